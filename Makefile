@@ -1,0 +1,58 @@
+# Pondly: every target installs what is missing, configures and builds.
+DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
+	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libsimdjson-dev \
+	xvfb xauth dbus dbus-x11 fonts-quicksand fonts-dejavu-core \
+	appstream desktop-file-utils faketime dpkg-dev file
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps build build-asan test test-normal test-asan run package install clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	fi
+
+build: deps
+	cmake --preset default >/dev/null
+	cmake --build --preset default -j $(JOBS)
+
+build-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+# UI and process tests get a private X server and session bus.
+CTEST_WRAP = xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session --
+
+test-normal: build
+	cd build && $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS)
+
+test: test-normal test-asan
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
+	  echo "No display to show Pondly on; run it headless with: QT_QPA_PLATFORM=offscreen build/bin/pondly"; \
+	else \
+	  build/bin/pondly; \
+	fi
+
+package: build
+	cd build && cpack -G DEB
+
+install: build
+	cmake --install build
+
+clean:
+	rm -rf build build-asan build-release

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+// The outside world as the engine sees it. Production wires the real ones once; tests pass fakes.
+
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual qint64 nowMSecsSinceEpoch() const = 0;
+};
+
+class RandomSource
+{
+public:
+    virtual ~RandomSource() = default;
+    // Uniform index in [0, count); never called with 0.
+    virtual quint32 randomIndex(quint32 count) = 0;
+};
+
+enum class LoginItemStatus { NotRegistered = 0, Enabled = 1, RequiresApproval = 2, NotFound = 3 };
+
+class LoginItemService
+{
+public:
+    virtual ~LoginItemService() = default;
+    virtual LoginItemStatus status() const = 0;
+    virtual bool registerItem() = 0;
+    virtual bool unregisterItem() = 0;
+};
+
+class SystemClock final : public Clock
+{
+public:
+    qint64 nowMSecsSinceEpoch() const override;
+};
+
+class SystemRandomSource final : public RandomSource
+{
+public:
+    quint32 randomIndex(quint32 count) override;
+};
+
+struct StoreEnvironment
+{
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<RandomSource> random;
+    std::shared_ptr<LoginItemService> loginItems;
+    QString dataFolder; // where "Oxlet/state.json" lives
+    QString bankFolder; // where the <subject>.json files live
+    QString chatUrl;    // the chat assistant's address
+
+    // The real machine: system clock and random source, XDG autostart, the user's data folder,
+    // <executable dir>/../share/pondly/questions.
+    static StoreEnvironment production();
+};
+
+// Local Gregorian date "yyyy-MM-dd", ASCII digits, from the C library and TZ.
+QString dayKeyFor(qint64 msecsSinceEpoch);

@@ -1,0 +1,229 @@
+#include "Store.h"
+
+#include "DayChoice.h"
+#include "HandOff.h"
+#include "model/QuestionBank.h"
+
+#include <QTimer>
+
+namespace {
+constexpr int dayCheckIntervalMs = 60 * 1000;
+}
+
+Store::Store(StoreEnvironment environment, QObject *parent)
+    : QObject(parent)
+    , m_env(std::move(environment))
+    , m_stateFile(m_env.dataFolder, [clock = m_env.clock] { return clock->nowMSecsSinceEpoch(); })
+{
+    // The first value comes from the system, without running the login-item update.
+    m_launchAtLogin = m_env.loginItems && m_env.loginItems->status() == LoginItemStatus::Enabled;
+    m_bank = QuestionBank::load(m_env.bankFolder);
+    loadState();
+    checkDay();
+
+    m_rollTimer = new QTimer(this);
+    m_rollTimer->setInterval(dayCheckIntervalMs);
+    m_rollTimer->setTimerType(Qt::VeryCoarseTimer);
+    // The tick only queues the check, so it never runs inside another operation.
+    connect(m_rollTimer, &QTimer::timeout, this,
+            [this] { QMetaObject::invokeMethod(this, &Store::checkDay, Qt::QueuedConnection); });
+    m_rollTimer->start();
+}
+
+Store::~Store() = default;
+
+Store &Store::shared()
+{
+    // Thread-safe, once-only; lives until the process ends.
+    static Store *const instance = new Store(StoreEnvironment::production());
+    return *instance;
+}
+
+const QStringList &Store::subjects()
+{
+    return QuestionBank::subjects();
+}
+
+QList<Question> Store::remaining() const
+{
+    QList<Question> open;
+    for (const Question &q : m_today) {
+        if (!m_answeredToday.contains(q.id))
+            open.append(q);
+    }
+    return open;
+}
+
+std::optional<Question> Store::current() const
+{
+    for (const Question &q : m_today) {
+        if (!m_answeredToday.contains(q.id))
+            return q;
+    }
+    return std::nullopt;
+}
+
+QString Store::statusText() const
+{
+    qsizetype open = 0;
+    for (const Question &q : m_today)
+        open += m_answeredToday.contains(q.id) ? 0 : 1;
+    return open > 0 ? QString(open, QLatin1Char('?')) : QString(QChar(0x2713));
+}
+
+void Store::emitDerived(const std::optional<Question> &oldCurrent, int oldRemaining)
+{
+    if (remaining().size() != oldRemaining)
+        Q_EMIT remainingChanged();
+    if (current() != oldCurrent)
+        Q_EMIT currentChanged();
+}
+
+void Store::setToday(QList<Question> today)
+{
+    const auto oldCurrent = current();
+    const int oldRemaining = int(remaining().size());
+    Q_EMIT aboutToChange();
+    const bool changed = today != m_today;
+    m_today = std::move(today);
+    if (changed) {
+        Q_EMIT todayChanged();
+        // A swap keeps the count but is still a new remaining list.
+        Q_EMIT remainingChanged();
+        if (current() != oldCurrent)
+            Q_EMIT currentChanged();
+    } else {
+        emitDerived(oldCurrent, oldRemaining);
+    }
+}
+
+void Store::setAnsweredToday(QSet<QString> answered)
+{
+    const auto oldCurrent = current();
+    const int oldRemaining = int(remaining().size());
+    Q_EMIT aboutToChange();
+    const bool changed = answered != m_answeredToday;
+    m_answeredToday = std::move(answered);
+    if (changed)
+        Q_EMIT answeredTodayChanged();
+    emitDerived(oldCurrent, oldRemaining);
+}
+
+void Store::setHistory(QList<AnswerRecord> history)
+{
+    Q_EMIT aboutToChange();
+    m_history = std::move(history);
+    Q_EMIT historyChanged();
+}
+
+void Store::setLaunchAtLogin(bool enabled)
+{
+    // One further request after a failure, then the switch just shows what the system reports.
+    constexpr int furtherRequests = 1;
+    int requestsLeft = 1 + furtherRequests;
+    for (;;) {
+        Q_EMIT aboutToChange();
+        const bool changed = enabled != m_launchAtLogin;
+        m_launchAtLogin = enabled;
+        if (changed)
+            Q_EMIT launchAtLoginChanged();
+        if (!m_env.loginItems || requestsLeft-- == 0)
+            return;
+        const bool ok = enabled ? m_env.loginItems->registerItem() : m_env.loginItems->unregisterItem();
+        if (ok)
+            return;
+        enabled = m_env.loginItems->status() == LoginItemStatus::Enabled;
+    }
+}
+
+void Store::checkDay()
+{
+    const QString key = dayKeyFor(m_env.clock->nowMSecsSinceEpoch());
+    if (key == m_dayKey)
+        return;
+    m_dayKey = key;
+    setAnsweredToday({});
+    setToday(DayChoice::pickToday(m_bank, m_answeredEver, *m_env.random));
+    save();
+}
+
+void Store::loadState()
+{
+    std::optional<State> state = m_stateFile.read();
+    if (!state)
+        return;
+    m_dayKey = state->day;
+    setToday(std::move(state->today));
+    setAnsweredToday(QSet<QString>(state->answeredToday.cbegin(), state->answeredToday.cend()));
+    setHistory(std::move(state->history));
+    m_answeredEver.clear();
+    for (const AnswerRecord &r : m_history)
+        m_answeredEver.insert(r.id);
+}
+
+void Store::save()
+{
+    State state;
+    state.day = m_dayKey;
+    state.today = m_today;
+    state.answeredToday = QStringList(m_answeredToday.cbegin(), m_answeredToday.cend());
+    state.history = m_history;
+    m_lastSaveSucceeded = m_stateFile.write(state);
+}
+
+QUrl Store::submitAnswer(const QString &answer)
+{
+    const std::optional<Question> question = current();
+    if (!question)
+        return {};
+    const QString text = HandOff::trimmed(answer);
+    if (text.isEmpty())
+        return {};
+
+    const int oldRemaining = int(remaining().size());
+    Q_EMIT aboutToChange();
+    m_answeredToday.insert(question->id);
+    Q_EMIT answeredTodayChanged();
+    emitDerived(question, oldRemaining);
+
+    m_answeredEver.insert(question->id);
+
+    AnswerRecord record{question->id, question->subject, question->text, text,
+                        ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch())};
+    Q_EMIT aboutToChange();
+    m_history.append(std::move(record));
+    Q_EMIT historyChanged();
+
+    save();
+    return HandOff::address(m_env.chatUrl, HandOff::prompt(*question, text));
+}
+
+void Store::skipQuestion()
+{
+    const std::optional<Question> question = current();
+    if (!question)
+        return;
+    const QList<Question> pool = DayChoice::replacementPool(m_bank, m_today, m_answeredEver);
+    if (pool.isEmpty())
+        return;
+    const Question replacement = pool.at(qsizetype(m_env.random->randomIndex(quint32(pool.size())) % pool.size()));
+    const qsizetype at = m_today.indexOf(*question);
+    if (at < 0)
+        return;
+    QList<Question> today = m_today;
+    today[at] = replacement;
+    setToday(std::move(today));
+    save();
+}
+
+void Store::askAnother()
+{
+    const QList<Question> pool = DayChoice::replacementPool(m_bank, m_today, m_answeredEver);
+    if (pool.isEmpty())
+        return;
+    const Question extra = pool.at(qsizetype(m_env.random->randomIndex(quint32(pool.size())) % pool.size()));
+    QList<Question> today = m_today;
+    today.append(extra);
+    setToday(std::move(today));
+    save();
+}

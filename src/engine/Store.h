@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Environment.h"
+#include "model/AnswerRecord.h"
+#include "model/Question.h"
+#include "model/StateFile.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QTimer;
+
+// The one observable model of the user's day. Every operation runs on the main thread,
+// changes its published properties (aboutToChange before each, the NOTIFY after a real
+// change), then saves the whole state.
+class Store : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<Question> today READ today NOTIFY todayChanged)
+    Q_PROPERTY(QSet<QString> answeredToday READ answeredToday NOTIFY answeredTodayChanged)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(QList<AnswerRecord> history READ history NOTIFY historyChanged)
+    Q_PROPERTY(QList<Question> remaining READ remaining NOTIFY remainingChanged)
+    Q_PROPERTY(Question current READ currentOrEmpty NOTIFY currentChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY remainingChanged)
+
+public:
+    // Runs the start-up: login-item status, bank, state file, day check, 60 s timer.
+    explicit Store(StoreEnvironment environment, QObject *parent = nullptr);
+    ~Store() override;
+
+    // The process's Store, wired to the real machine; created once, on first use.
+    static Store &shared();
+
+    const QList<Question> &today() const { return m_today; }
+    const QSet<QString> &answeredToday() const { return m_answeredToday; }
+    bool launchAtLogin() const { return m_launchAtLogin; }
+    const QList<AnswerRecord> &history() const { return m_history; }
+
+    const QList<Question> &bank() const { return m_bank; }
+    const QSet<QString> &answeredEver() const { return m_answeredEver; }
+    const QString &dayKey() const { return m_dayKey; }
+    QTimer *rollTimer() const { return m_rollTimer; }
+    static const QStringList &subjects();
+
+    QList<Question> remaining() const;
+    std::optional<Question> current() const;
+    Question currentOrEmpty() const { return current().value_or(Question{}); }
+    // "?" once per remaining question, "✓" when none is left.
+    QString statusText() const;
+
+    // Every assignment runs the login-item update, also one that keeps the value.
+    void setLaunchAtLogin(bool enabled);
+
+    // Records an answer to current and returns the hand-off address; an empty QUrl when
+    // nothing was recorded (no current question, blank answer) or no address could be formed.
+    QUrl submitAnswer(const QString &answer);
+    void skipQuestion();
+    void askAnother();
+
+    // False when the last save did not reach the disk; the state is then kept in memory.
+    bool lastSaveSucceeded() const { return m_lastSaveSucceeded; }
+    StateFile &stateFile() { return m_stateFile; }
+
+public Q_SLOTS:
+    void checkDay();
+
+Q_SIGNALS:
+    // Sent immediately before each change of a published property.
+    void aboutToChange();
+    void todayChanged();
+    void answeredTodayChanged();
+    void launchAtLoginChanged();
+    void historyChanged();
+    void remainingChanged();
+    void currentChanged();
+
+private:
+    void loadState();
+    void save();
+    void setToday(QList<Question> today);
+    void setAnsweredToday(QSet<QString> answered);
+    void setHistory(QList<AnswerRecord> history);
+    void emitDerived(const std::optional<Question> &oldCurrent, int oldRemaining);
+    void applyLoginItem(int depth);
+
+    StoreEnvironment m_env;
+    StateFile m_stateFile;
+
+    QList<Question> m_today;
+    QSet<QString> m_answeredToday;
+    bool m_launchAtLogin = false;
+    QList<Question> m_bank;
+    QList<AnswerRecord> m_history;
+    QSet<QString> m_answeredEver;
+    QString m_dayKey;
+    QTimer *m_rollTimer = nullptr;
+    bool m_lastSaveSucceeded = true;
+};

@@ -1,0 +1,60 @@
+#include "QuestionBank.h"
+
+#include <QFile>
+
+#include <simdjson.h>
+
+namespace QuestionBank {
+
+const QStringList &subjects()
+{
+    static const QStringList list = {
+        QStringLiteral("biology"),   QStringLiteral("history"),   QStringLiteral("philosophy"),
+        QStringLiteral("religion"),  QStringLiteral("finance"),   QStringLiteral("economics"),
+        QStringLiteral("markets"),   QStringLiteral("physics"),   QStringLiteral("psychology"),
+        QStringLiteral("geography"),
+    };
+    return list;
+}
+
+std::optional<QStringList> decodeFile(QByteArrayView json)
+{
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(json.data(), size_t(json.size())).get(root) != simdjson::SUCCESS)
+        return std::nullopt;
+    simdjson::dom::array array;
+    if (root.get_array().get(array) != simdjson::SUCCESS)
+        return std::nullopt;
+    QStringList out;
+    out.reserve(qsizetype(array.size()));
+    for (simdjson::dom::element el : array) {
+        std::string_view s;
+        if (el.get_string().get(s) != simdjson::SUCCESS)
+            return std::nullopt;
+        out.append(QString::fromUtf8(s.data(), qsizetype(s.size())));
+    }
+    return out;
+}
+
+QList<Question> load(const QString &directory)
+{
+    QList<Question> bank;
+    for (const QString &subject : subjects()) {
+        QFile file(directory + QLatin1Char('/') + subject + QLatin1String(".json"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            continue;
+        const std::optional<QStringList> texts = decodeFile(bytes);
+        if (!texts)
+            continue;
+        const QString prefix = subject + QLatin1Char(':');
+        for (qsizetype n = 0; n < texts->size(); ++n)
+            bank.append(Question{prefix + QString::number(n), subject, texts->at(n)});
+    }
+    return bank;
+}
+
+} // namespace QuestionBank

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Question.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+namespace QuestionBank {
+
+// The ten subjects, in bank order.
+const QStringList &subjects();
+
+// A bank file: a JSON array of strings, nothing else. Anything else gives nothing.
+std::optional<QStringList> decodeFile(QByteArrayView json);
+
+// Reads <directory>/<subject>.json for every subject; a subject whose file is missing,
+// unreadable or malformed is left out.
+QList<Question> load(const QString &directory);
+
+}

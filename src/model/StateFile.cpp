@@ -1,0 +1,110 @@
+#include "StateFile.h"
+
+#include "StateCodec.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+const QLatin1String stateFolderName("Oxlet");
+const QLatin1String legacyFolderName("Pondly");
+const QLatin1String fileName("state.json");
+
+// lstat-style: a dangling link or a folder in the way still counts as something there.
+bool somethingAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+void makeStateFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+#ifdef Q_OS_UNIX
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+#else
+    QDir().mkdir(folder);
+#endif
+}
+
+} // namespace
+
+StateFile::StateFile(QString dataFolder, Clock clock)
+    : m_dataFolder(std::move(dataFolder))
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
+{
+}
+
+QString StateFile::stateFilePath() const
+{
+    const QString folder = m_dataFolder + QLatin1Char('/') + stateFolderName;
+    makeStateFolder(folder);
+    const QString path = folder + QLatin1Char('/') + fileName;
+    const QString legacy = m_dataFolder + QLatin1Char('/') + legacyFolderName + QLatin1Char('/') + fileName;
+    if (!somethingAt(path) && somethingAt(legacy))
+        QFile::rename(legacy, path);
+    return path;
+}
+
+std::optional<State> StateFile::read()
+{
+    const QString path = stateFilePath();
+
+    // Temp files of a write that never finished (the process was killed) must not pile up.
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (const QString &stale : folder.entryList({QLatin1String(".state.json.tmp-*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(stale));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_mustQuarantine = somethingAt(path);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    std::optional<State> state;
+    if (file.error() == QFileDevice::NoError)
+        state = StateCodec::decode(bytes);
+    m_mustQuarantine = !state.has_value();
+    return state;
+}
+
+bool StateFile::quarantine(const QString &path)
+{
+    if (!somethingAt(path))
+        return true;
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(m_clock()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QLatin1String(".corrupt-") + stamp;
+    QString target = base;
+    for (int n = 1; somethingAt(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    // A plain rename, never a copy: the bytes stay exactly as they were.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    m_quarantinedPath = target;
+    return true;
+}
+
+bool StateFile::write(const State &state)
+{
+    const QByteArray bytes = StateCodec::encode(state);
+    if (bytes.isEmpty())
+        return false;
+    const QString path = stateFilePath();
+    if (m_mustQuarantine) {
+        if (!quarantine(path))
+            return false; // never overwrite the only copy of the user's history
+        m_mustQuarantine = false;
+    }
+    return AtomicFile::write(path, bytes);
+}

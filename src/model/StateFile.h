@@ -1,0 +1,45 @@
+#pragma once
+
+#include "State.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The state file below the user's data folder: "Oxlet/state.json", moved once from the
+// legacy "Pondly/state.json". Writes are atomic and durable.
+//
+// A file that exists but cannot be read or decoded is never silently replaced: before the
+// first write it is renamed aside to "state.json.corrupt-YYYYMMDD-HHMMSS[-N]". If that rename
+// fails, writes are refused and the caller keeps running on what it holds in memory.
+class StateFile
+{
+public:
+    using Clock = std::function<qint64()>; // Unix milliseconds, for the quarantine name
+
+    explicit StateFile(QString dataFolder, Clock clock = {});
+
+    // Makes sure the state folder exists and moves a legacy file; returns the file's path.
+    QString stateFilePath() const;
+    QString dataFolder() const { return m_dataFolder; }
+
+    std::optional<State> read();
+    bool write(const State &state);
+
+    // Path the bad file was moved to, once it was.
+    QString quarantinedPath() const { return m_quarantinedPath; }
+
+private:
+    bool quarantine(const QString &path);
+
+    QString m_dataFolder;
+    Clock m_clock;
+    bool m_mustQuarantine = false;
+    QString m_quarantinedPath;
+};
+
+namespace AtomicFile {
+// Writes bytes to a fresh temporary file beside path (mode 0600), fsyncs it, renames it over
+// path and fsyncs the folder. On failure the old file is untouched and no temp file remains.
+bool write(const QString &path, QByteArrayView bytes);
+}
