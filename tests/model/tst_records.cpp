@@ -1,2 +1,207 @@
+#include "model/StateCodec.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTest>
-QTEST_GUILESS_MAIN(QObject)
+
+#include <cstring>
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void questionEquality_data();
+    void questionEquality();
+    void decode_data();
+    void decode();
+    void decodeValues();
+    void encodeSortsMembersAndRoundTrips();
+    void encodeEscapes_data();
+    void encodeEscapes();
+    void datesRoundTripExactly();
+    void encodeRefusesNonFiniteDate();
+};
+
+void TestRecords::questionEquality_data()
+{
+    QTest::addColumn<Question>("a");
+    QTest::addColumn<Question>("b");
+    QTest::addColumn<bool>("equal");
+    const Question q{"history:1", "history", "Why?"};
+    QTest::newRow("all equal") << q << Question{"history:1", "history", "Why?"} << true;
+    QTest::newRow("other text") << q << Question{"history:1", "history", "How?"} << false;
+    QTest::newRow("other subject") << q << Question{"history:1", "physics", "Why?"} << false;
+    QTest::newRow("other id") << q << Question{"history:2", "history", "Why?"} << false;
+}
+
+void TestRecords::questionEquality()
+{
+    QFETCH(Question, a);
+    QFETCH(Question, b);
+    QFETCH(bool, equal);
+    QCOMPARE(a == b, equal);
+    if (equal)
+        QCOMPARE(qHash(a), qHash(b));
+    else
+        QVERIFY(qHash(a) != qHash(b));
+}
+
+static const char validState[] = R"({
+  "day": "2025-03-07",
+  "today": [{"id": "history:12", "subject": "history", "text": "Why did Rome fall?"}],
+  "answeredToday": ["history:12"],
+  "history": [{"id": "history:12", "subject": "history", "question": "Why did Rome fall?",
+               "answer": "Many reasons.", "date": 763043415.5}]
+})";
+
+static QByteArray withReplaced(const char *from, const char *to)
+{
+    QByteArray s(validState);
+    Q_ASSERT(s.contains(from));
+    return s.replace(from, to);
+}
+
+void TestRecords::decode_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("valid") << QByteArray(validState) << true;
+    QTest::newRow("empty arrays and strings")
+        << QByteArray(R"({"day":"","today":[],"answeredToday":[],"history":[]})") << true;
+    QTest::newRow("extra members ignored")
+        << withReplaced(R"("day": "2025-03-07",)", R"("day": "2025-03-07", "version": 3, "x": null,)") << true;
+    QTest::newRow("extra member in a record") << withReplaced(R"("answer": "Many reasons.",)", R"("answer": "Many reasons.", "mood": [1],)") << true;
+    QTest::newRow("integer date") << withReplaced("763043415.5", "763043415") << true;
+    QTest::newRow("negative date") << withReplaced("763043415.5", "-1.25e3") << true;
+
+    QTest::newRow("record without date") << withReplaced(R"(, "date": 763043415.5)", "") << false;
+    QTest::newRow("date as string") << withReplaced("763043415.5", R"("2025-03-07T12:30:15Z")") << false;
+    QTest::newRow("date null") << withReplaced("763043415.5", "null") << false;
+    QTest::newRow("today null") << withReplaced(R"("today": [{"id": "history:12", "subject": "history", "text": "Why did Rome fall?"}])", R"("today": null)") << false;
+    QTest::newRow("today object") << withReplaced(R"("today": [{"id": "history:12", "subject": "history", "text": "Why did Rome fall?"}])", R"("today": {})") << false;
+    QTest::newRow("question text missing") << withReplaced(R"(, "text": "Why did Rome fall?")", "") << false;
+    QTest::newRow("question id number") << withReplaced(R"("id": "history:12", "subject": "history", "text")", R"("id": 12, "subject": "history", "text")") << false;
+    QTest::newRow("answeredToday number element") << withReplaced(R"(["history:12"])", R"(["history:12", 4])") << false;
+    QTest::newRow("day missing") << withReplaced(R"("day": "2025-03-07",)", "") << false;
+    QTest::newRow("day number") << withReplaced(R"("2025-03-07")", "20250307") << false;
+    QTest::newRow("history missing") << QByteArray(R"({"day":"","today":[],"answeredToday":[]})") << false;
+    QTest::newRow("top level array") << QByteArray("[]") << false;
+    QTest::newRow("top level string") << QByteArray(R"("state")") << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("truncated") << QByteArray(validState).left(int(std::strlen(validState)) / 2) << false;
+    QTest::newRow("invalid utf-8") << withReplaced("Many reasons.", "Many \xff\xfe reasons.") << false;
+    QTest::newRow("trailing garbage") << QByteArray(validState) + "}" << false;
+}
+
+void TestRecords::decode()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, ok);
+    QCOMPARE(StateCodec::decode(json).has_value(), ok);
+}
+
+void TestRecords::decodeValues()
+{
+    const auto state = StateCodec::decode(validState);
+    QVERIFY(state);
+    QCOMPARE(state->day, QStringLiteral("2025-03-07"));
+    QCOMPARE(state->today, (QList<Question>{{"history:12", "history", "Why did Rome fall?"}}));
+    QCOMPARE(state->answeredToday, QStringList{"history:12"});
+    QCOMPARE(state->history.size(), 1);
+    QCOMPARE(state->history[0].answer, QStringLiteral("Many reasons."));
+    QCOMPARE(state->history[0].date, 763043415.5);
+    QCOMPARE(ReferenceDate::toUnixMSecs(state->history[0].date), 1741350615500LL);
+}
+
+void TestRecords::encodeSortsMembersAndRoundTrips()
+{
+    const auto state = StateCodec::decode(validState);
+    QVERIFY(state);
+    const QByteArray out = StateCodec::encode(*state);
+
+    // Sorted member names in every object.
+    const auto pos = [&](const char *key) { return out.indexOf(QByteArray("\"") + key + "\":"); };
+    QVERIFY(pos("answeredToday") < pos("day"));
+    QVERIFY(pos("day") < pos("history"));
+    QVERIFY(pos("history") < pos("today"));
+    QVERIFY(pos("answer") < pos("date"));
+    QVERIFY(pos("date") < pos("id"));
+    QVERIFY(pos("question") < pos("subject"));
+    QVERIFY(out.contains("\n    {\n      \"answer\": \"Many reasons.\""));
+
+    // Any JSON reader agrees with ours.
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(out, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(doc.object().value("day").toString(), QStringLiteral("2025-03-07"));
+
+    const auto again = StateCodec::decode(out);
+    QVERIFY(again);
+    QCOMPARE(again->day, state->day);
+    QCOMPARE(again->today, state->today);
+    QCOMPARE(again->answeredToday, state->answeredToday);
+    QCOMPARE(again->history.size(), 1);
+    QCOMPARE(again->history[0].date, state->history[0].date);
+    QCOMPARE(StateCodec::encode(*again), out);
+
+    State empty;
+    const auto emptyAgain = StateCodec::decode(StateCodec::encode(empty));
+    QVERIFY(emptyAgain);
+    QVERIFY(emptyAgain->today.isEmpty() && emptyAgain->history.isEmpty());
+}
+
+void TestRecords::encodeEscapes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quotes and backslash") << QStringLiteral("say \"hi\" \\ there /");
+    QTest::newRow("line breaks and tabs") << QStringLiteral("one\ntwo\r\nthree\tfour");
+    QTest::newRow("control characters") << QString::fromUtf8("a\x01\x1f\bb\f");
+    QTest::newRow("non-ascii") << QStringLiteral("caf\u00e9 \u2013 \u65e5\u672c \U0001F600");
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b\u2029c");
+    QTest::newRow("empty") << QString();
+}
+
+void TestRecords::encodeEscapes()
+{
+    QFETCH(QString, text);
+    State state;
+    state.day = text;
+    state.today = {{text, text, text}};
+    state.answeredToday = {text};
+    state.history = {{text, text, text, text, 1.5}};
+    const QByteArray out = StateCodec::encode(state);
+    const auto back = StateCodec::decode(out);
+    QVERIFY(back);
+    QCOMPARE(back->day, text);
+    QCOMPARE(back->today[0].text, text);
+    QCOMPARE(back->history[0].answer, text);
+    QVERIFY(QJsonDocument::fromJson(out).isObject());
+}
+
+void TestRecords::datesRoundTripExactly()
+{
+    QList<double> dates = {0.0, -0.5, 763043415.5, 1e-9, 5e-324, 1.7976931348623157e308, -978307200.0, 0.1};
+    QRandomGenerator rng(42);
+    for (int i = 0; i < 2000; ++i)
+        dates.append((rng.generateDouble() - 0.2) * 2e9);
+    State state;
+    for (double d : dates)
+        state.history.append({"a:1", "a", "q", "x", d});
+    const auto back = StateCodec::decode(StateCodec::encode(state));
+    QVERIFY(back);
+    for (qsizetype i = 0; i < dates.size(); ++i)
+        QCOMPARE(std::memcmp(&back->history[i].date, &dates[i], sizeof(double)), 0);
+}
+
+void TestRecords::encodeRefusesNonFiniteDate()
+{
+    State state;
+    state.history.append({"a:1", "a", "q", "x", std::numeric_limits<double>::quiet_NaN()});
+    QVERIFY(StateCodec::encode(state).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"

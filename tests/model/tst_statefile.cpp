@@ -1,0 +1,243 @@
+#include "model/StateCodec.h"
+#include "model/StateFile.h"
+#include "support/Files.h"
+#include "support/Unprivileged.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+State sampleState(int records = 1)
+{
+    State s;
+    s.day = QStringLiteral("2025-03-07");
+    s.today = {{"history:12", "history", "Why did Rome fall?"}, {"physics:1", "physics", "Why is the sky blue?"}};
+    s.answeredToday = {"history:12"};
+    for (int i = 0; i < records; ++i)
+        s.history.append({"history:12", "history", "Why did Rome fall?", "Many reasons " + QString::number(i), 763043415.5 + i});
+    return s;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// 2025-03-07 12:30:15 local time, for the quarantine name.
+qint64 fixedNow()
+{
+    return QDateTime(QDate(2025, 3, 7), QTime(12, 30, 15)).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+class TestStateFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstLaunchCreatesPrivateFolderAndFile();
+    void legacyFileIsMovedOnce();
+    void legacyIgnoredWhenStateFileExists();
+    void writeReplacesWholeFileAndLeavesNoTemp();
+    void staleTempFilesAreRemovedOnRead();
+    void badFileIsQuarantinedBeforeFirstWrite_data();
+    void badFileIsQuarantinedBeforeFirstWrite();
+    void quarantineNameTakenGetsSuffix();
+    void goodFileIsNotQuarantined();
+    void unreadableFileIsQuarantined();
+    void quarantineFailureRefusesToOverwrite();
+    void readOnlyFolderKeepsOldFile();
+    void folderInTheWayFailsQuietly();
+};
+
+void TestStateFile::firstLaunchCreatesPrivateFolderAndFile()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("deep/share");
+    StateFile file(data);
+    QVERIFY(!file.read());
+    QVERIFY(QFileInfo(data + "/Oxlet").isDir());
+    QCOMPARE(modeOf(data + "/Oxlet"), mode_t(0700));
+    QVERIFY(file.write(sampleState()));
+    const QString path = data + "/Oxlet/state.json";
+    QCOMPARE(modeOf(path), mode_t(0600));
+    const auto back = StateFile(data).read();
+    QVERIFY(back);
+    QCOMPARE(back->history.size(), 1);
+}
+
+void TestStateFile::legacyFileIsMovedOnce()
+{
+    QTemporaryDir dir;
+    const QByteArray legacyBytes = StateCodec::encode(sampleState(3));
+    writeFile(dir.filePath("Pondly/state.json"), legacyBytes);
+    StateFile file(dir.path());
+    const auto state = file.read();
+    QVERIFY(state);
+    QCOMPARE(state->history.size(), 3);
+    QVERIFY(!QFileInfo::exists(dir.filePath("Pondly/state.json")));
+    QVERIFY(QFileInfo(dir.filePath("Pondly")).isDir()); // the legacy folder stays
+    QCOMPARE(readFile(dir.filePath("Oxlet/state.json")), legacyBytes);
+}
+
+void TestStateFile::legacyIgnoredWhenStateFileExists()
+{
+    QTemporaryDir dir;
+    const QByteArray legacyBytes = StateCodec::encode(sampleState(3));
+    writeFile(dir.filePath("Pondly/state.json"), legacyBytes);
+    writeFile(dir.filePath("Oxlet/state.json"), StateCodec::encode(sampleState(1)));
+    StateFile file(dir.path());
+    QCOMPARE(file.read()->history.size(), 1);
+    QVERIFY(file.write(sampleState(2)));
+    QCOMPARE(readFile(dir.filePath("Pondly/state.json")), legacyBytes);
+}
+
+void TestStateFile::writeReplacesWholeFileAndLeavesNoTemp()
+{
+    QTemporaryDir dir;
+    StateFile file(dir.path());
+    QVERIFY(file.write(sampleState(50)));
+    QVERIFY(file.write(sampleState(2)));
+    QCOMPARE(readFile(dir.filePath("Oxlet/state.json")), StateCodec::encode(sampleState(2)));
+    QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"state.json"});
+}
+
+void TestStateFile::staleTempFilesAreRemovedOnRead()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("Oxlet/.state.json.tmp-abc123"), "half a fi");
+    writeFile(dir.filePath("Oxlet/notes.txt"), "mine");
+    StateFile file(dir.path());
+    file.read();
+    QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"notes.txt"});
+}
+
+void TestStateFile::badFileIsQuarantinedBeforeFirstWrite_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("truncated") << StateCodec::encode(sampleState(3)).left(100);
+    QTest::newRow("record without date") << QByteArray(R"({"day":"x","today":[],"answeredToday":[],"history":[{"id":"a","subject":"a","question":"q","answer":"a"}]})");
+    QTest::newRow("wrong type") << QByteArray(R"({"day":1,"today":[],"answeredToday":[],"history":[]})");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << QByteArray("\x00\xff\x13garbage", 10);
+}
+
+void TestStateFile::badFileIsQuarantinedBeforeFirstWrite()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("Oxlet/state.json"), bytes);
+    StateFile file(dir.path(), fixedNow);
+    QVERIFY(!file.read());
+    // Reading alone moves nothing.
+    QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"state.json"});
+
+    QVERIFY(file.write(sampleState()));
+    const QString aside = dir.filePath("Oxlet/state.json.corrupt-20250307-123015");
+    QCOMPARE(file.quarantinedPath(), aside);
+    QCOMPARE(readFile(aside), bytes);
+    QCOMPARE(StateFile(dir.path()).read()->history.size(), 1);
+
+    // Only the first write moves anything aside.
+    QVERIFY(file.write(sampleState(2)));
+    QCOMPARE(entries(dir.filePath("Oxlet")), (QStringList{"state.json", "state.json.corrupt-20250307-123015"}));
+}
+
+void TestStateFile::quarantineNameTakenGetsSuffix()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("Oxlet/state.json"), "{");
+    writeFile(dir.filePath("Oxlet/state.json.corrupt-20250307-123015"), "older");
+    writeFile(dir.filePath("Oxlet/state.json.corrupt-20250307-123015-1"), "older still");
+    StateFile file(dir.path(), fixedNow);
+    file.read();
+    QVERIFY(file.write(sampleState()));
+    QCOMPARE(readFile(dir.filePath("Oxlet/state.json.corrupt-20250307-123015-2")), QByteArray("{"));
+    QCOMPARE(readFile(dir.filePath("Oxlet/state.json.corrupt-20250307-123015")), QByteArray("older"));
+}
+
+void TestStateFile::goodFileIsNotQuarantined()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("Oxlet/state.json"), StateCodec::encode(sampleState()));
+    StateFile file(dir.path(), fixedNow);
+    QVERIFY(file.read());
+    QVERIFY(file.write(sampleState(2)));
+    QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"state.json"});
+}
+
+void TestStateFile::unreadableFileIsQuarantined()
+{
+    QTemporaryDir dir;
+    const QByteArray bytes = StateCodec::encode(sampleState(4));
+    writeFile(dir.filePath("Oxlet/state.json"), bytes);
+    ::chmod(QFile::encodeName(dir.filePath("Oxlet/state.json")).constData(), 0);
+    handOver(dir.path());
+    const QString path = dir.path();
+    QVERIFY(runUnprivileged([path] {
+        StateFile file(path, fixedNow);
+        return !file.read() && file.write(sampleState()) && !file.quarantinedPath().isEmpty();
+    }));
+    ::chmod(QFile::encodeName(dir.filePath("Oxlet/state.json.corrupt-20250307-123015")).constData(), 0600);
+    QCOMPARE(readFile(dir.filePath("Oxlet/state.json.corrupt-20250307-123015")), bytes);
+}
+
+void TestStateFile::quarantineFailureRefusesToOverwrite()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("Oxlet/state.json"), "{\"day\": \"precious but broken\"");
+    // A folder the writer cannot change: neither rename aside nor replace is possible.
+    ::chmod(QFile::encodeName(dir.filePath("Oxlet")).constData(), 0500);
+    handOver(dir.path());
+    const QString path = dir.path();
+    QVERIFY(runUnprivileged([path] {
+        StateFile file(path, fixedNow);
+        return !file.read() && !file.write(sampleState()) && file.quarantinedPath().isEmpty();
+    }));
+    ::chmod(QFile::encodeName(dir.filePath("Oxlet")).constData(), 0700);
+    QCOMPARE(readFile(dir.filePath("Oxlet/state.json")), QByteArray("{\"day\": \"precious but broken\""));
+    QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"state.json"});
+}
+
+void TestStateFile::readOnlyFolderKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QByteArray old = StateCodec::encode(sampleState(1));
+    writeFile(dir.filePath("Oxlet/state.json"), old);
+    ::chmod(QFile::encodeName(dir.filePath("Oxlet")).constData(), 0500);
+    handOver(dir.path());
+    const QString path = dir.path();
+    QVERIFY(runUnprivileged([path] {
+        StateFile file(path);
+        return file.read().has_value() && !file.write(sampleState(5));
+    }));
+    ::chmod(QFile::encodeName(dir.filePath("Oxlet")).constData(), 0700);
+    QCOMPARE(readFile(dir.filePath("Oxlet/state.json")), old);
+    QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"state.json"});
+}
+
+void TestStateFile::folderInTheWayFailsQuietly()
+{
+    QTemporaryDir dir;
+    // "Oxlet" is a plain file, so the state folder cannot exist.
+    writeFile(dir.filePath("Oxlet"), "not a folder");
+    StateFile file(dir.path());
+    QVERIFY(!file.read());
+    QVERIFY(!file.write(sampleState()));
+    QCOMPARE(readFile(dir.filePath("Oxlet")), QByteArray("not a folder"));
+}
+
+QTEST_GUILESS_MAIN(TestStateFile)
+#include "tst_statefile.moc"
