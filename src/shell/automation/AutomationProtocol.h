@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+class QDBusMessage;
+
+#ifndef PONDLY_DEBUG_NOTIFICATION_NAME
+#define PONDLY_DEBUG_NOTIFICATION_NAME "org.pondly.Pondly.debug"
+#endif
+
+// What the automation hook and pondlyctl agree on: a session-bus signal
+// org.pondly.DistributedNotification.Post(s name, v object, a{sv} userInfo), and the
+// snapshot file the hook answers through.
+namespace AutomationProtocol {
+
+inline constexpr char debugNotificationName[] = PONDLY_DEBUG_NOTIFICATION_NAME;
+inline constexpr char interfaceName[] = "org.pondly.DistributedNotification";
+inline constexpr char memberName[] = "Post";
+inline constexpr char commandKey[] = "cmd";
+// Senders may use any path; this is the one pondlyctl uses.
+inline constexpr char senderPath[] = "/org/pondly/Pondly";
+inline constexpr char defaultSnapshotPath[] = "/tmp/pondly-debug-state.json";
+
+// The command a Post signal carries: userInfo["cmd"] when it holds a string, else object
+// when it holds a string, else the empty text. Nothing when the arguments are not
+// (s, v, a{sv}) or the name is not debugNotificationName.
+std::optional<QString> commandFromArguments(const QVariantList &arguments);
+// The same for a received message; also checks that it is the Post signal.
+std::optional<QString> commandFromMessage(const QDBusMessage &message);
+
+}

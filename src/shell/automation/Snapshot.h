@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+class Store;
+
+// The JSON the hook answers with. Members are named as the readers expect them.
+namespace Snapshot {
+
+// bankCount, currentQuestion, currentSubject, historyCount, menuTitle, remaining, subjects.
+QJsonObject full(const Store &store);
+// menuTitle and wouldOpen: the address as absolute text, "nil" when there is none.
+QJsonObject answer(const QString &menuTitle, const QUrl &wouldOpen);
+// Keys sorted, indented, one member per line.
+QByteArray toJson(const QJsonObject &snapshot);
+
+}
