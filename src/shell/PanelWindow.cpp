@@ -1,0 +1,130 @@
+#include "PanelWindow.h"
+
+#include "PanelPlacement.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int border = 1;
+// A click on the tray item first takes focus from the panel; the panel hid itself just before.
+constexpr qint64 clickAfterAutoHideMs = 400;
+
+}
+
+PanelWindow::PanelWindow(QWidget *content, Mode mode, QWidget *parent)
+    : QWidget(parent, mode == Mode::Panel ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                          : Qt::Window)
+    , m_content(content)
+    , m_mode(mode)
+{
+    setObjectName(QStringLiteral("pondlyPanel"));
+    setWindowTitle(QStringLiteral("Pondly"));
+    auto *layout = new QVBoxLayout(this);
+    const int margin = mode == Mode::Panel ? border : 0;
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(content);
+
+    m_deactivated.setSingleShot(true);
+    m_deactivated.setInterval(150);
+    connect(&m_deactivated, &QTimer::timeout, this, &PanelWindow::hideIfNotActive);
+}
+
+void PanelWindow::showAt(const QRect &trayGeometry, const QPoint &pointer)
+{
+    m_trayGeometry = trayGeometry;
+    m_pointer = pointer;
+    if (m_mode == Mode::Panel) {
+        adjustSize();
+        place();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void PanelWindow::toggleAt(const QRect &trayGeometry, const QPoint &pointer)
+{
+    const bool justHid = m_sinceAutoHide.isValid() && m_sinceAutoHide.elapsed() < clickAfterAutoHideMs;
+    m_sinceAutoHide.invalidate();
+    if (isVisible() || justHid) {
+        hide();
+        return;
+    }
+    showAt(trayGeometry, pointer);
+}
+
+void PanelWindow::present()
+{
+    if (m_mode == Mode::Panel && !isVisible()) {
+        showAt(QRect(), QCursor::pos());
+        return;
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void PanelWindow::fitContent()
+{
+    adjustSize();
+    if (m_mode == Mode::Panel && isVisible())
+        place();
+}
+
+void PanelWindow::place()
+{
+    QList<PanelPlacement::Screen> screens;
+    for (QScreen *screen : QGuiApplication::screens())
+        screens.append({screen->geometry(), screen->availableGeometry()});
+    const QRect target = PanelPlacement::place(m_trayGeometry, m_pointer, screens, size());
+    move(target.topLeft());
+}
+
+bool PanelWindow::event(QEvent *event)
+{
+    if (m_mode == Mode::Panel) {
+        if (event->type() == QEvent::WindowDeactivate)
+            m_deactivated.start();
+        else if (event->type() == QEvent::WindowActivate)
+            m_deactivated.stop();
+    }
+    return QWidget::event(event);
+}
+
+void PanelWindow::hideIfNotActive()
+{
+    // A tooltip, a menu or the update dialog of ours is active: keep the panel.
+    if (!isVisible() || QApplication::activeWindow() || QApplication::activePopupWidget())
+        return;
+    hide();
+    m_sinceAutoHide.start();
+}
+
+void PanelWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (m_mode == Mode::Panel && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PanelWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_mode != Mode::Panel)
+        return;
+    // A hairline in the popover's cocoa, so the panel stands apart from a light desktop.
+    QPainter p(this);
+    p.setPen(QColor(82, 56, 41, 60));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}

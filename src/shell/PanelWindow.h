@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+// The window around the popover. As a panel it is frameless, placed against the tray icon and
+// closed by Escape or when Pondly loses focus. Without a tray it is a small ordinary window.
+class PanelWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Mode { Panel, Window };
+
+    PanelWindow(QWidget *content, Mode mode, QWidget *parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    QWidget *content() const { return m_content; }
+
+    // Opens against the tray icon's geometry, or the pointer when the geometry is empty.
+    void showAt(const QRect &trayGeometry, const QPoint &pointer);
+    // A click on the tray item: closes an open panel, else opens it.
+    void toggleAt(const QRect &trayGeometry, const QPoint &pointer);
+    // Brings the window (or the panel, under the pointer) to the front.
+    void present();
+
+public Q_SLOTS:
+    // The content's height follows what it shows; keep the panel against its anchor.
+    void fitContent();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void place();
+    void hideIfNotActive();
+
+    QWidget *m_content;
+    Mode m_mode;
+    QRect m_trayGeometry;
+    QPoint m_pointer;
+    QTimer m_deactivated;
+    QElapsedTimer m_sinceAutoHide;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ShellActions.h"
+#include "UpdateController.h"
+#include "UpdateDialog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class PanelWindow;
+class Store;
+class TrayItem;
+
+// The application around the one Store: the tray item, the panel with the one popover view
+// of the process, the update dialog and tray message.
+class PondlyApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        bool trayAvailable = true;
+        std::unique_ptr<UrlOpener> opener; // the browser when empty
+        ShellActions::Quit quit;           // leaving the event loop when empty
+    };
+
+    PondlyApp(Store &store, UpdateController &updates, Options options, QObject *parent = nullptr);
+    ~PondlyApp() override;
+
+    Store &store() const { return m_store; }
+    TrayItem *trayItem() const { return m_tray; }
+    PanelWindow *panel() const { return m_panel.get(); }
+    UpdateDialog *updateDialog() const { return m_dialog; }
+    AppActions &actions() { return m_actions; }
+
+    // Shows the tray item, or the window where there is no tray.
+    void start();
+
+public Q_SLOTS:
+    // Another start of Pondly asked for the panel.
+    void showPanel();
+    void togglePanel();
+
+private:
+    void showUpdateResult(const UpdateCheckResult &result);
+    void announceRelease(const UpdateFeed::Release &release);
+    UpdateDialog *dialog();
+
+    Store &m_store;
+    UpdateController &m_updates;
+    std::unique_ptr<UrlOpener> m_opener;
+    ShellActions m_actions;
+    TrayItem *m_tray = nullptr;
+    std::unique_ptr<PanelWindow> m_panel;
+    QPointer<UpdateDialog> m_dialog;
+    QUrl m_announcedPage;
+};

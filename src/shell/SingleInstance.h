@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+// One running Pondly per user data folder. The first start holds a lock and listens on a local
+// socket in a folder only the user can enter; a later start asks it to show its panel and leaves.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Role {
+        Primary,    // this process is the one instance
+        Secondary,  // another instance runs and has shown its panel
+        Unavailable // another instance holds the folder but did not answer, or no private folder
+    };
+
+    explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Waits at most waitMs for a running instance to answer.
+    Role start(int waitMs = 1500);
+    QString errorString() const { return m_error; }
+
+    // $XDG_RUNTIME_DIR/pondly when the runtime folder is private, else /tmp/pondly-<uid>.
+    static QString socketFolder();
+    // The socket's path for a data folder; the name is a hash of the folder's absolute path.
+    static QString socketPath(const QString &dataFolder);
+
+Q_SIGNALS:
+    void showRequested();
+
+private:
+    bool listen();
+    void serve(QLocalSocket *socket);
+    bool askPrimary(int waitMs);
+
+    QString m_socketPath;
+    QString m_lockPath;
+    QString m_error;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+};
