@@ -19,6 +19,8 @@ const QStringList &subjects()
 
 std::optional<QStringList> decodeFile(QByteArrayView json)
 {
+    if (json.isEmpty()) // also keeps a null pointer away from the parser
+        return std::nullopt;
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     if (parser.parse(json.data(), size_t(json.size())).get(root) != simdjson::SUCCESS)

@@ -110,6 +110,8 @@ namespace StateCodec {
 std::optional<State> decode(QByteArrayView json)
 {
     // One parser per thread: it keeps its buffers between calls.
+    if (json.isEmpty()) // also keeps a null pointer away from the parser
+        return std::nullopt;
     thread_local simdjson::dom::parser parser;
     element root;
     if (parser.parse(json.data(), size_t(json.size())).get(root) != simdjson::SUCCESS)
