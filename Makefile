@@ -54,5 +54,10 @@ package: build
 install: build
 	cmake --install build
 
+# Benchmarks, fuzzing and the crash soak keep their targets beside their code.
+-include bench/bench.mk
+-include fuzz/fuzz.mk
+-include tests/soak/soak.mk
+
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-fuzz build-core build-asan-core
