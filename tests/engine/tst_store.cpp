@@ -79,6 +79,7 @@ private Q_SLOTS:
     void sameQuestionTwiceGivesTwoRecords();
     void unusableChatAddressStillRecords();
     void changeAnnouncedBeforeStore();
+    void unwritableDataFolderKeepsAnswersInMemory();
 
     void skipSwapsInPlace();
     void skipWithNothingLeftChangesNothing();
@@ -444,6 +445,27 @@ void TestStore::changeAnnouncedBeforeStore()
     connect(&store, &Store::currentChanged, this, [&] { log.append("current"); });
     store.submitAnswer("x");
     QCOMPARE(log, (QStringList{"about:0/0", "answeredToday", "current", "about:1/0", "history"}));
+}
+
+void TestStore::unwritableDataFolderKeepsAnswersInMemory()
+{
+    StoreFixture f;
+    writeThreeSubjects(f);
+    f.clock->now = march7Noon;
+    // "Oxlet" is a plain file: the state folder can never be made.
+    writeFile(f.dataFolder() + "/Oxlet", "in the way");
+    Store store(f.environment());
+    QCOMPARE(store.today().size(), 3);
+    QVERIFY(!store.lastSaveSucceeded());
+    QVERIFY(!store.submitAnswer("kept in memory").isEmpty());
+    QCOMPARE(store.history().size(), 1);
+    QVERIFY(!store.current() || store.current()->id != store.history().last().id);
+
+    // Once the folder can be made again, the next save writes everything.
+    QFile::remove(f.dataFolder() + "/Oxlet");
+    store.submitAnswer("second");
+    QVERIFY(store.lastSaveSucceeded());
+    QCOMPARE(readState(f).history.size(), 2);
 }
 
 void TestStore::skipSwapsInPlace()
