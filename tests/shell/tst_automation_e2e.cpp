@@ -1,0 +1,688 @@
+// The automation hook end to end: the app runs as a custom bundle in temporary XDG folders
+// on a private session bus, and is driven with pondlyctl and raw Post signals.
+//
+// The app always answers through /tmp/pondly-debug-state.json, so these tests hold the
+// pondly_snapshot resource lock and remove the file when done.
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using StringMap = QMap<QString, QString>;
+
+namespace {
+
+const QString snapshotPath = QStringLiteral("/tmp/pondly-debug-state.json");
+const QString notificationName = QStringLiteral("org.pondly.Pondly.debug");
+const QString interfaceName = QStringLiteral("org.pondly.DistributedNotification");
+
+const QStringList fullKeys{
+    QStringLiteral("bankCount"), QStringLiteral("currentQuestion"), QStringLiteral("currentSubject"),
+    QStringLiteral("historyCount"), QStringLiteral("menuTitle"), QStringLiteral("remaining"),
+    QStringLiteral("subjects")};
+const QStringList answerKeys{QStringLiteral("menuTitle"), QStringLiteral("wouldOpen")};
+const QStringList tenSubjects{
+    QStringLiteral("biology"), QStringLiteral("history"), QStringLiteral("philosophy"),
+    QStringLiteral("religion"), QStringLiteral("finance"), QStringLiteral("economics"),
+    QStringLiteral("markets"), QStringLiteral("physics"), QStringLiteral("psychology"),
+    QStringLiteral("geography")};
+
+// The bundle's bank: three subjects, three questions each.
+const QMap<QString, QStringList> bank{
+    {QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?"), QStringLiteral("Why do cells divide?"), QStringLiteral("What is a gene?")}},
+    {QStringLiteral("history"), {QStringLiteral("Why did Rome fall?"), QStringLiteral("What was the Hanseatic League?"), QStringLiteral("What started the Thirty Years' War?")}},
+    {QStringLiteral("physics"), {QStringLiteral("What is entropy?"), QStringLiteral("Why is the sky blue?"), QStringLiteral("What is a photon?")}},
+};
+
+QString appPath()
+{
+#ifdef PONDLY_E2E_HOST
+    return QStringLiteral(PONDLY_E2E_HOST);
+#else
+    return QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly");
+#endif
+}
+
+QString ctlPath()
+{
+    return QStringLiteral(PONDLY_BUILD_DIR "/bin/pondlyctl");
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QJsonObject jsonOf(const QByteArray &text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QDBusMessage post(const QVariantList &arguments, const QString &path = QStringLiteral("/org/pondly/Test"),
+                  const QString &interface = interfaceName, const QString &member = QStringLiteral("Post"))
+{
+    QDBusMessage message = QDBusMessage::createSignal(path, interface, member);
+    message.setArguments(arguments);
+    return message;
+}
+
+QVariantList postArguments(const QVariant &object, const QVariantMap &userInfo,
+                           const QString &name = notificationName)
+{
+    return {name, QVariant::fromValue(QDBusVariant(object)), userInfo};
+}
+
+QVariantList commandArguments(const QString &command)
+{
+    return postArguments(QString(), {{QStringLiteral("cmd"), command}});
+}
+
+// Counts the times the snapshot path got a new file (or was written in place) since creation.
+class SnapshotWatch
+{
+public:
+    SnapshotWatch()
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, "/tmp", IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~SnapshotWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0; }
+
+    int writes()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && qstrcmp(event->name, "pondly-debug-state.json") == 0)
+                    ++m_writes;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_writes;
+    }
+
+private:
+    int m_fd;
+    int m_writes = 0;
+};
+
+} // namespace
+
+class TestAutomationEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void stateSnapshot();
+    void commandTable_data();
+    void commandTable();
+    void signalShapes_data();
+    void signalShapes();
+    void labelAfterAnswersAndSkips();
+    void plantedAtSnapshotPath_data();
+    void plantedAtSnapshotPath();
+    void occupiedSnapshotPath();
+    void killRightAfterAnswerLosesNothing();
+    void ctlWithoutApp_data();
+    void ctlWithoutApp();
+    void ctlUsage_data();
+    void ctlUsage();
+    void ctlSendRaw_data();
+    void ctlSendRaw();
+
+private:
+    QProcessEnvironment environment() const;
+    bool startApp();
+    void stopApp();
+    bool appAnswers();
+    Run ctl(const QStringList &arguments) const;
+    bool sendRaw(const QDBusMessage &message) const;
+    bool barrierArrived(const QString &marker) const;
+    QJsonObject stateFile() const;
+
+    QProcess m_bus;
+    QByteArray m_busAddress;
+    QTemporaryDir m_bundle;
+    QString m_bundleApp;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QProcess> m_app;
+};
+
+void TestAutomationEndToEnd::initTestCase()
+{
+    QVERIFY2(QFileInfo(appPath()).isExecutable(), qPrintable(appPath()));
+    QVERIFY2(QFileInfo(ctlPath()).isExecutable(), qPrintable(ctlPath()));
+
+    // A bus of our own: nothing else that runs meanwhile hears our commands or answers them.
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QVERIFY2(m_bus.waitForStarted(), "dbus-daemon is needed");
+    while (!m_bus.canReadLine())
+        QVERIFY(m_bus.waitForReadyRead(10000));
+    m_busAddress = m_bus.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress);
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+    qDBusRegisterMetaType<StringMap>();
+
+    // A custom bundle: bin/ beside share/pondly/questions.
+    QVERIFY(QDir().mkpath(m_bundle.filePath(QStringLiteral("bin"))));
+    QVERIFY(QDir().mkpath(m_bundle.filePath(QStringLiteral("share/pondly/questions"))));
+    m_bundleApp = m_bundle.filePath(QStringLiteral("bin/") + QFileInfo(appPath()).fileName());
+    QVERIFY(QFile::copy(appPath(), m_bundleApp));
+    for (auto it = bank.begin(); it != bank.end(); ++it) {
+        QFile file(m_bundle.filePath(QStringLiteral("share/pondly/questions/%1.json").arg(it.key())));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonArray::fromStringList(it.value())).toJson());
+    }
+}
+
+void TestAutomationEndToEnd::cleanupTestCase()
+{
+    QFile::remove(snapshotPath);
+    m_bus.kill();
+    m_bus.waitForFinished();
+}
+
+void TestAutomationEndToEnd::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    for (const char *folder : {"data", "config", "cache", "runtime", "home"})
+        QVERIFY(QDir().mkpath(m_home->filePath(QString::fromLatin1(folder))));
+    QVERIFY(::chmod(QFile::encodeName(m_home->filePath(QStringLiteral("runtime"))).constData(), 0700) == 0);
+    QFile::remove(snapshotPath);
+    QVERIFY(startApp());
+}
+
+void TestAutomationEndToEnd::cleanup()
+{
+    stopApp();
+    QFile::remove(snapshotPath);
+    m_home.reset();
+}
+
+QProcessEnvironment TestAutomationEndToEnd::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(m_busAddress));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("HOME"), m_home->filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+bool TestAutomationEndToEnd::startApp()
+{
+    m_app = std::make_unique<QProcess>();
+    m_app->setProcessEnvironment(environment());
+    m_app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_app->start(m_bundleApp, {});
+    return m_app->waitForStarted() && appAnswers();
+}
+
+void TestAutomationEndToEnd::stopApp()
+{
+    if (!m_app)
+        return;
+    m_app->kill();
+    m_app->waitForFinished();
+    m_app.reset();
+}
+
+// The app subscribes first thing, before its Store writes the state file of a first start;
+// a restart writes none, so ask until it answers.
+bool TestAutomationEndToEnd::appAnswers()
+{
+    QDeadlineTimer deadline(60000);
+    const QString state = m_home->filePath(QStringLiteral("data/Oxlet/state.json"));
+    while (!QFileInfo::exists(state) && m_app->state() == QProcess::Running && !deadline.hasExpired())
+        QTest::qWait(20);
+    while (!deadline.hasExpired()) {
+        if (m_app->state() != QProcess::Running)
+            return false;
+        if (ctl({QStringLiteral("state")}).exitCode == 0)
+            return true;
+    }
+    return false;
+}
+
+Run TestAutomationEndToEnd::ctl(const QStringList &arguments) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(ctlPath(), arguments);
+    Run run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    return run;
+}
+
+// Sends and waits until the bus has it, so that it arrives before anything sent afterwards.
+bool TestAutomationEndToEnd::sendRaw(const QDBusMessage &message) const
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.send(message))
+        return false;
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    return bus.call(ping).type() == QDBusMessage::ReplyMessage;
+}
+
+// Commands run in the order they were sent, so once the answer snapshot of
+// "answer:<marker>" is there, everything sent before it has run too.
+bool TestAutomationEndToEnd::barrierArrived(const QString &marker) const
+{
+    const QString wouldOpen = jsonOf(readAll(snapshotPath)).value(QLatin1String("wouldOpen")).toString();
+    return wouldOpen.contains(marker);
+}
+
+QJsonObject TestAutomationEndToEnd::stateFile() const
+{
+    return jsonOf(readAll(m_home->filePath(QStringLiteral("data/Oxlet/state.json"))));
+}
+
+void TestAutomationEndToEnd::stateSnapshot()
+{
+    const Run run = ctl({QStringLiteral("state")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+
+    const QJsonObject snapshot = jsonOf(run.out);
+    QCOMPARE(snapshot.keys(), fullKeys);
+    qsizetype last = -1;
+    for (const QString &key : fullKeys) {
+        const qsizetype at = run.out.indexOf('"' + key.toUtf8() + "\":");
+        QVERIFY2(at > last, qPrintable(key));
+        last = at;
+    }
+    QCOMPARE(snapshot.value(QLatin1String("bankCount")).toInteger(), 9);
+    QCOMPARE(snapshot.value(QLatin1String("historyCount")).toInteger(), 0);
+    QCOMPARE(snapshot.value(QLatin1String("menuTitle")).toString(), QStringLiteral("???"));
+    QCOMPARE(snapshot.value(QLatin1String("remaining")).toInteger(), 3);
+    QCOMPARE(snapshot.value(QLatin1String("subjects")).toVariant().toStringList(), tenSubjects);
+    const QString subject = snapshot.value(QLatin1String("currentSubject")).toString();
+    QVERIFY2(bank.value(subject).contains(snapshot.value(QLatin1String("currentQuestion")).toString()),
+             run.out.constData());
+
+    // What was printed is the file, and the file is the user's alone.
+    QCOMPARE(readAll(snapshotPath), run.out);
+    struct stat info {};
+    QVERIFY(::lstat(QFile::encodeName(snapshotPath).constData(), &info) == 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+}
+
+void TestAutomationEndToEnd::commandTable_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("currentChanges");
+
+    QTest::newRow("state") << QStringLiteral("state") << 1 << 0 << false;
+    QTest::newRow("skip") << QStringLiteral("skip") << 0 << 0 << true;
+    QTest::newRow("answer: two spaces") << QStringLiteral("answer:  x") << 1 << 1 << true;
+    QTest::newRow("answer: nothing") << QStringLiteral("answer:") << 1 << 0 << false;
+    QTest::newRow("State") << QStringLiteral("State") << 0 << 0 << false;
+    QTest::newRow("leading space state") << QStringLiteral(" state") << 0 << 0 << false;
+    QTest::newRow("state line feed") << QStringLiteral("state\n") << 0 << 0 << false;
+    QTest::newRow("skip trailing space") << QStringLiteral("skip ") << 0 << 0 << false;
+    QTest::newRow("answerx") << QStringLiteral("answerx") << 0 << 0 << false;
+    QTest::newRow("empty") << QString() << 0 << 0 << false;
+}
+
+void TestAutomationEndToEnd::commandTable()
+{
+    QFETCH(QString, command);
+    QFETCH(int, writes);
+    QFETCH(int, records);
+    QFETCH(bool, currentChanges);
+
+    const QString before = jsonOf(ctl({QStringLiteral("state")}).out).value(QLatin1String("currentQuestion")).toString();
+    QVERIFY(!before.isEmpty());
+
+    SnapshotWatch watch;
+    QVERIFY(watch.isValid());
+    QVERIFY(sendRaw(post(commandArguments(command))));
+    QVERIFY(sendRaw(post(commandArguments(QStringLiteral("answer:barrier")))));
+    QTRY_VERIFY_WITH_TIMEOUT(barrierArrived(QStringLiteral("barrier")), 20000);
+    QCOMPARE(watch.writes(), writes + 1);
+
+    const QJsonArray history = stateFile().value(QLatin1String("history")).toArray();
+    QCOMPARE(history.size(), records + 1);
+    if (records == 1) {
+        // Trimmed on the way in; the address was only reported.
+        QCOMPARE(history.first()[QLatin1String("answer")].toString(), QStringLiteral("x"));
+        QCOMPARE(history.first()[QLatin1String("question")].toString(), before);
+    }
+    const QJsonObject barrier = history.last().toObject();
+    QCOMPARE(barrier.value(QLatin1String("answer")).toString(), QStringLiteral("barrier"));
+    QCOMPARE(barrier.value(QLatin1String("question")).toString() != before, currentChanges);
+
+    const QJsonObject after = jsonOf(ctl({QStringLiteral("state")}).out);
+    QCOMPARE(after.value(QLatin1String("historyCount")).toInteger(), records + 1);
+    QCOMPARE(after.value(QLatin1String("menuTitle")).toString(), QString(2 - records, QLatin1Char('?')));
+}
+
+void TestAutomationEndToEnd::signalShapes_data()
+{
+    QTest::addColumn<QDBusMessage>("message");
+    QTest::addColumn<int>("writes");
+
+    const QVariantMap cmdState{{QStringLiteral("cmd"), QStringLiteral("state")}};
+    const QVariantMap cmdNumber{{QStringLiteral("cmd"), 42}};
+
+    QTest::newRow("cmd number, object state") << post(postArguments(QStringLiteral("state"), cmdNumber)) << 1;
+    QTest::newRow("no cmd, object state") << post(postArguments(QStringLiteral("state"), {})) << 1;
+    QTest::newRow("neither") << post(postArguments(7, cmdNumber)) << 0;
+    QTest::newRow("any object path") << post(commandArguments(QStringLiteral("state")), QStringLiteral("/x/y/z")) << 1;
+    QTest::newRow("other name")
+        << post(postArguments(QString(), cmdState, QStringLiteral("org.pondly.Pondly.debug.x"))) << 0;
+    QTest::newRow("other interface")
+        << post(commandArguments(QStringLiteral("state")), QStringLiteral("/"), QStringLiteral("org.example.Notification")) << 0;
+    QTest::newRow("other member")
+        << post(commandArguments(QStringLiteral("state")), QStringLiteral("/"), interfaceName, QStringLiteral("Posted")) << 0;
+    QTest::newRow("s s a{sv}") << post({notificationName, QStringLiteral("state"), cmdState}) << 0;
+    QTest::newRow("s v a{ss}")
+        << post({notificationName, QVariant::fromValue(QDBusVariant(QString())),
+                 QVariant::fromValue(StringMap{{QStringLiteral("cmd"), QStringLiteral("state")}})})
+        << 0;
+    QTest::newRow("s v") << post({notificationName, QVariant::fromValue(QDBusVariant(QStringLiteral("state")))}) << 0;
+    QTest::newRow("s v a{sv} i") << post(commandArguments(QStringLiteral("state")) << 1) << 0;
+    QTest::newRow("no arguments") << post({}) << 0;
+    QTest::newRow("huge answer")
+        << post(commandArguments(QStringLiteral("answer:") + QString(2 * 1024 * 1024, QLatin1Char('a')))) << 0;
+}
+
+void TestAutomationEndToEnd::signalShapes()
+{
+    QFETCH(QDBusMessage, message);
+    QFETCH(int, writes);
+
+    SnapshotWatch watch;
+    QVERIFY(watch.isValid());
+    QVERIFY(sendRaw(message));
+    QVERIFY(sendRaw(post(commandArguments(QStringLiteral("answer:barrier")))));
+    QTRY_VERIFY_WITH_TIMEOUT(barrierArrived(QStringLiteral("barrier")), 20000);
+    QCOMPARE(watch.writes(), writes + 1);
+    // Nothing but the barrier was recorded, and the app runs on.
+    QCOMPARE(stateFile().value(QLatin1String("history")).toArray().size(), 1);
+    QCOMPARE(m_app->state(), QProcess::Running);
+}
+
+void TestAutomationEndToEnd::labelAfterAnswersAndSkips()
+{
+    const auto state = [this] { return jsonOf(ctl({QStringLiteral("state")}).out); };
+    const auto answer = [this](const QString &text) {
+        const Run run = ctl({QStringLiteral("answer"), text});
+        return run.exitCode == 0 ? jsonOf(run.out) : QJsonObject();
+    };
+    const auto title = [](const QJsonObject &o) { return o.value(QLatin1String("menuTitle")).toString(); };
+    const auto wouldOpen = [](const QJsonObject &o) { return o.value(QLatin1String("wouldOpen")).toString(); };
+
+    const QJsonObject start = state();
+    QCOMPARE(title(start), QStringLiteral("???"));
+
+    // A blank answer records nothing and leaves the label alone.
+    QJsonObject reply = answer(QString());
+    QCOMPARE(reply.keys(), answerKeys);
+    QCOMPARE(wouldOpen(reply), QStringLiteral("nil"));
+    QCOMPARE(title(reply), QStringLiteral("???"));
+
+    // A skip swaps the question and keeps the label.
+    const Run skip = ctl({QStringLiteral("skip")});
+    QCOMPARE(skip.exitCode, 0);
+    QCOMPARE(skip.out, QByteArray());
+    const QJsonObject skipped = state();
+    QCOMPARE(title(skipped), QStringLiteral("???"));
+    QVERIFY(skipped.value(QLatin1String("currentQuestion")) != start.value(QLatin1String("currentQuestion")));
+    QCOMPARE(skipped.value(QLatin1String("historyCount")).toInteger(), 0);
+
+    reply = answer(QStringLiteral("  the first answer\n"));
+    QCOMPARE(reply.keys(), answerKeys);
+    QCOMPARE(title(reply), QStringLiteral("??"));
+    const QString prompt = QUrlQuery(QUrl(wouldOpen(reply), QUrl::StrictMode))
+                               .queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+    QVERIFY2(prompt.endsWith(QLatin1String("\n\nMy answer: the first answer")), qPrintable(prompt));
+    QVERIFY(prompt.contains(QLatin1String("Question: ")
+                            + skipped.value(QLatin1String("currentQuestion")).toString()));
+    // The answer snapshot replaced the state snapshot entirely.
+    QCOMPARE(jsonOf(readAll(snapshotPath)).keys(), answerKeys);
+
+    reply = answer(QStringLiteral("Ærø – 日本"));
+    QCOMPARE(title(reply), QStringLiteral("?"));
+    QVERIFY(QUrlQuery(QUrl(wouldOpen(reply))).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded)
+                .endsWith(QStringLiteral("Ærø – 日本")));
+    QCOMPARE(title(answer(QStringLiteral("third"))), QStringLiteral("✓"));
+
+    const QJsonObject done = state();
+    QCOMPARE(title(done), QStringLiteral("✓"));
+    QCOMPARE(done.value(QLatin1String("remaining")).toInteger(), 0);
+    QCOMPARE(done.value(QLatin1String("historyCount")).toInteger(), 3);
+    QCOMPARE(done.value(QLatin1String("currentQuestion")).toString(), QString());
+    QCOMPARE(done.value(QLatin1String("currentSubject")).toString(), QString());
+
+    // Nothing left to answer or skip.
+    reply = answer(QStringLiteral("one too many"));
+    QCOMPARE(wouldOpen(reply), QStringLiteral("nil"));
+    QCOMPARE(title(reply), QStringLiteral("✓"));
+    QCOMPARE(ctl({QStringLiteral("skip")}).exitCode, 0);
+    QCOMPARE(state(), done);
+}
+
+void TestAutomationEndToEnd::plantedAtSnapshotPath_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("link to a file") << QStringLiteral("link");
+    QTest::newRow("dangling link") << QStringLiteral("dangling");
+    QTest::newRow("regular file") << QStringLiteral("file");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+}
+
+void TestAutomationEndToEnd::plantedAtSnapshotPath()
+{
+    QFETCH(QString, planted);
+
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    const QString nowhere = elsewhere.filePath(QStringLiteral("nowhere"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not yours\n");
+    }
+    const QByteArray path = QFile::encodeName(snapshotPath);
+    QFile::remove(snapshotPath);
+    if (planted == QLatin1String("link"))
+        QVERIFY(::symlink(QFile::encodeName(victim).constData(), path.constData()) == 0);
+    else if (planted == QLatin1String("dangling"))
+        QVERIFY(::symlink(QFile::encodeName(nowhere).constData(), path.constData()) == 0);
+    else if (planted == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(path.constData(), 0666) == 0);
+    else
+        QVERIFY(QFile::copy(victim, snapshotPath));
+
+    const Run run = ctl({QStringLiteral("state")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(jsonOf(run.out).keys(), fullKeys);
+
+    struct stat info {};
+    QVERIFY(::lstat(path.constData(), &info) == 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QCOMPARE(readAll(snapshotPath), run.out);
+    QCOMPARE(readAll(victim), QByteArray("not yours\n"));
+    QVERIFY(!QFileInfo::exists(nowhere));
+}
+
+void TestAutomationEndToEnd::occupiedSnapshotPath()
+{
+    // A folder cannot be replaced by a file: no answer, and the app runs on.
+    QFile::remove(snapshotPath);
+    QVERIFY(QDir().mkdir(snapshotPath));
+    const Run run = ctl({QStringLiteral("state")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(m_app->state(), QProcess::Running);
+
+    QVERIFY(QDir().rmdir(snapshotPath));
+    QCOMPARE(ctl({QStringLiteral("state")}).exitCode, 0);
+}
+
+void TestAutomationEndToEnd::killRightAfterAnswerLosesNothing()
+{
+    const Run run = ctl({QStringLiteral("answer"), QStringLiteral("kept")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(jsonOf(run.out).value(QLatin1String("menuTitle")).toString(), QStringLiteral("??"));
+    ::kill(pid_t(m_app->processId()), SIGKILL);
+    QVERIFY(m_app->waitForFinished());
+
+    const QJsonObject saved = stateFile();
+    const QJsonArray history = saved.value(QLatin1String("history")).toArray();
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.first()[QLatin1String("answer")].toString(), QStringLiteral("kept"));
+    QCOMPARE(saved.value(QLatin1String("answeredToday")).toArray().size(), 1);
+
+    QVERIFY(startApp());
+    const QJsonObject state = jsonOf(ctl({QStringLiteral("state")}).out);
+    QCOMPARE(state.value(QLatin1String("historyCount")).toInteger(), 1);
+    QCOMPARE(state.value(QLatin1String("remaining")).toInteger(), 2);
+    QCOMPARE(state.value(QLatin1String("menuTitle")).toString(), QStringLiteral("??"));
+}
+
+void TestAutomationEndToEnd::ctlWithoutApp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("state") << QStringList{QStringLiteral("state")} << 1;
+    QTest::newRow("answer") << QStringList{QStringLiteral("answer"), QStringLiteral("x")} << 1;
+    // Nothing answers a skip, so sending it is all there is.
+    QTest::newRow("skip") << QStringList{QStringLiteral("skip")} << 0;
+}
+
+void TestAutomationEndToEnd::ctlWithoutApp()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+
+    stopApp();
+    const Run run = ctl(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err.count('\n'), exitCode == 0 ? 0 : 1);
+}
+
+void TestAutomationEndToEnd::ctlUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0;
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0;
+    QTest::newRow("no command") << QStringList() << 2;
+    QTest::newRow("unknown command") << QStringList{QStringLiteral("frob")} << 2;
+    QTest::newRow("answer without text") << QStringList{QStringLiteral("answer")} << 2;
+    QTest::newRow("answer with two texts")
+        << QStringList{QStringLiteral("answer"), QStringLiteral("a"), QStringLiteral("b")} << 2;
+    QTest::newRow("state with argument") << QStringList{QStringLiteral("state"), QStringLiteral("x")} << 2;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--frob"), QStringLiteral("state")} << 2;
+}
+
+void TestAutomationEndToEnd::ctlUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+
+    SnapshotWatch watch;
+    const Run run = ctl(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode != 0) {
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err.count('\n'), 1);
+    } else if (arguments.first() == QLatin1String("--version")) {
+        QCOMPARE(run.out, QByteArray("pondlyctl " PONDLY_VERSION "\n"));
+    } else {
+        for (const char *word : {"state", "answer TEXT", "skip", "send RAW", "--snapshot"})
+            QVERIFY2(run.out.contains(word), word);
+    }
+    // None of these sends anything.
+    QCOMPARE(watch.writes(), 0);
+}
+
+void TestAutomationEndToEnd::ctlSendRaw_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QStringList>("printed"); // the snapshot's keys; empty: nothing printed
+    QTest::newRow("state") << QStringLiteral("state") << fullKeys;
+    QTest::newRow("answer:") << QStringLiteral("answer:") << answerKeys;
+    QTest::newRow("State") << QStringLiteral("State") << QStringList();
+}
+
+void TestAutomationEndToEnd::ctlSendRaw()
+{
+    QFETCH(QString, raw);
+    QFETCH(QStringList, printed);
+
+    const Run run = ctl({QStringLiteral("send"), raw});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    if (printed.isEmpty())
+        QCOMPARE(run.out, QByteArray());
+    else
+        QCOMPARE(jsonOf(run.out).keys(), printed);
+}
+
+QTEST_GUILESS_MAIN(TestAutomationEndToEnd)
+#include "tst_automation_e2e.moc"
