@@ -39,14 +39,15 @@ QRect place(const QRect &trayGeometry, const QPoint &pointer, const QList<Screen
             const QSize &panelSize)
 {
     const QRect anchor = trayGeometry.isEmpty() ? QRect(pointer, QSize(1, 1)) : trayGeometry;
-    const Screen *screen = screenFor(anchor.center(), screens);
+    const Screen *screen = screenFor(QPoint(anchor.x() + anchor.width() / 2, anchor.y() + anchor.height() / 2), screens);
     if (!screen)
         return QRect(QPoint(anchor.x(), anchor.y() + anchor.height() + gap), panelSize);
 
     const QRect area = screen->available.isEmpty() ? screen->geometry : screen->available;
     const int w = panelSize.width();
     const int h = panelSize.height();
-    const QPoint c = anchor.center();
+    // QRect::center() rounds down by one more for even sizes.
+    const QPoint c(anchor.x() + anchor.width() / 2, anchor.y() + anchor.height() / 2);
 
     int x;
     int y;

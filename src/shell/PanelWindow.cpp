@@ -32,6 +32,8 @@ PanelWindow::PanelWindow(QWidget *content, Mode mode, QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(content);
 
+    m_deactivated.setParent(this);
+    m_deactivated.setObjectName(QStringLiteral("panelDeactivateTimer"));
     m_deactivated.setSingleShot(true);
     m_deactivated.setInterval(150);
     connect(&m_deactivated, &QTimer::timeout, this, &PanelWindow::hideIfNotActive);

@@ -85,7 +85,6 @@ void UpdateController::startRequest()
 
     QNetworkRequest request(m_feed);
     request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(m_timing.timeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Pondly/%1").arg(m_currentVersion));
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -100,10 +99,13 @@ void UpdateController::startRequest()
         else
             fail(QStringLiteral("The update server sent Pondly to an address that is not secure."));
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (received > UpdateFeed::maxFeedBytes || total > UpdateFeed::maxFeedBytes)
+    auto checkSize = [this, reply] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > UpdateFeed::maxFeedBytes || reply->bytesAvailable() > UpdateFeed::maxFeedBytes)
             fail(QStringLiteral("The update information is larger than expected."));
-    });
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, checkSize);
+    connect(reply, &QNetworkReply::readyRead, this, checkSize);
     connect(reply, &QNetworkReply::finished, this, &UpdateController::finishReply);
 }
 
@@ -127,6 +129,10 @@ void UpdateController::finishReply()
     UpdateCheckResult result;
     if (!m_failure.isEmpty()) {
         result.error = m_failure;
+    } else if (reply->error() == QNetworkReply::ProtocolUnknownError || !UpdateFeed::isAllowedFeedUrl(reply->url())) {
+        // The feed itself is checked before asking, so this is a redirect Qt would not even
+        // try, such as one to a file.
+        result.error = QStringLiteral("The update server sent Pondly to an address that is not secure.");
     } else if (reply->error() != QNetworkReply::NoError) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.error = status >= 400

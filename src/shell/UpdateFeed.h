@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QMetaType>
 #include <QString>
 #include <QStringView>
 #include <QUrl>
@@ -41,3 +42,5 @@ bool isAllowedFeedUrl(const QUrl &url);
 bool isAllowedRedirect(const QUrl &from, const QUrl &to);
 
 }
+
+Q_DECLARE_METATYPE(UpdateFeed::Release)

@@ -1,0 +1,18 @@
+# Tests of the application shell (entry, tray item, panel, single instance, updates, packaging).
+set(_here ${CMAKE_CURRENT_LIST_DIR})
+
+foreach(t panelplacement updatefeed updatecontroller trayitem singleinstance)
+  pondly_add_test(shell_${t} SOURCES ${_here}/tst_${t}.cpp LIBS pondly_shell)
+  target_include_directories(shell_${t} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+endforeach()
+pondly_add_test(shell_panel SOURCES ${_here}/tst_panel.cpp LIBS pondly_shell GUI)
+target_include_directories(shell_panel PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# Starts the real build/bin/pondly.
+add_dependencies(shell_singleinstance pondly)
+
+add_test(NAME shell_metainfo
+  COMMAND appstreamcli validate --no-net ${PROJECT_SOURCE_DIR}/packaging/org.pondly.Pondly.metainfo.xml)
+add_test(NAME shell_desktopfile
+  COMMAND desktop-file-validate ${PROJECT_SOURCE_DIR}/packaging/org.pondly.Pondly.desktop)
+add_test(NAME shell_install_layout
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -P ${_here}/install_layout.cmake)

@@ -1,0 +1,33 @@
+# Installs the build into a fresh prefix and checks the layout a desktop expects.
+set(prefix ${BUILD_DIR}/install-layout-test)
+file(REMOVE_RECURSE ${prefix})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+  RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${rc}")
+endif()
+
+set(expected
+  bin/pondly
+  bin/pondlyctl
+  share/applications/org.pondly.Pondly.desktop
+  share/metainfo/org.pondly.Pondly.metainfo.xml
+  share/icons/hicolor/scalable/apps/org.pondly.Pondly.svg)
+foreach(size 16 22 24 32 48 64 128 256 512)
+  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/org.pondly.Pondly.png)
+endforeach()
+foreach(subject biology history philosophy religion finance economics markets physics psychology geography)
+  list(APPEND expected share/pondly/questions/${subject}.json)
+endforeach()
+foreach(path IN LISTS expected)
+  if(NOT EXISTS ${prefix}/${path})
+    message(FATAL_ERROR "missing after install: ${path}")
+  endif()
+endforeach()
+
+# The installed binary stands alone: no library of ours beside it.
+execute_process(COMMAND ${prefix}/bin/pondly --version RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^Pondly [0-9]")
+  message(FATAL_ERROR "installed pondly --version: ${rc} ${out}")
+endif()
+file(REMOVE_RECURSE ${prefix})

@@ -1,0 +1,217 @@
+#include "shell/PanelWindow.h"
+#include "shell/PondlyApp.h"
+#include "shell/TrayItem.h"
+#include "shell/UpdateDialog.h"
+#include "engine/Store.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class tst_Panel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void clickTogglesThePanel();
+    void escapeCloses();
+    void focusLossClosesUnlessOurWindowIsActive();
+    void withoutTrayAWindowOpensAtStart();
+    void updatesWithoutFeedNameThePackageManager();
+    void newerVersionOffersItsPage();
+    void quitLeavesAtOnce();
+    void screenshot();
+};
+
+namespace {
+
+class FakeOpener final : public UrlOpener
+{
+public:
+    void openUrl(const QUrl &url) override { opened.append(url); }
+    QList<QUrl> opened;
+};
+
+struct Harness
+{
+    StoreFixture fixture;
+    std::unique_ptr<Store> store;
+    UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
+    FakeOpener *opener = new FakeOpener;
+    int quits = 0;
+    std::unique_ptr<PondlyApp> app;
+
+    explicit Harness(bool tray = true)
+    {
+        fixture.clock->now = march7Noon;
+        fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?")});
+        fixture.writeBank(QStringLiteral("history"), {QStringLiteral("Who built Hadrian's Wall?")});
+        fixture.writeBank(QStringLiteral("physics"), {QStringLiteral("Why is the sky blue?")});
+        store = std::make_unique<Store>(fixture.environment());
+        app = std::make_unique<PondlyApp>(*store, updates,
+                                          PondlyApp::Options{tray, std::unique_ptr<UrlOpener>(opener), [this] { ++quits; }});
+    }
+};
+
+}
+
+void tst_Panel::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->hide();
+}
+
+void tst_Panel::clickTogglesThePanel()
+{
+    Harness h;
+    PanelWindow *panel = h.app->panel();
+    QCOMPARE(panel->mode(), PanelWindow::Mode::Panel);
+    QVERIFY(panel->windowFlags() & Qt::FramelessWindowHint);
+    QWidget *view = panel->content();
+
+    h.app->start();
+    QVERIFY(!panel->isVisible());
+    Q_EMIT h.app->trayItem()->clicked();
+    QVERIFY(panel->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const QRect available = panel->screen()->availableGeometry();
+    QVERIFY2(available.contains(panel->frameGeometry()), "the panel leaves the screen");
+
+    Q_EMIT h.app->trayItem()->clicked();
+    QVERIFY(!panel->isVisible());
+    Q_EMIT h.app->trayItem()->clicked();
+    QVERIFY(panel->isVisible());
+    // The one view of the process, kept across closing and opening.
+    QCOMPARE(panel->content(), view);
+}
+
+void tst_Panel::escapeCloses()
+{
+    Harness h;
+    PanelWindow *panel = h.app->panel();
+    h.app->togglePanel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QVERIFY(!panel->isVisible());
+}
+
+void tst_Panel::focusLossClosesUnlessOurWindowIsActive()
+{
+    Harness h;
+    PanelWindow *panel = h.app->panel();
+    auto *timer = panel->findChild<QTimer *>(QStringLiteral("panelDeactivateTimer"));
+    QVERIFY(timer);
+    h.app->togglePanel();
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+
+    // Our update dialog takes the focus: the panel stays behind it.
+    QSignalSpy fired(timer, &QTimer::timeout);
+    h.app->actions().requestUpdateCheck();
+    QTRY_VERIFY(h.app->updateDialog() && h.app->updateDialog()->isActiveWindow());
+    QTRY_COMPARE(fired.count(), 1);
+    QVERIFY(panel->isVisible());
+
+    // Back to the panel, then focus goes to some other program's window.
+    h.app->updateDialog()->close();
+    panel->activateWindow();
+    QTRY_VERIFY(panel->isActiveWindow());
+    QApplication::setActiveWindow(nullptr);
+    QTRY_VERIFY(!panel->isVisible());
+}
+
+void tst_Panel::withoutTrayAWindowOpensAtStart()
+{
+    Harness h(false);
+    PanelWindow *panel = h.app->panel();
+    QVERIFY(!h.app->trayItem());
+    QCOMPARE(panel->mode(), PanelWindow::Mode::Window);
+    QVERIFY(!(panel->windowFlags() & Qt::FramelessWindowHint));
+    h.app->start();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QCOMPARE(panel->windowTitle(), QStringLiteral("Pondly"));
+
+    // Closed with the window's close button, brought back by another start.
+    panel->close();
+    QVERIFY(!panel->isVisible());
+    h.app->showPanel();
+    QVERIFY(panel->isVisible());
+    // A window is no panel: Escape leaves it open.
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QVERIFY(panel->isVisible());
+}
+
+void tst_Panel::updatesWithoutFeedNameThePackageManager()
+{
+    Harness h;
+    h.app->actions().requestUpdateCheck();
+    QTRY_VERIFY(h.app->updateDialog() && h.app->updateDialog()->isVisible());
+    auto *headline = h.app->updateDialog()->findChild<QLabel *>(QStringLiteral("updateHeadline"));
+    QCOMPARE(headline->text(), QStringLiteral("Updates come from your package manager"));
+    QVERIFY(!h.app->updateDialog()->findChild<QPushButton *>(QStringLiteral("openUpdatePage"))->isVisible());
+}
+
+void tst_Panel::newerVersionOffersItsPage()
+{
+    FakeOpener opener;
+    UpdateDialog dialog(opener);
+    UpdateCheckResult result{UpdateCheckResult::Outcome::Newer,
+                             {QStringLiteral("1.3.0"), QUrl(QStringLiteral("https://pondly.example/1.3")),
+                              QStringLiteral("<b>Calmer</b> colours.")},
+                             {}};
+    dialog.showResult(result, QStringLiteral("1.2.0"));
+    dialog.show();
+    auto *open = dialog.findChild<QPushButton *>(QStringLiteral("openUpdatePage"));
+    QVERIFY(open->isVisible());
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("updateHeadline"))->text(), QStringLiteral("Pondly 1.3.0 is available"));
+    // Notes from the feed are text, never markup.
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("updateDetail"))->textFormat(), Qt::PlainText);
+    QTest::mouseClick(open, Qt::LeftButton);
+    QCOMPARE(opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://pondly.example/1.3"))});
+    QVERIFY(!dialog.isVisible());
+
+    dialog.showResult({UpdateCheckResult::Outcome::UpToDate, {}, {}}, QStringLiteral("1.2.0"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("updateHeadline"))->text(), QStringLiteral("You're up to date"));
+    QVERIFY(!open->isVisibleTo(&dialog));
+    dialog.showResult({UpdateCheckResult::Outcome::Failed, {}, QStringLiteral("The update server answered with error 500.")},
+                      QStringLiteral("1.2.0"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("updateDetail"))->text(), QStringLiteral("The update server answered with error 500."));
+}
+
+void tst_Panel::quitLeavesAtOnce()
+{
+    Harness h;
+    h.app->actions().quitApplication();
+    QCOMPARE(h.quits, 1);
+}
+
+// Not a check: a picture of the open panel to look at, in build/screenshots.
+void tst_Panel::screenshot()
+{
+    Harness h;
+    h.app->togglePanel();
+    PanelWindow *panel = h.app->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QApplication::processEvents();
+    QDir().mkpath(QStringLiteral(PONDLY_BUILD_DIR "/screenshots"));
+    const QString platform = QGuiApplication::platformName();
+    QImage shot;
+    if (platform == QLatin1String("xcb")) {
+        // The screen as the X server shows it, a margin around the panel.
+        const QRect area = panel->frameGeometry().adjusted(-24, -24, 24, 24);
+        shot = panel->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    } else {
+        shot = panel->grab().toImage();
+    }
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(QStringLiteral(PONDLY_BUILD_DIR "/screenshots/panel-%1.png").arg(platform)));
+}
+
+QTEST_MAIN(tst_Panel)
+#include "tst_panel.moc"

@@ -1,0 +1,128 @@
+#include "shell/StatusIcon.h"
+#include "shell/TrayItem.h"
+#include "engine/Store.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+class tst_TrayItem : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void followsTheStore();
+    void emptyDayShowsCheckMark();
+    void image_data();
+    void image();
+    void iconIsCrispOnHiDpi();
+};
+
+namespace {
+
+struct Day
+{
+    StoreFixture fixture;
+    std::unique_ptr<Store> store;
+
+    Day()
+    {
+        fixture.clock->now = march7Noon;
+        fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?"), QStringLiteral("Why do leaves fall?")});
+        fixture.writeBank(QStringLiteral("history"), {QStringLiteral("Who built Hadrian's Wall?"), QStringLiteral("When did Rome fall?")});
+        fixture.writeBank(QStringLiteral("physics"), {QStringLiteral("Why is the sky blue?"), QStringLiteral("What is inertia?")});
+        store = std::make_unique<Store>(fixture.environment());
+    }
+};
+
+int count(const QImage &image, auto predicate)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += predicate(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+}
+
+void tst_TrayItem::followsTheStore()
+{
+    Day day;
+    TrayItem tray(*day.store);
+    QCOMPARE(tray.text(), QStringLiteral("???"));
+    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("???"));
+    QVERIFY(!tray.trayIcon()->icon().isNull());
+    const QImage threeMarks = tray.trayIcon()->icon().pixmap(QSize(22, 22)).toImage();
+
+    QVERIFY(day.store->submitAnswer(QStringLiteral("Proteins")).isValid());
+    QTRY_COMPARE(tray.text(), QStringLiteral("??"));
+    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("??"));
+    QVERIFY(tray.trayIcon()->icon().pixmap(QSize(22, 22)).toImage() != threeMarks);
+
+    day.store->submitAnswer(QStringLiteral("Romans"));
+    day.store->submitAnswer(QStringLiteral("Scattering"));
+    QTRY_COMPARE(tray.text(), QStringLiteral("✓"));
+    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("✓"));
+
+    // One more question brings one mark back.
+    day.store->askAnother();
+    QTRY_COMPARE(tray.text(), QStringLiteral("?"));
+    QCOMPARE(tray.trayIcon()->toolTip(), day.store->statusText());
+}
+
+void tst_TrayItem::emptyDayShowsCheckMark()
+{
+    StoreFixture fixture; // no bank at all
+    fixture.clock->now = march7Noon;
+    Store store(fixture.environment());
+    TrayItem tray(store);
+    QCOMPARE(tray.text(), QStringLiteral("✓"));
+}
+
+void tst_TrayItem::image_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qreal>("dpr");
+
+    QTest::newRow("three marks, 22 px") << "???" << 22 << 1.0;
+    QTest::newRow("one mark, 16 px") << "?" << 16 << 1.0;
+    QTest::newRow("check mark, 22 px") << "✓" << 22 << 1.0;
+    QTest::newRow("three marks, 22 px at 2x") << "???" << 22 << 2.0;
+    QTest::newRow("check mark, 24 px at 1.5x") << "✓" << 24 << 1.5;
+}
+
+void tst_TrayItem::image()
+{
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    QFETCH(qreal, dpr);
+
+    const QImage image = StatusIcon::render(text, size, dpr);
+    const int side = qRound(size * dpr);
+    QCOMPARE(image.size(), QSize(side, side));
+
+    // Dark ink for light panels, a light halo around it for dark ones, and clear corners.
+    const int ink = count(image, [](QColor c) { return c.alpha() > 200 && c.lightnessF() < 0.35; });
+    const int halo = count(image, [](QColor c) { return c.alpha() > 200 && c.lightnessF() > 0.85; });
+    QVERIFY2(ink > side * side / 40, qPrintable(QString::number(ink)));
+    QVERIFY2(halo > side * side / 40, qPrintable(QString::number(halo)));
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(image.pixelColor(side - 1, side - 1).alpha(), 0);
+}
+
+void tst_TrayItem::iconIsCrispOnHiDpi()
+{
+    const QIcon icon = StatusIcon::icon(QStringLiteral("??"));
+    // A 22 px slot on a 2x panel gets a 44 px image drawn at that size, not a scaled 22 px one.
+    const QPixmap pixmap = icon.pixmap(QSize(22, 22), 2.0);
+    QCOMPARE(pixmap.size(), QSize(44, 44));
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1.0);
+    QCOMPARE(image, StatusIcon::render(QStringLiteral("??"), 44, 1.0));
+}
+
+QTEST_MAIN(tst_TrayItem)
+#include "tst_trayitem.moc"
