@@ -1,0 +1,55 @@
+// The state-file decoder: whatever loads must save again and read back to the same values,
+// since the Store rewrites the file after every change.
+
+#include "FuzzSupport.h"
+#include "model/StateCodec.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstring>
+
+namespace {
+
+bool sameDate(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameState(const State &a, const State &b)
+{
+    if (a.day != b.day || a.today != b.today || a.answeredToday != b.answeredToday
+        || a.history.size() != b.history.size())
+        return false;
+    for (qsizetype i = 0; i < a.history.size(); ++i) {
+        const AnswerRecord &x = a.history[i];
+        const AnswerRecord &y = b.history[i];
+        if (x.id != y.id || x.subject != y.subject || x.question != y.question || x.answer != y.answer
+            || !sameDate(x.date, y.date))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::optional<State> state = StateCodec::decode(fuzzBytes(data, size));
+    if (!state)
+        return 0;
+
+    const QByteArray encoded = StateCodec::encode(*state);
+    FUZZ_CHECK(!encoded.isEmpty());
+    const std::optional<State> again = StateCodec::decode(encoded);
+    FUZZ_CHECK(again.has_value());
+    FUZZ_CHECK(sameState(*state, *again));
+    FUZZ_CHECK(StateCodec::encode(*again) == encoded);
+
+    // Another parser must read the writer's text too, with the same strings.
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(encoded, &error);
+    FUZZ_CHECK(error.error == QJsonParseError::NoError && doc.isObject());
+    FUZZ_CHECK(doc.object().value(QLatin1String("day")).toString() == state->day);
+    return 0;
+}
