@@ -55,11 +55,7 @@ const QMap<QString, QStringList> bank{
 
 QString appPath()
 {
-#ifdef PONDLY_E2E_HOST
-    return QStringLiteral(PONDLY_E2E_HOST);
-#else
     return QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly");
-#endif
 }
 
 QString ctlPath()
