@@ -32,17 +32,19 @@ QImage render(const QString &text, int logicalSize, qreal devicePixelRatio)
     if (text.isEmpty())
         return image;
 
-    // Fit the text in the square: as tall as 80 % of it, no wider than 92 % less the halo.
-    const qreal haloWidth = qMax<qreal>(1.5, side / 10.0);
+    // Fit the text in the square: as tall as 86 % of it, no wider than it less the halo.
+    // Three marks in a square are small, so they stand closer than the face sets them.
+    const qreal haloWidth = qMax<qreal>(1.0, side / 16.0);
     QFont f = font();
     f.setPixelSize(100);
+    f.setLetterSpacing(QFont::PercentageSpacing, 78);
     QPainterPath reference;
     reference.addText(0, 0, f, text);
     const QRectF bounds = reference.boundingRect();
     if (bounds.isEmpty())
         return image;
     const qreal usable = side - 2 * haloWidth;
-    const qreal scale = qMin(side * 0.8 / bounds.height(), usable * 0.96 / bounds.width());
+    const qreal scale = qMin(side * 0.86 / bounds.height(), usable / bounds.width());
 
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

@@ -3,11 +3,14 @@
 #include "shell/TrayItem.h"
 #include "shell/UpdateDialog.h"
 #include "engine/Store.h"
+#include "engine/XdgAutostartService.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -27,6 +30,8 @@ private Q_SLOTS:
     void updatesWithoutFeedNameThePackageManager();
     void newerVersionOffersItsPage();
     void quitLeavesAtOnce();
+    void halfTypedAnswerSurvivesClosing();
+    void startAtLoginWritesTheAutostartEntry();
     void screenshot();
 };
 
@@ -48,13 +53,16 @@ struct Harness
     int quits = 0;
     std::unique_ptr<PondlyApp> app;
 
-    explicit Harness(bool tray = true)
+    explicit Harness(bool tray = true, std::shared_ptr<LoginItemService> loginItems = {})
     {
         fixture.clock->now = march7Noon;
+        StoreEnvironment env = fixture.environment();
+        if (loginItems)
+            env.loginItems = loginItems;
         fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?")});
         fixture.writeBank(QStringLiteral("history"), {QStringLiteral("Who built Hadrian's Wall?")});
         fixture.writeBank(QStringLiteral("physics"), {QStringLiteral("Why is the sky blue?")});
-        store = std::make_unique<Store>(fixture.environment());
+        store = std::make_unique<Store>(env);
         app = std::make_unique<PondlyApp>(*store, updates,
                                           PondlyApp::Options{tray, std::unique_ptr<UrlOpener>(opener), [this] { ++quits; }});
     }
@@ -189,6 +197,55 @@ void tst_Panel::quitLeavesAtOnce()
     Harness h;
     h.app->actions().quitApplication();
     QCOMPARE(h.quits, 1);
+}
+
+void tst_Panel::halfTypedAnswerSurvivesClosing()
+{
+    Harness h;
+    h.app->togglePanel();
+    PanelWindow *panel = h.app->panel();
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+    auto *editor = panel->findChild<QPlainTextEdit *>();
+    if (!editor)
+        QSKIP("the panel holds no answer editor yet");
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("Prot"));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QVERIFY(!panel->isVisible());
+
+    h.app->togglePanel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QCOMPARE(panel->findChild<QPlainTextEdit *>(), editor);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Prot"));
+}
+
+// The footer's switch reaches the XDG autostart folder through the Store.
+void tst_Panel::startAtLoginWritesTheAutostartEntry()
+{
+    QTemporaryDir config;
+    const QString folder = config.path() + QLatin1String("/autostart");
+    auto autostart = std::make_shared<XdgAutostartService>(folder, QStringLiteral("/opt/pondly/bin/pondly"));
+    Harness h(true, autostart);
+    h.app->togglePanel();
+    PanelWindow *panel = h.app->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    auto *box = panel->findChild<QAbstractButton *>(QStringLiteral("launchAtLoginCheckBox"));
+    if (!box)
+        QSKIP("the panel has no start-at-login switch yet");
+    QVERIFY(!box->isChecked());
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QVERIFY(h.store->launchAtLogin());
+    const QString entry = folder + QLatin1String("/org.pondly.Pondly.desktop");
+    QVERIFY(QFile::exists(entry));
+    QVERIFY(readFile(entry).contains("/opt/pondly/bin/pondly"));
+    QCOMPARE(autostart->status(), LoginItemStatus::Enabled);
+    QTRY_VERIFY(box->isChecked());
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QVERIFY(!h.store->launchAtLogin());
+    QVERIFY(!QFile::exists(entry));
+    QTRY_VERIFY(!box->isChecked());
 }
 
 // Not a check: a picture of the open panel to look at, in build/screenshots.

@@ -3,6 +3,8 @@
 #include "engine/Store.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void image_data();
     void image();
     void iconIsCrispOnHiDpi();
+    void picture();
 };
 
 namespace {
@@ -122,6 +125,25 @@ void tst_TrayItem::iconIsCrispOnHiDpi()
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1.0);
     QCOMPARE(image, StatusIcon::render(QStringLiteral("??"), 44, 1.0));
+}
+
+// Not a check: the icons on a light and a dark panel, at 1x and 2x, in build/screenshots.
+void tst_TrayItem::picture()
+{
+    const QStringList texts{QStringLiteral("???"), QStringLiteral("??"), QStringLiteral("?"), QStringLiteral("✓")};
+    QImage sheet(4 * 2 * 56, 2 * 56, QImage::Format_ARGB32);
+    QPainter p(&sheet);
+    p.fillRect(0, 0, sheet.width(), 56, QColor(236, 236, 236));
+    p.fillRect(0, 56, sheet.width(), 56, QColor(36, 31, 49));
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < texts.size(); ++i) {
+            p.drawImage(QPoint(i * 112 + 8, row * 56 + 17), StatusIcon::render(texts[i], 22, 1.0));
+            p.drawImage(QPoint(i * 112 + 50, row * 56 + 6), StatusIcon::render(texts[i], 22, 2.0));
+        }
+    }
+    p.end();
+    QDir().mkpath(QStringLiteral(PONDLY_BUILD_DIR "/screenshots"));
+    QVERIFY(sheet.save(QStringLiteral(PONDLY_BUILD_DIR "/screenshots/tray-icons.png")));
 }
 
 QTEST_MAIN(tst_TrayItem)
