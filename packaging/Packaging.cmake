@@ -15,7 +15,7 @@ set(CPACK_PACKAGE_NAME pondly)
 set(CPACK_PACKAGE_VENDOR "The Pondly developers")
 set(CPACK_PACKAGE_CONTACT "The Pondly developers <maintainers@pondly.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "three short questions a day, from the tray")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Pondly sits in the tray and asks three short questions a day, spread over ten subjects.\n"
   "Answer from memory in your own words, then discuss the answer with a chat assistant\n"
   "in the browser. pondlyctl drives a running Pondly from scripts.")
@@ -28,6 +28,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the X11 platform plugin, OpenSSL for the Qt TLS backend of the update check.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libssl3")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-quicksand, xdg-utils, dbus-user-session")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-quicksand, xdg-utils, default-dbus-session-bus | dbus-session-bus")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 include(CPack)
