@@ -2,8 +2,10 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -22,6 +24,34 @@ bool stringMember(const object &obj, std::string_view key, QString &out)
     if (obj[key].get_string().get(value) != simdjson::SUCCESS)
         return false;
     out = toQString(value);
+    return true;
+}
+
+// Ids, subjects and wordings repeat across the history (each bank question is answered again
+// and again over the years): equal texts share one QString, which saves most of the
+// conversion and a good part of the memory the history holds.
+class SharedStrings
+{
+public:
+    const QString &get(std::string_view s)
+    {
+        auto it = m_strings.find(s);
+        if (it == m_strings.end())
+            it = m_strings.emplace(s, toQString(s)).first;
+        return it->second;
+    }
+
+private:
+    // The views point into the parser's buffer, which outlives this.
+    std::unordered_map<std::string_view, QString> m_strings;
+};
+
+bool sharedMember(const object &obj, std::string_view key, SharedStrings &shared, QString &out)
+{
+    std::string_view value;
+    if (obj[key].get_string().get(value) != simdjson::SUCCESS)
+        return false;
+    out = shared.get(value);
     return true;
 }
 
@@ -49,46 +79,75 @@ bool decodeQuestion(const element &el, Question &q)
         && stringMember(obj, "text", q.text);
 }
 
-bool decodeRecord(const element &el, AnswerRecord &r)
+bool decodeRecord(const element &el, SharedStrings &shared, AnswerRecord &r)
 {
     object obj;
     if (el.get_object().get(obj) != simdjson::SUCCESS)
         return false;
-    return stringMember(obj, "id", r.id) && stringMember(obj, "subject", r.subject)
-        && stringMember(obj, "question", r.question) && stringMember(obj, "answer", r.answer)
+    return sharedMember(obj, "id", shared, r.id) && sharedMember(obj, "subject", shared, r.subject)
+        && sharedMember(obj, "question", shared, r.question) && stringMember(obj, "answer", r.answer)
         && numberMember(obj, "date", r.date);
 }
 
 // --- writer -------------------------------------------------------------------------------
 
-void appendString(QByteArray &out, const QString &s)
+// Escapes and converts to UTF-8 in one pass, straight into out: a save writes every string of
+// the history, so a temporary UTF-8 copy of each would double the work.
+void appendString(QByteArray &out, QStringView s)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = s.toUtf8();
-    out += '"';
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(utf8.constData() + runStart, i - runStart);
-        runStart = i + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xf];
+    // At most 6 bytes per UTF-16 unit (a control character as \u00XX), plus the quotes.
+    const qsizetype start = out.size();
+    const qsizetype worst = start + s.size() * 6 + 2;
+    if (out.capacity() < worst)
+        out.reserve(std::max(worst, out.capacity() * 2));
+    out.resize(worst);
+    char *p = out.data() + start;
+    *p++ = '"';
+    const char16_t *u = s.utf16();
+    const char16_t *const end = u + s.size();
+    while (u < end) {
+        const char16_t c = *u++;
+        if (c < 0x80) {
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *p++ = char(c);
+                continue;
+            }
+            *p++ = '\\';
+            switch (c) {
+            case '"': *p++ = '"'; break;
+            case '\\': *p++ = '\\'; break;
+            case '\n': *p++ = 'n'; break;
+            case '\r': *p++ = 'r'; break;
+            case '\t': *p++ = 't'; break;
+            case '\b': *p++ = 'b'; break;
+            case '\f': *p++ = 'f'; break;
+            default:
+                *p++ = 'u';
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = hex[c >> 4];
+                *p++ = hex[c & 0xf];
+            }
+        } else if (c < 0x800) {
+            *p++ = char(0xc0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isHighSurrogate(c) && u < end && QChar::isLowSurrogate(*u)) {
+            const char32_t cp = QChar::surrogateToUcs4(c, *u++);
+            *p++ = char(0xf0 | (cp >> 18));
+            *p++ = char(0x80 | ((cp >> 12) & 0x3f));
+            *p++ = char(0x80 | ((cp >> 6) & 0x3f));
+            *p++ = char(0x80 | (cp & 0x3f));
+        } else if (QChar::isSurrogate(c)) {
+            *p++ = '?'; // a lone surrogate, as QString::toUtf8 writes it
+        } else {
+            *p++ = char(0xe0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+            *p++ = char(0x80 | (c & 0x3f));
         }
     }
-    out.append(utf8.constData() + runStart, utf8.size() - runStart);
-    out += '"';
+    *p++ = '"';
+    out.truncate(p - out.constData());
 }
 
 bool appendNumber(QByteArray &out, double d)
@@ -107,14 +166,19 @@ bool appendNumber(QByteArray &out, double d)
 
 namespace StateCodec {
 
-std::optional<State> decode(QByteArrayView json)
+namespace {
+
+static_assert(parserPadding >= simdjson::SIMDJSON_PADDING);
+
+std::optional<State> decodeWith(QByteArrayView json, bool padded)
 {
-    // One parser per thread: it keeps its buffers between calls.
     if (json.isEmpty()) // also keeps a null pointer away from the parser
         return std::nullopt;
-    thread_local simdjson::dom::parser parser;
+    // A parser of its own: the file is decoded once per run, and a kept parser would hold
+    // several times the file's size for the rest of it.
+    simdjson::dom::parser parser;
     element root;
-    if (parser.parse(json.data(), size_t(json.size())).get(root) != simdjson::SUCCESS)
+    if (parser.parse(json.data(), size_t(json.size()), !padded).get(root) != simdjson::SUCCESS)
         return std::nullopt;
     object obj;
     if (root.get_object().get(obj) != simdjson::SUCCESS)
@@ -147,22 +211,46 @@ std::optional<State> decode(QByteArrayView json)
     if (obj["history"].get_array().get(array) != simdjson::SUCCESS)
         return std::nullopt;
     state.history.reserve(qsizetype(array.size()));
+    SharedStrings shared;
     for (element el : array) {
         AnswerRecord r;
-        if (!decodeRecord(el, r))
+        if (!decodeRecord(el, shared, r))
             return std::nullopt;
         state.history.append(std::move(r));
     }
     return state;
 }
 
+} // namespace
+
+std::optional<State> decode(QByteArrayView json)
+{
+    return decodeWith(json, false);
+}
+
+std::optional<State> decodePadded(QByteArrayView textAndPadding)
+{
+    if (textAndPadding.size() < parserPadding)
+        return std::nullopt;
+    return decodeWith(textAndPadding.first(textAndPadding.size() - parserPadding), true);
+}
+
 QByteArray encode(const State &state)
 {
     QByteArray out;
-    qsizetype estimate = 256;
-    for (const AnswerRecord &r : state.history)
+    // Enough for a mostly-ASCII history and for appendString's worst case at the very end,
+    // so the whole file is written into one buffer.
+    qsizetype estimate = 4096;
+    qsizetype longest = 0;
+    for (const AnswerRecord &r : state.history) {
         estimate += 160 + (r.question.size() + r.answer.size()) * 3 / 2;
-    out.reserve(estimate);
+        longest = std::max({longest, r.question.size(), r.answer.size()});
+    }
+    for (const Question &q : state.today) {
+        estimate += 64 + q.text.size() * 3 / 2;
+        longest = std::max(longest, q.text.size());
+    }
+    out.reserve(estimate + longest * 6);
 
     out += "{\n  \"answeredToday\": [";
     for (qsizetype i = 0; i < state.answeredToday.size(); ++i) {

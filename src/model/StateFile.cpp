@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -71,10 +72,20 @@ std::optional<State> StateFile::read()
         m_mustQuarantine = somethingAt(path);
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
     std::optional<State> state;
-    if (file.error() == QFileDevice::NoError)
-        state = StateCodec::decode(bytes);
+    // Read with the parser's padding after the text, so the parser needs no copy of it.
+    const qint64 expected = file.size();
+    QByteArray bytes(qsizetype(expected) + StateCodec::parserPadding, Qt::Uninitialized);
+    const qint64 got = expected > 0 ? file.read(bytes.data(), expected) : 0;
+    if (got == expected && file.atEnd() && file.error() == QFileDevice::NoError) {
+        std::fill_n(bytes.data() + got, StateCodec::parserPadding, ' ');
+        state = StateCodec::decodePadded(bytes);
+    } else if (got >= 0 && file.error() == QFileDevice::NoError && file.seek(0)) {
+        // Its size changed under us, or it reports none: read it as it comes.
+        bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            state = StateCodec::decode(bytes);
+    }
     m_mustQuarantine = !state.has_value();
     return state;
 }

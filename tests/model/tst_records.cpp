@@ -20,6 +20,8 @@ private Q_SLOTS:
     void encodeSortsMembersAndRoundTrips();
     void encodeEscapes_data();
     void encodeEscapes();
+    void encodeLoneSurrogates_data();
+    void encodeLoneSurrogates();
     void datesRoundTripExactly();
     void encodeRefusesNonFiniteDate();
 };
@@ -179,6 +181,28 @@ void TestRecords::encodeEscapes()
     QCOMPARE(back->today[0].text, text);
     QCOMPARE(back->history[0].answer, text);
     QVERIFY(QJsonDocument::fromJson(out).isObject());
+}
+
+void TestRecords::encodeLoneSurrogates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("high alone") << (QStringLiteral("a") + QChar(0xd83d) + QStringLiteral("b"));
+    QTest::newRow("low alone") << (QStringLiteral("a") + QChar(0xde00));
+    QTest::newRow("high at the end") << (QStringLiteral("end") + QChar(0xd83d));
+    QTest::newRow("pair reversed") << (QString(QChar(0xde00)) + QChar(0xd83d));
+}
+
+// Text typed or pasted can hold half a surrogate pair; the file must still load afterwards,
+// with the text as QString::toUtf8 would have written it.
+void TestRecords::encodeLoneSurrogates()
+{
+    QFETCH(QString, text);
+    State state;
+    state.history = {{"a:1", "a", text, text, 1.5}};
+    const auto back = StateCodec::decode(StateCodec::encode(state));
+    QVERIFY(back);
+    QCOMPARE(back->history[0].answer, QString::fromUtf8(text.toUtf8()));
+    QCOMPARE(back->history[0].question, QString::fromUtf8(text.toUtf8()));
 }
 
 void TestRecords::datesRoundTripExactly()
