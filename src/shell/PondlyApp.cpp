@@ -86,6 +86,10 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
         });
     }
 
+    connect(&m_updates, &UpdateController::userCheckStarted, this, [this] {
+        dialog()->showChecking();
+        presentDialog();
+    });
     connect(&m_updates, &UpdateController::userCheckFinished, this, &PondlyApp::showUpdateResult);
     connect(&m_updates, &UpdateController::newerVersionFound, this, &PondlyApp::announceRelease);
 }
@@ -125,11 +129,15 @@ UpdateDialog *PondlyApp::dialog()
 
 void PondlyApp::showUpdateResult(const UpdateCheckResult &result)
 {
-    UpdateDialog *d = dialog();
-    d->showResult(result, m_updates.currentVersion());
-    d->show();
-    d->raise();
-    d->activateWindow();
+    dialog()->showResult(result, m_updates.currentVersion());
+    presentDialog();
+}
+
+void PondlyApp::presentDialog()
+{
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->activateWindow();
 }
 
 void PondlyApp::announceRelease(const UpdateFeed::Release &release)

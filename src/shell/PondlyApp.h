@@ -47,6 +47,7 @@ private:
     void showUpdateResult(const UpdateCheckResult &result);
     void announceRelease(const UpdateFeed::Release &release);
     UpdateDialog *dialog();
+    void presentDialog();
 
     Store &m_store;
     UpdateController &m_updates;

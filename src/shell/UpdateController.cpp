@@ -61,7 +61,10 @@ void UpdateController::requestUserCheck()
         }, Qt::QueuedConnection);
         return;
     }
+    const bool waiting = m_userWaiting;
     m_userWaiting = true;
+    if (!waiting)
+        Q_EMIT userCheckStarted();
     if (!m_reply)
         startRequest();
 }

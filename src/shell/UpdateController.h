@@ -51,6 +51,8 @@ public Q_SLOTS:
     void checkAutomatically();
 
 Q_SIGNALS:
+    // A check the user asked for is under way; its result follows.
+    void userCheckStarted();
     void userCheckFinished(const UpdateCheckResult &result);
     // Automatic checks report only this.
     void newerVersionFound(const UpdateFeed::Release &release);

@@ -77,8 +77,10 @@ void tst_UpdateController::userCheck()
     server.route("/feed-newer.json", answer(200, newer));
     UpdateController controller(server.url(QStringLiteral("/feed.json")), QStringLiteral("1.2.0"), quiet());
     QSignalSpy announced(&controller, &UpdateController::newerVersionFound);
+    QSignalSpy started(&controller, &UpdateController::userCheckStarted);
 
     const UpdateCheckResult result = checkOnce(controller);
+    QCOMPARE(started.count(), 1);
     QCOMPARE(int(result.outcome), outcome);
     QVERIFY2(result.error.contains(error), qPrintable(result.error));
     if (result.outcome == Outcome::Newer) {
@@ -146,10 +148,18 @@ void tst_UpdateController::userCheckJoinsRunningAutomaticCheck()
     UpdateController controller(server.url(QStringLiteral("/feed.json")), QStringLiteral("1.2.0"), quiet());
     QSignalSpy found(&controller, &UpdateController::newerVersionFound);
 
+    QSignalSpy started(&controller, &UpdateController::userCheckStarted);
+    QSignalSpy finished(&controller, &UpdateController::userCheckFinished);
+
     controller.checkAutomatically();
     QVERIFY(controller.isChecking());
-    const UpdateCheckResult result = checkOnce(controller);
-    QCOMPARE(int(result.outcome), int(Outcome::Newer));
+    // Two presses of "Updates" during one check: one dialog, one request.
+    controller.requestUserCheck();
+    controller.requestUserCheck();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(int(finished.first().first().value<UpdateCheckResult>().outcome), int(Outcome::Newer));
     QCOMPARE(server.requests(), 1);
     QCOMPARE(found.count(), 0);
 }
