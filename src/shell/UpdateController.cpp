@@ -1,6 +1,7 @@
 #include "UpdateController.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -18,6 +19,9 @@ UpdateController::UpdateController(const QUrl &feed, const QString &currentVersi
     qRegisterMetaType<UpdateCheckResult>();
     m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     m_network->setStrictTransportSecurityEnabled(true);
+    // A loopback feed (tests) is this machine's own; never send it through a proxy.
+    if (UpdateFeed::isLoopbackHost(m_feed.host()))
+        m_network->setProxy(QNetworkProxy::NoProxy);
 
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
