@@ -69,6 +69,13 @@ void PanelWindow::present()
         showAt(QRect(), QCursor::pos());
         return;
     }
+    if (!m_placedOnce) {
+        // The first time, in the middle of the screen; afterwards wherever the user left it.
+        m_placedOnce = true;
+        adjustSize();
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
     showNormal();
     raise();
     activateWindow();

@@ -46,4 +46,5 @@ private:
     QPoint m_pointer;
     QTimer m_deactivated;
     QElapsedTimer m_sinceAutoHide;
+    bool m_placedOnce = false;
 };
