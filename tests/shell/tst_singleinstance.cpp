@@ -62,6 +62,9 @@ QProcessEnvironment tst_SingleInstance::environment() const
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->path() + QLatin1String("/cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->path() + QLatin1String("/runtime"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Off the session bus, so the automation tests running beside us never hear these apps.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QLatin1String("unix:path=") + m_home->path() + QLatin1String("/no-bus"));
+    env.remove(QStringLiteral("DISPLAY"));
     return env;
 }
 
