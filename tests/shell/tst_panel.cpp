@@ -210,7 +210,8 @@ void tst_Panel::halfTypedAnswerSurvivesClosing()
         QSKIP("the panel holds no answer editor yet");
     editor->setFocus();
     QTest::keyClicks(editor, QStringLiteral("Prot"));
-    QTest::keyClick(panel, Qt::Key_Escape);
+    // Escape from inside the editor reaches the panel.
+    QTest::keyClick(editor, Qt::Key_Escape);
     QVERIFY(!panel->isVisible());
 
     h.app->togglePanel();
