@@ -31,6 +31,7 @@ private Q_SLOTS:
     void newerVersionOffersItsPage();
     void quitLeavesAtOnce();
     void halfTypedAnswerSurvivesClosing();
+    void panelFollowsTheContentHeight();
     void startAtLoginWritesTheAutostartEntry();
     void screenshot();
 };
@@ -218,6 +219,26 @@ void tst_Panel::halfTypedAnswerSurvivesClosing()
     QVERIFY(QTest::qWaitForWindowExposed(panel));
     QCOMPARE(panel->findChild<QPlainTextEdit *>(), editor);
     QCOMPARE(editor->toPlainText(), QStringLiteral("Prot"));
+}
+
+void tst_Panel::panelFollowsTheContentHeight()
+{
+    Harness h;
+    h.app->togglePanel();
+    PanelWindow *panel = h.app->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QWidget *view = panel->content();
+    if (view->objectName() != QLatin1String("popover"))
+        QSKIP("the panel holds a stand-in view");
+    const int before = panel->height();
+
+    // The done-for-today card is shorter than a question with its editor.
+    for (int i = 0; i < 3; ++i)
+        h.store->submitAnswer(QStringLiteral("An answer"));
+    QTRY_VERIFY(panel->height() != before);
+    QTRY_COMPARE(panel->height(), view->height() + 2);
+    QCOMPARE(view->height(), view->heightForWidth(view->width()) > 0 ? view->heightForWidth(view->width()) : view->sizeHint().height());
+    QVERIFY(panel->screen()->availableGeometry().contains(panel->frameGeometry()));
 }
 
 // The footer's switch reaches the XDG autostart folder through the Store.
