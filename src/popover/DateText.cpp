@@ -1,0 +1,47 @@
+#include "DateText.h"
+
+#include "model/AnswerRecord.h"
+
+#include <QRegularExpression>
+
+namespace DateText {
+
+QString abbreviatedDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    // The weekday with the separator that ties it to the rest: "dddd, " or ", dddd" or "dddd ".
+    static const QRegularExpression weekday(QStringLiteral("d{4}[\\s,.،、]*|[\\s,،、]*d{4}"));
+    format.remove(weekday);
+    // "MMMM" becomes "MMM"; quoted literals are left as they are.
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && format.mid(i, 4) == QLatin1String("MMMM")) {
+            out += QLatin1String("MMM");
+            i += 3;
+            continue;
+        }
+        out += c;
+    }
+    return out.trimmed();
+}
+
+QString abbreviatedDate(const QDateTime &when, const QLocale &locale)
+{
+    return locale.toString(when, abbreviatedDateFormat(locale));
+}
+
+QString abbreviatedDateTime(const QDateTime &when, const QLocale &locale)
+{
+    return abbreviatedDate(when, locale) + QStringLiteral(", ") + locale.toString(when.time(), QLocale::ShortFormat);
+}
+
+QDateTime fromReferenceDate(double seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(ReferenceDate::toUnixMSecs(seconds));
+}
+
+}

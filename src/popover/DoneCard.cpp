@@ -1,0 +1,87 @@
+#include "DoneCard.h"
+
+#include "ContinuousShape.h"
+#include "OutlinedButton.h"
+#include "Palette.h"
+#include "Typography.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int circle = 42;
+constexpr int circleGap = 6;
+
+QLabel *centredLabel(const QFont &font, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    return label;
+}
+}
+
+CheckMarkRow::CheckMarkRow(QWidget *parent)
+    : QWidget(parent)
+{
+    setFont(Typography::rounded(26, Typography::Weight::Heavy));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize CheckMarkRow::sizeHint() const
+{
+    return {3 * circle + 2 * circleGap, circle};
+}
+
+void CheckMarkRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font());
+    for (int i = 0; i < 3; ++i) {
+        const QRectF frame(i * (circle + circleGap), 0, circle, circle);
+        const QColor accent = Palette::accent(i);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Palette::at(accent, 0.14));
+        p.drawEllipse(frame);
+        p.setPen(accent);
+        p.drawText(frame, Qt::AlignCenter, QString(QChar(0x2713)));
+    }
+}
+
+DoneCard::DoneCard(QWidget *parent)
+    : QWidget(parent)
+    , m_title(centredLabel(Typography::headline(), Palette::cocoa(), this))
+    , m_tally(centredLabel(Typography::caption(), Palette::cocoaSoft(), this))
+    , m_ask(new OutlinedButton(QString(), this))
+{
+    m_title->setObjectName(QStringLiteral("doneTitle"));
+    m_tally->setObjectName(QStringLiteral("doneTally"));
+    m_ask->setObjectName(QStringLiteral("askAnotherButton"));
+    m_ask->setFont(Typography::caption(Typography::Weight::Semibold));
+    m_ask->setColour(Palette::coral());
+    // The two extra points above the button lie outside it.
+    m_ask->setPadding(QMargins(0, 2, 0, 0));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 22, 0, 22);
+    column->setSpacing(10);
+    column->addWidget(new CheckMarkRow(this), 0, Qt::AlignHCenter);
+    column->addWidget(m_title);
+    column->addWidget(m_tally);
+    column->addWidget(m_ask, 0, Qt::AlignHCenter);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void DoneCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(ContinuousShape::roundedRect(QRectF(rect()), 14), Palette::at(Qt::white, 0.85));
+}

@@ -1,0 +1,78 @@
+#include "HistoryModel.h"
+
+namespace {
+bool sameRecord(const AnswerRecord &a, const AnswerRecord &b)
+{
+    return a.date == b.date && a.id == b.id && a.answer == b.answer && a.question == b.question
+        && a.subject == b.subject;
+}
+}
+
+HistoryModel::HistoryModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void HistoryModel::setHistory(const QList<AnswerRecord> &history, bool restart)
+{
+    const qsizetype had = m_history.size();
+    const bool extends = history.size() >= had && (had == 0 || sameRecord(history.at(had - 1), m_history.last()));
+    if (!extends)
+        Q_EMIT historyReplaced();
+    if (!extends || restart) {
+        beginResetModel();
+        m_history = history;
+        endResetModel();
+    } else if (history.size() > had) {
+        beginInsertRows(QModelIndex(), 0, int(history.size() - had - 1));
+        m_history = history;
+        endInsertRows();
+    } else {
+        m_history = history;
+    }
+}
+
+const AnswerRecord &HistoryModel::record(int row) const
+{
+    return m_history.at(m_history.size() - 1 - row);
+}
+
+int HistoryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_history.size());
+}
+
+QVariant HistoryModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const AnswerRecord &r = record(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case QuestionRole:
+        return r.question;
+    case SubjectRole:
+        return r.subject;
+    case DateRole:
+        return r.date;
+    case AnswerRole:
+        return r.answer;
+    case RecordIndexRole:
+        return int(m_history.size() - 1 - index.row());
+    case Qt::AccessibleTextRole:
+        return QStringLiteral("%1: %2 %3").arg(r.subject, r.question, r.answer);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> HistoryModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(SubjectRole, "subject");
+    names.insert(DateRole, "date");
+    names.insert(QuestionRole, "question");
+    names.insert(AnswerRole, "answer");
+    names.insert(RecordIndexRole, "recordIndex");
+    return names;
+}

@@ -1,0 +1,117 @@
+#include "HistoryScreen.h"
+
+#include "HistoryDelegate.h"
+#include "HistoryModel.h"
+#include "Palette.h"
+#include "TextBlock.h"
+#include "Typography.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStackedLayout>
+
+namespace {
+constexpr int emptyPadding = 20;
+}
+
+HistoryListView::HistoryListView(HistoryDelegate *delegate, QWidget *parent)
+    : QListView(parent)
+    , m_delegate(delegate)
+{
+    setItemDelegate(delegate);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setUniformItemSizes(false);
+    // A long history is laid out a batch at a time, so the first cards show at once.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(256);
+    setMouseTracking(false);
+    setFocusPolicy(Qt::TabFocus);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(24);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Window, Qt::transparent);
+    setPalette(pal);
+
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 8px; background: transparent; margin: 0 0 0 1px; }"
+        "QScrollBar::handle:vertical { background: rgba(82, 56, 41, 80); border-radius: 3px; min-height: 28px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: rgba(82, 56, 41, 14); border-radius: 3px; }"));
+}
+
+void HistoryListView::resizeEvent(QResizeEvent *event)
+{
+    if (m_delegate->setWidth(viewport()->width()))
+        scheduleDelayedItemsLayout();
+    QListView::resizeEvent(event);
+}
+
+EmptyHistoryText::EmptyHistoryText(QWidget *parent)
+    : QWidget(parent)
+{
+    setFont(Typography::caption());
+}
+
+void EmptyHistoryText::setText(const QString &text)
+{
+    m_text = text;
+    setAccessibleName(text);
+    update();
+}
+
+void EmptyHistoryText::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    TextBlock block(m_text, font());
+    block.setWidth(width());
+    const qreal x = (width() - block.naturalWidth()) / 2;
+    block.paint(p, QPointF(x, emptyPadding), Palette::cocoaSoft());
+}
+
+HistoryScreen::HistoryScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_model(new HistoryModel(this))
+    , m_delegate(new HistoryDelegate(this))
+    , m_view(new HistoryListView(m_delegate, this))
+    , m_empty(new EmptyHistoryText(this))
+{
+    m_view->setObjectName(QStringLiteral("historyList"));
+    m_empty->setObjectName(QStringLiteral("historyEmpty"));
+    m_view->setModel(m_model);
+    connect(m_model, &HistoryModel::historyReplaced, m_delegate, &HistoryDelegate::clearCache);
+    auto *stack = new QStackedLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(m_view);
+    stack->addWidget(m_empty);
+    setFixedHeight(areaHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize HistoryScreen::sizeHint() const
+{
+    return {348, areaHeight};
+}
+
+void HistoryScreen::setEmptyText(const QString &text)
+{
+    m_empty->setText(text);
+}
+
+void HistoryScreen::setHistory(const QList<AnswerRecord> &history, bool opened)
+{
+    m_model->setHistory(history, opened);
+    auto *stack = static_cast<QStackedLayout *>(layout());
+    stack->setCurrentWidget(history.isEmpty() ? static_cast<QWidget *>(m_empty) : m_view);
+    if (opened)
+        m_view->scrollToTop();
+}

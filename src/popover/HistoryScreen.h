@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/AnswerRecord.h"
+
+#include <QListView>
+#include <QWidget>
+
+class HistoryDelegate;
+class HistoryModel;
+
+// The list of records, its delegate told the viewport's width on every resize.
+class HistoryListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    HistoryListView(HistoryDelegate *delegate, QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    HistoryDelegate *m_delegate;
+};
+
+// The centred empty-state text: the block is centred, its wrapped lines keep the leading edge.
+class EmptyHistoryText : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text)
+
+public:
+    explicit EmptyHistoryText(QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+};
+
+// Every answer, newest first, in a 340-point area with a visible scroll bar; or the empty text.
+class HistoryScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int areaHeight = 340;
+
+    explicit HistoryScreen(QWidget *parent = nullptr);
+
+    void setEmptyText(const QString &text);
+    // opened: the screen has just come into view, so it starts afresh at the newest record.
+    void setHistory(const QList<AnswerRecord> &history, bool opened);
+
+    HistoryListView *view() const { return m_view; }
+    HistoryModel *model() const { return m_model; }
+    HistoryDelegate *delegate() const { return m_delegate; }
+
+    QSize sizeHint() const override;
+
+private:
+    HistoryModel *m_model;
+    HistoryDelegate *m_delegate;
+    HistoryListView *m_view;
+    EmptyHistoryText *m_empty;
+};

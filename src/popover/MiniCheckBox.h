@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QColor>
+
+// A small checkbox with its label beside it, drawn in the panel's colours. A click does not
+// flip it by itself: whoever owns the value sets the check state, so it never shows a value
+// that was refused.
+class MiniCheckBox : public QCheckBox
+{
+    Q_OBJECT
+
+public:
+    explicit MiniCheckBox(const QString &text = {}, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+    void nextCheckState() override;
+
+private:
+    QRectF boxRect() const;
+};

@@ -1,0 +1,120 @@
+#include "PlainButton.h"
+
+#include "Palette.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+
+PlainButton::PlainButton(const QString &text, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_colour(Palette::cocoaSoft())
+{
+    setText(text);
+    // Clicking must not pull the focus out of the answer editor; Tab still reaches the button.
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PlainButton::setColour(const QColor &colour)
+{
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    update();
+}
+
+void PlainButton::setPadding(const QMargins &padding)
+{
+    m_padding = padding;
+    updateGeometry();
+    update();
+}
+
+void PlainButton::setLabelAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void PlainButton::setDisabledOpacity(qreal opacity)
+{
+    m_disabledOpacity = opacity;
+    update();
+}
+
+QSize PlainButton::labelSize() const
+{
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(text()), fm.height()};
+}
+
+QSize PlainButton::sizeHint() const
+{
+    return labelSize().grownBy(m_padding);
+}
+
+QSize PlainButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+int PlainButton::baseline() const
+{
+    const QRect label = labelRect();
+    return label.top() + (label.height() - QFontMetrics(font()).height()) / 2 + QFontMetrics(font()).ascent();
+}
+
+QRect PlainButton::labelRect() const
+{
+    const QRect inner = rect().marginsRemoved(m_padding);
+    return QStyle::alignedRect(layoutDirection(), m_alignment, labelSize(), inner);
+}
+
+bool PlainButton::hitButton(const QPoint &pos) const
+{
+    return rect().marginsRemoved(m_padding).contains(pos);
+}
+
+void PlainButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+        update();
+    }
+    QAbstractButton::changeEvent(event);
+}
+
+void PlainButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (!isEnabled())
+        p.setOpacity(m_disabledOpacity);
+    else if (isDown())
+        p.setOpacity(0.6);
+    const QRect label = labelRect();
+    paintLabel(p, label);
+    if (hasFocus())
+        paintFocusRing(p, label.adjusted(-3, -1, 3, 1), (label.height() + 2) / 2.0);
+}
+
+void PlainButton::paintLabel(QPainter &painter, const QRect &rect)
+{
+    painter.setFont(font());
+    painter.setPen(m_colour);
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void PlainButton::paintFocusRing(QPainter &painter, const QRect &rect, qreal radius)
+{
+    painter.save();
+    painter.setOpacity(1.0);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Palette::at(Palette::coral(), 0.6), 1.5));
+    painter.drawRoundedRect(QRectF(rect).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+    painter.restore();
+}

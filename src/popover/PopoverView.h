@@ -1,0 +1,128 @@
+#pragma once
+
+#include "model/AnswerRecord.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class AnswerBox;
+class AnswerEditor;
+class AnswerTextEdit;
+class AppActions;
+class CapsuleButton;
+class DoneCard;
+class HeaderRow;
+class HistoryScreen;
+class MiniCheckBox;
+class PlainButton;
+class QShortcut;
+class QTimer;
+class QuestionCard;
+class Store;
+class UrlOpener;
+
+// The whole panel: header, one screen in the middle, footer. Everything shown is set by one
+// refresh from the Store's values and the view's own state; any number of changes in one turn
+// of the event loop cause one refresh. 380 points wide and as tall as its content.
+class PopoverView : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(Screen screen READ screen NOTIFY refreshed)
+    Q_PROPERTY(int back READ back NOTIFY refreshed)
+    Q_PROPERTY(bool showHistory READ showHistory NOTIFY refreshed)
+    Q_PROPERTY(QString answer READ answer NOTIFY refreshed)
+    Q_PROPERTY(bool editorFocused READ editorFocused NOTIFY refreshed)
+
+public:
+    enum class Screen { Question, LookingBack, DoneForToday, History };
+    Q_ENUM(Screen)
+
+    static constexpr int panelWidth = 380;
+
+    PopoverView(Store &store, AppActions &actions, UrlOpener &opener, QWidget *parent = nullptr);
+    ~PopoverView() override;
+
+    // View state.
+    Screen screen() const { return m_screen; }
+    int back() const { return m_back; }
+    bool showHistory() const { return m_showHistory; }
+    QString answer() const { return m_answer; }
+    bool editorFocused() const { return m_editorFocused; }
+
+    // The record `back` steps to, newest first; nothing when back is 0 or past the oldest.
+    std::optional<AnswerRecord> lookBackRecord() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+Q_SIGNALS:
+    // After every refresh; the refresh count is what the tests watch.
+    void refreshed();
+    // After a refresh that changed the preferred height: the window around should resize.
+    void contentSizeChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildHeader();
+    void buildQuestionScreen();
+    void buildLookBackScreen();
+    void buildDoneCard();
+    void buildHistoryScreen();
+    void buildFooter();
+
+    void scheduleRefresh();
+    void refresh();
+    Screen chooseScreen() const;
+    void focusEditor();
+
+    void setAnswer(const QString &answer);
+    void setBack(int back);
+    void setShowHistory(bool show);
+    void setEditorFocused(bool focused);
+
+    void skip();
+    void submit();
+    void toggleHistory();
+    void toggleLaunchAtLogin();
+
+    Store &m_store;
+    AppActions &m_actions;
+    UrlOpener &m_opener;
+
+    // View state; never saved.
+    QString m_answer;
+    bool m_showHistory = false;
+    int m_back = 0;
+    bool m_editorFocused = false;
+
+    Screen m_screen = Screen::Question;
+    bool m_refreshed = false; // the first refresh has run
+    int m_preferredHeight = -1;
+    QTimer *m_refreshTimer;
+
+    HeaderRow *m_header = nullptr;
+    QuestionCard *m_questionCard = nullptr;
+    AnswerEditor *m_editorArea = nullptr;
+    AnswerTextEdit *m_editor = nullptr;
+    QWidget *m_actionRow = nullptr;
+    PlainButton *m_skipButton = nullptr;
+    CapsuleButton *m_answerButton = nullptr;
+    QuestionCard *m_lookBackCard = nullptr;
+    AnswerBox *m_answerBox = nullptr;
+    PlainButton *m_linkBack = nullptr;
+    DoneCard *m_doneCard = nullptr;
+    HistoryScreen *m_history = nullptr;
+    QWidget *m_footer = nullptr;
+    MiniCheckBox *m_launchAtLogin = nullptr;
+    PlainButton *m_historyButton = nullptr;
+    PlainButton *m_updatesButton = nullptr;
+    PlainButton *m_quitButton = nullptr;
+    QList<QWidget *> m_shadowCasters;
+};

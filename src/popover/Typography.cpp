@@ -1,0 +1,98 @@
+#include "Typography.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <cstdlib>
+
+namespace Typography {
+
+namespace {
+
+const QString &roundedFamilyName()
+{
+    static const QString name = QStringLiteral("Quicksand");
+    return name;
+}
+
+QList<int> availableWeights(const QString &family)
+{
+    QList<int> weights;
+    for (const QString &style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style))
+            continue;
+        const int w = QFontDatabase::weight(family, style);
+        if (w > 0 && !weights.contains(w))
+            weights.append(w);
+    }
+    return weights;
+}
+
+QFont make(const QString &family, int pixelSize, Weight weight)
+{
+    // Resolved once per family and weight: QFontDatabase lookups are not free.
+    static QHash<QPair<QString, int>, int> resolved;
+    const int wanted = cssWeight(weight);
+    const auto key = qMakePair(family, wanted);
+    auto it = resolved.find(key);
+    if (it == resolved.end())
+        it = resolved.insert(key, nearestWeight(wanted, availableWeights(family)));
+
+    QFont font(family);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(*it));
+    return font;
+}
+
+}
+
+int cssWeight(Weight weight)
+{
+    switch (weight) {
+    case Weight::Regular:
+        return 400;
+    case Weight::Semibold:
+        return 600;
+    case Weight::Bold:
+        return 700;
+    case Weight::Heavy:
+        return 800;
+    }
+    return 400;
+}
+
+int nearestWeight(int wanted, const QList<int> &available)
+{
+    if (available.isEmpty())
+        return wanted;
+    int best = available.first();
+    for (int w : available) {
+        const int d = std::abs(w - wanted);
+        const int bestD = std::abs(best - wanted);
+        if (d < bestD || (d == bestD && (wanted >= 500 ? w > best : w < best)))
+            best = w;
+    }
+    return best;
+}
+
+QString family()
+{
+    static const QString chosen = [] {
+        if (QFontDatabase::hasFamily(roundedFamilyName()))
+            return roundedFamilyName();
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }();
+    return chosen;
+}
+
+QFont rounded(int pixelSize, Weight weight)
+{
+    return make(family(), pixelSize, weight);
+}
+
+QFont plain(int pixelSize, Weight weight)
+{
+    return make(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), pixelSize, weight);
+}
+
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+// Fakes and a panel on a real Store in a temporary folder, for the popover's tests.
+
+#include "engine/Environment.h"
+#include "engine/Store.h"
+#include "model/StateFile.h"
+#include "popover/AppActions.h"
+#include "popover/PopoverView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLayout>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+class TestClock final : public Clock
+{
+public:
+    qint64 nowMSecsSinceEpoch() const override { return now; }
+    qint64 now = 0;
+};
+
+// Always the first candidate, which makes the day's choice follow the bank's order.
+class FirstIndexRandom final : public RandomSource
+{
+public:
+    quint32 randomIndex(quint32) override { return 0; }
+};
+
+class TestLoginItems final : public LoginItemService
+{
+public:
+    LoginItemStatus status() const override { return state; }
+    bool registerItem() override
+    {
+        if (registerSucceeds)
+            state = LoginItemStatus::Enabled;
+        return registerSucceeds;
+    }
+    bool unregisterItem() override
+    {
+        state = LoginItemStatus::NotRegistered;
+        return true;
+    }
+    LoginItemStatus state = LoginItemStatus::NotRegistered;
+    bool registerSucceeds = true;
+};
+
+class RecordingActions final : public AppActions
+{
+public:
+    void requestUpdateCheck() override { ++updateChecks; }
+    void quitApplication() override { ++quits; }
+    int updateChecks = 0;
+    int quits = 0;
+};
+
+class RecordingOpener final : public UrlOpener
+{
+public:
+    void openUrl(const QUrl &url) override { opened.append(url); }
+    QList<QUrl> opened;
+};
+
+// 2025-03-07 12:30:00 UTC
+inline constexpr qint64 march7Noon = 1741350600000;
+inline constexpr qint64 oneDayMs = 24LL * 3600 * 1000;
+
+struct PanelFixture
+{
+    QTemporaryDir dir;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    std::shared_ptr<FirstIndexRandom> random = std::make_shared<FirstIndexRandom>();
+    std::shared_ptr<TestLoginItems> loginItems = std::make_shared<TestLoginItems>();
+    RecordingActions actions;
+    RecordingOpener opener;
+    std::unique_ptr<Store> store;
+    // Like the shell's panel window: a fixed-size layout around the view.
+    std::unique_ptr<QWidget> window;
+    PopoverView *view = nullptr;
+
+    PanelFixture() { clock->now = march7Noon; }
+
+    QString dataFolder() const { return dir.path() + QLatin1String("/data"); }
+    QString bankFolder() const { return dir.path() + QLatin1String("/bank"); }
+
+    void writeBank(const QString &subject, const QStringList &texts) const
+    {
+        QDir().mkpath(bankFolder());
+        QFile f(bankFolder() + QLatin1Char('/') + subject + QLatin1String(".json"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(QJsonDocument(QJsonArray::fromStringList(texts)).toJson());
+    }
+
+    // Three subjects with two questions each, so a skip has somewhere to go.
+    void writeSmallBank() const
+    {
+        writeBank(QStringLiteral("biology"), {QStringLiteral("What do mitochondria do?"), QStringLiteral("What is a gene?")});
+        writeBank(QStringLiteral("history"), {QStringLiteral("When did Rome fall?"), QStringLiteral("Who was Hammurabi?")});
+        writeBank(QStringLiteral("philosophy"), {QStringLiteral("What is the trolley problem?"), QStringLiteral("Who was Hypatia?")});
+    }
+
+    // A state file of an earlier day with these records: the Store keeps the history and
+    // picks today's questions anew.
+    void writeState(const QList<AnswerRecord> &history) const
+    {
+        State state;
+        state.day = dayKeyFor(clock->now - oneDayMs);
+        state.history = history;
+        StateFile(dataFolder()).write(state);
+    }
+
+    StoreEnvironment environment() const
+    {
+        StoreEnvironment env;
+        env.clock = clock;
+        env.random = random;
+        env.loginItems = loginItems;
+        env.dataFolder = dataFolder();
+        env.bankFolder = bankFolder();
+        env.chatUrl = QStringLiteral("https://chat.example/");
+        return env;
+    }
+
+    bool start()
+    {
+        store = std::make_unique<Store>(environment());
+        window = std::make_unique<QWidget>();
+        auto *column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSizeConstraint(QLayout::SetFixedSize);
+        view = new PopoverView(*store, actions, opener, window.get());
+        column->addWidget(view);
+        window->show();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    template<typename T = QWidget>
+    T *find(const char *name) const
+    {
+        return view->findChild<T *>(QLatin1String(name));
+    }
+
+    // Lets the pending refresh run and the window take its new size.
+    void settle() const
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(window->height(), view->sizeHint().height(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->height(), view->sizeHint().height(), 2000);
+    }
+};
+
+inline AnswerRecord record(const QString &id, const QString &question, const QString &answer, qint64 unixMs)
+{
+    return AnswerRecord{id, id.section(QLatin1Char(':'), 0, 0), question, answer, ReferenceDate::fromUnixMSecs(unixMs)};
+}

@@ -1,0 +1,768 @@
+#include "PanelFixture.h"
+
+#include "engine/HandOff.h"
+#include "popover/AnswerBox.h"
+#include "popover/AnswerEditor.h"
+#include "popover/CapsuleButton.h"
+#include "popover/DateText.h"
+#include "popover/HistoryModel.h"
+#include "popover/HistoryScreen.h"
+#include "popover/PlainButton.h"
+#include "popover/ProgressMarks.h"
+#include "popover/QuestionCard.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+using Screen = PopoverView::Screen;
+
+class TestPopoverView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void screenRule_data();
+    void screenRule();
+    void answerButtonFollowsBlankAnswer_data();
+    void answerButtonFollowsBlankAnswer();
+    void answerIsRecordedUntrimmedAndEditorEmptied();
+    void returnInsertsLineBreakAndCtrlReturnAnswers();
+    void nothingRecordedKeepsTheText();
+    void skipEmptiesTheEditor_data();
+    void skipEmptiesTheEditor();
+    void answerSurvivesLookingBackAndHistory();
+    void editorIsFocusedWhenQuestionComesIntoView();
+    void lookBackStates_data();
+    void lookBackStates();
+    void lookBackNeedsHistory();
+    void lookBackReachesEarlierDaysAndDuplicates();
+    void linkBackLabel();
+    void answerBoxScrollsOnlyWhenTall_data();
+    void answerBoxScrollsOnlyWhenTall();
+    void historyNewestFirstWithDuplicateIds();
+    void historyEmptyState();
+    void historyShowsNewRecordWhileOpen();
+    void footerHistoryButton();
+    void footerActions();
+    void launchAtLoginCheckbox_data();
+    void launchAtLoginCheckbox();
+    void marksAndTallyAfterExtraQuestion();
+    void oneRefreshPerStoreChange();
+    void panelFollowsContentHeight();
+
+private:
+    static void type(PanelFixture &f, const QString &text);
+    static void click(PanelFixture &f, QWidget *w);
+    static void press(PanelFixture &f, int key, Qt::KeyboardModifiers mods = Qt::ControlModifier);
+    static void answerAll(PanelFixture &f);
+};
+
+void TestPopoverView::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestPopoverView::type(PanelFixture &f, const QString &text)
+{
+    QTest::keyClicks(f.find("answerEditor"), text);
+    // Wait for the refresh that follows the typing.
+    const QString typed = f.find<QPlainTextEdit>("answerEditor")->toPlainText();
+    QTRY_COMPARE(f.view->answer(), typed);
+    QTRY_COMPARE(f.find("answerButton")->isEnabled(), !HandOff::isBlank(typed));
+    QTRY_COMPARE(f.find<AnswerTextEdit>("answerEditor")->isPlaceholderShown(), typed.isEmpty());
+}
+
+void TestPopoverView::click(PanelFixture &f, QWidget *w)
+{
+    QVERIFY2(w, "widget not found");
+    QVERIFY2(w->isVisible(), qPrintable(w->objectName() + QLatin1String(" is not visible")));
+    QTest::mouseClick(w, Qt::LeftButton);
+    f.settle();
+}
+
+void TestPopoverView::press(PanelFixture &f, int key, Qt::KeyboardModifiers mods)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : f.window.get();
+    QTest::keyClick(target, Qt::Key(key), mods);
+    f.settle();
+}
+
+void TestPopoverView::answerAll(PanelFixture &f)
+{
+    int guard = 0;
+    while (f.store->current() && guard++ < 10) {
+        type(f, QStringLiteral("answer %1").arg(f.store->history().size() + 1));
+        click(f, f.find("answerButton"));
+    }
+}
+
+void TestPopoverView::screenRule_data()
+{
+    QTest::addColumn<bool>("emptyBank");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<Screen>("expected");
+
+    QTest::newRow("open question") << false << QStringList{} << Screen::Question;
+    QTest::newRow("all answered") << false << QStringList{"answerAll"} << Screen::DoneForToday;
+    QTest::newRow("empty today") << true << QStringList{} << Screen::DoneForToday;
+    QTest::newRow("looking back beats question") << false << QStringList{"answer", "back"} << Screen::LookingBack;
+    QTest::newRow("looking back beats done") << false << QStringList{"answerAll", "back"} << Screen::LookingBack;
+    QTest::newRow("history beats everything") << false << QStringList{"answer", "back", "history"} << Screen::History;
+    QTest::newRow("history on empty history") << false << QStringList{"history"} << Screen::History;
+    QTest::newRow("closing history resets looking back")
+        << false << QStringList{"answer", "back", "history", "history"} << Screen::Question;
+    QTest::newRow("closing history returns to done")
+        << false << QStringList{"answerAll", "back", "history", "history"} << Screen::DoneForToday;
+    QTest::newRow("another question replaces done") << false << QStringList{"answerAll", "ask"} << Screen::Question;
+}
+
+void TestPopoverView::screenRule()
+{
+    QFETCH(bool, emptyBank);
+    QFETCH(QStringList, steps);
+    QFETCH(Screen, expected);
+
+    PanelFixture f;
+    if (!emptyBank)
+        f.writeSmallBank();
+    QVERIFY(f.start());
+    for (const QString &step : steps) {
+        if (step == QLatin1String("answer")) {
+            type(f, QStringLiteral("An answer"));
+            click(f, f.find("answerButton"));
+        } else if (step == QLatin1String("answerAll")) {
+            answerAll(f);
+        } else if (step == QLatin1String("back")) {
+            click(f, f.find("backButton"));
+        } else if (step == QLatin1String("history")) {
+            click(f, f.find("historyButton"));
+        } else if (step == QLatin1String("ask")) {
+            click(f, f.find("askAnotherButton"));
+        }
+    }
+    QTRY_COMPARE(f.view->screen(), expected);
+
+    // Exactly one screen's widgets are in the middle region.
+    const QHash<Screen, QStringList> parts{
+        {Screen::Question, {"questionCard", "answerArea", "actionRow"}},
+        {Screen::LookingBack, {"lookBackCard", "answerBox", "linkBackButton"}},
+        {Screen::DoneForToday, {"doneCard"}},
+        {Screen::History, {"historyScreen"}},
+    };
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        for (const QString &name : it.value()) {
+            QWidget *w = f.view->findChild<QWidget *>(name);
+            QVERIFY2(w, qPrintable(name));
+            QCOMPARE(w->isVisible(), it.key() == expected);
+        }
+    }
+    // The look-back controls exist only with records and the history screen closed.
+    const bool controls = !f.store->history().isEmpty() && expected != Screen::History;
+    QCOMPARE(f.find("lookBackControls")->isVisible(), controls);
+    QVERIFY(f.find("header")->isVisible());
+    QVERIFY(f.find("footer")->isVisible());
+}
+
+void TestPopoverView::answerButtonFollowsBlankAnswer_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("placeholder");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("empty") << QString() << true << false;
+    QTest::newRow("spaces") << QStringLiteral("   ") << false << false;
+    QTest::newRow("tab and spaces") << QStringLiteral(" \t ") << false << false;
+    QTest::newRow("one visible character") << QStringLiteral("x") << false << true;
+    QTest::newRow("padded word") << QStringLiteral("  cells ") << false << true;
+}
+
+void TestPopoverView::answerButtonFollowsBlankAnswer()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, placeholder);
+    QFETCH(bool, enabled);
+
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    auto *editor = f.find<AnswerTextEdit>("answerEditor");
+    auto *button = f.find<CapsuleButton>("answerButton");
+    if (!typed.isEmpty())
+        type(f, typed);
+    QTRY_COMPARE(editor->isPlaceholderShown(), placeholder);
+    QCOMPARE(button->isEnabled(), enabled);
+    // The gradient capsule with its coral shadow only for an answer that is not blank.
+    QCOMPARE(button->isFilled(), enabled);
+    QCOMPARE(button->castShadow().has_value(), enabled);
+
+    // Ctrl+Return presses the button only while it is enabled.
+    press(f, Qt::Key_Return);
+    QCOMPARE(f.store->history().size(), enabled ? 1 : 0);
+    QCOMPARE(f.opener.opened.size(), enabled ? 1 : 0);
+}
+
+void TestPopoverView::answerIsRecordedUntrimmedAndEditorEmptied()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    const Question asked = *f.store->current();
+    type(f, QStringLiteral("  They make ATP. "));
+    click(f, f.find("answerButton"));
+
+    QCOMPARE(f.store->history().size(), 1);
+    QCOMPARE(f.store->history().last().answer, QStringLiteral("They make ATP."));
+    QCOMPARE(f.store->history().last().id, asked.id);
+    QCOMPARE(f.opener.opened.size(), 1);
+    const QString prompt = QUrlQuery(f.opener.opened.first()).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+    QVERIFY(prompt.endsWith(QLatin1String("My answer: They make ATP.")));
+
+    QTRY_COMPARE(f.find<QPlainTextEdit>("answerEditor")->toPlainText(), QString());
+    QCOMPARE(f.view->answer(), QString());
+    QTRY_VERIFY(f.find<AnswerTextEdit>("answerEditor")->isPlaceholderShown());
+    QVERIFY(!f.find("answerButton")->isEnabled());
+    // The next question takes its place and the first mark turns into a check.
+    QVERIFY(f.store->current() != asked);
+    QCOMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->current()->text);
+    QCOMPARE(f.find("progressMarks")->property("marks").toStringList(),
+             (QStringList{QStringLiteral("✓"), QStringLiteral("?"), QStringLiteral("?")}));
+}
+
+void TestPopoverView::returnInsertsLineBreakAndCtrlReturnAnswers()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    QTRY_COMPARE(QApplication::focusWidget(), f.find("answerEditor"));
+    type(f, QStringLiteral("first"));
+    press(f, Qt::Key_Return, Qt::NoModifier);
+    type(f, QStringLiteral("second"));
+    QCOMPARE(f.view->answer(), QStringLiteral("first\nsecond"));
+    QCOMPARE(f.store->history().size(), 0);
+
+    press(f, Qt::Key_Return);
+    QCOMPARE(f.store->history().size(), 1);
+    QCOMPARE(f.store->history().last().answer, QStringLiteral("first\nsecond"));
+    QTRY_COMPARE(f.view->answer(), QString());
+}
+
+void TestPopoverView::nothingRecordedKeepsTheText()
+{
+    // The question goes away between typing and pressing: nothing is recorded, nothing lost.
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    type(f, QStringLiteral("kept"));
+    auto *button = f.find<CapsuleButton>("answerButton");
+    QTRY_VERIFY(button->isEnabled());
+    while (f.store->current())
+        f.store->submitAnswer(QStringLiteral("elsewhere"));
+    button->click();
+    QCOMPARE(f.opener.opened.size(), 0);
+    QCOMPARE(f.view->answer(), QStringLiteral("kept"));
+}
+
+void TestPopoverView::skipEmptiesTheEditor_data()
+{
+    QTest::addColumn<bool>("spareQuestions");
+    QTest::newRow("a question to swap in") << true;
+    QTest::newRow("nothing to swap in") << false;
+}
+
+void TestPopoverView::skipEmptiesTheEditor()
+{
+    QFETCH(bool, spareQuestions);
+    PanelFixture f;
+    if (spareQuestions) {
+        f.writeSmallBank();
+    } else {
+        f.writeBank(QStringLiteral("biology"), {QStringLiteral("Only biology")});
+        f.writeBank(QStringLiteral("history"), {QStringLiteral("Only history")});
+        f.writeBank(QStringLiteral("philosophy"), {QStringLiteral("Only philosophy")});
+    }
+    QVERIFY(f.start());
+    const Question before = *f.store->current();
+    type(f, QStringLiteral("half an answer"));
+    click(f, f.find("skipButton"));
+    QTRY_COMPARE(f.find<QPlainTextEdit>("answerEditor")->toPlainText(), QString());
+    QCOMPARE(f.view->answer(), QString());
+    QCOMPARE(*f.store->current() != before, spareQuestions);
+    QCOMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->current()->text);
+    QCOMPARE(f.store->history().size(), 0);
+    QCOMPARE(f.view->screen(), Screen::Question);
+}
+
+void TestPopoverView::answerSurvivesLookingBackAndHistory()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    type(f, QStringLiteral("one"));
+    click(f, f.find("answerButton"));
+    type(f, QStringLiteral("draft in progress"));
+
+    press(f, Qt::Key_BracketLeft);
+    QTRY_COMPARE(f.view->screen(), Screen::LookingBack);
+    press(f, Qt::Key_BracketRight);
+    QTRY_COMPARE(f.view->screen(), Screen::Question);
+    QCOMPARE(f.find<QPlainTextEdit>("answerEditor")->toPlainText(), QStringLiteral("draft in progress"));
+
+    click(f, f.find("historyButton"));
+    QTRY_COMPARE(f.view->screen(), Screen::History);
+    click(f, f.find("historyButton"));
+    QTRY_COMPARE(f.view->screen(), Screen::Question);
+    QCOMPARE(f.find<QPlainTextEdit>("answerEditor")->toPlainText(), QStringLiteral("draft in progress"));
+    QCOMPARE(f.view->answer(), QStringLiteral("draft in progress"));
+
+    // The text also stays when the question under it changes.
+    f.store->skipQuestion();
+    f.settle();
+    QCOMPARE(f.view->answer(), QStringLiteral("draft in progress"));
+}
+
+void TestPopoverView::editorIsFocusedWhenQuestionComesIntoView()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    QWidget *editor = f.find("answerEditor");
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    QVERIFY(f.view->editorFocused());
+
+    type(f, QStringLiteral("one"));
+    click(f, f.find("answerButton"));
+    click(f, f.find("historyButton"));
+    QTRY_VERIFY(!editor->isVisible());
+    f.find("historyScreen")->setFocus();
+    QTRY_VERIFY(!f.view->editorFocused());
+    click(f, f.find("historyButton"));
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    QTRY_VERIFY(f.view->editorFocused());
+
+    // Showing the panel again gives the editor the focus, whatever had it before; it takes
+    // the keyboard as soon as the window is active.
+    f.find("footer")->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.find("footer"));
+    f.window->hide();
+    f.window->show();
+    QTRY_COMPARE(f.window->focusWidget(), editor);
+}
+
+void TestPopoverView::lookBackStates_data()
+{
+    QTest::addColumn<int>("stepsBack");
+    QTest::addColumn<int>("back");
+    QTest::addColumn<bool>("backEnabled");
+    QTest::addColumn<bool>("forwardShown");
+    QTest::addColumn<QString>("shownAnswer");
+
+    // Three records: "a1" oldest, "a3" newest.
+    QTest::newRow("not looking back") << 0 << 0 << true << false << QString();
+    QTest::newRow("newest record") << 1 << 1 << true << true << QStringLiteral("a3");
+    QTest::newRow("middle record") << 2 << 2 << true << true << QStringLiteral("a2");
+    QTest::newRow("oldest record") << 3 << 3 << false << true << QStringLiteral("a1");
+    QTest::newRow("past the oldest") << 4 << 3 << false << true << QStringLiteral("a1");
+}
+
+void TestPopoverView::lookBackStates()
+{
+    QFETCH(int, stepsBack);
+    QFETCH(int, back);
+    QFETCH(bool, backEnabled);
+    QFETCH(bool, forwardShown);
+    QFETCH(QString, shownAnswer);
+
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    for (const char *a : {"a1", "a2", "a3"}) {
+        type(f, QLatin1String(a));
+        click(f, f.find("answerButton"));
+    }
+    QTRY_COMPARE(f.view->screen(), Screen::DoneForToday);
+    for (int i = 0; i < stepsBack; ++i)
+        press(f, Qt::Key_BracketLeft);
+
+    QTRY_COMPARE(f.view->back(), back);
+    QCOMPARE(f.view->screen(), back == 0 ? Screen::DoneForToday : Screen::LookingBack);
+    auto *backButton = f.find<PlainButton>("backButton");
+    QVERIFY(backButton->isVisible());
+    QCOMPARE(backButton->isEnabled(), backEnabled);
+    QCOMPARE(f.find("forwardButton")->isVisible(), forwardShown);
+    if (back > 0) {
+        QCOMPARE(f.find<AnswerBox>("answerBox")->answer(), shownAnswer);
+        const AnswerRecord r = *f.view->lookBackRecord();
+        QCOMPARE(f.find<QuestionCard>("lookBackCard")->questionText(), r.question);
+        QCOMPARE(f.find<QLabel>("answerDate")->text(),
+                 DateText::abbreviatedDateTime(DateText::fromReferenceDate(r.date)));
+    }
+
+    // Forward (button or Ctrl+]) walks back to today, one step at a time.
+    for (int i = back; i > 0; --i) {
+        if (i % 2)
+            press(f, Qt::Key_BracketRight);
+        else
+            click(f, f.find("forwardButton"));
+        QTRY_COMPARE(f.view->back(), i - 1);
+    }
+    QCOMPARE(f.view->screen(), Screen::DoneForToday);
+    QVERIFY(!f.find("forwardButton")->isVisible());
+    press(f, Qt::Key_BracketRight);
+    QCOMPARE(f.view->back(), 0);
+}
+
+void TestPopoverView::lookBackNeedsHistory()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    QVERIFY(!f.find("lookBackControls")->isVisible());
+    press(f, Qt::Key_BracketLeft);
+    QCOMPARE(f.view->back(), 0);
+    QCOMPARE(f.view->screen(), Screen::Question);
+
+    // One record: the controls appear; stepping back to it disables the back button.
+    type(f, QStringLiteral("first"));
+    click(f, f.find("answerButton"));
+    QTRY_VERIFY(f.find("lookBackControls")->isVisible());
+    press(f, Qt::Key_BracketLeft);
+    QTRY_COMPARE(f.view->screen(), Screen::LookingBack);
+    QVERIFY(!f.find("backButton")->isEnabled());
+    press(f, Qt::Key_BracketRight);
+    QTRY_COMPARE(f.view->screen(), Screen::Question);
+
+    // Open history: no controls, so the shortcuts do nothing.
+    click(f, f.find("historyButton"));
+    QTRY_VERIFY(!f.find("lookBackControls")->isVisible());
+    press(f, Qt::Key_BracketLeft);
+    QCOMPARE(f.view->back(), 0);
+}
+
+void TestPopoverView::lookBackReachesEarlierDaysAndDuplicates()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    const qint64 day = oneDayMs;
+    f.writeState({record("biology:0", "What do mitochondria do?", "monday", march7Noon - 2 * day),
+                  record("biology:0", "What do mitochondria do?", "tuesday", march7Noon - day)});
+    QVERIFY(f.start());
+    type(f, QStringLiteral("today"));
+    click(f, f.find("answerButton"));
+
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        press(f, Qt::Key_BracketLeft);
+        QTRY_COMPARE(f.view->back(), i + 1);
+        seen << f.find<AnswerBox>("answerBox")->answer();
+    }
+    QCOMPARE(seen, (QStringList{"today", "tuesday", "monday"}));
+    QVERIFY(f.find<QLabel>("answerDate")->text().startsWith(QLatin1String("Mar 5, 2025")));
+}
+
+void TestPopoverView::linkBackLabel()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    type(f, QStringLiteral("one"));
+    click(f, f.find("answerButton"));
+    press(f, Qt::Key_BracketLeft);
+    auto *link = f.find<PlainButton>("linkBackButton");
+    QTRY_VERIFY(link->isVisible());
+    QCOMPARE(link->text(), QStringLiteral("Back to the current question →"));
+    click(f, link);
+    QTRY_COMPARE(f.view->back(), 0);
+    QCOMPARE(f.view->screen(), Screen::Question);
+
+    answerAll(f);
+    press(f, Qt::Key_BracketLeft);
+    press(f, Qt::Key_BracketLeft);
+    QTRY_COMPARE(f.view->back(), 2);
+    QCOMPARE(link->text(), QStringLiteral("Back to today →"));
+    click(f, link);
+    QTRY_COMPARE(f.view->back(), 0);
+    QCOMPARE(f.view->screen(), Screen::DoneForToday);
+}
+
+void TestPopoverView::answerBoxScrollsOnlyWhenTall_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("scrolling");
+    QTest::newRow("one line") << 1 << false;
+    QTest::newRow("a few lines") << 4 << false;
+    QTest::newRow("many lines") << 30 << true;
+}
+
+void TestPopoverView::answerBoxScrollsOnlyWhenTall()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, scrolling);
+    PanelFixture f;
+    f.writeSmallBank();
+    QStringList text;
+    for (int i = 1; i <= lines; ++i)
+        text << QStringLiteral("Line %1 of the answer").arg(i);
+    f.writeState({record("history:0", "When did Rome fall?", text.join(QLatin1Char('\n')), march7Noon - oneDayMs)});
+    QVERIFY(f.start());
+    press(f, Qt::Key_BracketLeft);
+    QTRY_COMPARE(f.view->screen(), Screen::LookingBack);
+
+    auto *box = f.find<AnswerBox>("answerBox");
+    QTRY_COMPARE(box->isScrolling(), scrolling);
+    QWidget *plain = f.find("answerText");
+    auto *scroll = f.find<QScrollArea>("answerScroll");
+    QCOMPARE(plain->isVisible(), !scrolling);
+    QCOMPARE(scroll->isVisible(), scrolling);
+    QWidget *shown = scrolling ? static_cast<QWidget *>(scroll) : plain;
+    QVERIFY(shown->height() <= AnswerBox::maximumTextHeight);
+    if (scrolling) {
+        QCOMPARE(scroll->height(), AnswerBox::maximumTextHeight);
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    }
+    // Selectable, so it can be copied.
+    auto *label = f.find<QLabel>(scrolling ? "answerScrolledText" : "answerText");
+    QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QCOMPARE(label->text(), text.join(QLatin1Char('\n')));
+}
+
+void TestPopoverView::historyNewestFirstWithDuplicateIds()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    const qint64 day = oneDayMs;
+    f.writeState({record("history:0", "When did Rome fall?", "476", march7Noon - 2 * day),
+                  record("biology:1", "What is a gene?", "A stretch of DNA", march7Noon - day),
+                  record("history:0", "When did Rome fall?", "476, in the West", march7Noon)});
+    QVERIFY(f.start());
+    click(f, f.find("historyButton"));
+    auto *list = f.find<QListView>("historyList");
+    QTRY_VERIFY(list->isVisible());
+    QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    QAbstractItemModel *model = list->model();
+    QCOMPARE(model->rowCount(), 3);
+    QStringList answers, ids;
+    for (int row = 0; row < 3; ++row) {
+        answers << model->index(row, 0).data(HistoryModel::AnswerRole).toString();
+        ids << model->index(row, 0).data(HistoryModel::SubjectRole).toString();
+    }
+    QCOMPARE(answers, (QStringList{"476, in the West", "A stretch of DNA", "476"}));
+    QCOMPARE(ids, (QStringList{"history", "biology", "history"}));
+    QVERIFY(!f.find("historyEmpty")->isVisible());
+    QCOMPARE(f.find("historyScreen")->height(), HistoryScreen::areaHeight);
+    QVERIFY(list->verticalScrollBar()->isVisible());
+
+    // Every card is a row of its own, newest at the top.
+    const QRect first = list->visualRect(model->index(0, 0));
+    const QRect second = list->visualRect(model->index(1, 0));
+    QVERIFY(first.isValid() && second.isValid());
+    QVERIFY(first.bottom() < second.top());
+    QCOMPARE(first.top(), 0);
+}
+
+void TestPopoverView::historyEmptyState()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    click(f, f.find("historyButton"));
+    QWidget *empty = f.find("historyEmpty");
+    QTRY_VERIFY(empty->isVisible());
+    QCOMPARE(empty->property("text").toString(),
+             QStringLiteral("Nothing answered yet — your past questions and answers will live here."));
+    QVERIFY(!f.find("historyList")->isVisible());
+}
+
+void TestPopoverView::historyShowsNewRecordWhileOpen()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    f.writeState({record("history:1", "Who was Hammurabi?", "A king", march7Noon - oneDayMs)});
+    QVERIFY(f.start());
+    click(f, f.find("historyButton"));
+    auto *list = f.find<QListView>("historyList");
+    QTRY_VERIFY(list->isVisible());
+    QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    // An answer from outside the panel (the automation hook) while the list is open.
+    f.store->submitAnswer(QStringLiteral("From the hook"));
+    QTRY_COMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(list->model()->index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("From the hook"));
+    QCOMPARE(f.find<PlainButton>("historyButton")->text(), QStringLiteral("← Back"));
+}
+
+void TestPopoverView::footerHistoryButton()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    auto *button = f.find<PlainButton>("historyButton");
+    const QString tooltip = QStringLiteral("Every question you've answered, with your answers");
+    QCOMPARE(button->text(), QStringLiteral("History (0)"));
+    QCOMPARE(button->toolTip(), tooltip);
+
+    type(f, QStringLiteral("one"));
+    click(f, f.find("answerButton"));
+    QTRY_COMPARE(button->text(), QStringLiteral("History (1)"));
+
+    click(f, button);
+    QTRY_COMPARE(button->text(), QStringLiteral("← Back"));
+    QCOMPARE(button->toolTip(), tooltip);
+    click(f, button);
+    QTRY_COMPARE(button->text(), QStringLiteral("History (1)"));
+    QCOMPARE(f.view->screen(), Screen::Question);
+}
+
+void TestPopoverView::footerActions()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    auto *updates = f.find<PlainButton>("updatesButton");
+    auto *quit = f.find<PlainButton>("quitButton");
+    QCOMPARE(updates->text(), QStringLiteral("Updates"));
+    QCOMPARE(updates->toolTip(), QStringLiteral("Check for updates — they also install themselves automatically"));
+    QCOMPARE(quit->text(), QStringLiteral("Quit"));
+    QVERIFY(quit->toolTip().isEmpty());
+    QVERIFY(f.find("launchAtLoginCheckBox")->toolTip().isEmpty());
+
+    click(f, updates);
+    QCOMPARE(f.actions.updateChecks, 1);
+    QCOMPARE(f.actions.quits, 0);
+    click(f, quit);
+    QCOMPARE(f.actions.quits, 1);
+    QCOMPARE(f.actions.updateChecks, 1);
+}
+
+void TestPopoverView::launchAtLoginCheckbox_data()
+{
+    QTest::addColumn<bool>("registers");
+    QTest::addColumn<bool>("checkedAfter");
+    QTest::newRow("registered") << true << true;
+    QTest::newRow("refused by the system") << false << false;
+}
+
+void TestPopoverView::launchAtLoginCheckbox()
+{
+    QFETCH(bool, registers);
+    QFETCH(bool, checkedAfter);
+    PanelFixture f;
+    f.writeSmallBank();
+    f.loginItems->registerSucceeds = registers;
+    QVERIFY(f.start());
+    auto *box = f.find<QCheckBox>("launchAtLoginCheckBox");
+    QCOMPARE(box->text(), QStringLiteral("Start at login"));
+    QVERIFY(!box->isChecked());
+
+    click(f, box);
+    QTRY_COMPARE(f.store->launchAtLogin(), checkedAfter);
+    QTRY_COMPARE(box->isChecked(), checkedAfter);
+    f.settle();
+    QCOMPARE(box->isChecked(), f.store->launchAtLogin());
+
+    if (checkedAfter) {
+        click(f, box);
+        QTRY_VERIFY(!box->isChecked());
+        QCOMPARE(f.loginItems->state, LoginItemStatus::NotRegistered);
+    }
+}
+
+void TestPopoverView::marksAndTallyAfterExtraQuestion()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    auto *marks = f.find<ProgressMarks>("progressMarks");
+    const QString check = QStringLiteral("✓"), open = QStringLiteral("?");
+    QCOMPARE(marks->marks(), (QStringList{open, open, open}));
+
+    answerAll(f);
+    QTRY_COMPARE(f.view->screen(), Screen::DoneForToday);
+    QCOMPARE(marks->marks(), (QStringList{check, check, check}));
+    QCOMPARE(f.find<QLabel>("doneTally")->text(), QStringLiteral("New questions tomorrow. 3 answered all-time."));
+    QCOMPARE(f.find<QLabel>("doneTitle")->text(), QStringLiteral("Congratulations — you're done for today!"));
+
+    click(f, f.find("askAnotherButton"));
+    QTRY_COMPARE(f.view->screen(), Screen::Question);
+    QCOMPARE(f.store->today().size(), 4);
+    type(f, QStringLiteral("extra"));
+    click(f, f.find("answerButton"));
+    QTRY_COMPARE(f.view->screen(), Screen::DoneForToday);
+    QCOMPARE(f.store->answeredToday().size(), 4);
+    QCOMPARE(marks->marks(), (QStringList{check, check, check}));
+    QCOMPARE(f.find<QLabel>("doneTally")->text(), QStringLiteral("New questions tomorrow. 4 answered all-time."));
+}
+
+void TestPopoverView::oneRefreshPerStoreChange()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    f.settle();
+    QSignalSpy refreshes(f.view, &PopoverView::refreshed);
+
+    // An answer changes answeredToday, history, remaining and current, then empties the editor.
+    type(f, QStringLiteral("x"));
+    QTRY_COMPARE(refreshes.count(), 1);
+    refreshes.clear();
+    f.find<CapsuleButton>("answerButton")->click();
+    QTRY_COMPARE(refreshes.count(), 1);
+    f.settle();
+    QCOMPARE(refreshes.count(), 1);
+
+    // A burst of operations in one turn of the event loop.
+    refreshes.clear();
+    f.store->skipQuestion();
+    f.store->askAnother();
+    f.store->setLaunchAtLogin(true);
+    QTRY_COMPARE(refreshes.count(), 1);
+    f.settle();
+    QCOMPARE(refreshes.count(), 1);
+    QVERIFY(f.find<QCheckBox>("launchAtLoginCheckBox")->isChecked());
+}
+
+void TestPopoverView::panelFollowsContentHeight()
+{
+    PanelFixture f;
+    f.writeBank(QStringLiteral("biology"), {QStringLiteral("Short?")});
+    f.writeBank(QStringLiteral("history"), {QStringLiteral("Why did the Western Roman Empire fall, and which of the many "
+                                                           "explanations offered since Gibbon do historians still take "
+                                                           "seriously today, and why?")});
+    QVERIFY(f.start());
+    QCOMPARE(f.view->width(), PopoverView::panelWidth);
+    QCOMPARE(f.window->width(), PopoverView::panelWidth);
+    QSignalSpy resized(f.view, &PopoverView::contentSizeChanged);
+    const int shortHeight = f.window->height();
+    QCOMPARE(shortHeight, f.view->sizeHint().height());
+
+    type(f, QStringLiteral("answer"));
+    click(f, f.find("answerButton"));
+    QTRY_COMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->current()->text);
+    QTRY_VERIFY(f.window->height() > shortHeight);
+    QVERIFY(resized.count() >= 1);
+    QCOMPARE(f.window->height(), f.view->sizeHint().height());
+    // The card shows the whole question at the width it is given.
+    auto *card = f.find<QuestionCard>("questionCard");
+    QCOMPARE(card->height(), card->heightForWidth(card->width()));
+
+    // The history screen is its fixed 340 points, whatever the question.
+    click(f, f.find("historyButton"));
+    QTRY_COMPARE(f.view->screen(), Screen::History);
+    QTRY_COMPARE(f.window->height(), f.view->sizeHint().height());
+    QCOMPARE(f.find("historyScreen")->height(), HistoryScreen::areaHeight);
+}
+
+QTEST_MAIN(TestPopoverView)
+#include "tst_popoverview.moc"
