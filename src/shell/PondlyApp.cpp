@@ -4,60 +4,9 @@
 #include "TrayItem.h"
 #include "UpdateDialog.h"
 #include "engine/Store.h"
+#include "popover/PopoverView.h"
 
 #include <QCursor>
-
-#if __has_include("popover/PopoverView.h")
-#include "popover/PopoverView.h"
-#define PONDLY_HAVE_POPOVER_VIEW 1
-#else
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-#endif
-
-namespace {
-
-#ifndef PONDLY_HAVE_POPOVER_VIEW
-// PLACEHOLDER for PopoverView until the popover library lands: same shape, 380 wide,
-// the status text and the two shell actions.
-class PanelPlaceholder : public QWidget
-{
-public:
-    PanelPlaceholder(Store &store, AppActions &actions, QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("popoverView"));
-        setFixedWidth(380);
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, QColor::fromRgbF(0.99f, 0.96f, 0.90f));
-        pal.setColor(QPalette::WindowText, QColor::fromRgbF(0.32f, 0.22f, 0.16f));
-        setPalette(pal);
-        auto *status = new QLabel(store.statusText(), this);
-        QObject::connect(&store, &Store::remainingChanged, status, [status, &store] {
-            status->setText(store.statusText());
-        });
-        auto *updates = new QPushButton(QStringLiteral("Updates"), this);
-        updates->setObjectName(QStringLiteral("updatesButton"));
-        auto *quit = new QPushButton(QStringLiteral("Quit"), this);
-        quit->setObjectName(QStringLiteral("quitButton"));
-        QObject::connect(updates, &QPushButton::clicked, this, [&actions] { actions.requestUpdateCheck(); });
-        QObject::connect(quit, &QPushButton::clicked, this, [&actions] { actions.quitApplication(); });
-        auto *footer = new QHBoxLayout;
-        footer->addStretch();
-        footer->addWidget(updates);
-        footer->addWidget(quit);
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(status);
-        layout->addSpacing(120);
-        layout->addLayout(footer);
-    }
-};
-#endif
-
-}
 
 PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, QObject *parent)
     : QObject(parent)
@@ -66,16 +15,10 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
     , m_opener(options.opener ? std::move(options.opener) : std::make_unique<DesktopUrlOpener>())
     , m_actions(updates, std::move(options.quit))
 {
-#ifdef PONDLY_HAVE_POPOVER_VIEW
     auto *view = new PopoverView(m_store, m_actions, *m_opener);
-#else
-    auto *view = new PanelPlaceholder(m_store, m_actions);
-#endif
     m_panel = std::make_unique<PanelWindow>(
         view, options.trayAvailable ? PanelWindow::Mode::Panel : PanelWindow::Mode::Window);
-#ifdef PONDLY_HAVE_POPOVER_VIEW
     connect(view, &PopoverView::contentSizeChanged, m_panel.get(), &PanelWindow::fitContent);
-#endif
 
     if (options.trayAvailable) {
         m_tray = new TrayItem(m_store, this);

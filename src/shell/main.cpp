@@ -4,11 +4,7 @@
 #include "UpdateController.h"
 #include "engine/Environment.h"
 #include "engine/Store.h"
-
-#if defined(PONDLY_HAVE_AUTOMATION) && __has_include("shell/automation/AutomationHook.h")
 #include "shell/automation/AutomationHook.h"
-#define PONDLY_WIRE_AUTOMATION 1
-#endif
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -121,12 +117,8 @@ int main(int argc, char **argv)
 
     // The three long-lived things, in this order: the automation hook, the update controller,
     // then the Store.
-#ifdef PONDLY_WIRE_AUTOMATION
     AutomationHook automation([]() -> Store & { return Store::shared(); });
     automation.start();
-#else
-    // AUTOMATION HOOK: created and started here once src/shell/automation provides it.
-#endif
     UpdateController updates(UpdateController::configuredFeed(), QStringLiteral(PONDLY_VERSION));
     Store &store = Store::shared();
 

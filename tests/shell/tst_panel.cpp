@@ -207,8 +207,7 @@ void tst_Panel::halfTypedAnswerSurvivesClosing()
     PanelWindow *panel = h.app->panel();
     QVERIFY(QTest::qWaitForWindowActive(panel));
     auto *editor = panel->findChild<QPlainTextEdit *>();
-    if (!editor)
-        QSKIP("the panel holds no answer editor yet");
+    QVERIFY(editor);
     editor->setFocus();
     QTest::keyClicks(editor, QStringLiteral("Prot"));
     // Escape from inside the editor reaches the panel.
@@ -228,8 +227,6 @@ void tst_Panel::panelFollowsTheContentHeight()
     PanelWindow *panel = h.app->panel();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
     QWidget *view = panel->content();
-    if (view->objectName() != QLatin1String("popover"))
-        QSKIP("the panel holds a stand-in view");
     const int before = panel->height();
 
     // The done-for-today card is shorter than a question with its editor.
@@ -252,8 +249,7 @@ void tst_Panel::startAtLoginWritesTheAutostartEntry()
     PanelWindow *panel = h.app->panel();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
     auto *box = panel->findChild<QAbstractButton *>(QStringLiteral("launchAtLoginCheckBox"));
-    if (!box)
-        QSKIP("the panel has no start-at-login switch yet");
+    QVERIFY(box);
     QVERIFY(!box->isChecked());
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
