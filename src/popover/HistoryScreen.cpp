@@ -42,7 +42,7 @@ HistoryListView::HistoryListView(HistoryDelegate *delegate, QWidget *parent)
     setPalette(pal);
 
     verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 8px; background: transparent; margin: 0 0 0 1px; }"
+        "QScrollBar:vertical { width: 10px; background: transparent; margin: 0 0 0 3px; }"
         "QScrollBar::handle:vertical { background: rgba(82, 56, 41, 80); border-radius: 3px; min-height: 28px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: rgba(82, 56, 41, 14); border-radius: 3px; }"));

@@ -3,6 +3,7 @@
 #include "ContinuousShape.h"
 #include "Palette.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,6 +46,12 @@ void MiniCheckBox::nextCheckState()
 {
 }
 
+void MiniCheckBox::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QCheckBox::focusInEvent(event);
+}
+
 void MiniCheckBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -70,7 +77,7 @@ void MiniCheckBox::paintEvent(QPaintEvent *)
         p.setBrush(Palette::at(Qt::white, 0.9));
         p.drawPath(shape);
     }
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         p.setPen(QPen(Palette::at(Palette::coral(), 0.6), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawPath(ContinuousShape::roundedRect(box.adjusted(-2, -2, 2, 2), 4));

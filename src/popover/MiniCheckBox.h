@@ -20,7 +20,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void nextCheckState() override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QRectF boxRect() const;
+
+    bool m_keyboardFocus = false;
 };

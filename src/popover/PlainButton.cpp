@@ -3,6 +3,7 @@
 #include "Palette.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -87,6 +88,12 @@ void PlainButton::changeEvent(QEvent *event)
     QAbstractButton::changeEvent(event);
 }
 
+void PlainButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
 void PlainButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -98,7 +105,7 @@ void PlainButton::paintEvent(QPaintEvent *)
         p.setOpacity(0.6);
     const QRect label = labelRect();
     paintLabel(p, label);
-    if (hasFocus())
+    if (hasFocus() && m_keyboardFocus)
         paintFocusRing(p, label.adjusted(-3, -1, 3, 1), (label.height() + 2) / 2.0);
 }
 

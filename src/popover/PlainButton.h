@@ -30,6 +30,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
     // The label's rectangle (padding and alignment applied).
     QRect labelRect() const;
@@ -42,4 +43,5 @@ private:
     QMargins m_padding;
     Qt::Alignment m_alignment = Qt::AlignCenter;
     qreal m_disabledOpacity = 1.0;
+    bool m_keyboardFocus = false; // the ring shows only for focus that came from the keyboard
 };

@@ -89,6 +89,8 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
 {
     setObjectName(QStringLiteral("popover"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Holds the focus while the editor is away, so that it does not land on a footer control.
+    setFocusPolicy(Qt::ClickFocus);
     setFixedWidth(panelWidth);
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -318,6 +320,8 @@ void PopoverView::refresh()
 
     const bool question = m_screen == Screen::Question;
     const bool lookingBack = m_screen == Screen::LookingBack;
+    if (!question && window()->focusWidget() == m_editor)
+        setFocus(Qt::OtherFocusReason);
     for (QWidget *w : {static_cast<QWidget *>(m_questionCard), static_cast<QWidget *>(m_editorArea), m_actionRow})
         w->setVisible(question);
     for (QWidget *w : {static_cast<QWidget *>(m_lookBackCard), static_cast<QWidget *>(m_answerBox),

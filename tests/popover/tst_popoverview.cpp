@@ -344,7 +344,9 @@ void TestPopoverView::editorIsFocusedWhenQuestionComesIntoView()
     click(f, f.find("answerButton"));
     click(f, f.find("historyButton"));
     QTRY_VERIFY(!editor->isVisible());
-    f.find("historyScreen")->setFocus();
+    // The focus stays with the panel rather than moving on to the checkbox, where a Space
+    // would flip start at login.
+    QCOMPARE(QApplication::focusWidget(), f.view);
     QTRY_VERIFY(!f.view->editorFocused());
     click(f, f.find("historyButton"));
     QTRY_COMPARE(QApplication::focusWidget(), editor);

@@ -1,0 +1,195 @@
+// Writes a PNG of every screen of the panel into <build>/screenshots, for looking at.
+
+#include "PanelFixture.h"
+
+#include "popover/Typography.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QTest>
+
+class TestScreenshots : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void question();
+    void typedAnswer();
+    void lookingBackShort();
+    void lookingBackLong();
+    void doneForToday();
+    void historyEmpty();
+    void historyFull();
+    void longQuestion();
+
+private:
+    static void writeBank(PanelFixture &f);
+    void save(PanelFixture &f, const QString &name);
+    static void answer(PanelFixture &f, const QString &text);
+    static void press(PanelFixture &f, Qt::Key key);
+    QString m_dir;
+};
+
+void TestScreenshots::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QStandardPaths::setTestModeEnabled(true);
+    m_dir = QStringLiteral(PONDLY_BUILD_DIR "/screenshots");
+    QVERIFY(QDir().mkpath(m_dir));
+    qDebug("rounded face: %s", qPrintable(Typography::family()));
+}
+
+void TestScreenshots::writeBank(PanelFixture &f)
+{
+    f.writeBank(QStringLiteral("biology"), {QStringLiteral("What do mitochondria do in a cell?"),
+                                            QStringLiteral("Why do we have two copies of most genes?")});
+    f.writeBank(QStringLiteral("history"), {QStringLiteral("Why did the Western Roman Empire fall?"),
+                                            QStringLiteral("What was the Hanseatic League?")});
+    f.writeBank(QStringLiteral("economics"), {QStringLiteral("What does a central bank do when it raises interest rates?"),
+                                              QStringLiteral("What is comparative advantage?")});
+}
+
+void TestScreenshots::save(PanelFixture &f, const QString &name)
+{
+    f.settle();
+    QCoreApplication::processEvents();
+    const QImage image = f.window->grab().toImage();
+    QCOMPARE(image.width(), PopoverView::panelWidth);
+    QVERIFY(image.save(m_dir + QLatin1String("/popover-") + name));
+}
+
+void TestScreenshots::answer(PanelFixture &f, const QString &text)
+{
+    QTest::keyClicks(f.find("answerEditor"), text);
+    QTRY_VERIFY(f.find("answerButton")->isEnabled());
+    QTest::mouseClick(f.find("answerButton"), Qt::LeftButton);
+    f.settle();
+}
+
+void TestScreenshots::press(PanelFixture &f, Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.window.get(), key, Qt::ControlModifier);
+    f.settle();
+}
+
+void TestScreenshots::question()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(f.start());
+    save(f, QStringLiteral("01-question.png"));
+}
+
+void TestScreenshots::typedAnswer()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(f.start());
+    QTest::keyClicks(f.find("answerEditor"), QStringLiteral("They turn food and oxygen into ATP, the cell's energy currency."));
+    QTRY_VERIFY(f.find("answerButton")->isEnabled());
+    save(f, QStringLiteral("02-typed-answer.png"));
+}
+
+void TestScreenshots::lookingBackShort()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(f.start());
+    answer(f, QStringLiteral("They turn food and oxygen into ATP."));
+    press(f, Qt::Key_BracketLeft);
+    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
+    save(f, QStringLiteral("03-looking-back-short.png"));
+}
+
+void TestScreenshots::lookingBackLong()
+{
+    PanelFixture f;
+    writeBank(f);
+    QStringList paragraphs;
+    for (int i = 0; i < 6; ++i)
+        paragraphs << QStringLiteral("Pressure from outside – Goths, Huns and Vandals – met a state that could no longer pay "
+                                     "its armies; paragraph %1 of a long answer.").arg(i + 1);
+    f.writeState({record(QStringLiteral("history:0"), QStringLiteral("Why did the Western Roman Empire fall?"),
+                         paragraphs.join(QLatin1Char('\n')), march7Noon - 2 * oneDayMs)});
+    QVERIFY(f.start());
+    press(f, Qt::Key_BracketLeft);
+    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
+    save(f, QStringLiteral("04-looking-back-long.png"));
+}
+
+void TestScreenshots::doneForToday()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(f.start());
+    answer(f, QStringLiteral("ATP."));
+    answer(f, QStringLiteral("Money, borders, and a split empire."));
+    answer(f, QStringLiteral("Borrowing costs rise, spending cools."));
+    QCOMPARE(f.view->screen(), PopoverView::Screen::DoneForToday);
+    save(f, QStringLiteral("05-done-for-today.png"));
+}
+
+void TestScreenshots::historyEmpty()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(f.start());
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(f.view->screen(), PopoverView::Screen::History);
+    save(f, QStringLiteral("06-history-empty.png"));
+}
+
+void TestScreenshots::historyFull()
+{
+    PanelFixture f;
+    writeBank(f);
+    f.writeState({
+        record(QStringLiteral("philosophy:0"), QStringLiteral("What is the trolley problem?"),
+               QStringLiteral("A thought experiment about whether to divert harm onto fewer people."), march7Noon - 3 * oneDayMs),
+        record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
+               QStringLiteral("A trading network of North German towns.\nStrong from the 13th to the 15th century."),
+               march7Noon - 2 * oneDayMs),
+        record(QStringLiteral("economics:1"), QStringLiteral("What is comparative advantage?"),
+               QStringLiteral("Producing what costs you least to give up — not what you make best…"), march7Noon - oneDayMs),
+    });
+    QVERIFY(f.start());
+    answer(f, QStringLiteral("They turn food and oxygen into ATP, the cell's energy currency."));
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(f.view->screen(), PopoverView::Screen::History);
+    save(f, QStringLiteral("07-history-full.png"));
+}
+
+void TestScreenshots::longQuestion()
+{
+    PanelFixture f;
+    f.writeBank(QStringLiteral("philosophy"),
+                {QStringLiteral("If a ship has every one of its planks replaced, one at a time over many years, is it still "
+                                "the same ship — and if the old planks are gathered and rebuilt into a second ship, which "
+                                "of the two is the original?")});
+    QVERIFY(f.start());
+    save(f, QStringLiteral("08-long-question.png"));
+}
+
+int main(int argc, char **argv)
+{
+    // Deterministic pictures: offscreen, one device pixel per point, no blinking cursor.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    qputenv("QT_FONT_DPI", "96");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setCursorFlashTime(0);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    QApplication::setFont(Typography::rounded(13));
+    TestScreenshots test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screenshots.moc"
