@@ -27,6 +27,7 @@ ProgressMarks::ProgressMarks(QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(markFont());
+    setAccessibleName(tr("%n of 3 answered today", nullptr, 0));
 }
 
 void ProgressMarks::setAnsweredCount(int answered)
@@ -84,7 +85,7 @@ HeaderMark::HeaderMark(QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(logoFont());
-    setAccessibleName(QStringLiteral("???"));
+    setAccessibleName(QStringLiteral("Pondly"));
 }
 
 QSize HeaderMark::sizeHint() const

@@ -444,6 +444,20 @@ void TestPopoverView::lookBackNeedsHistory()
     press(f, Qt::Key_BracketRight);
     QTRY_COMPARE(f.view->screen(), Screen::Question);
 
+    // The tooltips name the shortcut the way the platform writes it ("Ctrl+[" here, "⌘[" on macOS).
+    auto native = [](QKeyCombination keys) { return QKeySequence(keys).toString(QKeySequence::NativeText); };
+    QWidget *backButton = f.find("backButton");
+    QCOMPARE(backButton->toolTip(),
+             QStringLiteral("Previous question and your answer (%1)").arg(native(Qt::CTRL | Qt::Key_BracketLeft)));
+    QCOMPARE(backButton->accessibleName(), QStringLiteral("Previous question and your answer"));
+    QCOMPARE(f.find("forwardButton")->toolTip(), QStringLiteral("Forward (%1)").arg(native(Qt::CTRL | Qt::Key_BracketRight)));
+    QCOMPARE(f.find("forwardButton")->accessibleName(), QStringLiteral("Forward"));
+    QCOMPARE(f.find("answerButton")->toolTip(),
+             QStringLiteral("Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)")
+                 .arg(native(Qt::CTRL | Qt::Key_Return)));
+    QCOMPARE(f.find("skipButton")->toolTip(),
+             QStringLiteral("Swap in a different question — doesn't use up one of today's three"));
+
     // Open history: no controls, so the shortcuts do nothing.
     click(f, f.find("historyButton"));
     QTRY_VERIFY(!f.find("lookBackControls")->isVisible());
@@ -696,6 +710,8 @@ void TestPopoverView::marksAndTallyAfterExtraQuestion()
     QCOMPARE(f.find<QLabel>("doneTally")->text(), QStringLiteral("New questions tomorrow. 3 answered all-time."));
     QCOMPARE(f.find<QLabel>("doneTitle")->text(), QStringLiteral("Congratulations — you're done for today!"));
 
+    QCOMPARE(f.find("askAnotherButton")->toolTip(),
+             QStringLiteral("One more question, just for today — it won't change tomorrow's three"));
     click(f, f.find("askAnotherButton"));
     QTRY_COMPARE(f.view->screen(), Screen::Question);
     QCOMPARE(f.store->today().size(), 4);
