@@ -38,6 +38,11 @@ QFont make(const QString &family, int pixelSize, Weight weight)
         it = resolved.insert(key, nearestWeight(wanted, availableWeights(family)));
 
     QFont font(family);
+    // Glyphs the face lacks (✓ → ←) come from the default sans-serif face at the same weight,
+    // not from whatever fontconfig would pick first.
+    const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    if (fallback != family)
+        font.setFamilies({family, fallback});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(*it));
