@@ -355,7 +355,6 @@ void PopoverView::refresh()
 
     m_launchAtLogin->setChecked(m_store.launchAtLogin());
     m_historyButton->setText(m_showHistory ? tr("← Back") : tr("History (%n)", nullptr, records));
-    m_historyButton->updateGeometry();
 
     // The editor is focused whenever its screen comes into view; answering or skipping keeps
     // the screen and leaves the focus alone.
