@@ -1,0 +1,11 @@
+# Crash soak: SOAK_ITERATIONS kills of the real app in the middle of automation bursts.
+SOAK_ITERATIONS ?= 200
+
+.PHONY: soak longrun
+
+soak: build
+	python3 tests/soak/soak.py --iterations $(SOAK_ITERATIONS) --app build/bin/pondly --ctl build/bin/pondlyctl
+
+# The app across three midnights under faketime (also in `make test` as soak_longrun).
+longrun: build
+	python3 tests/soak/longrun.py --app build/bin/pondly
