@@ -36,6 +36,18 @@ bool sameState(const State &a, const State &b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::optional<State> state = StateCodec::decode(fuzzBytes(data, size));
+
+    // The file is read with padding after it, which the parser may look at but must not
+    // take for text, whatever it holds: blanks as StateFile writes them, or the last byte.
+    const char last = size > 0 ? char(data[size - 1]) : '"';
+    for (const char fill : {' ', last}) {
+        QByteArray padded(reinterpret_cast<const char *>(data), qsizetype(size));
+        padded.append(StateCodec::parserPadding, fill);
+        const std::optional<State> fromPadded = StateCodec::decodePadded(padded);
+        FUZZ_CHECK(fromPadded.has_value() == state.has_value());
+        if (state)
+            FUZZ_CHECK(sameState(*fromPadded, *state));
+    }
     if (!state)
         return 0;
 
