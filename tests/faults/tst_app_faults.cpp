@@ -1,0 +1,450 @@
+// Faults under the real app: it runs from a bundle of its own in temporary XDG folders on a
+// private session bus and is driven with pondlyctl while its disk fills up, its folder turns
+// read-only, its state file is replaced by a folder or a link, its bank is missing, or the
+// bus goes away and comes back. Each time it keeps running and loses no answer.
+//
+// The app answers through the machine-wide /tmp/pondly-debug-state.json, hence the
+// pondly_snapshot resource lock.
+
+#include "ScratchDisk.h"
+#include "model/StateCodec.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString snapshotPath = QStringLiteral("/tmp/pondly-debug-state.json");
+
+// Three subjects of three questions: the day's choice takes one of each.
+const QMap<QString, QStringList> bank{
+    {QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?"), QStringLiteral("Why do cells divide?"), QStringLiteral("What is a gene?")}},
+    {QStringLiteral("history"), {QStringLiteral("Why did Rome fall?"), QStringLiteral("What was the Hanseatic League?"), QStringLiteral("What started the Thirty Years' War?")}},
+    {QStringLiteral("physics"), {QStringLiteral("What is entropy?"), QStringLiteral("Why is the sky blue?"), QStringLiteral("What is a photon?")}},
+};
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool copyApp(const QString &to)
+{
+    return QDir().mkpath(QFileInfo(to).absolutePath())
+        && QFile::copy(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly"), to);
+}
+
+QString todayKey()
+{
+    return QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+enum class InTheWay { Folder, LinkToFile, DanglingLink };
+
+} // namespace
+
+class TestAppFaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void fullDisk();
+    void readOnlyStateFolder();
+    void stateFileReplacedWhileRunning_data();
+    void stateFileReplacedWhileRunning();
+    void bankFolderMissing_data();
+    void bankFolderMissing();
+    void sessionBusGoesAwayAndComesBack();
+
+private:
+    QProcessEnvironment environment() const;
+    bool startBus();
+    void stopBus();
+    bool startApp(const QString &app);
+    bool appAnswers();
+    Run ctl(const QStringList &arguments) const;
+    QJsonObject ctlJson(const QStringList &arguments) const;
+    QString statePath() const { return m_dataHome + QLatin1String("/Oxlet/state.json"); }
+    QStringList answersInFile() const;
+
+    QTemporaryDir m_bundles;
+    QString m_app;     // bin/pondly beside share/pondly/questions
+    QString m_bareApp; // bin/pondly and no bank
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_dataHome;
+    QString m_busAddress;
+    std::unique_ptr<QProcess> m_bus;
+    std::unique_ptr<QProcess> m_process;
+};
+
+void TestAppFaults::initTestCase()
+{
+    QVERIFY(QFileInfo(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly")).isExecutable());
+    QVERIFY(QFileInfo(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondlyctl")).isExecutable());
+    m_app = m_bundles.filePath(QStringLiteral("full/bin/pondly"));
+    m_bareApp = m_bundles.filePath(QStringLiteral("bare/bin/pondly"));
+    QVERIFY(copyApp(m_app));
+    QVERIFY(copyApp(m_bareApp));
+    for (auto it = bank.begin(); it != bank.end(); ++it) {
+        const QString path = m_bundles.filePath(QStringLiteral("full/share/pondly/questions/%1.json").arg(it.key()));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonArray::fromStringList(it.value())).toJson());
+    }
+}
+
+void TestAppFaults::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    for (const char *folder : {"data", "config", "cache", "runtime", "home"})
+        QVERIFY(QDir().mkpath(m_home->filePath(QString::fromLatin1(folder))));
+    QVERIFY(::chmod(QFile::encodeName(m_home->filePath(QStringLiteral("runtime"))).constData(), 0700) == 0);
+    m_dataHome = m_home->filePath(QStringLiteral("data"));
+    m_busAddress = QStringLiteral("unix:path=") + m_home->filePath(QStringLiteral("bus"));
+    QFile::remove(snapshotPath);
+    QVERIFY(startBus());
+}
+
+void TestAppFaults::cleanup()
+{
+    if (m_process) {
+        m_process->kill();
+        m_process->waitForFinished();
+        m_process.reset();
+    }
+    stopBus();
+    QFile::remove(snapshotPath);
+    m_home.reset();
+}
+
+void TestAppFaults::cleanupTestCase()
+{
+    QFile::remove(snapshotPath);
+}
+
+QProcessEnvironment TestAppFaults::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("HOME"), m_home->filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    return env;
+}
+
+// A bus of our own at a fixed address, so that it can go away and come back there.
+bool TestAppFaults::startBus()
+{
+    QFile::remove(m_home->filePath(QStringLiteral("bus")));
+    m_bus = std::make_unique<QProcess>();
+    m_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--address=") + m_busAddress,
+                                                  QStringLiteral("--print-address=1")});
+    if (!m_bus->waitForStarted())
+        return false;
+    while (!m_bus->canReadLine()) {
+        if (!m_bus->waitForReadyRead(10000))
+            return false;
+    }
+    return true;
+}
+
+void TestAppFaults::stopBus()
+{
+    if (!m_bus)
+        return;
+    m_bus->kill();
+    m_bus->waitForFinished();
+    m_bus.reset();
+}
+
+bool TestAppFaults::startApp(const QString &app)
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(environment());
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->start(app, {});
+    return m_process->waitForStarted() && appAnswers();
+}
+
+// The hook subscribes before the Store writes the state file of a first start; a start
+// with a file already there writes none, so ask until it answers.
+bool TestAppFaults::appAnswers()
+{
+    QDeadlineTimer deadline(60000);
+    while (!QFileInfo::exists(statePath()) && m_process->state() == QProcess::Running && !deadline.hasExpired())
+        QTest::qWait(20);
+    while (!deadline.hasExpired()) {
+        if (m_process->state() != QProcess::Running)
+            return false;
+        if (ctl({QStringLiteral("state")}).exitCode == 0)
+            return true;
+    }
+    return false;
+}
+
+Run TestAppFaults::ctl(const QStringList &arguments) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondlyctl"), arguments);
+    Run run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.out = process.readAllStandardOutput();
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    return run;
+}
+
+QJsonObject TestAppFaults::ctlJson(const QStringList &arguments) const
+{
+    const Run run = ctl(arguments);
+    return run.exitCode == 0 ? QJsonDocument::fromJson(run.out).object() : QJsonObject();
+}
+
+QStringList TestAppFaults::answersInFile() const
+{
+    const std::optional<State> state = StateCodec::decode(readAll(statePath()));
+    if (!state)
+        return {QStringLiteral("<no readable state file>")};
+    QStringList answers;
+    for (const AnswerRecord &r : state->history)
+        answers.append(r.answer);
+    return answers;
+}
+
+void TestAppFaults::fullDisk()
+{
+    ScratchDisk disk("256k");
+    if (!disk.isMounted())
+        QSKIP("a small tmpfs needs root to mount");
+    m_dataHome = disk.filePath(QStringLiteral("data"));
+    QVERIFY(startApp(m_app));
+    QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("first")}).exitCode, 0);
+    const QByteArray before = readAll(statePath());
+    QCOMPARE(answersInFile(), QStringList{"first"});
+
+    QVERIFY(disk.fill());
+    const QJsonObject answered = ctlJson({QStringLiteral("answer"), QStringLiteral("while the disk is full")});
+    QVERIFY(answered.value(QLatin1String("wouldOpen")).toString().startsWith(QLatin1String("https://")));
+    QCOMPARE(answered.value(QLatin1String("menuTitle")).toString(), QStringLiteral("?"));
+    QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 2);
+    QCOMPARE(readAll(statePath()), before);
+    QCOMPARE(entries(QFileInfo(statePath()).absolutePath()), QStringList{"state.json"});
+
+    QVERIFY(disk.release());
+    QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("space is back")}).exitCode, 0);
+    QCOMPARE(answersInFile(), (QStringList{"first", "while the disk is full", "space is back"}));
+    QCOMPARE(m_process->state(), QProcess::Running);
+}
+
+void TestAppFaults::readOnlyStateFolder()
+{
+    // Root writes through any mode; a read-only mount stops it too.
+    std::unique_ptr<ScratchDisk> disk;
+    if (::geteuid() == 0) {
+        disk = std::make_unique<ScratchDisk>("1m");
+        if (!disk->isMounted())
+            QSKIP("cannot mount a tmpfs to make read-only");
+        m_dataHome = disk->filePath(QStringLiteral("data"));
+    }
+    const auto setReadOnly = [&](bool readOnly) {
+        if (disk)
+            return disk->setReadOnly(readOnly);
+        const QByteArray folder = QFile::encodeName(QFileInfo(statePath()).absolutePath());
+        return ::chmod(folder.constData(), readOnly ? 0500 : 0700) == 0;
+    };
+
+    QVERIFY(startApp(m_app));
+    QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("first")}).exitCode, 0);
+    const QByteArray before = readAll(statePath());
+
+    QVERIFY(setReadOnly(true));
+    const QJsonObject answered = ctlJson({QStringLiteral("answer"), QStringLiteral("into a read-only folder")});
+    QVERIFY(answered.value(QLatin1String("wouldOpen")).toString().startsWith(QLatin1String("https://")));
+    QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 2);
+    QCOMPARE(readAll(statePath()), before);
+
+    QVERIFY(setReadOnly(false));
+    // Commands run in order: once "state" answers, the skip before it has been saved.
+    QCOMPARE(ctl({QStringLiteral("skip")}).exitCode, 0);
+    QCOMPARE(ctl({QStringLiteral("state")}).exitCode, 0);
+    QCOMPARE(answersInFile(), (QStringList{"first", "into a read-only folder"}));
+    QCOMPARE(entries(QFileInfo(statePath()).absolutePath()), QStringList{"state.json"});
+    QCOMPARE(m_process->state(), QProcess::Running);
+}
+
+void TestAppFaults::stateFileReplacedWhileRunning_data()
+{
+    QTest::addColumn<InTheWay>("inTheWay");
+    QTest::newRow("folder") << InTheWay::Folder;
+    QTest::newRow("link to another file") << InTheWay::LinkToFile;
+    QTest::newRow("dangling link") << InTheWay::DanglingLink;
+}
+
+void TestAppFaults::stateFileReplacedWhileRunning()
+{
+    QFETCH(InTheWay, inTheWay);
+    QVERIFY(startApp(m_app));
+    QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("first")}).exitCode, 0);
+
+    const QString target = m_home->filePath(QStringLiteral("elsewhere.json"));
+    QVERIFY(QFile::remove(statePath()));
+    switch (inTheWay) {
+    case InTheWay::Folder:
+        QVERIFY(QDir().mkpath(statePath()));
+        break;
+    case InTheWay::LinkToFile: {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("someone else's");
+        file.close();
+        QVERIFY(QFile::link(target, statePath()));
+        break;
+    }
+    case InTheWay::DanglingLink:
+        QVERIFY(QFile::link(target, statePath()));
+        break;
+    }
+
+    QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("second")}).exitCode, 0);
+    QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 2);
+    if (inTheWay == InTheWay::Folder) {
+        // A folder cannot be replaced; once it is gone the next save writes everything.
+        QVERIFY(QFileInfo(statePath()).isDir());
+        QVERIFY(QDir(statePath()).removeRecursively());
+        QCOMPARE(ctl({QStringLiteral("skip")}).exitCode, 0);
+        QCOMPARE(ctl({QStringLiteral("state")}).exitCode, 0);
+    }
+    QVERIFY(isRegularFile(statePath()));
+    QCOMPARE(answersInFile(), (QStringList{"first", "second"}));
+    if (inTheWay == InTheWay::LinkToFile)
+        QCOMPARE(readAll(target), QByteArray("someone else's"));
+    else
+        QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(m_process->state(), QProcess::Running);
+}
+
+void TestAppFaults::bankFolderMissing_data()
+{
+    QTest::addColumn<bool>("withStateOfToday");
+    QTest::newRow("first start") << false;
+    QTest::newRow("state file of today") << true;
+}
+
+void TestAppFaults::bankFolderMissing()
+{
+    QFETCH(bool, withStateOfToday);
+    const QString day = todayKey();
+    QStringList answers;
+    if (withStateOfToday) {
+        State state;
+        state.day = day;
+        state.today = {Question{"history:0", "history", "Why did Rome fall?"},
+                       Question{"physics:0", "physics", "What is entropy?"}};
+        state.history = {AnswerRecord{"biology:0", "biology", "What do ribosomes make?", "Proteins.", 763000000}};
+        answers = {"Proteins."};
+        QVERIFY(QDir().mkpath(QFileInfo(statePath()).absolutePath()));
+        QFile file(statePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(StateCodec::encode(state));
+    }
+
+    QVERIFY(startApp(m_bareApp));
+    if (todayKey() != day)
+        QSKIP("midnight passed while the app started");
+    QJsonObject state = ctlJson({QStringLiteral("state")});
+    QCOMPARE(state.value(QLatin1String("bankCount")).toInt(), 0);
+    QCOMPARE(state.value(QLatin1String("subjects")).toArray().size(), 10);
+    QCOMPARE(state.value(QLatin1String("remaining")).toInt(), withStateOfToday ? 2 : 0);
+
+    // Skip has nothing to offer; an answer goes to the question the file gave, if any.
+    QCOMPARE(ctl({QStringLiteral("skip")}).exitCode, 0);
+    const QJsonObject answered = ctlJson({QStringLiteral("answer"), QStringLiteral("without a bank")});
+    if (withStateOfToday)
+        answers.append(QStringLiteral("without a bank"));
+    QCOMPARE(answered.value(QLatin1String("wouldOpen")).toString() == QLatin1String("nil"), !withStateOfToday);
+    state = ctlJson({QStringLiteral("state")});
+    QCOMPARE(state.value(QLatin1String("remaining")).toInt(), withStateOfToday ? 1 : 0);
+    QCOMPARE(state.value(QLatin1String("historyCount")).toInt(), answers.size());
+    QCOMPARE(answersInFile(), answers);
+    QCOMPARE(m_process->state(), QProcess::Running);
+}
+
+void TestAppFaults::sessionBusGoesAwayAndComesBack()
+{
+    QVERIFY(startApp(m_app));
+    QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("before the bus went")}).exitCode, 0);
+
+    stopBus();
+    // The app must not go with it.
+    QVERIFY(!m_process->waitForFinished(1000));
+    QVERIFY(startBus());
+    QVERIFY(!m_process->waitForFinished(500));
+    QCOMPARE(answersInFile(), QStringList{"before the bus went"});
+
+    // Its event loop still serves: a second start finds it and leaves.
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.setStandardOutputFile(QProcess::nullDevice());
+    second.setStandardErrorFile(QProcess::nullDevice());
+    second.start(m_app, {});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(m_process->state(), QProcess::Running);
+
+    // On the bus that came back, a new start picks up where the old one was.
+    m_process->kill();
+    m_process->waitForFinished();
+    QVERIFY(startApp(m_app));
+    QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestAppFaults)
+#include "tst_app_faults.moc"
