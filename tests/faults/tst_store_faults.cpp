@@ -102,7 +102,7 @@ struct Verdict
 // A long answer, so that a state file does not fit in one page of a nearly full disk.
 const QString longAnswer = QString(QStringLiteral("A long considered answer with some detail. ")).repeated(150) + QStringLiteral("The end.");
 
-enum class InTheWay { Folder, LinkToFile, DanglingLink, LinkToFolder, LinkToStateFile };
+enum class InTheWay { Folder, LinkToFile, DanglingLink, LinkToFolder, LinkToStateFile, NamedPipe, LinkToNamedPipe };
 
 } // namespace
 
@@ -250,6 +250,8 @@ void TestStoreFaults::stateFileReplacedWhileRunning()
         QVERIFY(link(elsewhere, path));
         break;
     case InTheWay::LinkToStateFile:
+    case InTheWay::NamedPipe:
+    case InTheWay::LinkToNamedPipe:
         QFAIL("not a row of this test");
     }
 
@@ -279,6 +281,9 @@ void TestStoreFaults::oddStateFileAtStart_data()
     QTest::newRow("folder") << InTheWay::Folder << QStringList();
     QTest::newRow("dangling link") << InTheWay::DanglingLink << QStringList();
     QTest::newRow("link to a state file") << InTheWay::LinkToStateFile << QStringList{"from before"};
+    // Opening one for reading would wait for a writer for ever.
+    QTest::newRow("named pipe") << InTheWay::NamedPipe << QStringList();
+    QTest::newRow("link to a named pipe") << InTheWay::LinkToNamedPipe << QStringList();
 }
 
 void TestStoreFaults::oddStateFileAtStart()
@@ -297,6 +302,14 @@ void TestStoreFaults::oddStateFileAtStart()
         QVERIFY(writeFile(path + QLatin1String("/inside.txt"), "mine"));
         break;
     case InTheWay::DanglingLink:
+        QVERIFY(link(target, path));
+        break;
+    case InTheWay::NamedPipe:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case InTheWay::LinkToNamedPipe:
+        QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
         QVERIFY(link(target, path));
         break;
     case InTheWay::LinkToStateFile: {
@@ -332,6 +345,14 @@ void TestStoreFaults::oddStateFileAtStart()
     case InTheWay::LinkToStateFile:
         QCOMPARE(readFile(target), targetBytes);
         break;
+    case InTheWay::NamedPipe:
+    case InTheWay::LinkToNamedPipe: {
+        // Set aside as it was, never read.
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(store.stateFile().quarantinedPath()).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        break;
+    }
     default:
         break;
     }
