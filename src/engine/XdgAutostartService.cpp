@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 XdgAutostartService::XdgAutostartService(QString autostartFolder, QString executable)
     : m_folder(std::move(autostartFolder))
     , m_executable(std::move(executable))
@@ -127,9 +131,16 @@ QByteArray XdgAutostartService::entryText() const
 
 LoginItemStatus XdgAutostartService::status() const
 {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is an entry: a named pipe in its place would block the start.
+    const int fd = ::open(QFile::encodeName(entryPath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    QFile file;
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return LoginItemStatus::NotRegistered;
+    }
     const auto entry = parseEntry(file.read(1 << 20));
     if (!entry)
         return LoginItemStatus::NotRegistered;

@@ -4,6 +4,7 @@
 
 #include "ScratchDisk.h"
 #include "engine/Store.h"
+#include "engine/XdgAutostartService.h"
 #include "model/StateCodec.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void bankFolderMissing_data();
     void bankFolderMissing();
     void clockJumpsAcrossDays();
+    void autostartEntryThatIsNoFile_data();
+    void autostartEntryThatIsNoFile();
 };
 
 void TestStoreFaults::fullDisk_data()
@@ -460,6 +463,40 @@ void TestStoreFaults::clockJumpsAcrossDays()
         QCOMPARE(stateAt(f.statePath())->history.last().date, ReferenceDate::fromUnixMSecs(jump.to));
     }
     QCOMPARE(answersOf(store.history()), answers);
+}
+
+void TestStoreFaults::autostartEntryThatIsNoFile_data()
+{
+    QTest::addColumn<InTheWay>("inTheWay");
+    QTest::newRow("folder") << InTheWay::Folder;
+    QTest::newRow("named pipe") << InTheWay::NamedPipe;
+    QTest::newRow("link to a named pipe") << InTheWay::LinkToNamedPipe;
+}
+
+void TestStoreFaults::autostartEntryThatIsNoFile()
+{
+    // The Store asks for the status at start: it must answer, not wait on the entry.
+    QFETCH(InTheWay, inTheWay);
+    QTemporaryDir dir;
+    XdgAutostartService service(dir.filePath(QStringLiteral("autostart")), QStringLiteral("/usr/bin/pondly"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("autostart"))));
+    const QByteArray entry = QFile::encodeName(service.entryPath());
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe")));
+    switch (inTheWay) {
+    case InTheWay::Folder:
+        QVERIFY(QDir().mkpath(service.entryPath()));
+        break;
+    case InTheWay::NamedPipe:
+        QCOMPARE(::mkfifo(entry.constData(), 0600), 0);
+        break;
+    case InTheWay::LinkToNamedPipe:
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        QCOMPARE(::symlink(pipe.constData(), entry.constData()), 0);
+        break;
+    default:
+        QFAIL("not a row of this test");
+    }
+    QCOMPARE(service.status(), LoginItemStatus::NotRegistered);
 }
 
 QTEST_GUILESS_MAIN(TestStoreFaults)
