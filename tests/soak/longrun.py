@@ -2,7 +2,7 @@
 """Long run: the app left running across three midnights, its clock sped up by faketime.
 
 Starts build/bin/pondly in temporary XDG folders (offscreen, on a private session bus)
-under faketime at 8640 times the real speed (a day in ten seconds), from 20:00 on a day
+under libfaketime at 8640 times the real speed (a day in ten seconds), from 20:00 on a day
 whose state file it already has, and watches the state folder with inotify. The app must
 roll over at each of the next three midnights and write the state file exactly once for
 each new day, never in between: three atomic replacements of state.json (and three
@@ -13,6 +13,7 @@ history kept whole and the day's answers emptied each time.
 import argparse
 import ctypes
 import datetime
+import glob
 import json
 import os
 import select
@@ -67,6 +68,12 @@ class Watch:
         return out
 
 
+def die_with_parent():
+    """Under dbus-run-session: end with it, so that a run cut short leaves no app behind."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 def day_after(day, n):
     return (datetime.date.fromisoformat(day) + datetime.timedelta(days=n)).isoformat()
 
@@ -78,7 +85,12 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
     args = parser.parse_args()
 
-    for tool in ("faketime", "dbus-run-session"):
+    libraries = glob.glob("/usr/lib/*/faketime/libfaketime.so.1") + glob.glob("/usr/lib/faketime/libfaketime.so.1")
+    if not libraries:
+        print("longrun: libfaketime is not installed (package faketime); skipped")
+        return SKIP
+    faketime_library = libraries[0]
+    for tool in ("dbus-run-session", "setpriv"):
         if shutil.which(tool) is None:
             print("longrun: %s is not installed; skipped" % tool)
             return SKIP
@@ -90,6 +102,7 @@ def main():
         os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable,
                                         os.path.abspath(__file__), *sys.argv[1:]], env)
 
+    die_with_parent()
     root = tempfile.mkdtemp(prefix="pondly-longrun-")
     folders = {}
     for name in ("data", "config", "cache", "runtime", "home"):
@@ -123,8 +136,12 @@ def main():
     watch = Watch(state_folder)
     log_path = os.path.join(root, "app.log")
     log = open(log_path, "wb")
-    app = subprocess.Popen(["faketime", "-f", "@%s x%d" % (START.strftime("%Y-%m-%d %H:%M:%S"), SPEED),
-                            args.app], env=env, stdout=log, stderr=subprocess.STDOUT)
+    # The app itself under the preloaded library (the faketime wrapper would run it as a child
+    # of its own), and it goes with this script whatever ends it.
+    env["LD_PRELOAD"] = ":".join(filter(None, [env.get("LD_PRELOAD"), faketime_library]))
+    env["FAKETIME"] = "@%s x%d" % (START.strftime("%Y-%m-%d %H:%M:%S"), SPEED)
+    app = subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "--", args.app], env=env,
+                           stdout=log, stderr=subprocess.STDOUT)
 
     problems = []
     writes = []          # day of each replacement of state.json, in order

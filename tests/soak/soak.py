@@ -19,6 +19,7 @@ find a question.
 """
 
 import argparse
+import ctypes
 import json
 import os
 import random
@@ -162,8 +163,9 @@ class Soak:
 
     def start_app(self):
         before = self.instance_sockets()
-        self.app = subprocess.Popen([self.args.app], env=self.env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
+        # The app goes with the soak, whatever ends it.
+        self.app = subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "--", self.args.app], env=self.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 60
         # The hook subscribes right after the app claims its instance; asking before that
         # would cost pondlyctl's whole wait.
@@ -372,6 +374,9 @@ def main():
         if not os.access(tool, os.X_OK):
             print("soak: %s is not built" % tool, file=sys.stderr)
             return 2
+    # Under dbus-run-session: end with it, so that a run cut short leaves no app behind.
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
     soak = Soak(args)
     try:
         soak.run()
