@@ -1,0 +1,404 @@
+#!/usr/bin/env python3
+"""make bench: Pondly's figures beside their references, measured in the same run.
+
+Every timed row alternates Pondly and its reference, one warm-up round first, and reports
+the median of the rounds after it. Run it under an X server and a session bus of its own
+(make bench uses xvfb-run and dbus-run-session). Progress goes to stderr, the table to stdout.
+
+Environment: BENCH_RUNS (rounds after the warm-up, default 7, at least 5),
+BENCH_QUICK=1 (wake-ups over 60 s, scaled to 5 minutes, instead of 5 minutes).
+"""
+import argparse
+import glob
+import json
+import os
+import platform
+import re
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import gen_state  # noqa: E402
+
+MiB = 1024 * 1024
+
+
+def log(*parts):
+    print(*parts, file=sys.stderr, flush=True)
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+class Bench:
+    def __init__(self, build, runs, quick):
+        self.build = os.path.abspath(build)
+        self.tools = os.path.join(self.build, "bench")
+        self.pondly = os.path.join(self.build, "bin", "pondly")
+        self.floor = os.path.join(self.tools, "pondly_floor")
+        self.bank = os.path.join(self.build, "share", "pondly", "questions")
+        self.runs = runs
+        self.quick = quick
+        self.work = os.path.join(self.build, "bench-work")
+        self.log_path = os.path.join(self.work, "apps.log")
+        self.nonce = "bench%d" % os.getpid()
+        self.samples = {}
+        self.idle = []
+
+    # --- setup -----------------------------------------------------------------------------
+
+    def folder(self, name, state=None):
+        """A data folder with its own XDG folders; state is the state file to put in it."""
+        base = os.path.join(self.work, name)
+        for sub in ("data/Oxlet", "config", "run"):
+            os.makedirs(os.path.join(base, sub), exist_ok=True)
+        os.chmod(os.path.join(base, "run"), 0o700)
+        if state:
+            shutil.copyfile(state, os.path.join(base, "data", "Oxlet", "state.json"))
+        return base
+
+    def env(self, base):
+        env = dict(os.environ)
+        env["XDG_DATA_HOME"] = os.path.join(base, "data")
+        env["XDG_CONFIG_HOME"] = os.path.join(base, "config")
+        env["XDG_RUNTIME_DIR"] = os.path.join(base, "run")
+        return env
+
+    def prepare(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(self.work)
+        today = time.strftime("%Y-%m-%d")
+        self.states = {}
+        for n in (11000, 50000, 10):
+            path = os.path.join(self.work, "state-%d.json" % n)
+            # Of today, so a start reads it and writes nothing; today's wording carries the nonce.
+            gen_state.write(gen_state.make_state(n, today, self.nonce if n == 11000 else ""), path)
+            self.states[n] = path
+        log("state files: 11,000 records %.1f MiB, 50,000 records %.1f MiB"
+            % (os.path.getsize(self.states[11000]) / MiB, os.path.getsize(self.states[50000]) / MiB))
+        self.check_format()
+
+    def check_format(self):
+        """Pondly's writer must give the very file Python writes, but for whole-number dates."""
+        base = self.folder("format", self.states[11000])
+        out = os.path.join(base, "saved.json")
+        self.run_tool(["roundtrip", os.path.join(base, "data"), out])
+        with open(self.states[11000], encoding="utf-8") as f:
+            original = f.read()
+        with open(out, encoding="utf-8") as f:
+            saved = f.read()
+        python_form = re.sub(r'("date": -?\d+)\.0,', r"\1,", original)
+        if saved != python_form or json.loads(saved) != json.loads(original):
+            raise SystemExit("bench: Pondly's save of the 11,000-record file differs from the file")
+        log("format: a load and save gives back the same file (sorted keys, 2-space indent, UTF-8)")
+
+    def run_tool(self, args, timeout=120):
+        out = subprocess.run([os.path.join(self.tools, "bench_core")] + args, capture_output=True,
+                             text=True, timeout=timeout)
+        if out.returncode != 0:
+            raise SystemExit("bench: bench_core %s failed: %s" % (" ".join(args), out.stderr.strip()))
+        return out.stdout
+
+    # --- idle apps: memory and wake-ups ----------------------------------------------------
+
+    def start_idle(self, kind, index):
+        base = self.folder("idle-%s-%d" % (kind, index), self.states[11000] if kind == "pondly" else None)
+        argv = [self.pondly, "--bench-first-paint"] if kind == "pondly" else [self.floor]
+        out_path = os.path.join(base, "stdout")
+        with open(out_path, "w") as out, open(self.log_path, "a") as err:
+            proc = subprocess.Popen(argv, stdout=out, stderr=err, stdin=subprocess.DEVNULL, env=self.env(base))
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            with open(out_path) as f:
+                if "first-paint " in f.read():
+                    break
+            if proc.poll() is not None:
+                raise SystemExit("bench: %s ended before its first paint (see %s)" % (kind, self.log_path))
+            time.sleep(0.005)
+        else:
+            raise SystemExit("bench: %s did not paint within 60 s" % kind)
+        # It hides the window right after printing: from here it is opened once and closed.
+        return {"kind": kind, "index": index, "proc": proc, "closed": time.monotonic()}
+
+    def start_idle_apps(self):
+        log("starting the idle apps (Pondly and the floor, alternately)")
+        for i in range(self.runs + 1):
+            self.idle.append(self.start_idle("pondly", i))
+            self.idle.append(self.start_idle("floor", i))
+
+    @staticmethod
+    def rss(pid):
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) * 1024
+        return 0
+
+    @staticmethod
+    def switches(pid):
+        total = 0
+        for status in glob.glob("/proc/%d/task/*/status" % pid):
+            try:
+                with open(status) as f:
+                    for line in f:
+                        if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                            total += int(line.split()[1])
+            except FileNotFoundError:
+                pass  # a thread that has just ended
+        return total
+
+    def finish_idle_apps(self):
+        last = max(app["closed"] for app in self.idle)
+        wait = last + 60 - time.monotonic()
+        if wait > 0:
+            log("waiting %.0f s for the memory reading, 60 s after the last app closed its window" % wait)
+        for app in self.idle:
+            pause = app["closed"] + 60 - time.monotonic()
+            if pause > 0:
+                time.sleep(pause)
+            app["rss"] = self.rss(app["proc"].pid)
+            if app["kind"] == "pondly":
+                app["switches0"] = self.switches(app["proc"].pid)
+                app["t0"] = time.monotonic()
+            else:
+                app["proc"].terminate()
+                app["proc"].wait()
+        self.samples["rss_pondly"] = [a["rss"] for a in self.idle if a["kind"] == "pondly" and a["index"]]
+        self.samples["rss_floor"] = [a["rss"] for a in self.idle if a["kind"] == "floor" and a["index"]]
+
+        window = 60 if self.quick else 300
+        log("counting wake-ups of the hidden apps over %d s%s" % (window, " (BENCH_QUICK)" if self.quick else ""))
+        pondlys = [a for a in self.idle if a["kind"] == "pondly"]
+        for app in pondlys:
+            pause = app["t0"] + window - time.monotonic()
+            if pause > 0:
+                time.sleep(pause)
+            count = self.switches(app["proc"].pid) - app["switches0"]
+            app["wakeups"] = count * 300 / window
+            app["proc"].terminate()
+            app["proc"].wait()
+        self.samples["wakeups"] = [a["wakeups"] for a in pondlys if a["index"]]
+
+    # --- start-up --------------------------------------------------------------------------
+
+    def launch(self, mode, base, argv):
+        extra = [self.nonce] if mode == "ready" else []
+        out = subprocess.run([os.path.join(self.tools, "bench_launch"), mode, self.log_path] + extra + ["--"] + argv,
+                             capture_output=True, text=True, timeout=60, env=self.env(base))
+        if out.returncode != 0:
+            raise SystemExit("bench: bench_launch %s %s failed (see %s)" % (mode, argv[0], self.log_path))
+        return int(out.stdout.split()[0])
+
+    def startup(self):
+        log("start-up: Pondly's first paint, the floor's first paint, Pondly ready for automation")
+        app = self.folder("start-pondly", self.states[11000])
+        floor = self.folder("start-floor")
+        paint, floor_paint, ready = [], [], []
+        for i in range(self.runs + 1):
+            p = self.launch("paint", app, [self.pondly, "--bench-first-paint"])
+            f = self.launch("paint", floor, [self.floor])
+            r = self.launch("ready", app, [self.pondly])
+            if i:
+                paint.append(p)
+                floor_paint.append(f)
+                ready.append(r)
+        self.samples.update(paint=paint, floor_paint=floor_paint, ready=ready)
+
+    # --- the state file --------------------------------------------------------------------
+
+    def load(self):
+        log("load and decode: Pondly's StateFile::read and Python's json.load, in fresh processes")
+        for n in (11000, 50000):
+            base = self.folder("read-%d" % n, self.states[n])
+            ours, theirs = [], []
+            for i in range(self.runs + 1):
+                ns = int(self.run_tool(["read", os.path.join(base, "data")]).split()[0])
+                py = subprocess.run([sys.executable, os.path.join(HERE, "py_json.py"), "load", self.states[n]],
+                                    capture_output=True, text=True, timeout=120, check=True)
+                if i:
+                    ours.append(ns)
+                    theirs.append(int(py.stdout))
+            self.samples["load_%d" % n] = ours
+            self.samples["pyload_%d" % n] = theirs
+
+    @staticmethod
+    def worker(argv):
+        proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+        first = proc.stdout.readline()
+        if not first.startswith("ready"):
+            raise SystemExit("bench: %s did not start" % argv[0])
+        return proc
+
+    @staticmethod
+    def ask(proc, command):
+        proc.stdin.write(command + "\n")
+        proc.stdin.flush()
+        line = proc.stdout.readline()
+        value = int(line)
+        if value < 0:
+            raise SystemExit("bench: %s failed" % command)
+        return value
+
+    def save(self):
+        log("save: Pondly's StateFile::write, Python's json.dump, the disk's floor")
+        for n in (11000, 50000):
+            base = self.folder("save-%d" % n, self.states[n])
+            data = os.path.join(base, "data")
+            ours = self.worker([os.path.join(self.tools, "bench_core"), "saver", data])
+            theirs = self.worker([sys.executable, os.path.join(HERE, "py_json.py"), "dumper", self.states[n],
+                                  os.path.join(data, "Oxlet")])
+            save, dump, disk = [], [], []
+            for i in range(self.runs + 1):
+                s = self.ask(ours, "save")
+                d = self.ask(theirs, "dump")
+                k = self.ask(ours, "disk")
+                if i:
+                    save.append(s)
+                    dump.append(d)
+                    disk.append(k)
+            for proc in (ours, theirs):
+                proc.stdin.close()
+                proc.wait()
+            self.samples.update({"save_%d" % n: save, "pydump_%d" % n: dump, "disk_%d" % n: disk})
+
+    # --- the history screen and the engine -------------------------------------------------
+
+    def history(self):
+        log("history screen: its first opening in a run, with 50,000 records and with 10")
+        bases = {n: self.folder("history-%d" % n, self.states[n]) for n in (50000, 10)}
+        times = {50000: [], 10: []}
+        for i in range(self.runs + 1):
+            for n in (50000, 10):
+                with open(self.log_path, "a") as err:
+                    out = subprocess.run([os.path.join(self.tools, "bench_history"), os.path.join(bases[n], "data"),
+                                          self.bank], stdout=subprocess.PIPE, stderr=err, text=True, timeout=120,
+                                         env=self.env(bases[n]))
+                found = re.search(r"^open (\d+) (\d+)$", out.stdout, re.M)
+                if out.returncode != 0 or not found or int(found.group(2)) != n:
+                    raise SystemExit("bench: bench_history failed (see %s)" % self.log_path)
+                if i:
+                    times[n].append(int(found.group(1)))
+        self.samples["history_50000"] = times[50000]
+        self.samples["history_10"] = times[10]
+
+    def engine(self):
+        log("engine: pickToday, skipQuestion, askAnother on a bank of 1,000 with 900 answered")
+        out = self.run_tool(["engine", os.path.join(self.work, "engine"), str(max(100, self.runs))])
+        for line in out.splitlines():
+            name, ns = line.split()
+            self.samples["engine_" + name] = [int(ns)]
+
+    # --- the table -------------------------------------------------------------------------
+
+    def table(self):
+        s = {k: median(v) for k, v in self.samples.items()}
+        rows = []
+
+        def ms(ns):
+            return "%.1f ms" % (ns / 1e6)
+
+        def row(figure, ours, ref_text, ratio, target, ok):
+            rows.append((figure, ours, ref_text, "%.2f×" % ratio if ratio is not None else "—", target,
+                         "" if ok is None else ("yes" if ok else "**no**")))
+
+        r = s["paint"] / s["floor_paint"]
+        row("exec to the panel's first paint, 11,000 records", ms(s["paint"]),
+            "floor, exec to first paint: " + ms(s["floor_paint"]), r, "≤ 1.5×", r <= 1.5)
+        r = s["ready"] / s["floor_paint"]
+        row("exec to ready for automation (first snapshot after \"state\"), 11,000 records", ms(s["ready"]),
+            "floor, exec to first paint: " + ms(s["floor_paint"]), r, "≤ 1.5×", r <= 1.5)
+        r = s["rss_pondly"] / s["rss_floor"]
+        row("idle RSS 60 s after the panel was opened once and closed, 11,000 records",
+            "%.1f MiB" % (s["rss_pondly"] / MiB), "floor, same steps: %.1f MiB" % (s["rss_floor"] / MiB),
+            r, "≤ 1.5×", r <= 1.5)
+        w = s["wakeups"]
+        row("wake-ups while idle and hidden, 5 minutes%s" % (" (60 s, scaled)" if self.quick else ""),
+            "%.0f" % w, "the 60-second day check alone: 5", w / 5, "≤ 6", w <= 6)
+        for n in (11000, 50000):
+            r = s["load_%d" % n] / s["pyload_%d" % n]
+            row("load and decode of the state file, %s records" % format(n, ","), ms(s["load_%d" % n]),
+                "Python json.load: " + ms(s["pyload_%d" % n]), r, "≤ 0.5×", r <= 0.5)
+        for n in (11000, 50000):
+            r = s["save_%d" % n] / s["pydump_%d" % n]
+            row("one answer's save (encode + durable atomic write), %s records" % format(n, ","),
+                ms(s["save_%d" % n]), "Python json.dump: " + ms(s["pydump_%d" % n]), r, "≤ 0.5×", r <= 0.5)
+            r = s["save_%d" % n] / s["disk_%d" % n]
+            row("the same save, against the disk", ms(s["save_%d" % n]),
+                "disk's floor: " + ms(s["disk_%d" % n]), r, "≤ 3×", r <= 3)
+        r = s["history_50000"] / s["history_10"]
+        row("opening the history screen to its first paint (first time in a run), 50,000 records",
+            ms(s["history_50000"]),
+            "the same with 10 records: " + ms(s["history_10"]), r, "≤ 1.5×", r <= 1.5)
+
+        def us(ns):
+            return "%.0f µs" % (ns / 1e3) if ns >= 1e4 else "%.1f µs" % (ns / 1e3)
+
+        row("pickToday, bank of 1,000 with 900 answered", us(s["engine_pickToday"]) + " per call", "—", None,
+            "report", None)
+        row("skipQuestion, same bank (with its save)", us(s["engine_skipQuestion"]) + " per call",
+            "the choice alone: %s" % us(s["engine_replacementPool"]), None, "report", None)
+        row("askAnother, same bank (with its save)", us(s["engine_askAnother"]) + " per call", "—", None,
+            "report", None)
+
+        header = ("figure", "Pondly", "reference", "ratio", "target", "met")
+        lines = ["| " + " | ".join(header) + " |", "|" + "|".join("---" for _ in header) + "|"]
+        lines += ["| " + " | ".join(r) + " |" for r in rows]
+        return "\n".join(lines)
+
+    def machine(self):
+        model = platform.processor() or "unknown CPU"
+        try:
+            with open("/proc/cpuinfo") as f:
+                for line in f:
+                    if line.startswith("model name"):
+                        model = line.split(":", 1)[1].strip()
+                        break
+        except OSError:
+            pass
+        display = "Xvfb" if os.environ.get("DISPLAY") and not os.environ.get("QT_QPA_PLATFORM") \
+            else os.environ.get("QT_QPA_PLATFORM", "unknown")
+        return "%d × %s, %s; display: %s; median of %d runs after a warm-up" % (
+            os.cpu_count(), model, platform.platform(terse=True), display, self.runs)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--build", default=os.path.join(os.path.dirname(HERE), "build-release"))
+    a = p.parse_args()
+    runs = max(5, int(os.environ.get("BENCH_RUNS", "7")))
+    quick = os.environ.get("BENCH_QUICK", "") not in ("", "0")
+    bench = Bench(a.build, runs, quick)
+    for tool in (bench.pondly, bench.floor, os.path.join(bench.tools, "bench_core"),
+                 os.path.join(bench.tools, "bench_launch"), os.path.join(bench.tools, "bench_history")):
+        if not os.access(tool, os.X_OK):
+            raise SystemExit("bench: %s is missing; build the release tree with PONDLY_BUILD_BENCH=ON" % tool)
+    bench.prepare()
+    try:
+        # Start-up first: the idle apps would answer "state" on the same bus.
+        bench.startup()
+        bench.start_idle_apps()
+        bench.load()
+        bench.save()
+        bench.history()
+        bench.engine()
+        bench.finish_idle_apps()
+    finally:
+        for app in bench.idle:
+            if app["proc"].poll() is None:
+                app["proc"].kill()
+                app["proc"].wait()
+    with open(os.path.join(bench.work, "samples.json"), "w") as f:
+        json.dump(bench.samples, f, indent=1)
+    print(bench.machine())
+    print()
+    print(bench.table())
+
+
+if __name__ == "__main__":
+    main()
