@@ -82,12 +82,9 @@ int nearestWeight(int wanted, const QList<int> &available)
 
 QString family()
 {
-    static const QString chosen = [] {
-        if (QFontDatabase::hasFamily(roundedFamilyName()))
-            return roundedFamilyName();
-        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    }();
-    return chosen;
+    // No hasFamily() check: it resolves every family on the system at start-up. A missing face
+    // falls back through the family list that make() sets.
+    return roundedFamilyName();
 }
 
 QFont rounded(int pixelSize, Weight weight)

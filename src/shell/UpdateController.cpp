@@ -14,15 +14,8 @@ UpdateController::UpdateController(const QUrl &feed, const QString &currentVersi
     , m_feed(feed)
     , m_currentVersion(currentVersion)
     , m_timing(timing)
-    , m_network(new QNetworkAccessManager(this))
 {
     qRegisterMetaType<UpdateCheckResult>();
-    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-    m_network->setStrictTransportSecurityEnabled(true);
-    // A loopback feed (tests) is this machine's own; never send it through a proxy.
-    if (UpdateFeed::isLoopbackHost(m_feed.host()))
-        m_network->setProxy(QNetworkProxy::NoProxy);
-
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("The update server did not answer in time."));
@@ -88,6 +81,16 @@ void UpdateController::startRequest()
                      QStringLiteral("The update address is not a secure (https) address.")});
         }, Qt::QueuedConnection);
         return;
+    }
+
+    // Made on the first check: an idle app, or one without a feed, never pays for the network stack.
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+        m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+        m_network->setStrictTransportSecurityEnabled(true);
+        // A loopback feed (tests) is this machine's own; never send it through a proxy.
+        if (UpdateFeed::isLoopbackHost(m_feed.host()))
+            m_network->setProxy(QNetworkProxy::NoProxy);
     }
 
     QNetworkRequest request(m_feed);
