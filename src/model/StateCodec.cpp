@@ -1,5 +1,9 @@
 #include "StateCodec.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -176,6 +180,56 @@ namespace {
 
 static_assert(parserPadding >= simdjson::SIMDJSON_PADDING);
 
+// The slow path, for the rare file whose numbers the fast parser refuses; the same rules.
+std::optional<State> decodeWithQt(QByteArrayView json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject obj = doc.object();
+    const auto string = [](const QJsonObject &o, QLatin1String key, QString &out) {
+        const QJsonValue v = o.value(key);
+        if (!v.isString())
+            return false;
+        out = v.toString();
+        return true;
+    };
+    State state;
+    if (!string(obj, QLatin1String("day"), state.day))
+        return std::nullopt;
+    const QJsonValue today = obj.value(QLatin1String("today"));
+    const QJsonValue answered = obj.value(QLatin1String("answeredToday"));
+    const QJsonValue history = obj.value(QLatin1String("history"));
+    if (!today.isArray() || !answered.isArray() || !history.isArray())
+        return std::nullopt;
+    for (const QJsonValue &v : today.toArray()) {
+        Question q;
+        const QJsonObject o = v.toObject();
+        if (!v.isObject() || !string(o, QLatin1String("id"), q.id) || !string(o, QLatin1String("subject"), q.subject)
+            || !string(o, QLatin1String("text"), q.text))
+            return std::nullopt;
+        state.today.append(std::move(q));
+    }
+    for (const QJsonValue &v : answered.toArray()) {
+        if (!v.isString())
+            return std::nullopt;
+        state.answeredToday.append(v.toString());
+    }
+    for (const QJsonValue &v : history.toArray()) {
+        AnswerRecord r;
+        const QJsonObject o = v.toObject();
+        const QJsonValue date = o.value(QLatin1String("date"));
+        if (!v.isObject() || !string(o, QLatin1String("id"), r.id) || !string(o, QLatin1String("subject"), r.subject)
+            || !string(o, QLatin1String("question"), r.question) || !string(o, QLatin1String("answer"), r.answer)
+            || !date.isDouble())
+            return std::nullopt;
+        r.date = date.toDouble();
+        state.history.append(std::move(r));
+    }
+    return state;
+}
+
 std::optional<State> decodeWith(QByteArrayView json, bool padded)
 {
     if (json.isEmpty()) // also keeps a null pointer away from the parser
@@ -184,7 +238,11 @@ std::optional<State> decodeWith(QByteArrayView json, bool padded)
     // several times the file's size for the rest of it.
     simdjson::dom::parser parser;
     element root;
-    if (parser.parse(json.data(), size_t(json.size()), !padded).get(root) != simdjson::SUCCESS)
+    const simdjson::error_code error = parser.parse(json.data(), size_t(json.size()), !padded).get(root);
+    // An integer past 64 bits is still a JSON number; Qt's reader judges it (and malformed ones).
+    if (error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE)
+        return decodeWithQt(json);
+    if (error != simdjson::SUCCESS)
         return std::nullopt;
     object obj;
     if (root.get_object().get(obj) != simdjson::SUCCESS)

@@ -78,9 +78,14 @@ void TestRecords::decode_data()
     QTest::newRow("extra member in a record") << withReplaced(R"("answer": "Many reasons.",)", R"("answer": "Many reasons.", "mood": [1],)") << true;
     QTest::newRow("integer date") << withReplaced("763043415.5", "763043415") << true;
     QTest::newRow("negative date") << withReplaced("763043415.5", "-1.25e3") << true;
+    QTest::newRow("integer date past 64 bits") << withReplaced("763043415.5", "123456789012345678901234") << true;
+    QTest::newRow("past 64 bits, wrong type elsewhere")
+        << withReplaced("763043415.5", "123456789012345678901234").replace(R"("day": "2025-03-07")", R"("day": 7)") << false;
 
     QTest::newRow("record without date") << withReplaced(R"(, "date": 763043415.5)", "") << false;
     QTest::newRow("date as string") << withReplaced("763043415.5", R"("2025-03-07T12:30:15Z")") << false;
+    QTest::newRow("malformed number") << withReplaced("763043415.5", "76.30.43") << false;
+    QTest::newRow("number past double range") << withReplaced("763043415.5", "1e400") << false;
     QTest::newRow("date null") << withReplaced("763043415.5", "null") << false;
     QTest::newRow("today null") << withReplaced(R"("today": [{"id": "history:12", "subject": "history", "text": "Why did Rome fall?"}])", R"("today": null)") << false;
     QTest::newRow("today object") << withReplaced(R"("today": [{"id": "history:12", "subject": "history", "text": "Why did Rome fall?"}])", R"("today": {})") << false;
@@ -116,6 +121,12 @@ void TestRecords::decodeValues()
     QCOMPARE(state->history[0].answer, QStringLiteral("Many reasons."));
     QCOMPARE(state->history[0].date, 763043415.5);
     QCOMPARE(ReferenceDate::toUnixMSecs(state->history[0].date), 1741350615500LL);
+
+    const auto big = StateCodec::decode(withReplaced("763043415.5", "123456789012345678901234"));
+    QVERIFY(big);
+    QCOMPARE(big->history[0].date, 123456789012345678901234.0);
+    QCOMPARE(big->today, state->today);
+    QCOMPARE(big->history[0].answer, state->history[0].answer);
 }
 
 void TestRecords::encodeSortsMembersAndRoundTrips()
