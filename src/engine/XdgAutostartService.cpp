@@ -1,5 +1,6 @@
 #include "XdgAutostartService.h"
 
+#include "model/RegularFile.h"
 #include "model/StateFile.h"
 
 #include <QDir>
@@ -132,15 +133,9 @@ QByteArray XdgAutostartService::entryText() const
 LoginItemStatus XdgAutostartService::status() const
 {
     // Only a regular file is an entry: a named pipe in its place would block the start.
-    const int fd = ::open(QFile::encodeName(entryPath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
     QFile file;
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (!RegularFile::openForReading(file, entryPath()))
         return LoginItemStatus::NotRegistered;
-    }
     const auto entry = parseEntry(file.read(1 << 20));
     if (!entry)
         return LoginItemStatus::NotRegistered;

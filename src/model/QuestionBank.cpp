@@ -1,4 +1,5 @@
 #include "QuestionBank.h"
+#include "RegularFile.h"
 
 #include <QFile>
 
@@ -43,8 +44,8 @@ QList<Question> load(const QString &directory)
 {
     QList<Question> bank;
     for (const QString &subject : subjects()) {
-        QFile file(directory + QLatin1Char('/') + subject + QLatin1String(".json"));
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!RegularFile::openForReading(file, directory + QLatin1Char('/') + subject + QLatin1String(".json")))
             continue;
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)

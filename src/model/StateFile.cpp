@@ -1,5 +1,6 @@
 #include "StateFile.h"
 
+#include "RegularFile.h"
 #include "StateCodec.h"
 
 #include <QDateTime>
@@ -70,25 +71,10 @@ std::optional<State> StateFile::read()
         QFile::remove(folder.filePath(stale));
 
     QFile file;
-#ifdef Q_OS_UNIX
-    // Only a regular file can be the state file: opening a named pipe would wait for a
-    // writer for ever, and a device may never end.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    const bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!regular || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (!RegularFile::openForReading(file, path)) {
         m_mustQuarantine = somethingAt(path);
         return std::nullopt;
     }
-#else
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_mustQuarantine = somethingAt(path);
-        return std::nullopt;
-    }
-#endif
     std::optional<State> state;
     // Read with the parser's padding after the text, so the parser needs no copy of it.
     const qint64 expected = file.size();

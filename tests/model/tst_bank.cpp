@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestBank : public QObject
 {
     Q_OBJECT
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void badFileLeavesOnlyThatSubjectOut();
     void bankOrderFollowsSubjects();
     void missingFolder();
+    void namedPipeIsLeftOut();
 };
 
 void TestBank::subjectsInOrder()
@@ -107,6 +110,17 @@ void TestBank::bankOrderFollowsSubjects()
 void TestBank::missingFolder()
 {
     QVERIFY(QuestionBank::load(QStringLiteral("/nonexistent/pondly/questions")).isEmpty());
+}
+
+void TestBank::namedPipeIsLeftOut()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("biology.json"), bankJson({"Cells?"}));
+    // Opening a pipe for reading would wait for a writer for ever.
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("history.json")).constData(), 0600), 0);
+    const QList<Question> bank = QuestionBank::load(dir.path());
+    QCOMPARE(bank.size(), 1);
+    QCOMPARE(bank[0].id, QStringLiteral("biology:0"));
 }
 
 QTEST_GUILESS_MAIN(TestBank)
