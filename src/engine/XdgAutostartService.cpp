@@ -8,10 +8,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 XdgAutostartService::XdgAutostartService(QString autostartFolder, QString executable)
     : m_folder(std::move(autostartFolder))
     , m_executable(std::move(executable))
