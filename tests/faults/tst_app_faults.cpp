@@ -7,6 +7,7 @@
 // pondly_snapshot resource lock.
 
 #include "ScratchDisk.h"
+#include "support/AppProcess.h"
 #include "model/StateCodec.h"
 
 #include <QDateTime>
@@ -35,11 +36,7 @@ const QMap<QString, QStringList> bank{
     {QStringLiteral("physics"), {QStringLiteral("What is entropy?"), QStringLiteral("Why is the sky blue?"), QStringLiteral("What is a photon?")}},
 };
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-};
+using Run = CtlRun;
 
 QByteArray readAll(const QString &path)
 {
@@ -208,37 +205,14 @@ bool TestAppFaults::startApp(const QString &app)
     return m_process->waitForStarted() && appAnswers();
 }
 
-// The hook subscribes before the Store writes the state file of a first start; a start
-// with a file already there writes none, so ask until it answers.
 bool TestAppFaults::appAnswers()
 {
-    QDeadlineTimer deadline(60000);
-    while (!QFileInfo::exists(statePath()) && m_process->state() == QProcess::Running && !deadline.hasExpired())
-        QTest::qWait(20);
-    while (!deadline.hasExpired()) {
-        if (m_process->state() != QProcess::Running)
-            return false;
-        if (ctl({QStringLiteral("state")}).exitCode == 0)
-            return true;
-    }
-    return false;
+    return waitUntilAnswers(*m_process, statePath(), environment());
 }
 
 Run TestAppFaults::ctl(const QStringList &arguments) const
 {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondlyctl"), arguments);
-    Run run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.out = process.readAllStandardOutput();
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    return run;
+    return runCtl(environment(), arguments);
 }
 
 QJsonObject TestAppFaults::ctlJson(const QStringList &arguments) const

@@ -4,6 +4,8 @@
 // The app always answers through /tmp/pondly-debug-state.json, so these tests hold the
 // pondly_snapshot resource lock and remove the file when done.
 
+#include "support/AppProcess.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -60,15 +62,10 @@ QString appPath()
 
 QString ctlPath()
 {
-    return QStringLiteral(PONDLY_BUILD_DIR "/bin/pondlyctl");
+    return pondlyctlPath();
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = CtlRun;
 
 QJsonObject jsonOf(const QByteArray &text)
 {
@@ -269,39 +266,14 @@ void TestAutomationEndToEnd::stopApp()
     m_app.reset();
 }
 
-// The app subscribes first thing, before its Store writes the state file of a first start;
-// a restart writes none, so ask until it answers.
 bool TestAutomationEndToEnd::appAnswers()
 {
-    QDeadlineTimer deadline(60000);
-    const QString state = m_home->filePath(QStringLiteral("data/Oxlet/state.json"));
-    while (!QFileInfo::exists(state) && m_app->state() == QProcess::Running && !deadline.hasExpired())
-        QTest::qWait(20);
-    while (!deadline.hasExpired()) {
-        if (m_app->state() != QProcess::Running)
-            return false;
-        if (ctl({QStringLiteral("state")}).exitCode == 0)
-            return true;
-    }
-    return false;
+    return waitUntilAnswers(*m_app, m_home->filePath(QStringLiteral("data/Oxlet/state.json")), environment());
 }
 
 Run TestAutomationEndToEnd::ctl(const QStringList &arguments) const
 {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(ctlPath(), arguments);
-    Run run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    return run;
+    return runCtl(environment(), arguments);
 }
 
 // Sends and waits until the bus has it, so that it arrives before anything sent afterwards.

@@ -1,0 +1,55 @@
+#pragma once
+
+// Driving the real app from a test: pondlyctl runs, and waiting until a started app answers.
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+
+struct CtlRun
+{
+    int exitCode = -1; // -1: it crashed or did not finish
+    QByteArray out;
+    QByteArray err;
+};
+
+inline QString pondlyctlPath()
+{
+    return QStringLiteral(PONDLY_BUILD_DIR "/bin/pondlyctl");
+}
+
+inline CtlRun runCtl(const QProcessEnvironment &environment, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(pondlyctlPath(), arguments);
+    CtlRun run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    return run;
+}
+
+// The app subscribes first thing, before its Store writes the state file of a first start;
+// a start with a file already there writes none, so ask until it answers.
+inline bool waitUntilAnswers(const QProcess &app, const QString &statePath, const QProcessEnvironment &environment)
+{
+    QDeadlineTimer deadline(60000);
+    while (!QFileInfo::exists(statePath) && app.state() == QProcess::Running && !deadline.hasExpired())
+        QTest::qWait(20);
+    while (!deadline.hasExpired()) {
+        if (app.state() != QProcess::Running)
+            return false;
+        if (runCtl(environment, {QStringLiteral("state")}).exitCode == 0)
+            return true;
+    }
+    return false;
+}
