@@ -2,6 +2,7 @@
 
 // Fakes and a panel on a real Store in a temporary folder, for the popover's tests.
 
+#include "support/TestSupport.h"
 #include "engine/Environment.h"
 #include "engine/Store.h"
 #include "model/StateFile.h"
@@ -19,39 +20,6 @@
 #include <QVBoxLayout>
 #include <memory>
 
-class TestClock final : public Clock
-{
-public:
-    qint64 nowMSecsSinceEpoch() const override { return now; }
-    qint64 now = 0;
-};
-
-// Always the first candidate, which makes the day's choice follow the bank's order.
-class FirstIndexRandom final : public RandomSource
-{
-public:
-    quint32 randomIndex(quint32) override { return 0; }
-};
-
-class TestLoginItems final : public LoginItemService
-{
-public:
-    LoginItemStatus status() const override { return state; }
-    bool registerItem() override
-    {
-        if (registerSucceeds)
-            state = LoginItemStatus::Enabled;
-        return registerSucceeds;
-    }
-    bool unregisterItem() override
-    {
-        state = LoginItemStatus::NotRegistered;
-        return true;
-    }
-    LoginItemStatus state = LoginItemStatus::NotRegistered;
-    bool registerSucceeds = true;
-};
-
 class RecordingActions final : public AppActions
 {
 public:
@@ -68,16 +36,10 @@ public:
     QList<QUrl> opened;
 };
 
-// 2025-03-07 12:30:00 UTC
-inline constexpr qint64 march7Noon = 1741350600000;
-inline constexpr qint64 oneDayMs = 24LL * 3600 * 1000;
-
-struct PanelFixture
+// The Store's fixture (its random source takes the first candidate, so the day's choice
+// follows the bank's order) plus the panel around it.
+struct PanelFixture : StoreFixture
 {
-    QTemporaryDir dir;
-    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
-    std::shared_ptr<FirstIndexRandom> random = std::make_shared<FirstIndexRandom>();
-    std::shared_ptr<TestLoginItems> loginItems = std::make_shared<TestLoginItems>();
     RecordingActions actions;
     RecordingOpener opener;
     std::unique_ptr<Store> store;
@@ -86,17 +48,6 @@ struct PanelFixture
     PopoverView *view = nullptr;
 
     PanelFixture() { clock->now = march7Noon; }
-
-    QString dataFolder() const { return dir.path() + QLatin1String("/data"); }
-    QString bankFolder() const { return dir.path() + QLatin1String("/bank"); }
-
-    void writeBank(const QString &subject, const QStringList &texts) const
-    {
-        QDir().mkpath(bankFolder());
-        QFile f(bankFolder() + QLatin1Char('/') + subject + QLatin1String(".json"));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(QJsonDocument(QJsonArray::fromStringList(texts)).toJson());
-    }
 
     // Three subjects with two questions each, so a skip has somewhere to go.
     void writeSmallBank() const
@@ -111,21 +62,9 @@ struct PanelFixture
     void writeState(const QList<AnswerRecord> &history) const
     {
         State state;
-        state.day = dayKeyFor(clock->now - oneDayMs);
+        state.day = dayKeyFor(clock->now - oneDay);
         state.history = history;
         StateFile(dataFolder()).write(state);
-    }
-
-    StoreEnvironment environment() const
-    {
-        StoreEnvironment env;
-        env.clock = clock;
-        env.random = random;
-        env.loginItems = loginItems;
-        env.dataFolder = dataFolder();
-        env.bankFolder = bankFolder();
-        env.chatUrl = QStringLiteral("https://chat.example/");
-        return env;
     }
 
     bool start()

@@ -469,7 +469,7 @@ void TestPopoverView::lookBackReachesEarlierDaysAndDuplicates()
 {
     PanelFixture f;
     f.writeSmallBank();
-    const qint64 day = oneDayMs;
+    const qint64 day = oneDay;
     f.writeState({record("biology:0", "What do mitochondria do?", "monday", march7Noon - 2 * day),
                   record("biology:0", "What do mitochondria do?", "tuesday", march7Noon - day)});
     QVERIFY(f.start());
@@ -529,7 +529,7 @@ void TestPopoverView::answerBoxScrollsOnlyWhenTall()
     QStringList text;
     for (int i = 1; i <= lines; ++i)
         text << QStringLiteral("Line %1 of the answer").arg(i);
-    f.writeState({record("history:0", "When did Rome fall?", text.join(QLatin1Char('\n')), march7Noon - oneDayMs)});
+    f.writeState({record("history:0", "When did Rome fall?", text.join(QLatin1Char('\n')), march7Noon - oneDay)});
     QVERIFY(f.start());
     press(f, Qt::Key_BracketLeft);
     QTRY_COMPARE(f.view->screen(), Screen::LookingBack);
@@ -557,7 +557,7 @@ void TestPopoverView::historyNewestFirstWithDuplicateIds()
 {
     PanelFixture f;
     f.writeSmallBank();
-    const qint64 day = oneDayMs;
+    const qint64 day = oneDay;
     f.writeState({record("history:0", "When did Rome fall?", "476", march7Noon - 2 * day),
                   record("biology:1", "What is a gene?", "A stretch of DNA", march7Noon - day),
                   record("history:0", "When did Rome fall?", "476, in the West", march7Noon)});
@@ -605,7 +605,7 @@ void TestPopoverView::historyShowsNewRecordWhileOpen()
 {
     PanelFixture f;
     f.writeSmallBank();
-    f.writeState({record("history:1", "Who was Hammurabi?", "A king", march7Noon - oneDayMs)});
+    f.writeState({record("history:1", "Who was Hammurabi?", "A king", march7Noon - oneDay)});
     QVERIFY(f.start());
     click(f, f.find("historyButton"));
     auto *list = f.find<QListView>("historyList");
@@ -691,7 +691,7 @@ void TestPopoverView::launchAtLoginCheckbox()
     if (checkedAfter) {
         click(f, box);
         QTRY_VERIFY(!box->isChecked());
-        QCOMPARE(f.loginItems->state, LoginItemStatus::NotRegistered);
+        QCOMPARE(f.loginItems->current, LoginItemStatus::NotRegistered);
     }
 }
 

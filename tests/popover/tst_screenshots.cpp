@@ -114,7 +114,7 @@ void TestScreenshots::lookingBackLong()
         paragraphs << QStringLiteral("Pressure from outside – Goths, Huns and Vandals – met a state that could no longer pay "
                                      "its armies; paragraph %1 of a long answer.").arg(i + 1);
     f.writeState({record(QStringLiteral("history:0"), QStringLiteral("Why did the Western Roman Empire fall?"),
-                         paragraphs.join(QLatin1Char('\n')), march7Noon - 2 * oneDayMs)});
+                         paragraphs.join(QLatin1Char('\n')), march7Noon - 2 * oneDay)});
     QVERIFY(f.start());
     press(f, Qt::Key_BracketLeft);
     QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
@@ -150,12 +150,12 @@ void TestScreenshots::historyFull()
     writeBank(f);
     f.writeState({
         record(QStringLiteral("philosophy:0"), QStringLiteral("What is the trolley problem?"),
-               QStringLiteral("A thought experiment about whether to divert harm onto fewer people."), march7Noon - 3 * oneDayMs),
+               QStringLiteral("A thought experiment about whether to divert harm onto fewer people."), march7Noon - 3 * oneDay),
         record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
                QStringLiteral("A trading network of North German towns.\nStrong from the 13th to the 15th century."),
-               march7Noon - 2 * oneDayMs),
+               march7Noon - 2 * oneDay),
         record(QStringLiteral("economics:1"), QStringLiteral("What is comparative advantage?"),
-               QStringLiteral("Producing what costs you least to give up — not what you make best…"), march7Noon - oneDayMs),
+               QStringLiteral("Producing what costs you least to give up — not what you make best…"), march7Noon - oneDay),
     });
     QVERIFY(f.start());
     answer(f, QStringLiteral("They turn food and oxygen into ATP, the cell's energy currency."));
