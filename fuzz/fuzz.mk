@@ -8,14 +8,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 .PHONY: fuzz fuzz-build fuzz-deps
 
 fuzz-deps: deps
-	@missing=""; for p in $(FUZZ_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
-	fi
+	$(call install-missing,$(FUZZ_PACKAGES))
 
 fuzz-build: fuzz-deps
 	CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
