@@ -114,14 +114,7 @@ int timePaint(char **argv, const char *log)
 
 QDBusMessage stateSignal()
 {
-    QDBusMessage signal = QDBusMessage::createSignal(
-        QString::fromLatin1(AutomationProtocol::senderPath),
-        QString::fromLatin1(AutomationProtocol::interfaceName),
-        QString::fromLatin1(AutomationProtocol::memberName));
-    signal << QString::fromLatin1(AutomationProtocol::debugNotificationName)
-           << QVariant::fromValue(QDBusVariant(QString()))
-           << QVariantMap{{QString::fromLatin1(AutomationProtocol::commandKey), QStringLiteral("state")}};
-    return signal;
+    return AutomationProtocol::commandSignal(QStringLiteral("state"));
 }
 
 int timeReady(char **argv, const char *log, const QByteArray &nonce)

@@ -13,13 +13,7 @@ bool send(QDBusConnection bus, const QString &command)
     if (!bus.isConnected())
         return false;
 
-    QDBusMessage signal = QDBusMessage::createSignal(
-        QString::fromLatin1(AutomationProtocol::senderPath),
-        QString::fromLatin1(AutomationProtocol::interfaceName),
-        QString::fromLatin1(AutomationProtocol::memberName));
-    signal << QString::fromLatin1(AutomationProtocol::debugNotificationName)
-           << QVariant::fromValue(QDBusVariant(QString()))
-           << QVariantMap{{QString::fromLatin1(AutomationProtocol::commandKey), command}};
+    const QDBusMessage signal = AutomationProtocol::commandSignal(command);
     if (!bus.send(signal))
         return false;
 

@@ -63,4 +63,13 @@ std::optional<QString> commandFromMessage(const QDBusMessage &message)
     return commandFromArguments(message.arguments());
 }
 
+QDBusMessage commandSignal(const QString &command)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(senderPath), QString::fromLatin1(interfaceName),
+                                                     QString::fromLatin1(memberName));
+    signal << QString::fromLatin1(debugNotificationName) << QVariant::fromValue(QDBusVariant(QString()))
+           << QVariantMap{{QString::fromLatin1(commandKey), command}};
+    return signal;
+}
+
 }

@@ -30,4 +30,7 @@ std::optional<QString> commandFromArguments(const QVariantList &arguments);
 // The same for a received message; also checks that it is the Post signal.
 std::optional<QString> commandFromMessage(const QDBusMessage &message);
 
+// The Post signal that carries command under userInfo["cmd"], as pondlyctl sends it.
+QDBusMessage commandSignal(const QString &command);
+
 }
