@@ -1,12 +1,7 @@
 #include "Environment.h"
 
-#include "XdgAutostartService.h"
-
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <ctime>
@@ -19,20 +14,6 @@ qint64 SystemClock::nowMSecsSinceEpoch() const
 quint32 SystemRandomSource::randomIndex(quint32 count)
 {
     return QRandomGenerator::system()->bounded(count);
-}
-
-StoreEnvironment StoreEnvironment::production()
-{
-    StoreEnvironment env;
-    env.clock = std::make_shared<SystemClock>();
-    env.random = std::make_shared<SystemRandomSource>();
-    env.loginItems = std::make_shared<XdgAutostartService>(XdgAutostartService::defaultFolder(),
-                                                           QCoreApplication::applicationFilePath());
-    env.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    env.bankFolder = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                     + QLatin1String("/../share/pondly/questions"));
-    env.chatUrl = QStringLiteral(PONDLY_CHAT_URL);
-    return env;
 }
 
 QString dayKeyFor(qint64 msecsSinceEpoch)

@@ -4,7 +4,7 @@
 #include <QtGlobal>
 #include <memory>
 
-// The outside world as the engine sees it. Production wires the real ones once; tests pass fakes.
+// The outside world as the engine sees it. The shell wires the real ones once; tests pass fakes.
 
 class Clock
 {
@@ -52,10 +52,6 @@ struct StoreEnvironment
     QString dataFolder; // where "Oxlet/state.json" lives
     QString bankFolder; // where the <subject>.json files live
     QString chatUrl;    // the chat assistant's address
-
-    // The real machine: system clock and random source, XDG autostart, the user's data folder,
-    // <executable dir>/../share/pondly/questions.
-    static StoreEnvironment production();
 };
 
 // Local Gregorian date "yyyy-MM-dd", ASCII digits, from the C library and TZ.

@@ -8,6 +8,7 @@
 
 namespace {
 constexpr int dayCheckIntervalMs = 60 * 1000;
+Store *sharedStore = nullptr;
 }
 
 Store::Store(StoreEnvironment environment, QObject *parent)
@@ -30,13 +31,22 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     m_rollTimer->start();
 }
 
-Store::~Store() = default;
+Store::~Store()
+{
+    if (sharedStore == this)
+        sharedStore = nullptr;
+}
 
 Store &Store::shared()
 {
-    // Thread-safe, once-only; lives until the process ends.
-    static Store *const instance = new Store(StoreEnvironment::production());
-    return *instance;
+    Q_ASSERT_X(sharedStore, "Store::shared", "the application has not made its Store yet");
+    return *sharedStore;
+}
+
+void Store::setShared(Store &store)
+{
+    Q_ASSERT_X(!sharedStore || sharedStore == &store, "Store::setShared", "the process has one Store");
+    sharedStore = &store;
 }
 
 const QStringList &Store::subjects()

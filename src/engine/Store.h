@@ -33,8 +33,10 @@ public:
     explicit Store(StoreEnvironment environment, QObject *parent = nullptr);
     ~Store() override;
 
-    // The process's Store, wired to the real machine; created once, on first use.
+    // The process's one Store: the one the application made and announced with setShared().
+    // Creates nothing; only the application's wiring calls these.
     static Store &shared();
+    static void setShared(Store &store);
 
     const QList<Question> &today() const { return m_today; }
     const QSet<QString> &answeredToday() const { return m_answeredToday; }

@@ -1,7 +1,7 @@
 #include "XdgAutostartService.h"
 
 #include "model/RegularFile.h"
-#include "model/StateFile.h"
+#include "model/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "PondlyApp.h"
 #include "SingleInstance.h"
 #include "UpdateController.h"
-#include "engine/Environment.h"
+#include "RealMachine.h"
 #include "engine/Store.h"
 #include "shell/automation/AutomationHook.h"
 
@@ -103,8 +103,11 @@ int main(int argc, char **argv)
         benchFirstPaint = parser.isSet(QStringLiteral("bench-first-paint"));
     }
 
+    // Everything of the real machine is wired here, once, and handed down.
+    StoreEnvironment machine = RealMachine::storeEnvironment();
+
     // Before anything touches the state file: one process per data folder writes it.
-    SingleInstance instance(StoreEnvironment::production().dataFolder);
+    SingleInstance instance(machine.dataFolder);
     switch (instance.start()) {
     case SingleInstance::Role::Primary:
         break;
@@ -117,10 +120,14 @@ int main(int argc, char **argv)
 
     // The three long-lived things, in this order: the automation hook, the update controller,
     // then the Store.
-    AutomationHook automation([]() -> Store & { return Store::shared(); });
+    // The hook listens from the start; the commands it queues run once the loop does, on
+    // the Store it is given below.
+    AutomationHook automation;
     automation.start();
     UpdateController updates(UpdateController::configuredFeed(), QStringLiteral(PONDLY_VERSION));
-    Store &store = Store::shared();
+    Store store(std::move(machine));
+    Store::setShared(store);
+    automation.attach(store);
 
     PondlyApp pondly(store, updates, {QSystemTrayIcon::isSystemTrayAvailable(), nullptr, nullptr});
     QObject::connect(&instance, &SingleInstance::showRequested, &pondly, &PondlyApp::showPanel);

@@ -449,7 +449,8 @@ void TestAutomation::hookRunsCommands()
     QFETCH(bool, currentChanges);
 
     HookFixture f;
-    AutomationHook hook([&]() -> Store & { return *f.store; });
+    AutomationHook hook;
+    hook.attach(*f.store);
     hook.setSnapshotPath(f.snapshotPath());
     const Question before = *f.store->current();
     const QString titleBefore = f.store->statusText();
@@ -481,13 +482,9 @@ void TestAutomation::hookRunsCommands()
 void TestAutomation::hookQueuesTheCommand()
 {
     HookFixture f;
-    int storeUses = 0;
-    AutomationHook hook([&]() -> Store & {
-        ++storeUses;
-        return *f.store;
-    });
+    // As at start-up: the hook listens before the Store is made and attached.
+    AutomationHook hook;
     hook.setSnapshotPath(f.snapshotPath());
-    QCOMPARE(storeUses, 0);
 
     QDBusMessage message = QDBusMessage::createSignal(
         QStringLiteral("/"), QString::fromLatin1(AutomationProtocol::interfaceName),
@@ -495,19 +492,19 @@ void TestAutomation::hookQueuesTheCommand()
     message << ourName.toString() << wrapped(QString())
             << QVariantMap{{QStringLiteral("cmd"), QStringLiteral("state")}};
     hook.handleNotification(message);
+    hook.attach(*f.store);
 
     // The command runs as a later step, not inside the delivery.
-    QCOMPARE(storeUses, 0);
     QVERIFY(!QFileInfo::exists(f.snapshotPath()));
     QTRY_VERIFY(QFileInfo::exists(f.snapshotPath()));
-    QCOMPARE(storeUses, 1);
     QCOMPARE(readSnapshot(f.snapshotPath()).keys(), fullKeys);
 }
 
 void TestAutomation::answerSnapshotReplacesState()
 {
     HookFixture f;
-    AutomationHook hook([&]() -> Store & { return *f.store; });
+    AutomationHook hook;
+    hook.attach(*f.store);
     hook.setSnapshotPath(f.snapshotPath());
 
     hook.runCommand(QStringLiteral("state"));
@@ -519,7 +516,8 @@ void TestAutomation::answerSnapshotReplacesState()
 void TestAutomation::hookWithoutBus()
 {
     HookFixture f;
-    AutomationHook hook([&]() -> Store & { return *f.store; });
+    AutomationHook hook;
+    hook.attach(*f.store);
     QCOMPARE(hook.snapshotPath(), QStringLiteral("/tmp/pondly-debug-state.json"));
     QVERIFY(!hook.start(QDBusConnection(QStringLiteral("never connected"))));
     QVERIFY(!hook.isListening());

@@ -10,9 +10,8 @@
 #include <QJsonObject>
 #include <QMetaObject>
 
-AutomationHook::AutomationHook(std::function<Store &()> store, QObject *parent)
+AutomationHook::AutomationHook(QObject *parent)
     : QObject(parent)
-    , m_store(std::move(store))
     , m_snapshotPath(QString::fromLatin1(AutomationProtocol::defaultSnapshotPath))
 {
 }
@@ -49,10 +48,10 @@ void AutomationHook::handleNotification(const QDBusMessage &message)
 void AutomationHook::runCommand(const QString &text)
 {
     const AutomationCommand command = AutomationCommand::parse(text);
-    if (command.kind == AutomationCommand::Kind::None)
+    if (command.kind == AutomationCommand::Kind::None || !m_store)
         return;
 
-    Store &store = m_store();
+    Store &store = *m_store;
     switch (command.kind) {
     case AutomationCommand::Kind::State:
         writeSnapshot(Snapshot::full(store));

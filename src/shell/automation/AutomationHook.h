@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QDBusMessage;
 class QJsonObject;
@@ -13,13 +12,14 @@ class Store;
 // bus for the debug notification, runs its command on the Store as a separate step of the
 // main thread, and answers "state" and "answer:" through a snapshot file.
 //
-// The Store is reached only when a command runs, so the hook can be set up before it exists.
+// The hook can listen before the Store exists: commands only run once a Store is attached.
 class AutomationHook : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit AutomationHook(std::function<Store &()> store, QObject *parent = nullptr);
+    explicit AutomationHook(QObject *parent = nullptr);
+    void attach(Store &store) { m_store = &store; }
 
     QString snapshotPath() const { return m_snapshotPath; }
     void setSnapshotPath(const QString &path) { m_snapshotPath = path; }
@@ -41,7 +41,7 @@ public:
 private:
     void writeSnapshot(const QJsonObject &snapshot) const;
 
-    std::function<Store &()> m_store;
+    Store *m_store = nullptr;
     QString m_snapshotPath;
     bool m_listening = false;
 };

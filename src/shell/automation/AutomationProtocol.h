@@ -6,16 +6,12 @@
 
 class QDBusMessage;
 
-#ifndef PONDLY_DEBUG_NOTIFICATION_NAME
-#define PONDLY_DEBUG_NOTIFICATION_NAME "org.pondly.Pondly.debug"
-#endif
-
 // What the automation hook and pondlyctl agree on: a session-bus signal
 // org.pondly.DistributedNotification.Post(s name, v object, a{sv} userInfo), and the
 // snapshot file the hook answers through.
 namespace AutomationProtocol {
 
-inline constexpr char debugNotificationName[] = PONDLY_DEBUG_NOTIFICATION_NAME;
+inline constexpr char debugNotificationName[] = "org.pondly.Pondly.debug";
 inline constexpr char interfaceName[] = "org.pondly.DistributedNotification";
 inline constexpr char memberName[] = "Post";
 inline constexpr char commandKey[] = "cmd";

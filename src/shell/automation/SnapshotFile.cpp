@@ -1,6 +1,6 @@
 #include "SnapshotFile.h"
 
-#include "model/StateFile.h"
+#include "model/AtomicFile.h"
 
 #include <QFile>
 

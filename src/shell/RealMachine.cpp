@@ -1,0 +1,25 @@
+#include "RealMachine.h"
+
+#include "engine/XdgAutostartService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace RealMachine {
+
+StoreEnvironment storeEnvironment()
+{
+    StoreEnvironment env;
+    env.clock = std::make_shared<SystemClock>();
+    env.random = std::make_shared<SystemRandomSource>();
+    env.loginItems = std::make_shared<XdgAutostartService>(XdgAutostartService::defaultFolder(),
+                                                           QCoreApplication::applicationFilePath());
+    env.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    env.bankFolder = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                     + QLatin1String("/../share/pondly/questions"));
+    env.chatUrl = QStringLiteral(PONDLY_CHAT_URL);
+    return env;
+}
+
+}
