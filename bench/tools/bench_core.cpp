@@ -13,6 +13,7 @@
 #include "engine/DayChoice.h"
 #include "engine/Environment.h"
 #include "engine/Store.h"
+#include "model/AtomicFile.h"
 #include "model/StateCodec.h"
 #include "model/StateFile.h"
 

@@ -1,4 +1,4 @@
-#include "StateFile.h"
+#include "AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "StateFile.h"
 
+#include "AtomicFile.h"
 #include "RegularFile.h"
 #include "StateCodec.h"
 

@@ -37,9 +37,3 @@ private:
     bool m_mustQuarantine = false;
     QString m_quarantinedPath;
 };
-
-namespace AtomicFile {
-// Writes bytes to a fresh temporary file beside path (mode 0600), fsyncs it, renames it over
-// path and fsyncs the folder. On failure the old file is untouched and no temp file remains.
-bool write(const QString &path, QByteArrayView bytes);
-}

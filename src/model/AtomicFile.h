@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace AtomicFile {
+// Writes bytes to a fresh temporary file beside path (mode 0600), fsyncs it, renames it over
+// path and fsyncs the folder. On failure the old file is untouched and no temp file remains.
+bool write(const QString &path, QByteArrayView bytes);
+}
