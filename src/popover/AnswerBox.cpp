@@ -78,11 +78,7 @@ AnswerBox::AnswerBox(QWidget *parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(m_scrolled);
     m_scrolled->setAutoFillBackground(false);
-    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 7px; background: transparent; margin: 0 0 0 0; }"
-        "QScrollBar::handle:vertical { background: rgba(82, 56, 41, 70); border-radius: 3px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: rgba(82, 56, 41, 14); border-radius: 3px; }"));
+    m_scroll->verticalScrollBar()->setStyleSheet(Palette::scrollBarStyle({7, 0, 70.0 / 255, 24, 14.0 / 255}));
     m_scroll->hide();
 }
 

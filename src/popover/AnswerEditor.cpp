@@ -38,11 +38,7 @@ AnswerTextEdit::AnswerTextEdit(QWidget *parent)
     pal.setColor(QPalette::HighlightedText, Palette::cocoa());
     setPalette(pal);
 
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 7px; background: transparent; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(82, 56, 41, 70); border-radius: 3px; min-height: 20px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    verticalScrollBar()->setStyleSheet(Palette::scrollBarStyle({7, 0, 70.0 / 255, 20, 0}));
 }
 
 void AnswerTextEdit::setPlaceholder(const QString &text)

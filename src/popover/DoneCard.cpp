@@ -61,9 +61,14 @@ DoneCard::DoneCard(QWidget *parent)
     , m_tally(centredLabel(Typography::caption(), Palette::cocoaSoft(), this))
     , m_ask(new OutlinedButton(QString(), this))
 {
+    setObjectName(QStringLiteral("doneCard"));
     m_title->setObjectName(QStringLiteral("doneTitle"));
+    m_title->setText(tr("Congratulations — you're done for today!"));
     m_tally->setObjectName(QStringLiteral("doneTally"));
     m_ask->setObjectName(QStringLiteral("askAnotherButton"));
+    m_ask->setText(tr("Ask me another"));
+    m_ask->setToolTip(tr("One more question, just for today — it won't change tomorrow's three"));
+    connect(m_ask, &QAbstractButton::clicked, this, &DoneCard::askAnotherRequested);
     m_ask->setFont(Typography::caption(Typography::Weight::Semibold));
     m_ask->setColour(Palette::coral());
     // The two extra points above the button lie outside it.
@@ -77,6 +82,11 @@ DoneCard::DoneCard(QWidget *parent)
     column->addWidget(m_tally);
     column->addWidget(m_ask, 0, Qt::AlignHCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void DoneCard::setState(int answeredAllTime)
+{
+    m_tally->setText(tr("New questions tomorrow. %n answered all-time.", nullptr, answeredAllTime));
 }
 
 void DoneCard::paintEvent(QPaintEvent *)

@@ -28,9 +28,11 @@ class DoneCard : public QWidget
 public:
     explicit DoneCard(QWidget *parent = nullptr);
 
-    QLabel *title() const { return m_title; }
-    QLabel *tally() const { return m_tally; }
-    OutlinedButton *askButton() const { return m_ask; }
+    // answeredAllTime: the number of records in the history.
+    void setState(int answeredAllTime);
+
+Q_SIGNALS:
+    void askAnotherRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -41,11 +41,7 @@ HistoryListView::HistoryListView(HistoryDelegate *delegate, QWidget *parent)
     pal.setColor(QPalette::Window, Qt::transparent);
     setPalette(pal);
 
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 10px; background: transparent; margin: 0 0 0 3px; }"
-        "QScrollBar::handle:vertical { background: rgba(82, 56, 41, 80); border-radius: 3px; min-height: 28px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: rgba(82, 56, 41, 14); border-radius: 3px; }"));
+    verticalScrollBar()->setStyleSheet(Palette::scrollBarStyle({10, 3, 80.0 / 255, 28, 14.0 / 255}));
 }
 
 void HistoryListView::resizeEvent(QResizeEvent *event)
@@ -85,8 +81,10 @@ HistoryScreen::HistoryScreen(QWidget *parent)
     , m_view(new HistoryListView(m_delegate, this))
     , m_empty(new EmptyHistoryText(this))
 {
+    setObjectName(QStringLiteral("historyScreen"));
     m_view->setObjectName(QStringLiteral("historyList"));
     m_empty->setObjectName(QStringLiteral("historyEmpty"));
+    m_empty->setText(tr("Nothing answered yet — your past questions and answers will live here."));
     m_view->setModel(m_model);
     connect(m_model, &HistoryModel::historyReplaced, m_delegate, &HistoryDelegate::clearCache);
     auto *stack = new QStackedLayout(this);
@@ -102,12 +100,7 @@ QSize HistoryScreen::sizeHint() const
     return {348, areaHeight};
 }
 
-void HistoryScreen::setEmptyText(const QString &text)
-{
-    m_empty->setText(text);
-}
-
-void HistoryScreen::setHistory(const QList<AnswerRecord> &history, bool opened)
+void HistoryScreen::setState(const QList<AnswerRecord> &history, bool opened)
 {
     m_model->setHistory(history, opened);
     auto *stack = static_cast<QStackedLayout *>(layout());

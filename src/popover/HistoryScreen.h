@@ -51,9 +51,8 @@ public:
 
     explicit HistoryScreen(QWidget *parent = nullptr);
 
-    void setEmptyText(const QString &text);
     // opened: the screen has just come into view, so it starts afresh at the newest record.
-    void setHistory(const QList<AnswerRecord> &history, bool opened);
+    void setState(const QList<AnswerRecord> &history, bool opened);
 
     HistoryListView *view() const { return m_view; }
     HistoryModel *model() const { return m_model; }

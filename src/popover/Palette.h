@@ -20,7 +20,18 @@ QColor accent(int index);
 // The colour drawn at the given opacity on top of its own.
 QColor at(QColor colour, qreal opacity);
 
-// The accent of a subject's position in Store::subjects(); coral for anything not in it.
+// The accent of a subject's position in the bank's subject list; coral for anything not in it.
 QColor subjectColor(const QString &subject);
+
+// The thin cocoa scroll bars of the panel's scrolling areas.
+struct ScrollBarLook
+{
+    int width = 7;
+    int leadingMargin = 0;
+    qreal handleOpacity = 70.0 / 255;
+    int minimumHandle = 20;
+    qreal trackOpacity = 0; // 0: no track
+};
+QString scrollBarStyle(const ScrollBarLook &look);
 
 }

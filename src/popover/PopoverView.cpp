@@ -1,23 +1,18 @@
 #include "PopoverView.h"
 
-#include "AnswerBox.h"
-#include "AnswerEditor.h"
 #include "AppActions.h"
-#include "CapsuleButton.h"
 #include "ChevronButton.h"
-#include "DateText.h"
 #include "DoneCard.h"
+#include "FooterRow.h"
 #include "HeaderRow.h"
 #include "HistoryScreen.h"
-#include "MiniCheckBox.h"
-#include "OutlinedButton.h"
+#include "LookBackScreen.h"
 #include "Palette.h"
-#include "PlainButton.h"
 #include "ProgressMarks.h"
-#include "QuestionCard.h"
+#include "QuestionScreen.h"
+#include "ScreenStack.h"
 #include "ShadowCaster.h"
-#include "Typography.h"
-#include "engine/HandOff.h"
+#include "Shortcuts.h"
 #include "engine/Store.h"
 
 #include <QEvent>
@@ -34,48 +29,18 @@ namespace {
 
 constexpr int framePadding = 16;
 constexpr int frameSpacing = 12;
-constexpr int rowSpacing = 8;
 
-QString nativeShortcut(const QKeySequence &keys)
+// Layouts cache their items' heights and learn of a change one level at a time, later; the
+// refresh measures at once, so every container on screen drops its cached sizes first.
+void invalidateLayouts(QWidget *widget)
 {
-    return keys.toString(QKeySequence::NativeText);
-}
-
-const QKeySequence &backKeys()
-{
-    static const QKeySequence keys(Qt::CTRL | Qt::Key_BracketLeft);
-    return keys;
-}
-
-const QKeySequence &forwardKeys()
-{
-    static const QKeySequence keys(Qt::CTRL | Qt::Key_BracketRight);
-    return keys;
-}
-
-const QKeySequence &answerKeys()
-{
-    static const QKeySequence keys(Qt::CTRL | Qt::Key_Return);
-    return keys;
-}
-
-// A shortcut that presses its button; owned by the button, so it acts only while the button
-// is shown and enabled.
-void pressOn(PlainButton *button, const QList<QKeySequence> &keys)
-{
-    auto *shortcut = new QShortcut(button);
-    shortcut->setKeys(keys);
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
-}
-
-PlainButton *footerButton(QWidget *parent, const char *name)
-{
-    auto *button = new PlainButton(QString(), parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFont(Typography::caption2());
-    button->setColour(Palette::cocoaSoft());
-    return button;
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden() && child->layout()) {
+            invalidateLayouts(child);
+            child->updateGeometry();
+        }
+    }
+    widget->layout()->invalidate();
 }
 
 }
@@ -101,10 +66,7 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     frame->setSpacing(frameSpacing);
 
     buildHeader();
-    buildQuestionScreen();
-    buildLookBackScreen();
-    buildDoneCard();
-    buildHistoryScreen();
+    buildScreens();
     buildFooter();
 
     m_refreshTimer->setSingleShot(true);
@@ -125,11 +87,7 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     refresh();
 }
 
-PopoverView::~PopoverView()
-{
-    if (m_editor)
-        m_editor->removeEventFilter(this);
-}
+PopoverView::~PopoverView() = default;
 
 void PopoverView::buildHeader()
 {
@@ -142,140 +100,53 @@ void PopoverView::buildHeader()
 
     ChevronButton *backButton = controls->backButton();
     backButton->setObjectName(QStringLiteral("backButton"));
-    backButton->setToolTip(tr("Previous question and your answer (%1)").arg(nativeShortcut(backKeys())));
+    backButton->setToolTip(tr("Previous question and your answer (%1)").arg(Shortcuts::nativeText(Shortcuts::back())));
     backButton->setAccessibleName(tr("Previous question and your answer"));
     connect(backButton, &QAbstractButton::clicked, this, [this] { setBack(m_back + 1); });
-    pressOn(backButton, {backKeys()});
+    Shortcuts::pressOn(backButton, {Shortcuts::back()});
 
     ChevronButton *forwardButton = controls->forwardButton();
     forwardButton->setObjectName(QStringLiteral("forwardButton"));
-    forwardButton->setToolTip(tr("Forward (%1)").arg(nativeShortcut(forwardKeys())));
+    forwardButton->setToolTip(tr("Forward (%1)").arg(Shortcuts::nativeText(Shortcuts::forward())));
     forwardButton->setAccessibleName(tr("Forward"));
     connect(forwardButton, &QAbstractButton::clicked, this, [this] { setBack(m_back - 1); });
-    pressOn(forwardButton, {forwardKeys()});
+    Shortcuts::pressOn(forwardButton, {Shortcuts::forward()});
 
     layout()->addWidget(m_header);
 }
 
-void PopoverView::buildQuestionScreen()
+void PopoverView::buildScreens()
 {
-    m_questionCard = new QuestionCard(this);
-    m_questionCard->setObjectName(QStringLiteral("questionCard"));
+    m_screens = new ScreenStack(this);
+    m_screens->setObjectName(QStringLiteral("screens"));
 
-    m_editorArea = new AnswerEditor(this);
-    m_editorArea->setObjectName(QStringLiteral("answerArea"));
-    m_editor = m_editorArea->editor();
-    m_editor->setObjectName(QStringLiteral("answerEditor"));
-    m_editor->setPlaceholder(tr("Answer in your own words…"));
-    m_editor->setAccessibleName(tr("Your answer"));
-    m_editor->installEventFilter(this);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { setAnswer(m_editor->toPlainText()); });
+    m_questionScreen = new QuestionScreen;
+    connect(m_questionScreen, &QuestionScreen::answerEdited, this, &PopoverView::setAnswer);
+    connect(m_questionScreen, &QuestionScreen::editorFocusChanged, this, &PopoverView::setEditorFocused);
+    connect(m_questionScreen, &QuestionScreen::skipRequested, this, &PopoverView::skip);
+    connect(m_questionScreen, &QuestionScreen::submitRequested, this, &PopoverView::submit);
 
-    m_actionRow = new QWidget(this);
-    m_actionRow->setObjectName(QStringLiteral("actionRow"));
-    auto *row = new QHBoxLayout(m_actionRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(rowSpacing);
+    m_lookBackScreen = new LookBackScreen;
+    connect(m_lookBackScreen, &LookBackScreen::backToTodayRequested, this, [this] { setBack(0); });
 
-    m_skipButton = new PlainButton(tr("Skip"), m_actionRow);
-    m_skipButton->setObjectName(QStringLiteral("skipButton"));
-    m_skipButton->setFont(Typography::caption());
-    m_skipButton->setToolTip(tr("Swap in a different question — doesn't use up one of today's three"));
-    connect(m_skipButton, &QAbstractButton::clicked, this, &PopoverView::skip);
+    m_doneCard = new DoneCard;
+    connect(m_doneCard, &DoneCard::askAnotherRequested, this, [this] { m_store.askAnother(); });
 
-    m_answerButton = new CapsuleButton(tr("Answer & discuss →"), m_actionRow);
-    m_answerButton->setObjectName(QStringLiteral("answerButton"));
-    m_answerButton->setFont(Typography::callout(Typography::Weight::Semibold));
-    m_answerButton->setToolTip(tr("Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)")
-                                   .arg(nativeShortcut(answerKeys())));
-    connect(m_answerButton, &QAbstractButton::clicked, this, &PopoverView::submit);
-    pressOn(m_answerButton, {answerKeys(), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    m_historyScreen = new HistoryScreen;
 
-    row->addWidget(m_skipButton, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    row->addWidget(m_answerButton, 0, Qt::AlignVCenter);
-
-    layout()->addWidget(m_questionCard);
-    layout()->addWidget(m_editorArea);
-    layout()->addWidget(m_actionRow);
-    m_shadowCasters << m_questionCard << m_editorArea << m_answerButton;
-}
-
-void PopoverView::buildLookBackScreen()
-{
-    m_lookBackCard = new QuestionCard(this);
-    m_lookBackCard->setObjectName(QStringLiteral("lookBackCard"));
-
-    m_answerBox = new AnswerBox(this);
-    m_answerBox->setObjectName(QStringLiteral("answerBox"));
-    m_answerBox->setHeading(tr("YOUR ANSWER"));
-
-    m_linkBack = new PlainButton(QString(), this);
-    m_linkBack->setObjectName(QStringLiteral("linkBackButton"));
-    m_linkBack->setFont(Typography::caption());
-    m_linkBack->setLabelAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    m_linkBack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_linkBack, &QAbstractButton::clicked, this, [this] { setBack(0); });
-
-    layout()->addWidget(m_lookBackCard);
-    layout()->addWidget(m_answerBox);
-    layout()->addWidget(m_linkBack);
-    m_shadowCasters << m_lookBackCard;
-}
-
-void PopoverView::buildDoneCard()
-{
-    m_doneCard = new DoneCard(this);
-    m_doneCard->setObjectName(QStringLiteral("doneCard"));
-    m_doneCard->title()->setText(tr("Congratulations — you're done for today!"));
-    OutlinedButton *ask = m_doneCard->askButton();
-    ask->setText(tr("Ask me another"));
-    ask->setToolTip(tr("One more question, just for today — it won't change tomorrow's three"));
-    connect(ask, &QAbstractButton::clicked, this, [this] { m_store.askAnother(); });
-    layout()->addWidget(m_doneCard);
-}
-
-void PopoverView::buildHistoryScreen()
-{
-    m_history = new HistoryScreen(this);
-    m_history->setObjectName(QStringLiteral("historyScreen"));
-    m_history->setEmptyText(tr("Nothing answered yet — your past questions and answers will live here."));
-    layout()->addWidget(m_history);
+    for (QWidget *screen : {static_cast<QWidget *>(m_questionScreen), static_cast<QWidget *>(m_lookBackScreen),
+                            static_cast<QWidget *>(m_doneCard), static_cast<QWidget *>(m_historyScreen)})
+        m_screens->addScreen(screen);
+    layout()->addWidget(m_screens);
 }
 
 void PopoverView::buildFooter()
 {
-    m_footer = new QWidget(this);
-    m_footer->setObjectName(QStringLiteral("footer"));
-    auto *row = new QHBoxLayout(m_footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(rowSpacing);
-
-    m_launchAtLogin = new MiniCheckBox(tr("Start at login"), m_footer);
-    m_launchAtLogin->setObjectName(QStringLiteral("launchAtLoginCheckBox"));
-    m_launchAtLogin->setFont(Typography::caption2());
-    connect(m_launchAtLogin, &QAbstractButton::clicked, this, &PopoverView::toggleLaunchAtLogin);
-
-    m_historyButton = footerButton(m_footer, "historyButton");
-    m_historyButton->setToolTip(tr("Every question you've answered, with your answers"));
-    connect(m_historyButton, &QAbstractButton::clicked, this, &PopoverView::toggleHistory);
-
-    m_updatesButton = footerButton(m_footer, "updatesButton");
-    m_updatesButton->setText(tr("Updates"));
-    m_updatesButton->setPadding(QMargins(10, 0, 0, 0));
-    m_updatesButton->setToolTip(tr("Check for updates — they also install themselves automatically"));
-    connect(m_updatesButton, &QAbstractButton::clicked, this, [this] { m_actions.requestUpdateCheck(); });
-
-    m_quitButton = footerButton(m_footer, "quitButton");
-    m_quitButton->setText(tr("Quit"));
-    m_quitButton->setPadding(QMargins(10, 0, 0, 0));
-    connect(m_quitButton, &QAbstractButton::clicked, this, [this] { m_actions.quitApplication(); });
-
-    row->addWidget(m_launchAtLogin, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    row->addWidget(m_historyButton, 0, Qt::AlignVCenter);
-    row->addWidget(m_updatesButton, 0, Qt::AlignVCenter);
-    row->addWidget(m_quitButton, 0, Qt::AlignVCenter);
+    m_footer = new FooterRow(this);
+    connect(m_footer, &FooterRow::launchAtLoginToggled, this, &PopoverView::toggleLaunchAtLogin);
+    connect(m_footer, &FooterRow::historyToggled, this, &PopoverView::toggleHistory);
+    connect(m_footer, &FooterRow::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });
+    connect(m_footer, &FooterRow::quitRequested, this, [this] { m_actions.quitApplication(); });
     layout()->addWidget(m_footer);
 }
 
@@ -319,49 +190,37 @@ void PopoverView::refresh()
                        int(std::min<qsizetype>(m_store.answeredToday().size(), ProgressMarks::markCount)));
 
     const bool question = m_screen == Screen::Question;
-    const bool lookingBack = m_screen == Screen::LookingBack;
-    if (!question && window()->focusWidget() == m_editor)
+    // Off the editor before it hides, so that the focus does not land on a footer control.
+    if (!question && m_questionScreen->editorHasFocus())
         setFocus(Qt::OtherFocusReason);
-    for (QWidget *w : {static_cast<QWidget *>(m_questionCard), static_cast<QWidget *>(m_editorArea), m_actionRow})
-        w->setVisible(question);
-    for (QWidget *w : {static_cast<QWidget *>(m_lookBackCard), static_cast<QWidget *>(m_answerBox),
-                       static_cast<QWidget *>(m_linkBack)})
-        w->setVisible(lookingBack);
-    m_doneCard->setVisible(m_screen == Screen::DoneForToday);
-    m_history->setVisible(m_screen == Screen::History);
 
     switch (m_screen) {
-    case Screen::Question: {
-        m_questionCard->setQuestion(*current);
-        m_editor->setPlaceholderShown(m_answer.isEmpty());
-        const bool blank = HandOff::isBlank(m_answer);
-        m_answerButton->setEnabled(!blank);
-        m_answerButton->setFilled(!blank);
+    case Screen::Question:
+        m_questionScreen->setState(*current, m_answer);
+        m_screens->setCurrent(m_questionScreen);
         break;
-    }
     case Screen::LookingBack:
-        m_lookBackCard->setQuestion(Question{lookingAt->id, lookingAt->subject, lookingAt->question});
-        m_answerBox->setAnswer(lookingAt->answer);
-        m_answerBox->setDate(DateText::abbreviatedDateTime(DateText::fromReferenceDate(lookingAt->date)));
-        m_linkBack->setText(current ? tr("Back to the current question →") : tr("Back to today →"));
+        m_lookBackScreen->setState(*lookingAt, current.has_value());
+        m_screens->setCurrent(m_lookBackScreen);
         break;
     case Screen::DoneForToday:
-        m_doneCard->tally()->setText(tr("New questions tomorrow. %n answered all-time.", nullptr, records));
+        m_doneCard->setState(records);
+        m_screens->setCurrent(m_doneCard);
         break;
     case Screen::History:
-        m_history->setHistory(history, first || previous != Screen::History);
+        m_historyScreen->setState(history, first || previous != Screen::History);
+        m_screens->setCurrent(m_historyScreen);
         break;
     }
 
-    m_launchAtLogin->setChecked(m_store.launchAtLogin());
-    m_historyButton->setText(m_showHistory ? tr("← Back") : tr("History (%n)", nullptr, records));
+    m_footer->setState(m_store.launchAtLogin(), m_showHistory, records);
 
     // The editor is focused whenever its screen comes into view; answering or skipping keeps
     // the screen and leaves the focus alone.
     if (question && !first && previous != Screen::Question)
         focusEditor();
 
-    layout()->invalidate();
+    invalidateLayouts(this);
     const int height = heightForWidth(panelWidth);
     m_refreshed = true;
     if (height != m_preferredHeight) {
@@ -378,13 +237,11 @@ void PopoverView::refresh()
 void PopoverView::focusEditor()
 {
     if (m_screen == Screen::Question)
-        m_editor->setFocus(Qt::OtherFocusReason);
+        m_questionScreen->focusEditor();
 }
 
 void PopoverView::setAnswer(const QString &answer)
 {
-    if (m_editor->toPlainText() != answer)
-        m_editor->setPlainText(answer);
     if (answer == m_answer)
         return;
     m_answer = answer;
@@ -467,7 +324,8 @@ void PopoverView::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Palette::cream());
     // Shadows reach past their widgets, so they are drawn here, under them.
     const qreal dpr = devicePixelRatioF();
-    for (QWidget *w : std::as_const(m_shadowCasters)) {
+    const QList<QWidget *> casters = m_questionScreen->shadowCasters() + m_lookBackScreen->shadowCasters();
+    for (QWidget *w : casters) {
         if (!w->isVisibleTo(this))
             continue;
         const auto *caster = dynamic_cast<const ShadowCaster *>(w);
@@ -483,15 +341,4 @@ void PopoverView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     focusEditor();
-}
-
-bool PopoverView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_editor) {
-        if (event->type() == QEvent::FocusIn)
-            setEditorFocused(true);
-        else if (event->type() == QEvent::FocusOut)
-            setEditorFocused(false);
-    }
-    return QWidget::eventFilter(watched, event);
 }

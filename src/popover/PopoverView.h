@@ -6,25 +6,22 @@
 #include <QWidget>
 #include <optional>
 
-class AnswerBox;
-class AnswerEditor;
-class AnswerTextEdit;
 class AppActions;
-class CapsuleButton;
 class DoneCard;
+class FooterRow;
 class HeaderRow;
 class HistoryScreen;
-class MiniCheckBox;
-class PlainButton;
-class QShortcut;
+class LookBackScreen;
 class QTimer;
-class QuestionCard;
+class QuestionScreen;
+class ScreenStack;
 class Store;
 class UrlOpener;
 
 // The whole panel: header, one screen in the middle, footer. Everything shown is set by one
-// refresh from the Store's values and the view's own state; any number of changes in one turn
-// of the event loop cause one refresh. 380 points wide and as tall as its content.
+// refresh from the Store's values and the view's own state: it chooses the screen and hands
+// each part the values it shows. Any number of changes in one turn of the event loop cause
+// one refresh. 380 points wide and as tall as its content.
 class PopoverView : public QWidget
 {
     Q_OBJECT
@@ -67,14 +64,10 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildHeader();
-    void buildQuestionScreen();
-    void buildLookBackScreen();
-    void buildDoneCard();
-    void buildHistoryScreen();
+    void buildScreens();
     void buildFooter();
 
     void scheduleRefresh();
@@ -108,21 +101,10 @@ private:
     QTimer *m_refreshTimer;
 
     HeaderRow *m_header = nullptr;
-    QuestionCard *m_questionCard = nullptr;
-    AnswerEditor *m_editorArea = nullptr;
-    AnswerTextEdit *m_editor = nullptr;
-    QWidget *m_actionRow = nullptr;
-    PlainButton *m_skipButton = nullptr;
-    CapsuleButton *m_answerButton = nullptr;
-    QuestionCard *m_lookBackCard = nullptr;
-    AnswerBox *m_answerBox = nullptr;
-    PlainButton *m_linkBack = nullptr;
+    ScreenStack *m_screens = nullptr;
+    QuestionScreen *m_questionScreen = nullptr;
+    LookBackScreen *m_lookBackScreen = nullptr;
     DoneCard *m_doneCard = nullptr;
-    HistoryScreen *m_history = nullptr;
-    QWidget *m_footer = nullptr;
-    MiniCheckBox *m_launchAtLogin = nullptr;
-    PlainButton *m_historyButton = nullptr;
-    PlainButton *m_updatesButton = nullptr;
-    PlainButton *m_quitButton = nullptr;
-    QList<QWidget *> m_shadowCasters;
+    HistoryScreen *m_historyScreen = nullptr;
+    FooterRow *m_footer = nullptr;
 };

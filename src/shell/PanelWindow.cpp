@@ -1,6 +1,7 @@
 #include "PanelWindow.h"
 
 #include "PanelPlacement.h"
+#include "popover/Palette.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -133,7 +134,7 @@ void PanelWindow::paintEvent(QPaintEvent *event)
         return;
     // A hairline in the popover's cocoa, so the panel stands apart from a light desktop.
     QPainter p(this);
-    p.setPen(QColor(82, 56, 41, 60));
+    p.setPen(Palette::at(Palette::cocoa(), 60.0 / 255));
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -1,5 +1,7 @@
 #include "StatusIcon.h"
 
+#include "popover/Palette.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,8 +10,9 @@
 namespace StatusIcon {
 namespace {
 
-const QColor ink(82, 56, 41);          // the panel's cocoa
-const QColor halo(253, 245, 230, 235); // its cream, nearly opaque
+// The panel's cocoa on its cream, nearly opaque.
+QColor ink() { return Palette::cocoa(); }
+QColor halo() { return Palette::at(Palette::cream(), 235.0 / 255); }
 
 }
 
@@ -53,11 +56,11 @@ QImage render(const QString &text, int logicalSize, qreal devicePixelRatio)
     p.translate(-bounds.center());
 
     const qreal strokeInPath = 2 * haloWidth / scale;
-    p.setPen(QPen(halo, strokeInPath, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(halo);
+    p.setPen(QPen(halo(), strokeInPath, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(halo());
     p.drawPath(reference);
     p.setPen(Qt::NoPen);
-    p.setBrush(ink);
+    p.setBrush(ink());
     p.drawPath(reference);
     return image;
 }

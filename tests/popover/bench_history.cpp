@@ -61,7 +61,7 @@ void BenchHistory::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QElapsedTimer clock;
     clock.start();
-    m_screen->setHistory(m_long, true);
+    m_screen->setState(m_long, true);
     // The batches run in idle time; wait until the last record has its place.
     QTRY_VERIFY_WITH_TIMEOUT(m_screen->view()->verticalScrollBar()->maximum() > 50000 * 60, 120000);
     qDebug("50000 records laid out in the background in %lld ms", qlonglong(clock.elapsed()));
@@ -82,7 +82,7 @@ void BenchHistory::firstOpen()
     QBENCHMARK {
         HistoryScreen *screen = nullptr;
         auto window = makeWindow(screen);
-        screen->setHistory(history, true);
+        screen->setState(history, true);
         screen->view()->doItemsLayout();
         QImage picture = window->grab().toImage();
         Q_UNUSED(picture);
@@ -93,7 +93,7 @@ void BenchHistory::reopen()
 {
     // Opening again: every height comes from the cache.
     QBENCHMARK {
-        m_screen->setHistory(m_long, true);
+        m_screen->setState(m_long, true);
         m_screen->view()->doItemsLayout();
         QTRY_VERIFY(m_screen->view()->verticalScrollBar()->maximum() > 50000 * 60);
         QImage picture = m_window->grab().toImage();

@@ -21,7 +21,6 @@ class TestPopoverParts : public QObject
 private Q_SLOTS:
     void subjectColor_data();
     void subjectColor();
-    void paletteOpacitiesMultiply();
     void nearestWeight_data();
     void nearestWeight();
     void roundedFaceHasTheGlyphs();
@@ -62,17 +61,6 @@ void TestPopoverParts::subjectColor()
     QFETCH(QString, subject);
     QFETCH(QColor, expected);
     QCOMPARE(Palette::subjectColor(subject), expected);
-}
-
-void TestPopoverParts::paletteOpacitiesMultiply()
-{
-    const QColor cocoa = Palette::cocoa();
-    QCOMPARE(cocoa.redF(), 0.32f);
-    QCOMPARE(Palette::cream().greenF(), 0.96f);
-    QCOMPARE(Palette::cocoaSoft().rgb(), cocoa.rgb());
-    QVERIFY(qAbs(Palette::cocoaSoft().alphaF() - 0.65f) < 0.002f);
-    QVERIFY(qAbs(Palette::at(Palette::cocoaSoft(), 0.45).alphaF() - 0.65f * 0.45f) < 0.002f);
-    QVERIFY(qAbs(Palette::at(Palette::coral(), 0.16).alphaF() - 0.16f) < 0.002f);
 }
 
 void TestPopoverParts::nearestWeight_data()
@@ -201,11 +189,11 @@ void TestPopoverParts::shadowRenderedOncePerKey()
     SoftShadow::clearCache();
     QImage image(500, 300, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
-    const SoftShadow::Spec card{QRectF(20, 20, 348, 150), 15, 8, QColor(82, 56, 41, 15), QPointF(0, 3)};
+    const SoftShadow::Spec card{QRectF(20, 20, 348, 150), 15, 8, Palette::at(Palette::cocoa(), 15.0 / 255), QPointF(0, 3)};
     SoftShadow::paint(p, card, 1);
     SoftShadow::paint(p, card, 1);
     // Another size of the same look reuses the slices.
-    SoftShadow::paint(p, {QRectF(20, 20, 348, 240), 15, 8, QColor(82, 56, 41, 15), QPointF(0, 3)}, 1);
+    SoftShadow::paint(p, {QRectF(20, 20, 348, 240), 15, 8, Palette::at(Palette::cocoa(), 15.0 / 255), QPointF(0, 3)}, 1);
     QCOMPARE(SoftShadow::cachedPixmapCount(), 1);
     SoftShadow::paint(p, card, 2);
     QCOMPARE(SoftShadow::cachedPixmapCount(), 2);

@@ -1,0 +1,61 @@
+#include "FooterRow.h"
+
+#include "MiniCheckBox.h"
+#include "Palette.h"
+#include "PlainButton.h"
+#include "Typography.h"
+
+#include <QHBoxLayout>
+
+namespace {
+
+PlainButton *footerButton(QWidget *parent, const char *name)
+{
+    auto *button = new PlainButton(QString(), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFont(Typography::caption2());
+    button->setColour(Palette::cocoaSoft());
+    return button;
+}
+
+}
+
+FooterRow::FooterRow(QWidget *parent)
+    : QWidget(parent)
+    , m_launchAtLogin(new MiniCheckBox(tr("Start at login"), this))
+    , m_history(footerButton(this, "historyButton"))
+    , m_updates(footerButton(this, "updatesButton"))
+    , m_quit(footerButton(this, "quitButton"))
+{
+    setObjectName(QStringLiteral("footer"));
+    m_launchAtLogin->setObjectName(QStringLiteral("launchAtLoginCheckBox"));
+    m_launchAtLogin->setFont(Typography::caption2());
+    connect(m_launchAtLogin, &QAbstractButton::clicked, this, &FooterRow::launchAtLoginToggled);
+
+    m_history->setToolTip(tr("Every question you've answered, with your answers"));
+    connect(m_history, &QAbstractButton::clicked, this, &FooterRow::historyToggled);
+
+    m_updates->setText(tr("Updates"));
+    m_updates->setPadding(QMargins(10, 0, 0, 0));
+    m_updates->setToolTip(tr("Check for updates — they also install themselves automatically"));
+    connect(m_updates, &QAbstractButton::clicked, this, &FooterRow::updateCheckRequested);
+
+    m_quit->setText(tr("Quit"));
+    m_quit->setPadding(QMargins(10, 0, 0, 0));
+    connect(m_quit, &QAbstractButton::clicked, this, &FooterRow::quitRequested);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(m_launchAtLogin, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_history, 0, Qt::AlignVCenter);
+    row->addWidget(m_updates, 0, Qt::AlignVCenter);
+    row->addWidget(m_quit, 0, Qt::AlignVCenter);
+}
+
+void FooterRow::setState(bool launchAtLogin, bool historyShown, int records)
+{
+    m_launchAtLogin->setChecked(launchAtLogin);
+    m_history->setText(historyShown ? tr("← Back") : tr("History (%n)", nullptr, records));
+}

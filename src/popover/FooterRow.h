@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class MiniCheckBox;
+class PlainButton;
+
+// The panel's last row: "Start at login", then History, Updates and Quit.
+class FooterRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FooterRow(QWidget *parent = nullptr);
+
+    // historyShown: the history screen is open, so its button leads back.
+    void setState(bool launchAtLogin, bool historyShown, int records);
+
+Q_SIGNALS:
+    void launchAtLoginToggled();
+    void historyToggled();
+    void updateCheckRequested();
+    void quitRequested();
+
+private:
+    MiniCheckBox *m_launchAtLogin;
+    PlainButton *m_history;
+    PlainButton *m_updates;
+    PlainButton *m_quit;
+};

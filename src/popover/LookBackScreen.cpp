@@ -1,0 +1,47 @@
+#include "LookBackScreen.h"
+
+#include "AnswerBox.h"
+#include "DateText.h"
+#include "PlainButton.h"
+#include "QuestionCard.h"
+#include "Typography.h"
+
+#include <QVBoxLayout>
+
+LookBackScreen::LookBackScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_card(new QuestionCard(this))
+    , m_answer(new AnswerBox(this))
+    , m_linkBack(new PlainButton(QString(), this))
+{
+    setObjectName(QStringLiteral("lookBackScreen"));
+    m_card->setObjectName(QStringLiteral("lookBackCard"));
+    m_answer->setObjectName(QStringLiteral("answerBox"));
+    m_answer->setHeading(tr("YOUR ANSWER"));
+
+    m_linkBack->setObjectName(QStringLiteral("linkBackButton"));
+    m_linkBack->setFont(Typography::caption());
+    m_linkBack->setLabelAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    m_linkBack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_linkBack, &QAbstractButton::clicked, this, &LookBackScreen::backToTodayRequested);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(m_card);
+    column->addWidget(m_answer);
+    column->addWidget(m_linkBack);
+}
+
+void LookBackScreen::setState(const AnswerRecord &record, bool todayOpen)
+{
+    m_card->setQuestion(Question{record.id, record.subject, record.question});
+    m_answer->setAnswer(record.answer);
+    m_answer->setDate(DateText::abbreviatedDateTime(DateText::fromReferenceDate(record.date)));
+    m_linkBack->setText(todayOpen ? tr("Back to the current question →") : tr("Back to today →"));
+}
+
+QList<QWidget *> LookBackScreen::shadowCasters() const
+{
+    return {m_card};
+}
