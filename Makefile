@@ -7,7 +7,7 @@ DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test test-normal test-asan run package install clean
+.PHONY: all deps build build-asan test test-normal test-asan screenshots run package install clean
 
 all: build
 
@@ -37,14 +37,22 @@ build-asan: deps
 # UI and process tests get a private X server and session bus.
 CTEST_WRAP = xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session --
 
+# What only writes pictures or measures is left to make screenshots and make bench.
+CTEST_CHECKS = -LE '^(screenshots|bench)$$'
+
 test-normal: build
-	cd build && $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS)
+	cd build && $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
 test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS)
+	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
 test: test-normal test-asan
+
+# The panel's screens as PNGs in build/screenshots/.
+screenshots: build
+	cd build && $(CTEST_WRAP) ctest --output-on-failure -L '^screenshots$$'
+	@ls build/screenshots/*.png
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \

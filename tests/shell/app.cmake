@@ -15,4 +15,4 @@ add_test(NAME shell_metainfo
 add_test(NAME shell_desktopfile
   COMMAND desktop-file-validate ${PROJECT_SOURCE_DIR}/packaging/org.pondly.Pondly.desktop)
 add_test(NAME shell_install_layout
-  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -P ${_here}/install_layout.cmake)
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${_here}/install_layout.cmake)
