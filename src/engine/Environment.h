@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <memory>
 
+class StateWriter;
+
 // The outside world as the engine sees it. The shell wires the real ones once; tests pass fakes.
 
 class Clock
@@ -52,6 +54,8 @@ struct StoreEnvironment
     QString dataFolder; // where "Oxlet/state.json" lives
     QString bankFolder; // where the <subject>.json files live
     QString chatUrl;    // the chat assistant's address
+    // Where saves run; none: at once on the Store's thread.
+    std::shared_ptr<StateWriter> writer;
 };
 
 // Local Gregorian date "yyyy-MM-dd", ASCII digits, from the C library and TZ.

@@ -4,6 +4,7 @@
 #include "HandOff.h"
 #include "model/QuestionBank.h"
 
+#include <QDeadlineTimer>
 #include <QTimer>
 
 namespace {
@@ -14,8 +15,13 @@ Store *sharedStore = nullptr;
 Store::Store(StoreEnvironment environment, QObject *parent)
     : QObject(parent)
     , m_env(std::move(environment))
-    , m_stateFile(m_env.dataFolder, [clock = m_env.clock] { return clock->nowMSecsSinceEpoch(); })
+    , m_stateFile(std::make_shared<StateFile>(m_env.dataFolder,
+                                              [clock = m_env.clock] { return clock->nowMSecsSinceEpoch(); }))
+    , m_writer(m_env.writer ? m_env.writer : std::make_shared<InlineStateWriter>())
 {
+    // Reported on the writer's side; the result is taken here, on this thread.
+    m_writer->setNotify([this] { QMetaObject::invokeMethod(this, [this] { collectSave(); }, Qt::QueuedConnection); });
+
     // The first value comes from the system, without running the login-item update.
     m_launchAtLogin = m_env.loginItems && m_env.loginItems->status() == LoginItemStatus::Enabled;
     m_bank = QuestionBank::load(m_env.bankFolder);
@@ -33,6 +39,8 @@ Store::Store(StoreEnvironment environment, QObject *parent)
 
 Store::~Store()
 {
+    flushSaves(ThreadedStateWriter::defaultFinishMs);
+    m_writer->setNotify({});
     if (sharedStore == this)
         sharedStore = nullptr;
 }
@@ -159,7 +167,7 @@ void Store::checkDay()
 
 void Store::loadState()
 {
-    std::optional<State> state = m_stateFile.read();
+    std::optional<State> state = m_stateFile->read();
     if (!state)
         return;
     m_dayKey = state->day;
@@ -173,12 +181,91 @@ void Store::loadState()
 
 void Store::save()
 {
+    ++m_changeSerial;
+    if (m_inFlightSerial == 0)
+        submitSave();
+}
+
+void Store::submitSave()
+{
     State state;
     state.day = m_dayKey;
     state.today = m_today;
     state.answeredToday = QStringList(m_answeredToday.cbegin(), m_answeredToday.cend());
+    // Shared, not copied: the encode runs on the writer's side.
     state.history = m_history;
-    m_lastSaveSucceeded = m_stateFile.write(state);
+    m_inFlightSerial = m_changeSerial;
+    m_writer->submit([file = m_stateFile, state = std::move(state)] {
+        StateWriter::Result result;
+        result.ok = file->write(state, &result.error);
+        return result;
+    });
+    if (auto result = m_writer->take(0))
+        finishSave(*result);
+}
+
+void Store::collectSave()
+{
+    if (m_inFlightSerial == 0)
+        return;
+    if (auto result = m_writer->take(0))
+        finishSave(*result);
+}
+
+void Store::finishSave(const StateWriter::Result &result)
+{
+    m_finishedSerial = m_inFlightSerial;
+    m_inFlightSerial = 0;
+    if (result.ok)
+        m_savedSerial = m_finishedSerial;
+    onSaveFinished(result.ok, result.error);
+
+    std::vector<SavedCallback> due;
+    for (auto it = m_whenSaved.begin(); it != m_whenSaved.end();) {
+        if (it->serial <= m_finishedSerial) {
+            due.push_back(std::move(*it));
+            it = m_whenSaved.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const SavedCallback &c : due) {
+        if (c.context)
+            c.fn();
+    }
+    // Every change made while that write ran goes into one more.
+    if (m_inFlightSerial == 0 && m_changeSerial > m_finishedSerial)
+        submitSave();
+}
+
+void Store::onSaveFinished(bool ok, const QString &error)
+{
+    const bool changed = ok != m_lastSaveSucceeded || (!ok && error != m_saveError);
+    m_lastSaveSucceeded = ok;
+    m_saveError = ok ? QString() : error;
+    if (changed)
+        Q_EMIT saveStatusChanged();
+}
+
+bool Store::flushSaves(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_inFlightSerial != 0) {
+        const std::optional<StateWriter::Result> result = m_writer->take(int(deadline.remainingTime()));
+        if (!result)
+            return false;
+        finishSave(*result);
+    }
+    return !hasUnsavedChanges();
+}
+
+void Store::whenSaved(QObject *context, std::function<void()> fn)
+{
+    if (m_finishedSerial >= m_changeSerial) {
+        fn();
+        return;
+    }
+    m_whenSaved.push_back({m_changeSerial, context, std::move(fn)});
 }
 
 QUrl Store::submitAnswer(const QString &answer)

@@ -4,13 +4,18 @@
 #include "model/AnswerRecord.h"
 #include "model/Question.h"
 #include "model/StateFile.h"
+#include "StateWriter.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 
@@ -66,7 +71,19 @@ public:
 
     // False when the last save did not reach the disk; the state is then kept in memory.
     bool lastSaveSucceeded() const { return m_lastSaveSucceeded; }
-    StateFile &stateFile() { return m_stateFile; }
+    StateFile &stateFile() { return *m_stateFile; }
+
+    // Saves: each change is handed to the writer at once when it is idle; the changes made
+    // while a write runs go to the disk together in the next one.
+    bool savesFailing() const { return !m_lastSaveSucceeded; }
+    QString saveError() const { return m_saveError; }
+    // Some change is not on disk yet: its write failed or has not finished.
+    bool hasUnsavedChanges() const { return m_savedSerial < m_changeSerial; }
+    // Waits up to timeoutMs for the writes still to come; true when everything is on disk.
+    bool flushSaves(int timeoutMs);
+    // Runs fn on this thread once every change made so far has been written, or its write
+    // failed; at once when none is pending. Nothing runs once context is gone.
+    void whenSaved(QObject *context, std::function<void()> fn);
 
 public Q_SLOTS:
     void checkDay();
@@ -80,6 +97,7 @@ Q_SIGNALS:
     void historyChanged();
     void remainingChanged();
     void currentChanged();
+    void saveStatusChanged();
 
 private:
     void loadState();
@@ -89,9 +107,15 @@ private:
     void setHistory(QList<AnswerRecord> history);
     void emitDerived(const std::optional<Question> &oldCurrent, int oldRemaining);
     void applyLoginItem(int depth);
+    void submitSave();
+    void collectSave();
+    void finishSave(const StateWriter::Result &result);
+    // The one place a finished write is reported.
+    void onSaveFinished(bool ok, const QString &error);
 
     StoreEnvironment m_env;
-    StateFile m_stateFile;
+    // Shared with the writer's jobs, which may outlive a Store cut short at quit.
+    std::shared_ptr<StateFile> m_stateFile;
 
     QList<Question> m_today;
     QSet<QString> m_answeredToday;
@@ -102,4 +126,18 @@ private:
     QString m_dayKey;
     QTimer *m_rollTimer = nullptr;
     bool m_lastSaveSucceeded = true;
+
+    struct SavedCallback
+    {
+        quint64 serial;
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
+    std::shared_ptr<StateWriter> m_writer;
+    QString m_saveError;
+    quint64 m_changeSerial = 0;   // one per change that asked for a save
+    quint64 m_inFlightSerial = 0; // the newest change the running write holds; 0: none runs
+    quint64 m_finishedSerial = 0; // the newest change whose write finished, well or not
+    quint64 m_savedSerial = 0;    // the newest change on disk
+    std::vector<SavedCallback> m_whenSaved;
 };

@@ -29,9 +29,16 @@ bool writeAll(int fd, const char *data, qsizetype size)
     }
     return true;
 }
+
+bool fail(QString *error, const QString &path, int code)
+{
+    if (error)
+        *error = path + QLatin1String(": ") + qt_error_string(code);
+    return false;
+}
 } // namespace
 
-bool write(const QString &path, QByteArrayView bytes)
+bool write(const QString &path, QByteArrayView bytes, QString *error)
 {
     const QFileInfo info(path);
     const QByteArray dir = QFile::encodeName(info.absolutePath());
@@ -39,14 +46,20 @@ bool write(const QString &path, QByteArrayView bytes)
 
     const int fd = ::mkstemp(tmpl.data()); // mode 0600
     if (fd < 0)
-        return false;
+        return fail(error, path, errno);
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tmpl.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
+    int code = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (ok && ::rename(tmpl.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+        ok = false;
+        code = errno;
+    }
     if (!ok) {
         ::unlink(tmpl.constData());
-        return false;
+        return fail(error, path, code);
     }
     // Make the rename itself durable.
     const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -57,16 +70,21 @@ bool write(const QString &path, QByteArrayView bytes)
     return true;
 }
 #else
-bool write(const QString &path, QByteArrayView bytes)
+bool write(const QString &path, QByteArrayView bytes, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto fail = [&] {
+        if (error)
+            *error = path + QLatin1String(": ") + file.errorString();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
     if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
         file.cancelWriting();
-        return false;
+        return fail();
     }
-    return file.commit();
+    return file.commit() || fail();
 }
 #endif
 

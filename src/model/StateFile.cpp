@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -108,16 +109,24 @@ bool StateFile::quarantine(const QString &path)
     return true;
 }
 
-bool StateFile::write(const State &state)
+bool StateFile::write(const State &state, QString *error)
 {
-    const QByteArray bytes = StateCodec::encode(state);
-    if (bytes.isEmpty())
-        return false;
     const QString path = stateFilePath();
+    const QByteArray bytes = StateCodec::encode(state);
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = path + QLatin1String(": the state could not be encoded");
+        return false;
+    }
     if (m_mustQuarantine) {
-        if (!quarantine(path))
-            return false; // never overwrite the only copy of the user's history
+        if (!quarantine(path)) {
+            // never overwrite the only copy of the user's history
+            if (error)
+                *error = path + QLatin1String(": the unreadable file could not be set aside: ")
+                    + qt_error_string(errno);
+            return false;
+        }
         m_mustQuarantine = false;
     }
-    return AtomicFile::write(path, bytes);
+    return AtomicFile::write(path, bytes, error);
 }

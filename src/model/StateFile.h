@@ -24,7 +24,8 @@ public:
     QString dataFolder() const { return m_dataFolder; }
 
     std::optional<State> read();
-    bool write(const State &state);
+    // error, when given, gets the path and the reason of a failed write.
+    bool write(const State &state, QString *error = nullptr);
 
     // Path the bad file was moved to, once it was.
     QString quarantinedPath() const { return m_quarantinedPath; }

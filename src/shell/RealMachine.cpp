@@ -1,5 +1,6 @@
 #include "RealMachine.h"
 
+#include "engine/StateWriter.h"
 #include "engine/XdgAutostartService.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@ StoreEnvironment storeEnvironment()
     env.bankFolder = QDir::cleanPath(QCoreApplication::applicationDirPath()
                                      + QLatin1String("/../share/pondly/questions"));
     env.chatUrl = QStringLiteral(PONDLY_CHAT_URL);
+    // The disk never holds up the panel: saves run on a thread of their own.
+    env.writer = std::make_shared<ThreadedStateWriter>();
     return env;
 }
 

@@ -136,5 +136,9 @@ int main(int argc, char **argv)
         new FirstPaintProbe(pondly.panel());
         pondly.showPanel();
     }
-    return app.exec();
+    const int status = app.exec();
+    // A quit waits for the write in hand and the changes after it, within a bound.
+    constexpr int quitFlushMs = 5000;
+    store.flushSaves(quitFlushMs);
+    return status;
 }

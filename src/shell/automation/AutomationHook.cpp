@@ -54,7 +54,8 @@ void AutomationHook::runCommand(const QString &text)
     Store &store = *m_store;
     switch (command.kind) {
     case AutomationCommand::Kind::State:
-        writeSnapshot(Snapshot::full(store));
+        // After the writes before it, so snapshots arrive in the order their commands ran.
+        store.whenSaved(this, [this, snapshot = Snapshot::full(store)] { writeSnapshot(snapshot); });
         break;
     case AutomationCommand::Kind::Skip:
         store.skipQuestion();
@@ -62,7 +63,11 @@ void AutomationHook::runCommand(const QString &text)
     case AutomationCommand::Kind::Answer: {
         // The address is only reported, never opened.
         const QUrl address = store.submitAnswer(command.answer);
-        writeSnapshot(Snapshot::answer(store.statusText(), address));
+        // Only once the write holding the answer has finished: whoever reads the snapshot
+        // may then stop the app and find the answer on disk.
+        store.whenSaved(this, [this, snapshot = Snapshot::answer(store.statusText(), address)] {
+            writeSnapshot(snapshot);
+        });
         break;
     }
     case AutomationCommand::Kind::None:

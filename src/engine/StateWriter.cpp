@@ -1,0 +1,106 @@
+#include "StateWriter.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace {
+// Nothing thrown by a job reaches the thread that runs it: it is a failed write.
+StateWriter::Result runJob(const StateWriter::Job &job)
+{
+    try {
+        return job();
+    } catch (const std::exception &e) {
+        return {false, QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+        return {false, QStringLiteral("the save failed")};
+    }
+}
+}
+
+void InlineStateWriter::submit(Job job)
+{
+    m_result = runJob(job);
+    if (m_notify)
+        m_notify();
+}
+
+std::optional<StateWriter::Result> InlineStateWriter::take(int)
+{
+    return std::exchange(m_result, std::nullopt);
+}
+
+struct ThreadedStateWriter::Shared
+{
+    std::mutex mutex;
+    std::condition_variable wake;     // a job came, or the end
+    std::condition_variable finished; // a result came, or the thread ended
+    Notify notify;
+    std::optional<Job> job;
+    std::optional<Result> result;
+    bool stop = false;
+    bool ended = false;
+};
+
+ThreadedStateWriter::ThreadedStateWriter(int finishMs)
+    : m_shared(std::make_shared<Shared>())
+    , m_finishMs(finishMs)
+{
+    std::thread(run, m_shared).detach();
+}
+
+ThreadedStateWriter::~ThreadedStateWriter()
+{
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->notify = {};
+    m_shared->stop = true;
+    m_shared->wake.notify_all();
+    // A write in hand finishes, within the bound; past it the thread ends on its own.
+    m_shared->finished.wait_for(lock, std::chrono::milliseconds(m_finishMs), [this] { return m_shared->ended; });
+}
+
+void ThreadedStateWriter::run(const std::shared_ptr<Shared> &shared)
+{
+    std::unique_lock lock(shared->mutex);
+    for (;;) {
+        shared->wake.wait(lock, [&] { return shared->stop || shared->job.has_value(); });
+        if (!shared->job)
+            break;
+        Job job = std::move(*shared->job);
+        shared->job.reset();
+        lock.unlock();
+        Result result = runJob(job);
+        job = {}; // drops the job's hold on the state before the result is seen
+        lock.lock();
+        shared->result = std::move(result);
+        shared->finished.notify_all();
+        if (shared->notify)
+            shared->notify();
+    }
+    shared->ended = true;
+    shared->finished.notify_all();
+}
+
+void ThreadedStateWriter::setNotify(Notify notify)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->notify = std::move(notify);
+}
+
+void ThreadedStateWriter::submit(Job job)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->job = std::move(job);
+    m_shared->wake.notify_all();
+}
+
+std::optional<StateWriter::Result> ThreadedStateWriter::take(int timeoutMs)
+{
+    std::unique_lock lock(m_shared->mutex);
+    const auto done = [this] { return m_shared->result.has_value() || m_shared->ended; };
+    if (timeoutMs < 0)
+        m_shared->finished.wait(lock, done);
+    else
+        m_shared->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+    return std::exchange(m_shared->result, std::nullopt);
+}
