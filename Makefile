@@ -7,7 +7,7 @@ DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test test-normal test-asan screenshots run package install clean
+.PHONY: all deps build build-asan build-tsan test test-normal test-asan test-tsan screenshots run package install clean
 
 all: build
 
@@ -34,6 +34,10 @@ build-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
+build-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+
 # UI and process tests get a private X server and session bus.
 CTEST_WRAP = xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session --
 
@@ -47,7 +51,14 @@ test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
-test: test-normal test-asan
+# The save thread and the core around it, under ThreadSanitizer. Qt is not built with it, so
+# what Qt's own code does (QtTest's watchdog thread) is left out; a fault scenario forks a
+# child to drop root, which it must be told to allow.
+test-tsan: build-tsan
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1 \
+	  ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
+
+test: test-normal test-asan test-tsan
 
 # The panel's screens as PNGs in build/screenshots/.
 screenshots: build
@@ -73,4 +84,4 @@ install: build
 -include tests/soak/soak.mk
 
 clean:
-	rm -rf build build-asan build-release build-fuzz build-core build-asan-core
+	rm -rf build build-asan build-tsan build-release build-fuzz build-core build-asan-core

@@ -3,6 +3,7 @@
 // that can succeed writes everything.
 
 #include "ScratchDisk.h"
+#include "engine/StateWriter.h"
 #include "engine/Store.h"
 #include "engine/XdgAutostartService.h"
 #include "model/StateCodec.h"
@@ -103,6 +104,9 @@ struct Verdict
 // A long answer, so that a state file does not fit in one page of a nearly full disk.
 const QString longAnswer = QString(QStringLiteral("A long considered answer with some detail. ")).repeated(150) + QStringLiteral("The end.");
 
+// The app's own writer thread; a flush waits for its write as a quit does.
+constexpr int flushMs = 30 * 1000;
+
 enum class InTheWay { Folder, LinkToFile, DanglingLink, LinkToFolder, LinkToStateFile, NamedPipe, LinkToNamedPipe };
 
 } // namespace
@@ -150,11 +154,13 @@ void TestStoreFaults::fullDisk()
     f.clock->now = march7Noon;
     StoreEnvironment env = f.environment();
     env.dataFolder = disk.filePath(QStringLiteral("data"));
+    env.writer = std::make_shared<ThreadedStateWriter>();
     const QString folder = env.dataFolder + QLatin1String("/Oxlet");
     const QString path = folder + QLatin1String("/state.json");
 
     Store store(env);
     QVERIFY(!store.submitAnswer(longAnswer).isEmpty());
+    QVERIFY(store.flushSaves(flushMs));
     QVERIFY(store.lastSaveSucceeded());
     const QByteArray before = readFile(path);
     QVERIFY(before.size() > leave);
@@ -162,7 +168,10 @@ void TestStoreFaults::fullDisk()
     QVERIFY(disk.fill(leave));
     // The answer is recorded and handed off even though it cannot be saved.
     QVERIFY(!store.submitAnswer(QStringLiteral("while the disk is full")).isEmpty());
-    QVERIFY(!store.lastSaveSucceeded());
+    QVERIFY(!store.flushSaves(flushMs));
+    QVERIFY(store.savesFailing());
+    QVERIFY(store.hasUnsavedChanges());
+    QVERIFY2(store.saveError().startsWith(path + QLatin1String(": ")), qPrintable(store.saveError()));
     QCOMPARE(answersOf(store.history()), (QStringList{longAnswer, "while the disk is full"}));
     QCOMPARE(store.answeredToday().size(), 2);
     QCOMPARE(readFile(path), before);
@@ -170,6 +179,7 @@ void TestStoreFaults::fullDisk()
 
     QVERIFY(disk.release());
     QVERIFY(!store.submitAnswer(QStringLiteral("space is back")).isEmpty());
+    QVERIFY(store.flushSaves(flushMs));
     QVERIFY(store.lastSaveSucceeded());
     const std::optional<State> saved = stateAt(path);
     QVERIFY(saved);
@@ -185,27 +195,33 @@ void TestStoreFaults::readOnlyStateFolder()
     writeBank(f);
     f.clock->now = march7Noon;
     handOver(f.dir.path());
-    const StoreEnvironment env = f.environment();
+    StoreEnvironment env = f.environment();
     const QString folder = f.dataFolder() + QLatin1String("/Oxlet");
     const QString path = f.statePath();
 
     QVERIFY(runUnprivileged([&] {
         Verdict v;
+        // Made in the process that runs the scenario: a thread does not survive the fork.
+        // ThreadSanitizer cannot follow threads started after a fork; its build writes inline.
+#if !defined(__SANITIZE_THREAD__)
+        env.writer = std::make_shared<ThreadedStateWriter>();
+#endif
         Store store(env);
         store.submitAnswer(QStringLiteral("first"));
-        v.check(store.lastSaveSucceeded(), "the first answer is saved");
+        v.check(store.flushSaves(flushMs), "the first answer is saved");
         const QByteArray before = readFile(path);
 
         ::chmod(QFile::encodeName(folder).constData(), 0500);
         v.check(!store.submitAnswer(QStringLiteral("into a read-only folder")).isEmpty(), "the answer is handed off");
-        v.check(!store.lastSaveSucceeded(), "the save is reported as failed");
+        v.check(!store.flushSaves(flushMs) && store.savesFailing(), "the save is reported as failed");
+        v.check(store.saveError().startsWith(path + QLatin1String(": ")), "with the path and the reason");
         v.check(answersOf(store.history()) == QStringList({"first", "into a read-only folder"}), "memory keeps both");
         v.check(readFile(path) == before, "the file is as it was");
         v.check(entries(folder) == QStringList{"state.json"}, "no temporary file is left");
 
         ::chmod(QFile::encodeName(folder).constData(), 0700);
         store.skipQuestion();
-        v.check(store.lastSaveSucceeded(), "the next save succeeds");
+        v.check(store.flushSaves(flushMs) && !store.savesFailing(), "the next save succeeds");
         v.check(answersInFile(path) == QStringList({"first", "into a read-only folder"}), "it writes everything");
         return v.ok;
     }));

@@ -7,6 +7,7 @@
 #include "shell/automation/AutomationProtocol.h"
 #include "shell/automation/Snapshot.h"
 #include "shell/automation/SnapshotFile.h"
+#include "support/FakeStateWriter.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void hookRunsCommands();
     void hookQueuesTheCommand();
     void answerSnapshotReplacesState();
+    void answerSnapshotWaitsForItsWrite_data();
+    void answerSnapshotWaitsForItsWrite();
     void hookWithoutBus();
 };
 
@@ -511,6 +514,36 @@ void TestAutomation::answerSnapshotReplacesState()
     QCOMPARE(readSnapshot(f.snapshotPath()).keys(), fullKeys);
     hook.runCommand(QStringLiteral("answer:x"));
     QCOMPARE(readSnapshot(f.snapshotPath()).keys(), answerKeys);
+}
+
+void TestAutomation::answerSnapshotWaitsForItsWrite_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("the write succeeds") << QString();
+    QTest::newRow("the write fails") << QStringLiteral("state.json: No space left on device");
+}
+
+void TestAutomation::answerSnapshotWaitsForItsWrite()
+{
+    QFETCH(QString, failure);
+    HookFixture f;
+    auto writer = std::make_shared<FakeStateWriter>();
+    StoreEnvironment env = f.environment();
+    env.writer = writer;
+    f.store = std::make_unique<Store>(env); // on the day the first Store saved: no write
+    AutomationHook hook;
+    hook.attach(*f.store);
+    hook.setSnapshotPath(f.snapshotPath());
+
+    hook.runCommand(QStringLiteral("answer:x"));
+    // A "state" behind it waits too, so the snapshots come in the order of their commands.
+    hook.runCommand(QStringLiteral("state"));
+    QVERIFY(!QFileInfo::exists(f.snapshotPath()));
+    QCOMPARE(writer->pending(), 1);
+    QVERIFY(writer->finish(failure));
+    QCoreApplication::sendPostedEvents(f.store.get());
+    QCOMPARE(readSnapshot(f.snapshotPath()).keys(), fullKeys);
+    QCOMPARE(readSnapshot(f.snapshotPath()).value(QLatin1String("historyCount")).toInteger(), 1);
 }
 
 void TestAutomation::hookWithoutBus()

@@ -1,0 +1,212 @@
+// Where and when the Store's saves run: one write at a time, the changes made meanwhile
+// together in the next, and word of a finished write only after it finished.
+
+#include "engine/StateWriter.h"
+#include "engine/Store.h"
+#include "model/StateCodec.h"
+#include "support/FakeStateWriter.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <ctime>
+
+namespace {
+
+void writeBank(const StoreFixture &f)
+{
+    for (const QString subject : {"biology", "history", "physics"}) {
+        QStringList texts;
+        for (int i = 0; i < 10; ++i)
+            texts.append(QString("%1 question %2?").arg(subject).arg(i));
+        f.writeBank(subject, texts);
+    }
+}
+
+QStringList answersInFile(const StoreFixture &f)
+{
+    QStringList answers;
+    if (const std::optional<State> state = StateCodec::decode(readFile(f.statePath()))) {
+        for (const AnswerRecord &r : state->history)
+            answers.append(r.answer);
+    }
+    return answers;
+}
+
+// A Store whose saves the test finishes by hand; the first day's save is still running.
+struct Saves
+{
+    StoreFixture f;
+    std::shared_ptr<FakeStateWriter> writer = std::make_shared<FakeStateWriter>();
+    std::unique_ptr<Store> store;
+
+    Saves()
+    {
+        writeBank(f);
+        f.clock->now = march7Noon;
+        StoreEnvironment env = f.environment();
+        env.writer = writer;
+        store = std::make_unique<Store>(env);
+    }
+    // Finishes the oldest write and lets its word reach the Store as it does in the app.
+    void finish(const QString &failure = {})
+    {
+        QVERIFY(writer->finish(failure));
+        QCoreApplication::sendPostedEvents(store.get());
+    }
+};
+
+} // namespace
+
+class TestSaves : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+
+    void burstWhileWritingIsOneWrite();
+    void answerReportedAfterItsWrite_data();
+    void answerReportedAfterItsWrite();
+    void failedWriteIsReported();
+    void goneContextIsNotCalled();
+    void threadedWriterWritesEveryChange();
+};
+
+void TestSaves::burstWhileWritingIsOneWrite()
+{
+    Saves s;
+    Store &store = *s.store;
+    QCOMPARE(s.writer->pending(), 1); // the new day's save
+    QVERIFY(store.hasUnsavedChanges());
+
+    QStringList answers;
+    for (int i = 0; i < 10; ++i) {
+        if (!store.current())
+            store.askAnother();
+        answers.append(QString("answer %1").arg(i));
+        QVERIFY(!store.submitAnswer(answers.last()).isEmpty());
+    }
+    // Nothing more is handed over while the first write runs.
+    QCOMPARE(s.writer->submitted, 1);
+
+    s.finish();
+    QCOMPARE(answersInFile(s.f), QStringList());
+    QCOMPARE(s.writer->pending(), 1);
+    QVERIFY(store.hasUnsavedChanges());
+
+    s.finish();
+    QCOMPARE(answersInFile(s.f), answers);
+    QCOMPARE(s.writer->submitted, 2);
+    QCOMPARE(s.writer->overlapping, 0);
+    QVERIFY(!store.hasUnsavedChanges());
+    QVERIFY(store.flushSaves(0));
+}
+
+void TestSaves::answerReportedAfterItsWrite_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("the write succeeds") << QString();
+    QTest::newRow("the write fails") << QStringLiteral("/x/state.json: No space left on device");
+}
+
+void TestSaves::answerReportedAfterItsWrite()
+{
+    QFETCH(QString, failure);
+    Saves s;
+    Store &store = *s.store;
+    QStringList log;
+    store.submitAnswer(QStringLiteral("first"));
+    store.whenSaved(&store, [&] { log.append(QStringLiteral("first")); });
+    s.finish(); // the day's save, which does not hold the answer
+    QCOMPARE(log, QStringList());
+
+    // A later change does not hold back word of the earlier one.
+    store.submitAnswer(QStringLiteral("second"));
+    store.whenSaved(&store, [&] { log.append(QStringLiteral("second")); });
+    s.finish(failure);
+    QCOMPARE(log, QStringList{"first"});
+    QCOMPARE(store.savesFailing(), !failure.isEmpty());
+    s.finish();
+    QCOMPARE(log, (QStringList{"first", "second"}));
+
+    // With nothing pending, at once.
+    store.whenSaved(&store, [&] { log.append(QStringLiteral("idle")); });
+    QCOMPARE(log, (QStringList{"first", "second", "idle"}));
+}
+
+void TestSaves::failedWriteIsReported()
+{
+    Saves s;
+    Store &store = *s.store;
+    QSignalSpy status(&store, &Store::saveStatusChanged);
+    const QString reason = s.f.statePath() + QLatin1String(": Read-only file system");
+    s.finish(reason);
+    QVERIFY(store.savesFailing());
+    QCOMPARE(store.saveError(), reason);
+    QVERIFY(store.hasUnsavedChanges());
+    QVERIFY(!store.flushSaves(0));
+    QCOMPARE(status.size(), 1);
+
+    // The next change writes everything and clears the failure.
+    store.submitAnswer(QStringLiteral("later"));
+    s.finish();
+    QVERIFY(!store.savesFailing());
+    QVERIFY(store.saveError().isEmpty());
+    QVERIFY(!store.hasUnsavedChanges());
+    QCOMPARE(answersInFile(s.f), QStringList{"later"});
+    QCOMPARE(status.size(), 2);
+}
+
+void TestSaves::goneContextIsNotCalled()
+{
+    Saves s;
+    bool called = false;
+    auto context = std::make_unique<QObject>();
+    s.store->whenSaved(context.get(), [&] { called = true; });
+    context.reset();
+    s.finish();
+    QVERIFY(!called);
+}
+
+void TestSaves::threadedWriterWritesEveryChange()
+{
+    StoreFixture f;
+    writeBank(f);
+    f.clock->now = march7Noon;
+    StoreEnvironment env = f.environment();
+    env.writer = std::make_shared<ThreadedStateWriter>();
+    QStringList answers;
+    {
+        Store store(env);
+        for (int i = 0; i < 3; ++i) {
+            answers.append(QString("answer %1").arg(i));
+            store.submitAnswer(answers.last());
+        }
+        QVERIFY(store.flushSaves(-1));
+        QCOMPARE(answersInFile(f), answers);
+
+        // Word of the write arrives through the event loop, too.
+        store.askAnother();
+        answers.append(QStringLiteral("last"));
+        store.submitAnswer(answers.last());
+        bool saved = false;
+        store.whenSaved(&store, [&] { saved = true; });
+        QTRY_VERIFY(saved);
+        QCOMPARE(answersInFile(f), answers);
+
+        // Going away in the middle of a write still finishes it.
+        store.askAnother();
+        answers.append(QStringLiteral("at the end"));
+        store.submitAnswer(answers.last());
+    }
+    QCOMPARE(answersInFile(f), answers);
+}
+
+QTEST_GUILESS_MAIN(TestSaves)
+#include "tst_saves.moc"
