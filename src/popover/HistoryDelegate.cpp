@@ -62,17 +62,15 @@ QSize HistoryDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex 
     const int key = index.data(HistoryModel::RecordIndexRole).toInt();
     if (key < 0)
         return {};
-    if (size_t(key) >= m_heights.size())
-        m_heights.resize(size_t(key) + 1, 0);
-    int &h = m_heights[size_t(key)];
-    if (h == 0) {
-        h = cardHeight(index.data(HistoryModel::QuestionRole).toString(),
-                       index.data(HistoryModel::AnswerRole).toString(), m_width);
+    auto [at, fresh] = m_heights.try_emplace(key, 0);
+    if (fresh) {
+        at->second = cardHeight(index.data(HistoryModel::QuestionRole).toString(),
+                                index.data(HistoryModel::AnswerRole).toString(), m_width);
         ++m_measured;
     }
-    // The gap between cards belongs to the card above it; the last card has none.
-    const bool last = index.row() == index.model()->rowCount(index.parent()) - 1;
-    return {m_width, h + (last ? 0 : cardGap)};
+    // The gap between cards belongs to the card above it; the oldest card, the last, has none.
+    const bool last = key == 0;
+    return {m_width, at->second + (last ? 0 : cardGap)};
 }
 
 void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -82,7 +80,7 @@ void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QString answer = index.data(HistoryModel::AnswerRole).toString();
     const QDateTime when = DateText::fromReferenceDate(index.data(HistoryModel::DateRole).toDouble());
 
-    const bool last = index.row() == index.model()->rowCount(index.parent()) - 1;
+    const bool last = index.data(HistoryModel::RecordIndexRole).toInt() == 0;
     QRectF card = option.rect;
     card.setHeight(option.rect.height() - (last ? 0 : cardGap));
     const qreal inner = std::max<qreal>(card.width() - 2 * padding, 1);

@@ -2,11 +2,11 @@
 
 #include <QFont>
 #include <QStyledItemDelegate>
-#include <vector>
+#include <unordered_map>
 
 // Paints one history record as a card: subject chip and date, the question, the answer, each
-// text at its full wrapped height. Heights are cached per record for the current width, since
-// a long history is measured once and then only looked up.
+// text at its full wrapped height. Heights are cached for the current width for the records
+// measured so far (those the view has laid out), never for the whole history.
 class HistoryDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -38,6 +38,6 @@ private:
     QFont m_dateFont;
     QFont m_questionFont;
     QFont m_answerFont;
-    mutable std::vector<int> m_heights; // by record index; 0 = not measured
+    mutable std::unordered_map<int, int> m_heights; // by record index
     mutable qsizetype m_measured = 0;
 };

@@ -62,9 +62,9 @@ void BenchHistory::initTestCase()
     QElapsedTimer clock;
     clock.start();
     m_screen->setState(m_long, true);
-    // The batches run in idle time; wait until the last record has its place.
-    QTRY_VERIFY_WITH_TIMEOUT(m_screen->view()->verticalScrollBar()->maximum() > 50000 * 60, 120000);
-    qDebug("50000 records laid out in the background in %lld ms", qlonglong(clock.elapsed()));
+    // Only the first rows are handed to the view; the rest come as it scrolls down.
+    QTRY_VERIFY(m_screen->view()->verticalScrollBar()->maximum() > 0);
+    qDebug("50000 records: the first rows laid out in %lld ms", qlonglong(clock.elapsed()));
 }
 
 void BenchHistory::firstOpen_data()
@@ -95,7 +95,7 @@ void BenchHistory::reopen()
     QBENCHMARK {
         m_screen->setState(m_long, true);
         m_screen->view()->doItemsLayout();
-        QTRY_VERIFY(m_screen->view()->verticalScrollBar()->maximum() > 50000 * 60);
+        QTRY_VERIFY(m_screen->view()->verticalScrollBar()->maximum() > 0);
         QImage picture = m_window->grab().toImage();
         Q_UNUSED(picture);
     }
@@ -105,8 +105,9 @@ void BenchHistory::scroll()
 {
     QScrollBar *bar = m_screen->view()->verticalScrollBar();
     int step = 0;
+    // Down into the history: each step to the end hands out the next rows.
     QBENCHMARK {
-        bar->setValue(int((qint64(++step) * 7919 * 97) % bar->maximum()));
+        bar->setValue(step++ % 2 ? bar->maximum() : bar->maximum() / 2);
         QImage picture = m_window->grab().toImage();
         Q_UNUSED(picture);
     }

@@ -1,6 +1,7 @@
 #include "popover/DateText.h"
 #include "popover/HistoryDelegate.h"
 #include "popover/HistoryModel.h"
+#include "popover/HistoryScreen.h"
 #include "popover/Palette.h"
 #include "popover/QuestionCard.h"
 #include "popover/SoftShadow.h"
@@ -10,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void textBlockKeepsLineBreaks();
     void questionCardPill();
     void historyModelRows();
+    void historyModelHandsOutRowsLazily();
+    void historyListFetchesAsItScrolls();
     void historyDelegateCachesPerWidth();
 };
 
@@ -288,6 +292,65 @@ void TestPopoverParts::historyModelRows()
     QCOMPARE(model.rowCount(), 1);
     model.setHistory({});
     QCOMPARE(model.rowCount(), 0);
+}
+
+void TestPopoverParts::historyModelHandsOutRowsLazily()
+{
+    // No model tester here: it fetches more rows itself, from inside the insertions it checks.
+    HistoryModel model;
+    const int total = 2 * HistoryModel::fetchBatch + 5;
+    QList<AnswerRecord> history;
+    for (int i = 0; i < total; ++i)
+        history.append(rec(QStringLiteral("history:%1").arg(i), QStringLiteral("answer %1").arg(i), i));
+    model.setHistory(history, true);
+    QCOMPARE(model.rowCount(), HistoryModel::fetchBatch);
+    QVERIFY(model.canFetchMore({}));
+
+    // A new record while only part is shown: a row at the top, the rest still to come.
+    history.append(rec(QStringLiteral("biology:0"), QStringLiteral("newest"), total));
+    model.setHistory(history);
+    QCOMPARE(model.rowCount(), HistoryModel::fetchBatch + 1);
+    QCOMPARE(model.index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("newest"));
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted.first().at(1).toInt(), HistoryModel::fetchBatch + 1);
+    QCOMPARE(model.rowCount(), total + 1);
+    const QModelIndex oldest = model.index(total, 0);
+    QCOMPARE(oldest.data(HistoryModel::AnswerRole).toString(), QStringLiteral("answer 0"));
+    QCOMPARE(oldest.data(HistoryModel::RecordIndexRole).toInt(), 0);
+
+    // Opened afresh: back to the first batch.
+    model.setHistory(history, true);
+    QCOMPARE(model.rowCount(), HistoryModel::fetchBatch);
+}
+
+void TestPopoverParts::historyListFetchesAsItScrolls()
+{
+    HistoryScreen screen;
+    screen.resize(348, HistoryScreen::areaHeight);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QList<AnswerRecord> history;
+    for (int i = 0; i < 3 * HistoryModel::fetchBatch; ++i)
+        history.append(rec(QStringLiteral("history:%1").arg(i), QStringLiteral("answer %1").arg(i), i));
+    screen.setState(history, true);
+    QScrollBar *bar = screen.view()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QCOMPARE(screen.model()->rowCount(), HistoryModel::fetchBatch);
+    // Only what has been laid out was measured.
+    QVERIFY(screen.delegate()->measuredCount() <= HistoryModel::fetchBatch);
+
+    // At the end of what is shown, the next rows come.
+    const int end = bar->maximum();
+    bar->setValue(end);
+    QTRY_COMPARE(screen.model()->rowCount(), 2 * HistoryModel::fetchBatch);
+    QTRY_VERIFY(bar->maximum() > end);
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE(screen.model()->rowCount(), 3 * HistoryModel::fetchBatch);
+    QVERIFY(!screen.model()->canFetchMore({}));
 }
 
 void TestPopoverParts::historyDelegateCachesPerWidth()
