@@ -1,5 +1,5 @@
 # make bench: Pondly's figures against the toolkit's floor, Python's json and the disk.
-# BENCH_RUNS=n rounds after the warm-up (default 7); BENCH_QUICK=1 counts wake-ups over 60 s.
+# BENCH_RUNS=n rounds after the warm-up (default 11); BENCH_QUICK=1 counts wake-ups over 60 s.
 .PHONY: bench build-bench
 
 build-bench: deps

@@ -2,10 +2,13 @@
 """make bench: Pondly's figures beside their references, measured in the same run.
 
 Every timed row alternates Pondly and its reference, one warm-up round first, and reports
-the median of the rounds after it. Run it under an X server and a session bus of its own
-(make bench uses xvfb-run and dbus-run-session). Progress goes to stderr, the table to stdout.
+the median of the rounds after it; a ratio is the median of the rounds' paired ratios, with
+the spread of the middle half of them (25th to 75th percentile). Both programs run pinned to
+the same two CPUs (taskset) where that is possible. Run it under an X server and a session
+bus of its own (make bench uses xvfb-run and dbus-run-session). Progress goes to stderr, the
+table to stdout.
 
-Environment: BENCH_RUNS (rounds after the warm-up, default 7, at least 5),
+Environment: BENCH_RUNS (rounds after the warm-up, default 11, at least 5),
 BENCH_QUICK=1 (wake-ups over 60 s, scaled to 5 minutes, instead of 5 minutes).
 """
 import argparse
@@ -36,6 +39,27 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+def quartiles(values):
+    """The 25th and 75th percentiles."""
+    if len(values) < 2:
+        return (values[0], values[0]) if values else (float("nan"), float("nan"))
+    q = statistics.quantiles(values, n=4, method="inclusive")
+    return q[0], q[2]
+
+
+def pinned_cpus():
+    """Two CPUs both programs share, so neither wanders over a busy machine; none: unpinned."""
+    if not shutil.which("taskset"):
+        return None
+    try:
+        allowed = sorted(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return None
+    if len(allowed) < 3:
+        return None
+    return "%d,%d" % (allowed[-2], allowed[-1])
+
+
 class Bench:
     def __init__(self, build, runs, quick):
         self.build = os.path.abspath(build)
@@ -50,6 +74,10 @@ class Bench:
         self.nonce = "bench%d" % os.getpid()
         self.samples = {}
         self.idle = []
+        self.cpus = pinned_cpus()
+
+    def pin(self, argv):
+        return ["taskset", "-c", self.cpus] + argv if self.cpus else argv
 
     # --- setup -----------------------------------------------------------------------------
 
@@ -99,7 +127,7 @@ class Bench:
         log("format: a load and save gives back the same file (sorted keys, 2-space indent, UTF-8)")
 
     def run_tool(self, args, timeout=120):
-        out = subprocess.run([os.path.join(self.tools, "bench_core")] + args, capture_output=True,
+        out = subprocess.run(self.pin([os.path.join(self.tools, "bench_core")] + args), capture_output=True,
                              text=True, timeout=timeout)
         if out.returncode != 0:
             raise SystemExit("bench: bench_core %s failed: %s" % (" ".join(args), out.stderr.strip()))
@@ -108,8 +136,9 @@ class Bench:
     # --- idle apps: memory and wake-ups ----------------------------------------------------
 
     def start_idle(self, kind, index):
-        base = self.folder("idle-%s-%d" % (kind, index), self.states[11000] if kind == "pondly" else None)
-        argv = [self.pondly, "--bench-first-paint"] if kind == "pondly" else [self.floor]
+        records = {"pondly": 11000, "pondly50k": 50000}.get(kind)
+        base = self.folder("idle-%s-%d" % (kind, index), self.states[records] if records else None)
+        argv = self.pin([self.pondly, "--bench-first-paint"] if records else [self.floor])
         out_path = os.path.join(base, "stdout")
         with open(out_path, "w") as out, open(self.log_path, "a") as err:
             proc = subprocess.Popen(argv, stdout=out, stderr=err, stdin=subprocess.DEVNULL, env=self.env(base))
@@ -131,6 +160,7 @@ class Bench:
         for i in range(self.runs + 1):
             self.idle.append(self.start_idle("pondly", i))
             self.idle.append(self.start_idle("floor", i))
+            self.idle.append(self.start_idle("pondly50k", i))
 
     @staticmethod
     def rss(pid):
@@ -163,7 +193,10 @@ class Bench:
             if pause > 0:
                 time.sleep(pause)
             app["rss"] = self.rss(app["proc"].pid)
-            if app["kind"] == "pondly":
+            if app["kind"] == "pondly50k":
+                app["proc"].terminate()
+                app["proc"].wait()
+            elif app["kind"] == "pondly":
                 app["switches0"] = self.switches(app["proc"].pid)
                 app["t0"] = time.monotonic()
             else:
@@ -171,6 +204,7 @@ class Bench:
                 app["proc"].wait()
         self.samples["rss_pondly"] = [a["rss"] for a in self.idle if a["kind"] == "pondly" and a["index"]]
         self.samples["rss_floor"] = [a["rss"] for a in self.idle if a["kind"] == "floor" and a["index"]]
+        self.samples["rss_pondly50k"] = [a["rss"] for a in self.idle if a["kind"] == "pondly50k" and a["index"]]
 
         window = 60 if self.quick else 300
         log("counting wake-ups of the hidden apps over %d s%s" % (window, " (BENCH_QUICK)" if self.quick else ""))
@@ -189,26 +223,29 @@ class Bench:
 
     def launch(self, mode, base, argv):
         extra = [self.nonce] if mode == "ready" else []
-        out = subprocess.run([os.path.join(self.tools, "bench_launch"), mode, self.log_path] + extra + ["--"] + argv,
+        out = subprocess.run(self.pin([os.path.join(self.tools, "bench_launch"), mode, self.log_path] + extra + ["--"] + argv),
                              capture_output=True, text=True, timeout=60, env=self.env(base))
         if out.returncode != 0:
             raise SystemExit("bench: bench_launch %s %s failed (see %s)" % (mode, argv[0], self.log_path))
         return int(out.stdout.split()[0])
 
     def startup(self):
-        log("start-up: Pondly's first paint, the floor's first paint, Pondly ready for automation")
+        log("start-up: Pondly's first paint (11,000 and 50,000 records), the floor's, Pondly ready for automation")
         app = self.folder("start-pondly", self.states[11000])
+        app50k = self.folder("start-pondly50k", self.states[50000])
         floor = self.folder("start-floor")
-        paint, floor_paint, ready = [], [], []
+        paint, paint50k, floor_paint, ready = [], [], [], []
         for i in range(self.runs + 1):
             p = self.launch("paint", app, [self.pondly, "--bench-first-paint"])
             f = self.launch("paint", floor, [self.floor])
             r = self.launch("ready", app, [self.pondly])
+            p50 = self.launch("paint", app50k, [self.pondly, "--bench-first-paint"])
             if i:
                 paint.append(p)
                 floor_paint.append(f)
                 ready.append(r)
-        self.samples.update(paint=paint, floor_paint=floor_paint, ready=ready)
+                paint50k.append(p50)
+        self.samples.update(paint=paint, paint50k=paint50k, floor_paint=floor_paint, ready=ready)
 
     # --- the state file --------------------------------------------------------------------
 
@@ -219,7 +256,7 @@ class Bench:
             ours, theirs = [], []
             for i in range(self.runs + 1):
                 ns = int(self.run_tool(["read", os.path.join(base, "data")]).split()[0])
-                py = subprocess.run([sys.executable, os.path.join(HERE, "py_json.py"), "load", self.states[n]],
+                py = subprocess.run(self.pin([sys.executable, os.path.join(HERE, "py_json.py"), "load", self.states[n]]),
                                     capture_output=True, text=True, timeout=120, check=True)
                 if i:
                     ours.append(ns)
@@ -276,8 +313,8 @@ class Bench:
         for i in range(self.runs + 1):
             for n in (50000, 10):
                 with open(self.log_path, "a") as err:
-                    out = subprocess.run([os.path.join(self.tools, "bench_history"), os.path.join(bases[n], "data"),
-                                          self.bank], stdout=subprocess.PIPE, stderr=err, text=True, timeout=120,
+                    out = subprocess.run(self.pin([os.path.join(self.tools, "bench_history"),
+                                                   os.path.join(bases[n], "data"), self.bank]), stdout=subprocess.PIPE, stderr=err, text=True, timeout=120,
                                          env=self.env(bases[n]))
                 found = re.search(r"^open (\d+) (\d+)$", out.stdout, re.M)
                 if out.returncode != 0 or not found or int(found.group(2)) != n:
@@ -286,6 +323,27 @@ class Bench:
                     times[n].append(int(found.group(1)))
         self.samples["history_50000"] = times[50000]
         self.samples["history_10"] = times[10]
+
+    def stall(self):
+        log("GUI stall while an answer is saved: the writer thread, the save on the GUI thread, no save")
+        modes = (("stall", []), ("stall_inline", ["--inline"]), ("stall_nosave", ["--nosave"]))
+        for n in (11000, 50000):
+            for i in range(self.runs + 1):
+                for name, extra in modes:
+                    # A fresh copy each time, so every round answers at the same length.
+                    base = self.folder("stall-%d-%s-%d" % (n, name, i), self.states[n])
+                    with open(self.log_path, "a") as err:
+                        out = subprocess.run(self.pin([os.path.join(self.tools, "bench_stall"),
+                                                       os.path.join(base, "data"), self.bank, "3"] + extra),
+                                             stdout=subprocess.PIPE, stderr=err, text=True, timeout=180,
+                                             env=self.env(base))
+                    found = [int(m.group(1)) for m in re.finditer(r"^stall (\d+) \d+$", out.stdout, re.M)]
+                    if out.returncode != 0 or len(found) != 3:
+                        raise SystemExit("bench: bench_stall failed (see %s)" % self.log_path)
+                    shutil.rmtree(base, ignore_errors=True)
+                    if i:
+                        # The worst of the process's answers: the first may pay for a cold cache.
+                        self.samples.setdefault("%s_%d" % (name, n), []).append(max(found))
 
     def engine(self):
         log("engine: pickToday, skipQuestion, askAnother on a bank of 1,000 with 900 answered")
@@ -297,56 +355,78 @@ class Bench:
     # --- the table -------------------------------------------------------------------------
 
     def table(self):
-        s = {k: median(v) for k, v in self.samples.items()}
+        raw = self.samples
+        s = {k: median(v) for k, v in raw.items()}
         rows = []
 
         def ms(ns):
             return "%.1f ms" % (ns / 1e6)
 
-        def row(figure, ours, ref_text, ratio, target, ok):
-            rows.append((figure, ours, ref_text, "%.2f×" % ratio if ratio is not None else "—", target,
+        def spread(ours, ref):
+            """The median of the rounds' paired ratios and its middle half."""
+            ratios = [a / b for a, b in zip(raw[ours], raw[ref]) if b]
+            lo, hi = quartiles(ratios)
+            return median(ratios), "%.2f× (%.2f–%.2f)" % (median(ratios), lo, hi)
+
+        def spread_of(key, fmt):
+            lo, hi = quartiles(raw[key])
+            return "%s (%s–%s)" % (fmt(s[key]), fmt(lo), fmt(hi))
+
+        def row(figure, ours, ref_text, ratio_text, target, ok):
+            rows.append((figure, ours, ref_text, ratio_text, target,
                          "" if ok is None else ("yes" if ok else "**no**")))
 
-        r = s["paint"] / s["floor_paint"]
-        row("exec to the panel's first paint, 11,000 records", ms(s["paint"]),
-            "floor, exec to first paint: " + ms(s["floor_paint"]), r, "≤ 1.5×", r <= 1.5)
-        r = s["ready"] / s["floor_paint"]
-        row("exec to ready for automation (first snapshot after \"state\"), 11,000 records", ms(s["ready"]),
-            "floor, exec to first paint: " + ms(s["floor_paint"]), r, "≤ 1.5×", r <= 1.5)
-        r = s["rss_pondly"] / s["rss_floor"]
-        row("idle RSS 60 s after the panel was opened once and closed, 11,000 records",
-            "%.1f MiB" % (s["rss_pondly"] / MiB), "floor, same steps: %.1f MiB" % (s["rss_floor"] / MiB),
-            r, "≤ 1.5×", r <= 1.5)
+        def ratio_row(figure, ours, ref, ours_text, ref_text, limit):
+            r, text = spread(ours, ref)
+            row(figure, ours_text, ref_text, text, "≤ %g×" % limit, r <= limit)
+
+        floor = "floor, exec to first paint: " + ms(s["floor_paint"])
+        ratio_row("exec to the panel's first paint, 11,000 records", "paint", "floor_paint", ms(s["paint"]),
+                  floor, 1.25)
+        ratio_row("exec to the panel's first paint, 50,000 records", "paint50k", "floor_paint", ms(s["paint50k"]),
+                  floor, 1.4)
+        ratio_row("exec to ready for automation (first snapshot after \"state\"), 11,000 records", "ready",
+                  "floor_paint", ms(s["ready"]), floor, 1.3)
+        floor_rss = "floor, same steps: %.1f MiB" % (s["rss_floor"] / MiB)
+        ratio_row("idle RSS 60 s after the panel was opened once and closed, 11,000 records", "rss_pondly",
+                  "rss_floor", "%.1f MiB" % (s["rss_pondly"] / MiB), floor_rss, 1.3)
+        ratio_row("the same, 50,000 records", "rss_pondly50k", "rss_floor",
+                  "%.1f MiB" % (s["rss_pondly50k"] / MiB), floor_rss, 1.6)
         w = s["wakeups"]
         row("wake-ups while idle and hidden, 5 minutes%s" % (" (60 s, scaled)" if self.quick else ""),
-            "%.0f" % w, "the 60-second day check alone: 5", w / 5, "≤ 6", w <= 6)
+            spread_of("wakeups", lambda v: "%.0f" % v), "the 60-second day check alone: 5", "%.2f×" % (w / 5),
+            "≤ 6", w <= 6)
+        for n, limit in ((11000, 0.5), (50000, 0.3)):
+            ratio_row("load and decode of the state file, %s records" % format(n, ","), "load_%d" % n,
+                      "pyload_%d" % n, ms(s["load_%d" % n]), "Python json.load: " + ms(s["pyload_%d" % n]), limit)
+        for n, limit in ((11000, 4), (50000, 8)):
+            key = "stall_%d" % n
+            row("longest stall of the GUI thread while an answer is saved (1 ms timer's worst lateness), %s records"
+                % format(n, ","), spread_of(key, ms),
+                "no save at all: %s; the save on the GUI thread: %s"
+                % (spread_of("stall_nosave_%d" % n, ms), spread_of("stall_inline_%d" % n, ms)),
+                "—", "≤ %d ms" % limit, s[key] <= limit * 1e6)
         for n in (11000, 50000):
-            r = s["load_%d" % n] / s["pyload_%d" % n]
-            row("load and decode of the state file, %s records" % format(n, ","), ms(s["load_%d" % n]),
-                "Python json.load: " + ms(s["pyload_%d" % n]), r, "≤ 0.5×", r <= 0.5)
-        for n in (11000, 50000):
-            r = s["save_%d" % n] / s["pydump_%d" % n]
-            row("one answer's save (encode + durable atomic write), %s records" % format(n, ","),
-                ms(s["save_%d" % n]), "Python json.dump: " + ms(s["pydump_%d" % n]), r, "≤ 0.5×", r <= 0.5)
-            r = s["save_%d" % n] / s["disk_%d" % n]
-            row("the same save, against the disk", ms(s["save_%d" % n]),
-                "disk's floor: " + ms(s["disk_%d" % n]), r, "≤ 3×", r <= 3)
-        r = s["history_50000"] / s["history_10"]
-        row("opening the history screen to its first paint (first time in a run), 50,000 records",
-            ms(s["history_50000"]),
-            "the same with 10 records: " + ms(s["history_10"]), r, "≤ 1.5×", r <= 1.5)
+            ratio_row("one answer's save (encode + durable atomic write), %s records" % format(n, ","),
+                      "save_%d" % n, "pydump_%d" % n, ms(s["save_%d" % n]),
+                      "Python json.dump: " + ms(s["pydump_%d" % n]), 0.5)
+            ratio_row("the same save, against the disk", "save_%d" % n, "disk_%d" % n, ms(s["save_%d" % n]),
+                      "disk's floor: " + ms(s["disk_%d" % n]), 2)
+        ratio_row("opening the history screen to its first paint (first time in a run), 50,000 records",
+                  "history_50000", "history_10", ms(s["history_50000"]),
+                  "the same with 10 records: " + ms(s["history_10"]), 1.2)
 
         def us(ns):
             return "%.0f µs" % (ns / 1e3) if ns >= 1e4 else "%.1f µs" % (ns / 1e3)
 
-        row("pickToday, bank of 1,000 with 900 answered", us(s["engine_pickToday"]) + " per call", "—", None,
+        row("pickToday, bank of 1,000 with 900 answered", us(s["engine_pickToday"]) + " per call", "—", "—",
             "report", None)
         row("skipQuestion, same bank (with its save)", us(s["engine_skipQuestion"]) + " per call",
-            "the choice alone: %s" % us(s["engine_replacementPool"]), None, "report", None)
-        row("askAnother, same bank (with its save)", us(s["engine_askAnother"]) + " per call", "—", None,
+            "the choice alone: %s" % us(s["engine_replacementPool"]), "—", "report", None)
+        row("askAnother, same bank (with its save)", us(s["engine_askAnother"]) + " per call", "—", "—",
             "report", None)
 
-        header = ("figure", "Pondly", "reference", "ratio", "target", "met")
+        header = ("figure", "Pondly", "reference", "ratio (middle half of the rounds)", "target", "met")
         lines = ["| " + " | ".join(header) + " |", "|" + "|".join("---" for _ in header) + "|"]
         lines += ["| " + " | ".join(r) + " |" for r in rows]
         return "\n".join(lines)
@@ -363,19 +443,21 @@ class Bench:
             pass
         display = "Xvfb" if os.environ.get("DISPLAY") and not os.environ.get("QT_QPA_PLATFORM") \
             else os.environ.get("QT_QPA_PLATFORM", "unknown")
-        return "%d × %s, %s; display: %s; median of %d runs after a warm-up" % (
-            os.cpu_count(), model, platform.platform(terse=True), display, self.runs)
+        pinned = "both programs pinned to CPUs %s" % self.cpus if self.cpus else "not pinned"
+        return "%d × %s, %s; display: %s; median of %d runs after a warm-up; %s" % (
+            os.cpu_count(), model, platform.platform(terse=True), display, self.runs, pinned)
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--build", default=os.path.join(os.path.dirname(HERE), "build-release"))
     a = p.parse_args()
-    runs = max(5, int(os.environ.get("BENCH_RUNS", "7")))
+    runs = max(5, int(os.environ.get("BENCH_RUNS", "11")))
     quick = os.environ.get("BENCH_QUICK", "") not in ("", "0")
     bench = Bench(a.build, runs, quick)
     for tool in (bench.pondly, bench.floor, os.path.join(bench.tools, "bench_core"),
-                 os.path.join(bench.tools, "bench_launch"), os.path.join(bench.tools, "bench_history")):
+                 os.path.join(bench.tools, "bench_launch"), os.path.join(bench.tools, "bench_history"),
+                 os.path.join(bench.tools, "bench_stall")):
         if not os.access(tool, os.X_OK):
             raise SystemExit("bench: %s is missing; build the release tree with PONDLY_BUILD_BENCH=ON" % tool)
     bench.prepare()
@@ -386,6 +468,7 @@ def main():
         bench.load()
         bench.save()
         bench.history()
+        bench.stall()
         bench.engine()
         bench.finish_idle_apps()
     finally:

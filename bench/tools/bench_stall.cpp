@@ -1,0 +1,130 @@
+// The GUI thread's longest stall while an answer is recorded and saved, in the app's own panel
+// around a Store loaded from DATA, with the app's writer thread: a 1 ms timer on the GUI thread
+// and its worst lateness from the answer until word of its write has come back.
+//
+//   bench_stall DATA BANK ROUNDS [--inline | --nosave]
+//
+// The references: --inline saves on the GUI thread instead (as before the writer thread);
+// --nosave writes nothing, which leaves what the answer costs the panel itself. Prints
+// "stall <ns> <records>" per round and ends.
+
+#include "shell/PondlyApp.h"
+#include "shell/PanelWindow.h"
+#include "shell/UpdateController.h"
+#include "engine/Environment.h"
+#include "engine/StateWriter.h"
+#include "engine/Store.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+constexpr int settleMs = 300;
+constexpr int afterMs = 5; // the queued word of the write and the panel's refresh after it
+
+class NoOpener final : public UrlOpener
+{
+public:
+    void openUrl(const QUrl &) override {}
+};
+
+// Every save "succeeds" at once without touching the disk.
+class NoWriter final : public StateWriter
+{
+public:
+    void setNotify(Notify) override {}
+    void submit(Job) override { m_done = true; }
+    std::optional<Result> take(int) override
+    {
+        if (!std::exchange(m_done, false))
+            return std::nullopt;
+        return Result{true, {}};
+    }
+
+private:
+    bool m_done = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (argc < 4) {
+        std::fputs("usage: bench_stall DATA BANK ROUNDS [--inline | --nosave]\n", stderr);
+        return 2;
+    }
+    const char *mode = argc > 4 ? argv[4] : "";
+    const int rounds = std::max(1, std::atoi(argv[3]));
+
+    StoreEnvironment env;
+    env.clock = std::make_shared<SystemClock>();
+    env.random = std::make_shared<SystemRandomSource>();
+    env.dataFolder = QString::fromLocal8Bit(argv[1]);
+    env.bankFolder = QString::fromLocal8Bit(argv[2]);
+    env.chatUrl = QStringLiteral("https://chat.example/");
+    if (std::strcmp(mode, "--nosave") == 0)
+        env.writer = std::make_shared<NoWriter>();
+    else if (std::strcmp(mode, "--inline") != 0)
+        env.writer = std::make_shared<ThreadedStateWriter>();
+    Store store(env);
+    UpdateController updates(QUrl(), QStringLiteral("0"));
+    PondlyApp pondly(store, updates, {false, std::make_unique<NoOpener>(), [] {}});
+    pondly.start();
+    pondly.showPanel();
+
+    // The 1 ms tick: how late each one comes, while measuring.
+    Steady::time_point last = Steady::now();
+    bool measuring = false;
+    Steady::duration worst{};
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const Steady::time_point now = Steady::now();
+        if (measuring)
+            worst = std::max(worst, now - last - std::chrono::milliseconds(1));
+        last = now;
+    });
+    tick.start();
+
+    int done = 0;
+    std::function<void()> round = [&] {
+        if (done == rounds) {
+            QApplication::quit();
+            return;
+        }
+        if (!store.current()) {
+            // A question to answer first, with its own save out of the way.
+            store.askAnother();
+            store.whenSaved(&store, [&] { QTimer::singleShot(settleMs, round); });
+            return;
+        }
+        worst = {};
+        last = Steady::now();
+        measuring = true;
+        store.submitAnswer(QStringLiteral("An answer for the stall benchmark, round %1.").arg(done));
+        store.whenSaved(&store, [&] {
+            QTimer::singleShot(afterMs, [&] {
+                measuring = false;
+                std::printf("stall %lld %lld\n",
+                            static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(worst).count()),
+                            static_cast<long long>(store.history().size()));
+                std::fflush(stdout);
+                ++done;
+                QTimer::singleShot(settleMs, round);
+            });
+        });
+    };
+    QTimer::singleShot(settleMs, round);
+    return app.exec();
+}
