@@ -100,6 +100,15 @@ QSize HistoryScreen::sizeHint() const
     return {348, areaHeight};
 }
 
+void HistoryScreen::hideEvent(QHideEvent *event)
+{
+    // Left for another screen (not just the panel closing): let go of the records, so the
+    // Store's next answer appends to a list nobody else holds, and the heights go too.
+    if (isHidden())
+        m_model->setHistory({}, true);
+    QWidget::hideEvent(event);
+}
+
 void HistoryScreen::setState(const QList<AnswerRecord> &history, bool opened)
 {
     m_model->setHistory(history, opened);

@@ -60,6 +60,9 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     HistoryModel *m_model;
     HistoryDelegate *m_delegate;

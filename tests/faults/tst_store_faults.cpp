@@ -107,6 +107,16 @@ const QString longAnswer = QString(QStringLiteral("A long considered answer with
 // The app's own writer thread; a flush waits for its write as a quit does.
 constexpr int flushMs = 30 * 1000;
 
+// ThreadSanitizer cannot follow threads started after a fork; its build saves inline there.
+std::shared_ptr<StateWriter> writerAfterFork()
+{
+#if defined(__SANITIZE_THREAD__)
+    return nullptr;
+#else
+    return std::make_shared<ThreadedStateWriter>();
+#endif
+}
+
 enum class InTheWay { Folder, LinkToFile, DanglingLink, LinkToFolder, LinkToStateFile, NamedPipe, LinkToNamedPipe };
 
 } // namespace
@@ -202,10 +212,7 @@ void TestStoreFaults::readOnlyStateFolder()
     QVERIFY(runUnprivileged([&] {
         Verdict v;
         // Made in the process that runs the scenario: a thread does not survive the fork.
-        // ThreadSanitizer cannot follow threads started after a fork; its build writes inline.
-#if !defined(__SANITIZE_THREAD__)
-        env.writer = std::make_shared<ThreadedStateWriter>();
-#endif
+        env.writer = writerAfterFork();
         Store store(env);
         store.submitAnswer(QStringLiteral("first"));
         v.check(store.flushSaves(flushMs), "the first answer is saved");
