@@ -3,6 +3,9 @@
 #include <QMetaType>
 #include <QString>
 
+#include <cmath>
+#include <limits>
+
 // One answered question in the history; copies subject and wording so that
 // later edits of the bank never change what was answered.
 struct AnswerRecord
@@ -21,5 +24,19 @@ namespace ReferenceDate {
 inline constexpr double unixOffset = 978307200.0;
 
 inline double fromUnixMSecs(qint64 msecs) { return double(msecs) / 1000.0 - unixOffset; }
-inline qint64 toUnixMSecs(double date) { return qint64((date + unixOffset) * 1000.0); }
+
+// Any double of the file, past what 64-bit milliseconds hold or not: outside that range it is
+// clamped to its ends (a cast would be undefined there), and NaN, which no JSON number
+// gives, is the reference instant.
+inline qint64 toUnixMSecs(double date)
+{
+    const double msecs = (date + unixOffset) * 1000.0;
+    if (std::isnan(msecs))
+        return qint64(unixOffset) * 1000;
+    if (msecs >= 0x1p63)
+        return std::numeric_limits<qint64>::max();
+    if (msecs <= -0x1p63)
+        return std::numeric_limits<qint64>::min();
+    return qint64(msecs);
+}
 }

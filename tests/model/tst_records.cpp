@@ -24,6 +24,8 @@ private Q_SLOTS:
     void encodeLoneSurrogates();
     void datesRoundTripExactly();
     void encodeRefusesNonFiniteDate();
+    void toUnixMSecs_data();
+    void toUnixMSecs();
 };
 
 void TestRecords::questionEquality_data()
@@ -236,6 +238,37 @@ void TestRecords::encodeRefusesNonFiniteDate()
     State state;
     state.history.append({"a:1", "a", "q", "x", std::numeric_limits<double>::quiet_NaN()});
     QVERIFY(StateCodec::encode(state).isEmpty());
+}
+
+void TestRecords::toUnixMSecs_data()
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<double>("date");
+    QTest::addColumn<qint64>("msecs");
+
+    QTest::newRow("reference instant") << 0.0 << qint64(978307200000);
+    QTest::newRow("a March noon") << 763043415.5 << qint64(1741350615500);
+    QTest::newRow("the Unix epoch") << -978307200.0 << qint64(0);
+    QTest::newRow("before the epoch") << -978307201.5 << qint64(-1500);
+    QTest::newRow("within range") << 9.2e15 << qint64(9200000978307200000);
+    QTest::newRow("past the last millisecond") << 9.3e15 << max;
+    QTest::newRow("huge") << 1e308 << max;
+    QTest::newRow("largest double") << std::numeric_limits<double>::max() << max;
+    QTest::newRow("infinity") << inf << max;
+    QTest::newRow("before the first millisecond") << -9.3e15 << min;
+    QTest::newRow("huge negative") << -1e308 << min;
+    QTest::newRow("negative infinity") << -inf << min;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << qint64(978307200000);
+}
+
+// Dates come from a file anyone can edit: every double must convert, none by a cast out of range.
+void TestRecords::toUnixMSecs()
+{
+    QFETCH(double, date);
+    QFETCH(qint64, msecs);
+    QCOMPARE(ReferenceDate::toUnixMSecs(date), msecs);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
