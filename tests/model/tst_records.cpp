@@ -1,4 +1,5 @@
 #include "model/StateCodec.h"
+#include "model/StateCodec_p.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,9 +25,37 @@ private Q_SLOTS:
     void encodeLoneSurrogates();
     void datesRoundTripExactly();
     void encodeRefusesNonFiniteDate();
+    void readersAgree_data();
+    void readersAgree();
     void toUnixMSecs_data();
     void toUnixMSecs();
 };
+
+namespace {
+
+bool sameRecords(const QList<AnswerRecord> &a, const QList<AnswerRecord> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const AnswerRecord &x = a[i];
+        const AnswerRecord &y = b[i];
+        if (x.id != y.id || x.subject != y.subject || x.question != y.question || x.answer != y.answer
+            || std::memcmp(&x.date, &y.date, sizeof x.date) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool sameState(const std::optional<State> &a, const std::optional<State> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->day == b->day && a->today == b->today && a->answeredToday == b->answeredToday
+        && sameRecords(a->history, b->history);
+}
+
+} // namespace
 
 void TestRecords::questionEquality_data()
 {
@@ -238,6 +267,66 @@ void TestRecords::encodeRefusesNonFiniteDate()
     State state;
     state.history.append({"a:1", "a", "q", "x", std::numeric_limits<double>::quiet_NaN()});
     QVERIFY(StateCodec::encode(state).isEmpty());
+}
+
+// One record whose members follow `record`; the rest of the file is fixed.
+static QByteArray withRecord(const QByteArray &record)
+{
+    return R"({"day": "2025-03-07", "today": [], "answeredToday": [], "history": [{"id": "history:12",
+        "subject": "history", "question": "Why did Rome fall?", "answer": "Many reasons.", "date": 1)"
+        + record + "}]}";
+}
+
+void TestRecords::readersAgree_data()
+{
+    // A document, and the same without its repeats: where a member name repeats, the last counts.
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("meaning");
+    const QByteArray none; // refused
+
+    QTest::newRow("day twice")
+        << QByteArray(R"({"day": "a", "today": [], "answeredToday": [], "history": [], "day": "b"})")
+        << QByteArray(R"({"day": "b", "today": [], "answeredToday": [], "history": []})");
+    QTest::newRow("day spelled with an escape")
+        << QByteArray(R"({"day": "a", "today": [], "answeredToday": [], "history": [], "d\u0061y": "b"})")
+        << QByteArray(R"({"day": "b", "today": [], "answeredToday": [], "history": []})");
+    QTest::newRow("history twice, the last empty")
+        << withRecord("").replace(R"("day": "2025-03-07")", R"("history": [], "day": "2025-03-07")").replace("}]}", R"(}], "answeredToday": ["x"], "history": []})")
+        << QByteArray(R"({"day": "2025-03-07", "today": [], "answeredToday": ["x"], "history": []})");
+    QTest::newRow("today invalid, then valid")
+        << QByteArray(R"({"today": null, "day": "d", "answeredToday": [], "history": [], "today": [{"id": "a:1", "subject": "a", "text": "t"}]})")
+        << QByteArray(R"({"day": "d", "answeredToday": [], "history": [], "today": [{"id": "a:1", "subject": "a", "text": "t"}]})");
+    QTest::newRow("today valid, then invalid")
+        << QByteArray(R"({"today": [], "day": "d", "answeredToday": [], "history": [], "today": null})") << none;
+    QTest::newRow("question text twice")
+        << QByteArray(R"({"day": "d", "answeredToday": [], "history": [], "today": [{"text": "old", "id": "a:1", "subject": "a", "text": "new"}]})")
+        << QByteArray(R"({"day": "d", "answeredToday": [], "history": [], "today": [{"id": "a:1", "subject": "a", "text": "new"}]})");
+
+    QTest::newRow("answer twice") << withRecord(R"(, "answer": "Second thoughts.")")
+                                  << withRecord("").replace("Many reasons.", "Second thoughts.");
+    QTest::newRow("date twice") << withRecord(R"(, "date": 2.5)") << withRecord("").replace(R"("date": 1)", R"("date": 2.5)");
+    QTest::newRow("date twice, the last a string") << withRecord(R"(, "date": "2001-01-01")") << none;
+    QTest::newRow("date a string, then a number")
+        << withRecord("").replace(R"("id": "history:12")", R"("date": "x", "id": "history:12")")
+        << withRecord("");
+    QTest::newRow("id twice") << withRecord(R"(, "id": "history:13")")
+                              << withRecord("").replace("history:12", "history:13");
+
+    // Other places where two readers could part.
+    QTest::newRow("negative zero date") << withRecord(R"(, "date": -0.0)") << withRecord("").replace(R"("date": 1)", R"("date": 0)");
+    QTest::newRow("integer past 64 bits")
+        << withRecord(R"(, "date": 18446744073709551615)")
+        << withRecord("").replace(R"("date": 1)", R"("date": 1.8446744073709552e19)");
+}
+
+void TestRecords::readersAgree()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, meaning);
+    const std::optional<State> expected = meaning.isEmpty() ? std::nullopt : StateCodec::decode(meaning);
+    QVERIFY(meaning.isEmpty() || expected);
+    QVERIFY(sameState(StateCodec::decode(json), expected));
+    QVERIFY(sameState(StateCodec::decodeWithQt(json), expected));
 }
 
 void TestRecords::toUnixMSecs_data()
