@@ -27,7 +27,7 @@ bool sameState(const State &a, const State &b)
         const AnswerRecord &x = a.history[i];
         const AnswerRecord &y = b.history[i];
         if (x.id != y.id || x.subject != y.subject || x.question != y.question || x.answer != y.answer
-            || !sameDate(x.date, y.date))
+            || !sameDate(x.date, y.date) || x.verdict != y.verdict)
             return false;
     }
     return true;

@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
+
+// The user's own verdict on an answer after the discussion; None when they gave none.
+enum class Verdict : quint8 { None, Right, Partly, Missed };
 
 // One answered question in the history; copies subject and wording so that
 // later edits of the bank never change what was answered.
@@ -15,9 +19,31 @@ struct AnswerRecord
     QString question;
     QString answer;
     double date = 0; // seconds since 2001-01-01 00:00:00 UTC
+    Verdict verdict = Verdict::None;
 };
 
 Q_DECLARE_METATYPE(AnswerRecord)
+
+// The stored names, "right", "partly" and "missed"; empty for None.
+inline std::string_view verdictName(Verdict v)
+{
+    switch (v) {
+    case Verdict::Right: return "right";
+    case Verdict::Partly: return "partly";
+    case Verdict::Missed: return "missed";
+    case Verdict::None: break;
+    }
+    return {};
+}
+
+// Any other name (another case, an empty text) is no verdict.
+inline Verdict verdictFromName(std::string_view name)
+{
+    for (const Verdict v : {Verdict::Right, Verdict::Partly, Verdict::Missed})
+        if (name == verdictName(v))
+            return v;
+    return Verdict::None;
+}
 
 namespace ReferenceDate {
 // Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC.

@@ -115,7 +115,7 @@ bool decodeRecord(const element &el, SharedStrings &shared, AnswerRecord &r)
     object obj;
     if (el.get_object().get(obj) != simdjson::SUCCESS)
         return false;
-    const Members<5> m(obj, {"id", "subject", "question", "answer", "date"});
+    const Members<6> m(obj, {"id", "subject", "question", "answer", "date", "verdict"});
     std::string_view id, subject, question;
     if (!m.string(0, id) || !m.string(1, subject) || !m.string(2, question) || !m.string(3, r.answer)
         || !m.number(4, r.date))
@@ -123,6 +123,9 @@ bool decodeRecord(const element &el, SharedStrings &shared, AnswerRecord &r)
     r.id = shared.get(id);
     r.subject = shared.get(subject);
     r.question = shared.get(question);
+    // Optional, and never a reason to refuse the file: any other value is no verdict.
+    std::string_view verdict;
+    r.verdict = m.string(5, verdict) ? verdictFromName(verdict) : Verdict::None;
     return true;
 }
 
@@ -255,6 +258,9 @@ std::optional<State> decodeWithQt(QByteArrayView json)
             || !date.isDouble())
             return std::nullopt;
         r.date = date.toDouble() + 0.0; // -0 is 0, as in the fast reader
+        const QJsonValue verdict = o.value(QLatin1String("verdict"));
+        if (verdict.isString())
+            r.verdict = verdictFromName(verdict.toString().toStdString());
         state.history.append(std::move(r));
     }
     return state;
@@ -372,6 +378,12 @@ QByteArray encode(const State &state)
         appendString(out, r.question);
         out += ",\n      \"subject\": ";
         appendString(out, r.subject);
+        // Only when set, so a history without verdicts is written as it always was.
+        if (const std::string_view verdict = verdictName(r.verdict); !verdict.empty()) {
+            out += ",\n      \"verdict\": \"";
+            out.append(verdict.data(), qsizetype(verdict.size()));
+            out += '"';
+        }
         out += "\n    }";
     }
     out += state.history.isEmpty() ? "],\n" : "\n  ],\n";

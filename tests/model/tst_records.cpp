@@ -25,6 +25,9 @@ private Q_SLOTS:
     void encodeLoneSurrogates();
     void datesRoundTripExactly();
     void encodeRefusesNonFiniteDate();
+    void decodeVerdict_data();
+    void decodeVerdict();
+    void encodeVerdictOnlyWhenSet();
     void readersAgree_data();
     void readersAgree();
     void toUnixMSecs_data();
@@ -41,7 +44,7 @@ bool sameRecords(const QList<AnswerRecord> &a, const QList<AnswerRecord> &b)
         const AnswerRecord &x = a[i];
         const AnswerRecord &y = b[i];
         if (x.id != y.id || x.subject != y.subject || x.question != y.question || x.answer != y.answer
-            || std::memcmp(&x.date, &y.date, sizeof x.date) != 0)
+            || std::memcmp(&x.date, &y.date, sizeof x.date) != 0 || x.verdict != y.verdict)
             return false;
     }
     return true;
@@ -277,6 +280,88 @@ static QByteArray withRecord(const QByteArray &record)
         + record + "}]}";
 }
 
+void TestRecords::decodeVerdict_data()
+{
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<Verdict>("verdict");
+
+    QTest::newRow("absent") << QByteArray() << Verdict::None;
+    QTest::newRow("right") << QByteArray(R"(, "verdict": "right")") << Verdict::Right;
+    QTest::newRow("partly") << QByteArray(R"(, "verdict": "partly")") << Verdict::Partly;
+    QTest::newRow("missed") << QByteArray(R"(, "verdict": "missed")") << Verdict::Missed;
+    QTest::newRow("escaped name") << QByteArray(R"(, "verdict": "\u006dissed")") << Verdict::Missed;
+    QTest::newRow("escaped member name") << QByteArray(R"(, "v\u0065rdict": "right")") << Verdict::Right;
+
+    // Wrong value or type: no verdict, and the file still loads.
+    QTest::newRow("other case") << QByteArray(R"(, "verdict": "Right")") << Verdict::None;
+    QTest::newRow("the button's text") << QByteArray(R"(, "verdict": "Got it")") << Verdict::None;
+    QTest::newRow("padded") << QByteArray(R"(, "verdict": " right")") << Verdict::None;
+    QTest::newRow("with a NUL") << QByteArray(R"(, "verdict": "right\u0000")") << Verdict::None;
+    QTest::newRow("empty") << QByteArray(R"(, "verdict": "")") << Verdict::None;
+    QTest::newRow("null") << QByteArray(R"(, "verdict": null)") << Verdict::None;
+    QTest::newRow("number") << QByteArray(R"(, "verdict": 1)") << Verdict::None;
+    QTest::newRow("boolean") << QByteArray(R"(, "verdict": true)") << Verdict::None;
+    QTest::newRow("array") << QByteArray(R"(, "verdict": ["right"])") << Verdict::None;
+    QTest::newRow("object") << QByteArray(R"(, "verdict": {"value": "right"})") << Verdict::None;
+    QTest::newRow("member name in another case") << QByteArray(R"(, "Verdict": "right")") << Verdict::None;
+}
+
+// Both readers: the fast one, and Qt's, which a file takes when its numbers need it.
+void TestRecords::decodeVerdict()
+{
+    QFETCH(QByteArray, member);
+    QFETCH(Verdict, verdict);
+    const QByteArray json = withRecord(member);
+    for (const auto &state : {StateCodec::decode(json), StateCodec::decodeWithQt(json)}) {
+        QVERIFY(state);
+        QCOMPARE(state->history.size(), 1);
+        QCOMPARE(state->history[0].verdict, verdict);
+        QCOMPARE(state->history[0].answer, QStringLiteral("Many reasons."));
+    }
+    // A number only Qt's reader takes sends the whole file down that path.
+    const auto slow = StateCodec::decode(QByteArray(json).replace(R"("date": 1)", R"("date": 123456789012345678901234)"));
+    QVERIFY(slow);
+    QCOMPARE(slow->history[0].verdict, verdict);
+}
+
+void TestRecords::encodeVerdictOnlyWhenSet()
+{
+    State state;
+    state.day = QStringLiteral("2025-03-07");
+    state.history = {{"history:12", "history", "Why?", "Rome.", 763043415.5},
+                     {"physics:1", "physics", "Sky?", "Blue.", 763043416, Verdict::Right},
+                     {"physics:2", "physics", "Sea?", "Salt.", 763043417, Verdict::Partly},
+                     {"physics:3", "physics", "Air?", "Thin.", 763043418, Verdict::Missed}};
+    const QByteArray record0 = "    {\n"
+                               "      \"answer\": \"Rome.\",\n"
+                               "      \"date\": 763043415.5,\n"
+                               "      \"id\": \"history:12\",\n"
+                               "      \"question\": \"Why?\",\n"
+                               "      \"subject\": \"history\"\n"
+                               "    }";
+    const QByteArray record1 = "    {\n"
+                               "      \"answer\": \"Blue.\",\n"
+                               "      \"date\": 763043416,\n"
+                               "      \"id\": \"physics:1\",\n"
+                               "      \"question\": \"Sky?\",\n"
+                               "      \"subject\": \"physics\",\n"
+                               "      \"verdict\": \"right\"\n"
+                               "    }";
+    const QByteArray out = StateCodec::encode(state);
+    QVERIFY(out.startsWith("{\n  \"answeredToday\": [],\n  \"day\": \"2025-03-07\",\n  \"history\": [\n"
+                           + record0 + ",\n" + record1 + ",\n"));
+    QVERIFY(out.contains("\"subject\": \"physics\",\n      \"verdict\": \"partly\"\n    },\n"));
+    QVERIFY(out.contains("\"subject\": \"physics\",\n      \"verdict\": \"missed\"\n    }\n  ],\n"));
+    QCOMPARE(out.count("verdict"), 3);
+    QVERIFY(sameState(StateCodec::decode(out), state));
+
+    // A history without verdicts is written exactly as before there were any.
+    state.history.resize(1);
+    QCOMPARE(StateCodec::encode(state),
+             "{\n  \"answeredToday\": [],\n  \"day\": \"2025-03-07\",\n  \"history\": [\n" + record0
+                 + "\n  ],\n  \"today\": []\n}\n");
+}
+
 void TestRecords::readersAgree_data()
 {
     // A document, and the same without its repeats: where a member name repeats, the last counts.
@@ -311,6 +396,12 @@ void TestRecords::readersAgree_data()
         << withRecord("");
     QTest::newRow("id twice") << withRecord(R"(, "id": "history:13")")
                               << withRecord("").replace("history:12", "history:13");
+    QTest::newRow("verdict twice") << withRecord(R"(, "verdict": "right", "verdict": "missed")")
+                                   << withRecord(R"(, "verdict": "missed")");
+    QTest::newRow("verdict, then a wrong one") << withRecord(R"(, "verdict": "right", "verdict": 3)")
+                                               << withRecord("");
+    QTest::newRow("verdict wrong, then right") << withRecord(R"(, "verdict": "nope", "verdict": "partly")")
+                                               << withRecord(R"(, "verdict": "partly")");
 
     // Other places where two readers could part.
     QTest::newRow("negative zero date") << withRecord(R"(, "date": -0.0)") << withRecord("").replace(R"("date": 1)", R"("date": 0)");
