@@ -88,7 +88,7 @@ Identity identityOf(const QString &path)
 }
 
 // For scenarios that run in a child process, where QVERIFY cannot report.
-struct Verdict
+struct ScenarioChecks
 {
     bool ok = true;
     bool check(bool condition, const char *what)
@@ -210,7 +210,7 @@ void TestStoreFaults::readOnlyStateFolder()
     const QString path = f.statePath();
 
     QVERIFY(runUnprivileged([&] {
-        Verdict v;
+        ScenarioChecks v;
         // Made in the process that runs the scenario: a thread does not survive the fork.
         env.writer = writerAfterFork();
         Store store(env);
