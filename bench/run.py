@@ -334,16 +334,16 @@ class Bench:
                     base = self.folder("stall-%d-%s-%d" % (n, name, i), self.states[n])
                     with open(self.log_path, "a") as err:
                         out = subprocess.run(self.pin([os.path.join(self.tools, "bench_stall"),
-                                                       os.path.join(base, "data"), self.bank, "3"] + extra),
+                                                       os.path.join(base, "data"), self.bank, "4"] + extra),
                                              stdout=subprocess.PIPE, stderr=err, text=True, timeout=180,
                                              env=self.env(base))
                     found = [int(m.group(1)) for m in re.finditer(r"^stall (\d+) \d+$", out.stdout, re.M)]
-                    if out.returncode != 0 or len(found) != 3:
+                    if out.returncode != 0 or len(found) != 4:
                         raise SystemExit("bench: bench_stall failed (see %s)" % self.log_path)
                     shutil.rmtree(base, ignore_errors=True)
                     if i:
-                        # The worst of the process's answers: the first may pay for a cold cache.
-                        self.samples.setdefault("%s_%d" % (name, n), []).append(max(found))
+                        # The worst of the process's answers after its first, which pays for cold caches.
+                        self.samples.setdefault("%s_%d" % (name, n), []).append(max(found[1:]))
 
     def engine(self):
         log("engine: pickToday, skipQuestion, askAnother on a bank of 1,000 with 900 answered")

@@ -1,6 +1,7 @@
 // The GUI thread's longest stall while an answer is recorded and saved, in the app's own panel
 // around a Store loaded from DATA, with the app's writer thread: a 1 ms timer on the GUI thread
-// and its worst lateness from the answer until word of its write has come back.
+// and its worst lateness from the answer until word of its write has come back, and for at
+// least a fixed window, so that every mode is watched as long.
 //
 //   bench_stall DATA BANK ROUNDS [--inline | --nosave]
 //
@@ -29,6 +30,7 @@ namespace {
 using Steady = std::chrono::steady_clock;
 constexpr int settleMs = 300;
 constexpr int afterMs = 5; // the queued word of the write and the panel's refresh after it
+constexpr auto windowMin = std::chrono::milliseconds(300);
 
 class NoOpener final : public UrlOpener
 {
@@ -111,10 +113,12 @@ int main(int argc, char **argv)
         }
         worst = {};
         last = Steady::now();
+        const Steady::time_point start = last;
         measuring = true;
         store.submitAnswer(QStringLiteral("An answer for the stall benchmark, round %1.").arg(done));
-        store.whenSaved(&store, [&] {
-            QTimer::singleShot(afterMs, [&] {
+        store.whenSaved(&store, [&, start] {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + windowMin - Steady::now());
+            QTimer::singleShot(std::max<int>(afterMs, int(left.count())), [&] {
                 measuring = false;
                 std::printf("stall %lld %lld\n",
                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(worst).count()),

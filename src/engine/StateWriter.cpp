@@ -4,6 +4,12 @@
 #include <exception>
 #include <thread>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 // Nothing thrown by a job reaches the thread that runs it: it is a failed write.
 StateWriter::Result runJob(const StateWriter::Job &job)
@@ -61,6 +67,10 @@ ThreadedStateWriter::~ThreadedStateWriter()
 
 void ThreadedStateWriter::run(const std::shared_ptr<Shared> &shared)
 {
+#ifdef Q_OS_LINUX
+    // Behind the GUI thread whenever both want a CPU: the panel answers first.
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+#endif
     std::unique_lock lock(shared->mutex);
     for (;;) {
         shared->wake.wait(lock, [&] { return shared->stop || shared->job.has_value(); });
