@@ -12,6 +12,7 @@ Environment: BENCH_RUNS (rounds after the warm-up, default 11, at least 5),
 BENCH_QUICK=1 (wake-ups over 60 s, scaled to 5 minutes, instead of 5 minutes).
 """
 import argparse
+import fcntl
 import glob
 import json
 import os
@@ -29,6 +30,7 @@ sys.path.insert(0, HERE)
 import gen_state  # noqa: E402
 
 MiB = 1024 * 1024
+SNAPSHOT_LOCK = "/tmp/pondly-debug-state.lock"
 
 
 def log(*parts):
@@ -462,8 +464,12 @@ def main():
             raise SystemExit("bench: %s is missing; build the release tree with PONDLY_BUILD_BENCH=ON" % tool)
     bench.prepare()
     try:
-        # Start-up first: the idle apps would answer "state" on the same bus.
-        bench.startup()
+        # Start-up first: the idle apps would answer "state" on the same bus. The snapshot file
+        # is one per machine: hold the lock the tests that start the app hold.
+        with open(SNAPSHOT_LOCK, "a") as lock:
+            log("waiting for the machine's snapshot lock (%s)" % SNAPSHOT_LOCK)
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            bench.startup()
         bench.start_idle_apps()
         bench.load()
         bench.save()

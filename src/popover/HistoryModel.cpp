@@ -18,7 +18,8 @@ HistoryModel::HistoryModel(QObject *parent)
 void HistoryModel::setHistory(const QList<AnswerRecord> &history, bool restart)
 {
     const qsizetype had = m_history.size();
-    const bool extends = history.size() >= had && (had == 0 || sameRecord(history.at(had - 1), m_history.last()));
+    // Read-only access only: the list is shared with the Store, and a write access would copy it.
+    const bool extends = history.size() >= had && (had == 0 || sameRecord(history.at(had - 1), m_history.constLast()));
     if (!extends)
         Q_EMIT historyReplaced();
     if (!extends || restart) {
