@@ -1,6 +1,7 @@
 #include "NotificationSender.h"
 #include "SnapshotReader.h"
 #include "shell/automation/AutomationProtocol.h"
+#include "l10n/Translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -38,9 +39,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pondlyctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PONDLY_VERSION));
+    const Translations translations;
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate("pondlyctl",
         "Drives a running Pondly through its automation hook on the session bus.\n"
         "\n"
         "Commands:\n"
@@ -60,18 +62,18 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     const QCommandLineOption snapshotOption(
         QStringLiteral("snapshot"),
-        QStringLiteral("Read the reply from <path> (default %1).")
+        QCoreApplication::translate("pondlyctl", "Read the reply from <path> (default %1).")
             .arg(QLatin1String(AutomationProtocol::defaultSnapshotPath)),
-        QStringLiteral("path"), QLatin1String(AutomationProtocol::defaultSnapshotPath));
+        QCoreApplication::translate("pondlyctl", "path"), QLatin1String(AutomationProtocol::defaultSnapshotPath));
     parser.addOption(snapshotOption);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("state, answer TEXT, skip or send RAW."),
-                                 QStringLiteral("command [argument]"));
+    parser.addPositionalArgument(QCoreApplication::translate("pondlyctl", "command"),
+                                 QCoreApplication::translate("pondlyctl", "state, answer TEXT, skip or send RAW."),
+                                 QCoreApplication::translate("pondlyctl", "command [argument]"));
     // An answer may start with "-"; only what comes before the command is an option.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
 
     if (!parser.parse(QCoreApplication::arguments()))
-        return fail(parser.errorText() + QStringLiteral(" (see --help)"), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "%1 (see --help)").arg(parser.errorText()), Usage);
     if (parser.isSet(QStringLiteral("help")) || parser.optionNames().contains(QLatin1String("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return Ok;
@@ -103,13 +105,13 @@ int main(int argc, char *argv[])
         command = args.at(1);
         waitMs = rawCommandWaitMs;
     } else if (verb.isEmpty()) {
-        return fail(QStringLiteral("no command given (see --help)"), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "no command given (see --help)"), Usage);
     } else if (verb == QLatin1String("answer") || verb == QLatin1String("send")) {
-        return fail(QStringLiteral("%1 takes exactly one argument; quote it").arg(verb), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "%1 takes exactly one argument; quote it").arg(verb), Usage);
     } else if (verb == QLatin1String("state") || verb == QLatin1String("skip")) {
-        return fail(QStringLiteral("%1 takes no argument").arg(verb), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "%1 takes no argument").arg(verb), Usage);
     } else {
-        return fail(QStringLiteral("unknown command \"%1\" (see --help)").arg(verb), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "unknown command \"%1\" (see --help)").arg(verb), Usage);
     }
 
     SnapshotReader reader(parser.value(snapshotOption), requiredMember);
@@ -117,9 +119,9 @@ int main(int argc, char *argv[])
 
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return fail(QStringLiteral("no session bus to reach Pondly on"), NoAnswer);
+        return fail(QCoreApplication::translate("pondlyctl", "no session bus to reach Pondly on"), NoAnswer);
     if (!NotificationSender::send(bus, command))
-        return fail(QStringLiteral("could not send the command on the session bus"), NoAnswer);
+        return fail(QCoreApplication::translate("pondlyctl", "could not send the command on the session bus"), NoAnswer);
     if (waitMs == 0)
         return Ok;
 
@@ -128,7 +130,7 @@ int main(int argc, char *argv[])
         return Ok;
     }
     if (mustAnswer)
-        return fail(QStringLiteral("no answer from Pondly within 3 seconds; is it running?"),
+        return fail(QCoreApplication::translate("pondlyctl", "no answer from Pondly within 3 seconds; is it running?"),
                     NoAnswer);
     return Ok;
 }
