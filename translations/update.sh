@@ -5,7 +5,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
-[ -f "$build/CMakeCache.txt" ] || cmake --preset default -S "$here/.." >/dev/null
+[ -f "$build/CMakeCache.txt" ] || (cd "$here/.." && cmake --preset default >/dev/null)
 cmake --build "$build" --target update_translations
 python3 "$here/fill.py" "$here/pending.tsv"
 # Once more, so the filled files are in lupdate's own layout.
