@@ -332,7 +332,7 @@ Commands:
 Exit status: 0 on success; 1 when there is no session bus or no app answered
 state or answer within 3 seconds; 2 for a usage error.
 Options go before the command; everything after it is taken as it is.</source>
-        <translation>Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus.
+        <translation type="vanished">Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus.
 
 Befehle:
   state         Den Zustand der App ausgeben (Menütitel, aktuelle Frage,
@@ -360,7 +360,7 @@ Optionen stehen vor dem Befehl; alles danach wird genommen, wie es ist.</transla
     </message>
     <message>
         <source>state, answer TEXT, skip or send RAW.</source>
-        <translation>state, answer TEXT, skip oder send ROH.</translation>
+        <translation type="vanished">state, answer TEXT, skip oder send ROH.</translation>
     </message>
     <message>
         <source>command [argument]</source>
@@ -401,6 +401,109 @@ Optionen stehen vor dem Befehl; alles danach wird genommen, wie es ist.</transla
     <message>
         <source>command</source>
         <translation>Befehl</translation>
+    </message>
+    <message>
+        <source>export: %1 (see --help)</source>
+        <translation>export: %1 (siehe --help)</translation>
+    </message>
+    <message>
+        <source>export takes no argument but --format and --output (see --help)</source>
+        <translation>export nimmt außer --format und --output kein Argument (siehe --help)</translation>
+    </message>
+    <message>
+        <source>unknown export format &quot;%1&quot;; use markdown, csv or json</source>
+        <translation>unbekanntes Exportformat „%1“; möglich sind markdown, csv oder json</translation>
+    </message>
+    <message>
+        <source>--output needs a file name</source>
+        <translation>--output braucht einen Dateinamen</translation>
+    </message>
+    <message>
+        <source>no data folder to find the history in (is HOME set?)</source>
+        <translation>kein Datenordner, in dem der Verlauf liegen könnte (ist HOME gesetzt?)</translation>
+    </message>
+    <message>
+        <source>no Pondly history at %1</source>
+        <translation>kein Pondly-Verlauf unter %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: not a Pondly state file</source>
+        <translation>%1 lässt sich nicht lesen: keine Pondly-Zustandsdatei</translation>
+    </message>
+    <message>
+        <source>cannot write the history to standard output</source>
+        <translation>der Verlauf lässt sich nicht auf die Standardausgabe schreiben</translation>
+    </message>
+    <message>
+        <source>%1 is Pondly&apos;s state file; export to another file</source>
+        <translation>%1 ist Pondlys Zustandsdatei; exportiere in eine andere Datei</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 lässt sich nicht schreiben: %2</translation>
+    </message>
+    <message>
+        <source>Drives a running Pondly through its automation hook on the session bus, and
+exports the history of answers.
+
+Commands:
+  state         Print the app&apos;s state (menu title, current question, counts).
+  answer TEXT   Answer the current question with TEXT and print the menu title
+                and the address the answer would open (&quot;nil&quot; when nothing was
+                recorded). No browser is opened.
+  skip          Swap the current question for another. Prints nothing; the
+                app sends no reply, so success only means the request was sent.
+  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
+                appears within 1 second; succeeds once sent either way.
+  export [--format markdown|csv|json] [--output FILE]
+                Print every answer, or write them to FILE (replaced whole, and
+                only once complete). Read from the state file, Oxlet/state.json
+                under $XDG_DATA_HOME (default ~/.local/share), which is never
+                changed; Pondly need not be running. Markdown by default: one
+                section per day, newest first. CSV and JSON: one record per
+                answer, oldest first, dates in ISO 8601 with the local offset.
+
+Exit status: 0 on success; 1 when there is no session bus or no app answered
+state or answer within 3 seconds, or export could not read the state file or
+write FILE; 2 for a usage error.
+Options go before the command (export&apos;s own after it); everything after the
+command is taken as it is.</source>
+        <translation>Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus und
+exportiert den Verlauf der Antworten.
+
+Befehle:
+  state         Den Zustand der App ausgeben (Menütitel, aktuelle Frage,
+                Zähler).
+  answer TEXT   Die aktuelle Frage mit TEXT beantworten und den Menütitel und
+                die Adresse ausgeben, die die Antwort öffnen würde („nil“,
+                wenn nichts gespeichert wurde). Es öffnet sich kein Browser.
+  skip          Die aktuelle Frage gegen eine andere tauschen. Gibt nichts aus;
+                die App antwortet nicht, Erfolg heißt also nur: gesendet.
+  send ROH      ROH unverändert als Befehl senden. Gibt einen Schnappschuss
+                aus, wenn binnen 1 Sekunde einer erscheint; gelingt in jedem
+                Fall, sobald gesendet.
+  export [--format markdown|csv|json] [--output DATEI]
+                Alle Antworten ausgeben oder in DATEI schreiben (als Ganzes
+                ersetzt, erst wenn vollständig). Gelesen wird die Zustandsdatei
+                Oxlet/state.json unter $XDG_DATA_HOME (Standard:
+                ~/.local/share), die nie verändert wird; Pondly muss nicht
+                laufen. Standard ist Markdown: ein Abschnitt pro Tag, neueste
+                zuerst. CSV und JSON: ein Eintrag pro Antwort, älteste zuerst,
+                Daten in ISO 8601 mit dem lokalen Versatz.
+
+Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt, keine App binnen
+3 Sekunden auf state oder answer geantwortet hat oder export die Zustandsdatei
+nicht lesen oder DATEI nicht schreiben konnte; 2 bei falschem Aufruf.
+Optionen stehen vor dem Befehl (die von export danach); alles nach dem Befehl
+wird genommen, wie es ist.</translation>
+    </message>
+    <message>
+        <source>state, answer TEXT, skip, send RAW or export.</source>
+        <translation>state, answer TEXT, skip, send ROH oder export.</translation>
     </message>
 </context>
 </TS>

@@ -332,7 +332,7 @@ Commands:
 Exit status: 0 on success; 1 when there is no session bus or no app answered
 state or answer within 3 seconds; 2 for a usage error.
 Options go before the command; everything after it is taken as it is.</source>
-        <translation>Pilote un Pondly lancé via son interface d’automatisation (bus de session).
+        <translation type="vanished">Pilote un Pondly lancé via son interface d’automatisation (bus de session).
 
 Commandes&#xa0;:
   state         Affiche l’état de l’app (titre du menu, question en cours,
@@ -362,7 +362,7 @@ Les options précèdent la commande&#x202f;; tout ce qui suit est pris tel quel.
     </message>
     <message>
         <source>state, answer TEXT, skip or send RAW.</source>
-        <translation>state, answer TEXTE, skip ou send BRUT.</translation>
+        <translation type="vanished">state, answer TEXTE, skip ou send BRUT.</translation>
     </message>
     <message>
         <source>command [argument]</source>
@@ -403,6 +403,111 @@ Les options précèdent la commande&#x202f;; tout ce qui suit est pris tel quel.
     <message>
         <source>command</source>
         <translation>commande</translation>
+    </message>
+    <message>
+        <source>export: %1 (see --help)</source>
+        <translation>export&#xa0;: %1 (voir --help)</translation>
+    </message>
+    <message>
+        <source>export takes no argument but --format and --output (see --help)</source>
+        <translation>export ne prend aucun argument hormis --format et --output (voir --help)</translation>
+    </message>
+    <message>
+        <source>unknown export format &quot;%1&quot;; use markdown, csv or json</source>
+        <translation>format d’export inconnu «&#xa0;%1&#xa0;»&#xa0;; utilisez markdown, csv ou json</translation>
+    </message>
+    <message>
+        <source>--output needs a file name</source>
+        <translation>--output demande un nom de fichier</translation>
+    </message>
+    <message>
+        <source>no data folder to find the history in (is HOME set?)</source>
+        <translation>aucun dossier de données où trouver l’historique (HOME est-il défini&#xa0;?)</translation>
+    </message>
+    <message>
+        <source>no Pondly history at %1</source>
+        <translation>aucun historique Pondly dans %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>impossible de lire %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: not a Pondly state file</source>
+        <translation>impossible de lire %1&#xa0;: ce n’est pas un fichier d’état de Pondly</translation>
+    </message>
+    <message>
+        <source>cannot write the history to standard output</source>
+        <translation>impossible d’écrire l’historique sur la sortie standard</translation>
+    </message>
+    <message>
+        <source>%1 is Pondly&apos;s state file; export to another file</source>
+        <translation>%1 est le fichier d’état de Pondly&#xa0;; exportez vers un autre fichier</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>impossible d’écrire %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Drives a running Pondly through its automation hook on the session bus, and
+exports the history of answers.
+
+Commands:
+  state         Print the app&apos;s state (menu title, current question, counts).
+  answer TEXT   Answer the current question with TEXT and print the menu title
+                and the address the answer would open (&quot;nil&quot; when nothing was
+                recorded). No browser is opened.
+  skip          Swap the current question for another. Prints nothing; the
+                app sends no reply, so success only means the request was sent.
+  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
+                appears within 1 second; succeeds once sent either way.
+  export [--format markdown|csv|json] [--output FILE]
+                Print every answer, or write them to FILE (replaced whole, and
+                only once complete). Read from the state file, Oxlet/state.json
+                under $XDG_DATA_HOME (default ~/.local/share), which is never
+                changed; Pondly need not be running. Markdown by default: one
+                section per day, newest first. CSV and JSON: one record per
+                answer, oldest first, dates in ISO 8601 with the local offset.
+
+Exit status: 0 on success; 1 when there is no session bus or no app answered
+state or answer within 3 seconds, or export could not read the state file or
+write FILE; 2 for a usage error.
+Options go before the command (export&apos;s own after it); everything after the
+command is taken as it is.</source>
+        <translation>Pilote un Pondly lancé via son interface d’automatisation (bus de session) et
+exporte l’historique des réponses.
+
+Commandes&#xa0;:
+  state         Affiche l’état de l’app (titre du menu, question en cours,
+                compteurs).
+  answer TEXTE  Répond à la question en cours par TEXTE et affiche le titre du
+                menu et l’adresse que la réponse ouvrirait («&#xa0;nil&#xa0;» si rien
+                n’a été enregistré). Aucun navigateur ne s’ouvre.
+  skip          Remplace la question en cours par une autre. N’affiche rien&#xa0;;
+                l’app ne répond pas, donc un succès signifie seulement que la
+                demande est partie.
+  send BRUT     Envoie BRUT tel quel comme commande. Affiche un instantané s’il
+                en paraît un dans la seconde&#xa0;; réussit dès l’envoi dans tous
+                les cas.
+  export [--format markdown|csv|json] [--output FICHIER]
+                Affiche toutes les réponses, ou les écrit dans FICHIER (remplacé
+                en entier, une fois complet). Lit le fichier d’état
+                Oxlet/state.json sous $XDG_DATA_HOME (par défaut
+                ~/.local/share), qui n’est jamais modifié&#xa0;; Pondly n’a pas
+                besoin de tourner. Markdown par défaut&#xa0;: une section par jour,
+                la plus récente d’abord. CSV et JSON&#xa0;: un enregistrement par
+                réponse, le plus ancien d’abord, dates en ISO 8601 avec le
+                décalage local.
+
+Code de sortie&#xa0;: 0 en cas de succès&#xa0;; 1 s’il n’y a pas de bus de session, si
+aucune app n’a répondu à state ou answer en 3 secondes, ou si export n’a pu
+lire le fichier d’état ou écrire FICHIER&#xa0;; 2 en cas d’erreur d’utilisation.
+Les options précèdent la commande (celles d’export la suivent)&#xa0;; tout ce qui
+suit la commande est pris tel quel.</translation>
+    </message>
+    <message>
+        <source>state, answer TEXT, skip, send RAW or export.</source>
+        <translation>state, answer TEXTE, skip, send BRUT ou export.</translation>
     </message>
 </context>
 </TS>
