@@ -295,6 +295,12 @@ void PopoverView::toggleHistory()
     setBack(0);
 }
 
+void PopoverView::openHistory()
+{
+    setShowHistory(true);
+    setBack(0);
+}
+
 void PopoverView::toggleLaunchAtLogin()
 {
     m_store.setLaunchAtLogin(!m_store.launchAtLogin());

@@ -47,6 +47,9 @@ public:
     QString answer() const { return m_answer; }
     bool editorFocused() const { return m_editorFocused; }
 
+    // Shows the history screen, as the footer's history button does when it is closed.
+    void openHistory();
+
     // The record `back` steps to, newest first; nothing when back is 0 or past the oldest.
     std::optional<AnswerRecord> lookBackRecord() const;
 

@@ -1,7 +1,7 @@
 # Tests of the application shell (entry, tray item, panel, single instance, updates, packaging).
 set(_here ${CMAKE_CURRENT_LIST_DIR})
 
-foreach(t panelplacement updatefeed updatecontroller trayitem singleinstance)
+foreach(t panelplacement updatefeed updatecontroller trayitem traytooltip platformchoice singleinstance)
   pondly_add_test(shell_${t} SOURCES ${_here}/tst_${t}.cpp LIBS pondly_shell)
   target_include_directories(shell_${t} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endforeach()

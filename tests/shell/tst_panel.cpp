@@ -3,6 +3,7 @@
 #include "shell/TrayItem.h"
 #include "shell/UpdateDialog.h"
 #include "engine/Store.h"
+#include "popover/PopoverView.h"
 #include "engine/XdgAutostartService.h"
 #include "support/TestSupport.h"
 
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void updatesWithoutFeedNameThePackageManager();
     void newerVersionOffersItsPage();
     void quitLeavesAtOnce();
+    void trayComesAndGoes();
+    void trayMenuReachesThePanel();
     void halfTypedAnswerSurvivesClosing();
     void panelFollowsTheContentHeight();
     void startAtLoginWritesTheAutostartEntry();
@@ -197,6 +200,62 @@ void tst_Panel::quitLeavesAtOnce()
 {
     Harness h;
     h.app->actions().quitApplication();
+    QCOMPARE(h.quits, 1);
+}
+
+// A tray host that appears and vanishes several times: the window and the item take turns,
+// and the one view keeps what was typed.
+void tst_Panel::trayComesAndGoes()
+{
+    Harness h(false);
+    PanelWindow *panel = h.app->panel();
+    h.app->start();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    auto *editor = panel->findChild<QPlainTextEdit *>();
+    QVERIFY(editor);
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("Prot"));
+
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        h.app->setTrayAvailable(true);
+        QVERIFY(h.app->trayItem());
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(panel->mode(), PanelWindow::Mode::Panel);
+        QVERIFY(panel->windowFlags() & Qt::FramelessWindowHint);
+        Q_EMIT h.app->trayItem()->clicked();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCOMPARE(panel->findChild<QPlainTextEdit *>(), editor);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("Prot"));
+
+        h.app->setTrayAvailable(false);
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCOMPARE(panel->mode(), PanelWindow::Mode::Window);
+        QVERIFY(!(panel->windowFlags() & Qt::FramelessWindowHint));
+        QCOMPARE(panel->windowTitle(), QStringLiteral("Pondly"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("Prot"));
+    }
+    QCOMPARE(h.store->history().size(), 0);
+}
+
+void tst_Panel::trayMenuReachesThePanel()
+{
+    Harness h;
+    h.store->submitAnswer(QStringLiteral("Proteins"));
+    h.app->start();
+    PanelWindow *panel = h.app->panel();
+    auto *view = qobject_cast<PopoverView *>(panel->content());
+    QVERIFY(view);
+
+    Q_EMIT h.app->trayItem()->historyRequested();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QTRY_COMPARE(view->screen(), PopoverView::Screen::History);
+    // Asked again while open: it stays, on the history.
+    Q_EMIT h.app->trayItem()->historyRequested();
+    QVERIFY(panel->isVisible());
+    QTRY_COMPARE(view->screen(), PopoverView::Screen::History);
+
+    // Quit from the menu goes the footer's way.
+    Q_EMIT h.app->trayItem()->quitRequested();
     QCOMPARE(h.quits, 1);
 }
 
