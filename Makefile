@@ -2,7 +2,8 @@
 DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libsimdjson-dev \
 	xvfb xauth dbus dbus-x11 fonts-quicksand fonts-dejavu-core \
-	appstream desktop-file-utils faketime dpkg-dev file
+	appstream desktop-file-utils faketime dpkg-dev file \
+	qt6-base-private-dev trayer xdotool x11-utils at-spi2-core python3-pyatspi
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)

@@ -16,3 +16,18 @@ add_test(NAME shell_desktopfile
   COMMAND desktop-file-validate ${PROJECT_SOURCE_DIR}/packaging/org.pondly.Pondly.desktop)
 add_test(NAME shell_install_layout
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${_here}/install_layout.cmake)
+
+# The tray item with real hosts: the real app, a StatusNotifierWatcher of the test's own on a
+# private bus, and trayer on an X server of its own (its tray would reach other tests' apps).
+add_executable(shell_trayhosts ${_here}/tst_trayhosts.cpp)
+target_link_libraries(shell_trayhosts PRIVATE Qt6::Gui Qt6::DBus Qt6::Test pondly_warnings)
+target_compile_definitions(shell_trayhosts PRIVATE PONDLY_BUILD_DIR="${PROJECT_BINARY_DIR}")
+set_target_properties(shell_trayhosts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(shell_trayhosts pondly)
+set(_own_x xvfb-run -a -s "-screen 0 1280x800x24")
+add_test(NAME shell_trayhosts
+  COMMAND ${_own_x} $<TARGET_FILE:shell_trayhosts> statusNotifierComesAndGoes xembedTrayComesAndGoes)
+add_test(NAME shell_tray_menu_screenshot COMMAND ${_own_x} $<TARGET_FILE:shell_trayhosts> trayMenuScreenshot)
+set_tests_properties(shell_trayhosts shell_tray_menu_screenshot PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300)
+set_tests_properties(shell_tray_menu_screenshot PROPERTIES LABELS screenshots)
