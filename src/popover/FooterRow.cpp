@@ -56,6 +56,6 @@ FooterRow::FooterRow(QWidget *parent)
 
 void FooterRow::setState(bool launchAtLogin, bool historyShown, int records)
 {
-    m_launchAtLogin->setChecked(launchAtLogin);
+    m_launchAtLogin->setValue(launchAtLogin);
     m_history->setText(historyShown ? tr("← Back") : tr("History (%n)", nullptr, records));
 }

@@ -4,6 +4,8 @@
 #include "Palette.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,6 +46,35 @@ bool MiniCheckBox::hitButton(const QPoint &pos) const
 
 void MiniCheckBox::nextCheckState()
 {
+}
+
+void MiniCheckBox::setValue(bool checked)
+{
+    m_value = checked;
+    m_settingValue = true;
+    setChecked(checked);
+    m_settingValue = false;
+}
+
+void MiniCheckBox::checkStateSet()
+{
+    QCheckBox::checkStateSet();
+    if (m_settingValue || isChecked() == m_value)
+        return;
+    // Put back what the owner shows, then ask as a click would; the owner sets the result.
+    QTimer::singleShot(0, this, [this] {
+        setValue(m_value);
+        click();
+    });
+}
+
+void MiniCheckBox::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QCheckBox::keyPressEvent(event);
 }
 
 void MiniCheckBox::focusInEvent(QFocusEvent *event)

@@ -1,5 +1,6 @@
 #include "PopoverView.h"
 
+#include "Accessibility.h"
 #include "AppActions.h"
 #include "ChevronButton.h"
 #include "DoneCard.h"
@@ -53,6 +54,7 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     , m_refreshTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("popover"));
+    Accessibility::installRoles();
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Holds the focus while the editor is away, so that it does not land on a footer control.
     setFocusPolicy(Qt::ClickFocus);

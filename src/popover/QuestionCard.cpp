@@ -44,10 +44,14 @@ void QuestionCard::setQuestion(const Question &question)
     // Unicode upper-casing, not the locale's (no Turkish dotted I).
     m_pill.setText(question.subject.toUpper());
     m_text.setText(question.text);
-    setAccessibleName(question.text);
-    setAccessibleDescription(question.subject);
+    setAccessibleName(accessibleText(question));
     updateGeometry();
     update();
+}
+
+QString QuestionCard::accessibleText(const Question &question)
+{
+    return tr("%1: %2").arg(question.subject, question.text);
 }
 
 QuestionCard::Geometry QuestionCard::layout(qreal width) const

@@ -31,3 +31,9 @@ add_test(NAME shell_tray_menu_screenshot COMMAND ${_own_x} $<TARGET_FILE:shell_t
 set_tests_properties(shell_trayhosts shell_tray_menu_screenshot PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300)
 set_tests_properties(shell_tray_menu_screenshot PROPERTIES LABELS screenshots)
+
+# The panel through AT-SPI, as a screen reader reads and drives it; the system's python,
+# which has pyatspi. Its own X server and bus, with the accessibility bus on it.
+add_test(NAME shell_screenreader
+  COMMAND ${_own_x} dbus-run-session -- /usr/bin/python3 ${_here}/atspi_screenreader.py ${PROJECT_BINARY_DIR})
+set_tests_properties(shell_screenreader PROPERTIES TIMEOUT 300)
