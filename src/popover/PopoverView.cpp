@@ -145,6 +145,7 @@ void PopoverView::buildScreens()
 void PopoverView::buildFooter()
 {
     m_footer = new FooterRow(this);
+    m_footer->setUpdatesFromFeed(m_actions.updatesFromFeed());
     connect(m_footer, &FooterRow::launchAtLoginToggled, this, &PopoverView::toggleLaunchAtLogin);
     connect(m_footer, &FooterRow::historyToggled, this, &PopoverView::toggleHistory);
     connect(m_footer, &FooterRow::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });

@@ -5,6 +5,7 @@
 #include "popover/AnswerEditor.h"
 #include "popover/CapsuleButton.h"
 #include "popover/DateText.h"
+#include "popover/FooterRow.h"
 #include "popover/HistoryModel.h"
 #include "popover/HistoryScreen.h"
 #include "popover/PlainButton.h"
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void historyShowsNewRecordWhileOpen();
     void footerHistoryButton();
     void footerActions();
+    void keyboardWalk();
     void launchAtLoginCheckbox_data();
     void launchAtLoginCheckbox();
     void marksAndTallyAfterExtraQuestion();
@@ -649,7 +651,12 @@ void TestPopoverView::footerActions()
     auto *updates = f.find<PlainButton>("updatesButton");
     auto *quit = f.find<PlainButton>("quitButton");
     QCOMPARE(updates->text(), QStringLiteral("Updates"));
-    QCOMPARE(updates->toolTip(), QStringLiteral("Check for updates — they also install themselves automatically"));
+    // Nothing installs itself: the tooltip names where a new version comes from.
+    QCOMPARE(updates->toolTip(), QStringLiteral("Check for updates — they come from your package manager"));
+    FooterRow withFeed;
+    withFeed.setUpdatesFromFeed(true);
+    QCOMPARE(withFeed.findChild<PlainButton *>(QStringLiteral("updatesButton"))->toolTip(),
+             QStringLiteral("Check for updates — a new version is offered on its release page; nothing installs itself"));
     QCOMPARE(quit->text(), QStringLiteral("Quit"));
     QVERIFY(quit->toolTip().isEmpty());
     QVERIFY(f.find("launchAtLoginCheckBox")->toolTip().isEmpty());
@@ -660,6 +667,56 @@ void TestPopoverView::footerActions()
     click(f, quit);
     QCOMPARE(f.actions.quits, 1);
     QCOMPARE(f.actions.updateChecks, 1);
+}
+
+// Tab walks the controls in reading order, Shift+Tab back; Space and Return press; a toggle
+// from outside a click (a screen reader's) asks like a click.
+void TestPopoverView::keyboardWalk()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    f.writeState({record(QStringLiteral("biology:1"), QStringLiteral("What is a gene?"), QStringLiteral("DNA"), 1000)});
+    QVERIFY(f.start());
+    f.settle();
+    QTRY_VERIFY(f.find("answerEditor")->hasFocus());
+    type(f, QStringLiteral("x"));
+    const QStringList reading{QStringLiteral("answerEditor"), QStringLiteral("skipButton"), QStringLiteral("answerButton"),
+                              QStringLiteral("launchAtLoginCheckBox"), QStringLiteral("historyButton"),
+                              QStringLiteral("updatesButton"), QStringLiteral("quitButton"), QStringLiteral("backButton"),
+                              QStringLiteral("answerEditor")};
+    QStringList walked{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < reading.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(walked, reading);
+    QStringList back{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < reading.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        back.append(QApplication::focusWidget()->objectName());
+    }
+    std::reverse(back.begin(), back.end());
+    QCOMPARE(back, reading);
+
+    auto *history = f.find<PlainButton>("historyButton");
+    history->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(history, Qt::Key_Return);
+    QTRY_COMPARE(f.view->screen(), Screen::History);
+    QTest::keyClick(history, Qt::Key_Space);
+    QTRY_COMPARE(f.view->screen(), Screen::Question);
+
+    auto *box = f.find<QAbstractButton>("launchAtLoginCheckBox");
+    box->toggle();
+    QTRY_VERIFY(f.store->launchAtLogin());
+    QTRY_VERIFY(box->isChecked());
+    f.loginItems->registerSucceeds = false;
+    f.store->setLaunchAtLogin(false);
+    QTRY_VERIFY(!box->isChecked());
+    box->toggle();
+    // Refused by the system: the box shows what it reports.
+    QTRY_COMPARE(f.loginItems->requests.count(QStringLiteral("register")), 2);
+    QTRY_VERIFY(!box->isChecked());
+    QVERIFY(!f.store->launchAtLogin());
 }
 
 void TestPopoverView::launchAtLoginCheckbox_data()
