@@ -14,6 +14,7 @@
 #include "ScreenStack.h"
 #include "ShadowCaster.h"
 #include "Shortcuts.h"
+#include "Typography.h"
 #include "engine/Store.h"
 
 #include <QEvent>
@@ -58,7 +59,7 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Holds the focus while the editor is away, so that it does not land on a footer control.
     setFocusPolicy(Qt::ClickFocus);
-    setFixedWidth(panelWidth);
+    setFixedWidth(panelWidth());
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -153,6 +154,11 @@ void PopoverView::buildFooter()
     layout()->addWidget(m_footer);
 }
 
+int PopoverView::panelWidth()
+{
+    return Typography::scaled(380);
+}
+
 std::optional<AnswerRecord> PopoverView::lookBackRecord() const
 {
     const QList<AnswerRecord> &history = m_store.history();
@@ -224,13 +230,13 @@ void PopoverView::refresh()
         focusEditor();
 
     invalidateLayouts(this);
-    const int height = heightForWidth(panelWidth);
+    const int height = heightForWidth(panelWidth());
     m_refreshed = true;
     if (height != m_preferredHeight) {
         m_preferredHeight = height;
         updateGeometry();
         if (isWindow())
-            resize(panelWidth, height);
+            resize(panelWidth(), height);
         Q_EMIT contentSizeChanged();
     }
     update();
@@ -313,7 +319,7 @@ void PopoverView::toggleLaunchAtLogin()
 
 QSize PopoverView::sizeHint() const
 {
-    return {panelWidth, heightForWidth(panelWidth)};
+    return {panelWidth(), heightForWidth(panelWidth())};
 }
 
 QSize PopoverView::minimumSizeHint() const

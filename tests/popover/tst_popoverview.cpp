@@ -11,6 +11,7 @@
 #include "popover/PlainButton.h"
 #include "popover/ProgressMarks.h"
 #include "popover/QuestionCard.h"
+#include "popover/Typography.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -56,6 +58,8 @@ private Q_SLOTS:
     void footerHistoryButton();
     void footerActions();
     void keyboardWalk();
+    void desktopTextSize_data();
+    void desktopTextSize();
     void launchAtLoginCheckbox_data();
     void launchAtLoginCheckbox();
     void marksAndTallyAfterExtraQuestion();
@@ -719,6 +723,43 @@ void TestPopoverView::keyboardWalk()
     QVERIFY(!f.store->launchAtLogin());
 }
 
+void TestPopoverView::desktopTextSize_data()
+{
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("editorText");
+    QTest::newRow("default 9 pt") << 9.0 << 380 << 13;
+    QTest::newRow("14 pt") << 14.0 << 591 << 20;
+    QTest::newRow("16 pt") << 16.0 << 676 << 23;
+    // Far ends: followed only so far, so the panel stays usable and on screen.
+    QTest::newRow("6 pt") << 6.0 << 304 << 10;
+    QTest::newRow("30 pt") << 30.0 << 760 << 26;
+}
+
+void TestPopoverView::desktopTextSize()
+{
+    QFETCH(qreal, points);
+    QFETCH(int, width);
+    QFETCH(int, editorText);
+    Typography::setDesktopPointSize(points);
+    auto restore = qScopeGuard([] { Typography::setDesktopPointSize(0); });
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    f.settle();
+    QCOMPARE(f.view->width(), width);
+    QCOMPARE(f.find("answerEditor")->font().pixelSize(), editorText);
+    // Every control still fits its text and the panel fits a small laptop screen.
+    for (const char *name : {"answerButton", "skipButton", "launchAtLoginCheckBox", "quitButton"}) {
+        QWidget *w = f.find(name);
+        QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(), name);
+    }
+    QVERIFY2(f.window->height() <= 760, qPrintable(QString::number(f.window->height())));
+    type(f, QStringLiteral("one"));
+    click(f, f.find("answerButton"));
+    QTRY_COMPARE(f.store->history().size(), 1);
+}
+
 void TestPopoverView::launchAtLoginCheckbox_data()
 {
     QTest::addColumn<bool>("registers");
@@ -816,8 +857,8 @@ void TestPopoverView::panelFollowsContentHeight()
                                                            "explanations offered since Gibbon do historians still take "
                                                            "seriously today, and why?")});
     QVERIFY(f.start());
-    QCOMPARE(f.view->width(), PopoverView::panelWidth);
-    QCOMPARE(f.window->width(), PopoverView::panelWidth);
+    QCOMPARE(f.view->width(), PopoverView::panelWidth());
+    QCOMPARE(f.window->width(), PopoverView::panelWidth());
     QSignalSpy resized(f.view, &PopoverView::contentSizeChanged);
     const int shortHeight = f.window->height();
     QCOMPARE(shortHeight, f.view->sizeHint().height());
