@@ -1,3 +1,4 @@
+#include "ExportCommand.h"
 #include "NotificationSender.h"
 #include "SnapshotReader.h"
 #include "shell/automation/AutomationProtocol.h"
@@ -6,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -16,6 +18,11 @@ constexpr int answerTimeoutMs = 3000;
 constexpr int rawCommandWaitMs = 1000;
 
 enum ExitCode { Ok = 0, NoAnswer = 1, Usage = 2 };
+
+bool asksForHelp(const QStringList &arguments)
+{
+    return arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"));
+}
 
 int fail(const QString &message, int code)
 {
@@ -41,7 +48,8 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Drives a running Pondly through its automation hook on the session bus.\n"
+        "Drives a running Pondly through its automation hook on the session bus, and\n"
+        "exports the history of answers.\n"
         "\n"
         "Commands:\n"
         "  state         Print the app's state (menu title, current question, counts).\n"
@@ -52,10 +60,19 @@ int main(int argc, char *argv[])
         "                app sends no reply, so success only means the request was sent.\n"
         "  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one\n"
         "                appears within 1 second; succeeds once sent either way.\n"
+        "  export [--format markdown|csv|json] [--output FILE]\n"
+        "                Print every answer, or write them to FILE (replaced whole, and\n"
+        "                only once complete). Read from the state file, Oxlet/state.json\n"
+        "                under $XDG_DATA_HOME (default ~/.local/share), which is never\n"
+        "                changed; Pondly need not be running. Markdown by default: one\n"
+        "                section per day, newest first. CSV and JSON: one record per\n"
+        "                answer, oldest first, dates in ISO 8601 with the local offset.\n"
         "\n"
         "Exit status: 0 on success; 1 when there is no session bus or no app answered\n"
-        "state or answer within 3 seconds; 2 for a usage error.\n"
-        "Options go before the command; everything after it is taken as it is."));
+        "state or answer within 3 seconds, or export could not read the state file or\n"
+        "write FILE; 2 for a usage error.\n"
+        "Options go before the command (export's own after it); everything after the\n"
+        "command is taken as it is."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption snapshotOption(
@@ -65,7 +82,7 @@ int main(int argc, char *argv[])
         QStringLiteral("path"), QLatin1String(AutomationProtocol::defaultSnapshotPath));
     parser.addOption(snapshotOption);
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("state, answer TEXT, skip or send RAW."),
+                                 QStringLiteral("state, answer TEXT, skip, send RAW or export."),
                                  QStringLiteral("command [argument]"));
     // An answer may start with "-"; only what comes before the command is an option.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -83,6 +100,15 @@ int main(int argc, char *argv[])
 
     const QStringList args = parser.positionalArguments();
     const QString verb = args.value(0);
+    if (verb == QLatin1String("export")) {
+        if (asksForHelp(args.mid(1))) {
+            std::fputs(qPrintable(parser.helpText()), stdout);
+            return Ok;
+        }
+        const ExportCommand::Outcome outcome = ExportCommand::run(
+            args.mid(1), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), stdout);
+        return outcome.exitCode == 0 ? Ok : fail(outcome.error, outcome.exitCode);
+    }
     QString command;
     QString requiredMember;
     int waitMs = 0;

@@ -12,7 +12,11 @@ set(expected
   bin/pondlyctl
   share/applications/org.pondly.Pondly.desktop
   share/metainfo/org.pondly.Pondly.metainfo.xml
-  share/icons/hicolor/scalable/apps/org.pondly.Pondly.svg)
+  share/icons/hicolor/scalable/apps/org.pondly.Pondly.svg
+  share/man/man1/pondly.1.gz
+  share/man/man1/pondlyctl.1.gz
+  share/doc/pondly/copyright
+  share/doc/pondly/changelog.gz)
 foreach(size 16 22 24 32 48 64 128 256 512)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/org.pondly.Pondly.png)
 endforeach()
