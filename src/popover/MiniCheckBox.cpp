@@ -2,6 +2,7 @@
 
 #include "ContinuousShape.h"
 #include "Palette.h"
+#include "Typography.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -11,7 +12,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int boxSide = 11;
+int boxSide() { return Typography::scaled(11); }
 constexpr int labelGap = 4;
 }
 
@@ -25,7 +26,7 @@ MiniCheckBox::MiniCheckBox(const QString &text, QWidget *parent)
 QSize MiniCheckBox::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return {boxSide + labelGap + fm.horizontalAdvance(text()) + 1, std::max(boxSide, fm.height())};
+    return {boxSide() + labelGap + fm.horizontalAdvance(text()) + 1, std::max(boxSide(), fm.height())};
 }
 
 QSize MiniCheckBox::minimumSizeHint() const
@@ -35,8 +36,8 @@ QSize MiniCheckBox::minimumSizeHint() const
 
 QRectF MiniCheckBox::boxRect() const
 {
-    const qreal x = layoutDirection() == Qt::RightToLeft ? width() - boxSide : 0;
-    return {x, (height() - boxSide) / 2.0, qreal(boxSide), qreal(boxSide)};
+    const qreal x = layoutDirection() == Qt::RightToLeft ? width() - boxSide() : 0;
+    return {x, (height() - boxSide()) / 2.0, qreal(boxSide()), qreal(boxSide())};
 }
 
 bool MiniCheckBox::hitButton(const QPoint &pos) const
@@ -115,8 +116,8 @@ void MiniCheckBox::paintEvent(QPaintEvent *)
     }
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRect label = rtl ? QRect(0, 0, width() - boxSide - labelGap, height())
-                            : QRect(boxSide + labelGap, 0, width() - boxSide - labelGap, height());
+    const QRect label = rtl ? QRect(0, 0, width() - boxSide() - labelGap, height())
+                            : QRect(boxSide() + labelGap, 0, width() - boxSide() - labelGap, height());
     p.setFont(font());
     p.setPen(Palette::cocoaSoft());
     p.drawText(label, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, text());

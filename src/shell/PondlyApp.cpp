@@ -136,7 +136,7 @@ void PondlyApp::presentDialog()
 
 void PondlyApp::announceRelease(const UpdateFeed::Release &release)
 {
-    if (!m_tray)
+    if (!m_tray || !m_trayAvailable)
         return;
     m_announcedPage = release.url;
     m_tray->showMessage(QStringLiteral("Pondly %1 is available").arg(release.version),

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void quitLeavesAtOnce();
     void trayComesAndGoes();
     void trayMenuReachesThePanel();
+    void unplaceablePanelIsACentredWindow();
     void halfTypedAnswerSurvivesClosing();
     void panelFollowsTheContentHeight();
     void startAtLoginWritesTheAutostartEntry();
@@ -257,6 +258,37 @@ void tst_Panel::trayMenuReachesThePanel()
     // Quit from the menu goes the footer's way.
     Q_EMIT h.app->trayItem()->quitRequested();
     QCOMPARE(h.quits, 1);
+}
+
+// Wayland without XWayland: a frameless panel cannot be placed, so the tray item opens an
+// ordinary window in the middle of the screen.
+void tst_Panel::unplaceablePanelIsACentredWindow()
+{
+    StoreFixture fixture;
+    fixture.clock->now = march7Noon;
+    fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?")});
+    Store store(fixture.environment());
+    UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
+    PondlyApp::Options options;
+    options.trayAvailable = true;
+    options.opener = std::make_unique<FakeOpener>();
+    options.quit = [] {};
+    options.panelPlaceable = false;
+    PondlyApp app(store, updates, std::move(options));
+    app.start();
+    PanelWindow *panel = app.panel();
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(panel->mode(), PanelWindow::Mode::Window);
+    QVERIFY(!(panel->windowFlags() & Qt::FramelessWindowHint));
+
+    Q_EMIT app.trayItem()->clicked();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QCOMPARE(panel->windowTitle(), QStringLiteral("Pondly"));
+    const QPoint centre = panel->screen()->availableGeometry().center();
+    // Within the window frame's size of the middle.
+    QVERIFY2((panel->frameGeometry().center() - centre).manhattanLength() <= 40, "the window is not centred");
+    Q_EMIT app.trayItem()->clicked();
+    QVERIFY(!panel->isVisible());
 }
 
 void tst_Panel::halfTypedAnswerSurvivesClosing()
