@@ -55,7 +55,7 @@ void TestScreenshots::largeDesktopText()
         writeBank(f);
         QVERIFY(f.start());
         QTest::keyClicks(f.find("answerEditor"), QStringLiteral("They turn food into energy"));
-        save(f, QStringLiteral("question-16pt.png"));
+        save(f, QStringLiteral("09-question-16pt.png"));
     }
     Typography::setDesktopPointSize(0);
     QApplication::setFont(appFont);
