@@ -2,6 +2,7 @@
 #include "NotificationSender.h"
 #include "SnapshotReader.h"
 #include "shell/automation/AutomationProtocol.h"
+#include "l10n/Translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -45,9 +46,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pondlyctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PONDLY_VERSION));
+    const Translations translations;
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate("pondlyctl",
         "Drives a running Pondly through its automation hook on the session bus, and\n"
         "exports the history of answers.\n"
         "\n"
@@ -77,18 +79,18 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     const QCommandLineOption snapshotOption(
         QStringLiteral("snapshot"),
-        QStringLiteral("Read the reply from <path> (default %1).")
+        QCoreApplication::translate("pondlyctl", "Read the reply from <path> (default %1).")
             .arg(QLatin1String(AutomationProtocol::defaultSnapshotPath)),
-        QStringLiteral("path"), QLatin1String(AutomationProtocol::defaultSnapshotPath));
+        QCoreApplication::translate("pondlyctl", "path"), QLatin1String(AutomationProtocol::defaultSnapshotPath));
     parser.addOption(snapshotOption);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("state, answer TEXT, skip, send RAW or export."),
-                                 QStringLiteral("command [argument]"));
+    parser.addPositionalArgument(QCoreApplication::translate("pondlyctl", "command"),
+                                 QCoreApplication::translate("pondlyctl", "state, answer TEXT, skip, send RAW or export."),
+                                 QCoreApplication::translate("pondlyctl", "command [argument]"));
     // An answer may start with "-"; only what comes before the command is an option.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
 
     if (!parser.parse(QCoreApplication::arguments()))
-        return fail(parser.errorText() + QStringLiteral(" (see --help)"), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "%1 (see --help)").arg(parser.errorText()), Usage);
     if (parser.isSet(QStringLiteral("help")) || parser.optionNames().contains(QLatin1String("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return Ok;
@@ -129,13 +131,13 @@ int main(int argc, char *argv[])
         command = args.at(1);
         waitMs = rawCommandWaitMs;
     } else if (verb.isEmpty()) {
-        return fail(QStringLiteral("no command given (see --help)"), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "no command given (see --help)"), Usage);
     } else if (verb == QLatin1String("answer") || verb == QLatin1String("send")) {
-        return fail(QStringLiteral("%1 takes exactly one argument; quote it").arg(verb), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "%1 takes exactly one argument; quote it").arg(verb), Usage);
     } else if (verb == QLatin1String("state") || verb == QLatin1String("skip")) {
-        return fail(QStringLiteral("%1 takes no argument").arg(verb), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "%1 takes no argument").arg(verb), Usage);
     } else {
-        return fail(QStringLiteral("unknown command \"%1\" (see --help)").arg(verb), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "unknown command \"%1\" (see --help)").arg(verb), Usage);
     }
 
     SnapshotReader reader(parser.value(snapshotOption), requiredMember);
@@ -143,9 +145,9 @@ int main(int argc, char *argv[])
 
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return fail(QStringLiteral("no session bus to reach Pondly on"), NoAnswer);
+        return fail(QCoreApplication::translate("pondlyctl", "no session bus to reach Pondly on"), NoAnswer);
     if (!NotificationSender::send(bus, command))
-        return fail(QStringLiteral("could not send the command on the session bus"), NoAnswer);
+        return fail(QCoreApplication::translate("pondlyctl", "could not send the command on the session bus"), NoAnswer);
     if (waitMs == 0)
         return Ok;
 
@@ -154,7 +156,7 @@ int main(int argc, char *argv[])
         return Ok;
     }
     if (mustAnswer)
-        return fail(QStringLiteral("no answer from Pondly within 3 seconds; is it running?"),
+        return fail(QCoreApplication::translate("pondlyctl", "no answer from Pondly within 3 seconds; is it running?"),
                     NoAnswer);
     return Ok;
 }

@@ -1,6 +1,7 @@
 #include "HistoryModel.h"
 
 #include "DateText.h"
+#include "SubjectNames.h"
 
 namespace {
 bool sameRecord(const AnswerRecord &a, const AnswerRecord &b)
@@ -64,7 +65,8 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         // What a screen reader reads for the card: subject, day, question and answer.
         return tr("%1, %2: %3 — %4")
-            .arg(r.subject, DateText::abbreviatedDate(DateText::fromReferenceDate(r.date)), r.question, r.answer);
+            .arg(SubjectNames::displayName(r.subject), DateText::abbreviatedDate(DateText::fromReferenceDate(r.date)),
+                 r.question, r.answer);
     default:
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "ContinuousShape.h"
 #include "Palette.h"
+#include "SubjectNames.h"
 #include "Typography.h"
 
 #include <QPainter>
@@ -41,8 +42,7 @@ void QuestionCard::setQuestion(const Question &question)
         return;
     m_question = question;
     m_accent = Palette::subjectColor(question.subject);
-    // Unicode upper-casing, not the locale's (no Turkish dotted I).
-    m_pill.setText(question.subject.toUpper());
+    m_pill.setText(SubjectNames::pillText(question.subject));
     m_text.setText(question.text);
     setAccessibleName(accessibleText(question));
     updateGeometry();
@@ -51,7 +51,7 @@ void QuestionCard::setQuestion(const Question &question)
 
 QString QuestionCard::accessibleText(const Question &question)
 {
-    return tr("%1: %2").arg(question.subject, question.text);
+    return tr("%1: %2").arg(SubjectNames::displayName(question.subject), question.text);
 }
 
 QuestionCard::Geometry QuestionCard::layout(qreal width) const
