@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PanelWindow.h"
 #include "ShellActions.h"
 #include "UpdateController.h"
 #include "UpdateDialog.h"
@@ -8,8 +9,8 @@
 #include <QPointer>
 #include <memory>
 
-class PanelWindow;
 class Store;
+class TrayHostWatcher;
 class TrayItem;
 
 // The application around the one Store: the tray item, the panel with the one popover view
@@ -24,6 +25,11 @@ public:
         bool trayAvailable = true;
         std::unique_ptr<UrlOpener> opener; // the browser when empty
         ShellActions::Quit quit;           // leaving the event loop when empty
+        // When given, it decides trayAvailable and the app follows it for the whole session.
+        TrayHostWatcher *trayHosts = nullptr;
+        // False where a frameless window cannot be placed (Wayland): the panel is then
+        // always an ordinary window, also with a tray.
+        bool panelPlaceable = true;
     };
 
     PondlyApp(Store &store, UpdateController &updates, Options options, QObject *parent = nullptr);
@@ -37,22 +43,33 @@ public:
 
     // Shows the tray item, or the window where there is no tray.
     void start();
+    bool trayAvailable() const { return m_trayAvailable; }
+    // A tray host came or went: into the tray (the window closes) or back to the window.
+    void setTrayAvailable(bool available);
 
 public Q_SLOTS:
     // Another start of Pondly asked for the panel.
     void showPanel();
     void togglePanel();
+    // The panel, on the history screen.
+    void showHistory();
 
 private:
     void showUpdateResult(const UpdateCheckResult &result);
     void announceRelease(const UpdateFeed::Release &release);
     UpdateDialog *dialog();
     void presentDialog();
+    void makeTray();
+    PanelWindow::Mode panelMode() const;
 
     Store &m_store;
     UpdateController &m_updates;
     std::unique_ptr<UrlOpener> m_opener;
     ShellActions m_actions;
+    TrayHostWatcher *m_trayHosts = nullptr;
+    bool m_panelPlaceable = true;
+    bool m_trayAvailable = false;
+    bool m_started = false;
     TrayItem *m_tray = nullptr;
     std::unique_ptr<PanelWindow> m_panel;
     QPointer<UpdateDialog> m_dialog;
