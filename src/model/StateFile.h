@@ -26,6 +26,18 @@ public:
     std::optional<State> read();
     bool write(const State &state);
 
+    // The file as it is, for a reader beside the app (pondlyctl export): nothing is created,
+    // moved, removed or set aside. Before the first move, the legacy file is read where it lies.
+    struct Peek
+    {
+        enum class Outcome { Read, Missing, Unreadable, NotAState };
+        Outcome outcome = Outcome::Missing;
+        QString path;   // the file read, or the state file's path when there is none
+        QString reason; // the system's reason, when Unreadable
+        std::optional<State> state;
+    };
+    static Peek peek(const QString &dataFolder);
+
     // Path the bad file was moved to, once it was.
     QString quarantinedPath() const { return m_quarantinedPath; }
 
