@@ -13,6 +13,8 @@
 #include "ScreenStack.h"
 #include "ShadowCaster.h"
 #include "Shortcuts.h"
+#include "VerdictChoice.h"
+#include "engine/Revisit.h"
 #include "engine/Store.h"
 
 #include <QEvent>
@@ -66,6 +68,7 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     frame->setSpacing(frameSpacing);
 
     buildHeader();
+    buildVerdictPrompt();
     buildScreens();
     buildFooter();
 
@@ -128,9 +131,16 @@ void PopoverView::buildScreens()
 
     m_lookBackScreen = new LookBackScreen;
     connect(m_lookBackScreen, &LookBackScreen::backToTodayRequested, this, [this] { setBack(0); });
+    connect(m_lookBackScreen, &LookBackScreen::verdictChosen, this, [this](Verdict verdict) {
+        if (lookBackRecord())
+            m_store.setVerdict(m_store.history().size() - m_back, verdict);
+        // The Store may have kept the old value; the buttons show whatever it holds.
+        scheduleRefresh();
+    });
 
     m_doneCard = new DoneCard;
     connect(m_doneCard, &DoneCard::askAnotherRequested, this, [this] { m_store.askAnother(); });
+    connect(m_doneCard, &DoneCard::revisitRequested, this, [this] { m_store.revisitOne(); });
 
     m_historyScreen = new HistoryScreen;
 
@@ -148,6 +158,39 @@ void PopoverView::buildFooter()
     connect(m_footer, &FooterRow::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });
     connect(m_footer, &FooterRow::quitRequested, this, [this] { m_actions.quitApplication(); });
     layout()->addWidget(m_footer);
+}
+
+void PopoverView::buildVerdictPrompt()
+{
+    m_verdictPrompt = new VerdictPromptRow(this);
+    m_verdictPrompt->hide();
+    connect(m_verdictPrompt, &VerdictPromptRow::verdictChosen, this, &PopoverView::answerVerdictPrompt);
+    connect(m_verdictPrompt, &VerdictPromptRow::dismissed, this, &PopoverView::dismissVerdictPrompt);
+    layout()->addWidget(m_verdictPrompt);
+}
+
+void PopoverView::askForVerdict()
+{
+    const std::optional<qsizetype> awaiting = m_store.recordAwaitingVerdict();
+    const bool waved = awaiting && m_verdictDismissed == m_store.history().at(*awaiting).date;
+    m_verdictAsk = waved ? std::nullopt : awaiting;
+    scheduleRefresh();
+}
+
+void PopoverView::answerVerdictPrompt(Verdict verdict)
+{
+    if (m_verdictAsk)
+        m_store.setVerdict(*m_verdictAsk, verdict);
+    m_verdictAsk.reset();
+    scheduleRefresh();
+}
+
+void PopoverView::dismissVerdictPrompt()
+{
+    if (m_verdictAsk && *m_verdictAsk < m_store.history().size())
+        m_verdictDismissed = m_store.history().at(*m_verdictAsk).date;
+    m_verdictAsk.reset();
+    scheduleRefresh();
 }
 
 std::optional<AnswerRecord> PopoverView::lookBackRecord() const
@@ -196,15 +239,19 @@ void PopoverView::refresh()
 
     switch (m_screen) {
     case Screen::Question:
-        m_questionScreen->setState(*current, m_answer);
+        m_questionScreen->setState(*current, m_answer, m_store.firstAnswered(current->id));
         m_screens->setCurrent(m_questionScreen);
         break;
     case Screen::LookingBack:
-        m_lookBackScreen->setState(*lookingAt, current.has_value());
+    {
+        const std::optional<qsizetype> earlier = Revisit::earlierRecord(history, records - m_back);
+        m_lookBackScreen->setState(*lookingAt, current.has_value(),
+                                   earlier ? std::optional<AnswerRecord>(history.at(*earlier)) : std::nullopt);
+    }
         m_screens->setCurrent(m_lookBackScreen);
         break;
     case Screen::DoneForToday:
-        m_doneCard->setState(records);
+        m_doneCard->setState(records, m_store.dueRevisit().has_value());
         m_screens->setCurrent(m_doneCard);
         break;
     case Screen::History:
@@ -214,6 +261,13 @@ void PopoverView::refresh()
     }
 
     m_footer->setState(m_store.launchAtLogin(), m_showHistory, records);
+
+    // Only beside today's screens: looking back and the history have the choices of their own.
+    const bool asking = m_verdictAsk && *m_verdictAsk < records && history.at(*m_verdictAsk).verdict == Verdict::None
+        && (m_screen == Screen::Question || m_screen == Screen::DoneForToday);
+    if (asking)
+        m_verdictPrompt->setQuestion(history.at(*m_verdictAsk).question);
+    m_verdictPrompt->setVisible(asking);
 
     // The editor is focused whenever its screen comes into view; answering or skipping keeps
     // the screen and leaves the focus alone.
@@ -340,5 +394,6 @@ void PopoverView::paintEvent(QPaintEvent *)
 void PopoverView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    askForVerdict();
     focusEditor();
 }

@@ -17,6 +17,7 @@ class QuestionScreen;
 class ScreenStack;
 class Store;
 class UrlOpener;
+class VerdictPromptRow;
 
 // The whole panel: header, one screen in the middle, footer. Everything shown is set by one
 // refresh from the Store's values and the view's own state: it chooses the screen and hands
@@ -69,6 +70,7 @@ private:
     void buildHeader();
     void buildScreens();
     void buildFooter();
+    void buildVerdictPrompt();
 
     void scheduleRefresh();
     void refresh();
@@ -85,6 +87,11 @@ private:
     void toggleHistory();
     void toggleLaunchAtLogin();
 
+    // The row that asks for a verdict on the latest answer: set when the panel opens.
+    void askForVerdict();
+    void answerVerdictPrompt(Verdict verdict);
+    void dismissVerdictPrompt();
+
     Store &m_store;
     AppActions &m_actions;
     UrlOpener &m_opener;
@@ -100,7 +107,12 @@ private:
     int m_preferredHeight = -1;
     QTimer *m_refreshTimer;
 
+    // The record the verdict row asks about, and the last one the user waved away.
+    std::optional<qsizetype> m_verdictAsk;
+    std::optional<double> m_verdictDismissed;
+
     HeaderRow *m_header = nullptr;
+    VerdictPromptRow *m_verdictPrompt = nullptr;
     ScreenStack *m_screens = nullptr;
     QuestionScreen *m_questionScreen = nullptr;
     LookBackScreen *m_lookBackScreen = nullptr;
