@@ -17,6 +17,7 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     , m_env(std::move(environment))
     , m_stateFile(m_env.dataFolder, [clock = m_env.clock] { return clock->nowMSecsSinceEpoch(); })
 {
+    connect(this, &Store::historyChanged, this, [this] { ++m_historyRevision; });
     // The first value comes from the system, without running the login-item update.
     m_launchAtLogin = m_env.loginItems && m_env.loginItems->status() == LoginItemStatus::Enabled;
     m_bank = QuestionBank::load(m_env.bankFolder);

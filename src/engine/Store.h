@@ -78,6 +78,8 @@ public:
     // The day a question of today was first answered, when it was answered before (a revisit).
     QDate firstAnswered(const QString &id) const;
     qint64 nowMSecsSinceEpoch() const { return m_env.clock->nowMSecsSinceEpoch(); }
+    // Changes with every change of the history, so views can keep what they worked out from it.
+    quint64 historyRevision() const { return m_historyRevision; }
 
     // False when the last save did not reach the disk; the state is then kept in memory.
     bool lastSaveSucceeded() const { return m_lastSaveSucceeded; }
@@ -117,4 +119,5 @@ private:
     QString m_dayKey;
     QTimer *m_rollTimer = nullptr;
     bool m_lastSaveSucceeded = true;
+    quint64 m_historyRevision = 0;
 };

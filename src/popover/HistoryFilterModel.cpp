@@ -1,0 +1,24 @@
+#include "HistoryFilterModel.h"
+
+#include "HistoryModel.h"
+
+HistoryFilterModel::HistoryFilterModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+    setDynamicSortFilter(false);
+}
+
+void HistoryFilterModel::setMatches(std::vector<bool> matches)
+{
+    m_matches = std::move(matches);
+    invalidateFilter();
+}
+
+bool HistoryFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    bool ok = false;
+    const int record = index.data(HistoryModel::RecordIndexRole).toInt(&ok);
+    // A row newer than the last search waits for the next one.
+    return ok && record >= 0 && size_t(record) < m_matches.size() && m_matches[size_t(record)];
+}

@@ -1,0 +1,107 @@
+#include "HistorySearchBar.h"
+
+#include "Palette.h"
+#include "PlainButton.h"
+#include "Typography.h"
+#include "VerdictChoice.h"
+#include "model/QuestionBank.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace {
+
+// Any: no verdict filter; the rest are Verdict values.
+constexpr int anyVerdict = -1;
+
+QString fieldStyle()
+{
+    const QColor line = Palette::at(Palette::cocoa(), 0.18);
+    const QColor text = Palette::cocoa();
+    const auto rgba = [](const QColor &c) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
+    return QStringLiteral("QLineEdit, QComboBox { background: rgba(255, 255, 255, 230); border: 1px solid %1;"
+                          " border-radius: 9px; padding: 2px 8px; color: %2; }"
+                          "QLineEdit:focus { border-color: %3; }"
+                          "QComboBox::drop-down { border: none; width: 14px; }")
+        .arg(rgba(line), rgba(text), rgba(Palette::at(Palette::coral(), 0.7)));
+}
+
+}
+
+HistorySearchBar::HistorySearchBar(QWidget *parent)
+    : QWidget(parent)
+    , m_field(new QLineEdit(this))
+    , m_subject(new QComboBox(this))
+    , m_verdict(new QComboBox(this))
+    , m_export(new PlainButton(tr("Export…"), this))
+{
+    setObjectName(QStringLiteral("historySearchBar"));
+    const QFont font = Typography::caption();
+    m_field->setObjectName(QStringLiteral("historySearch"));
+    m_field->setPlaceholderText(tr("Search your answers"));
+    m_field->setAccessibleName(tr("Search your answers"));
+    m_field->setClearButtonEnabled(true);
+    m_field->setFont(font);
+    m_field->setMinimumWidth(90);
+
+    m_subject->setObjectName(QStringLiteral("historySubjectFilter"));
+    m_subject->setAccessibleName(tr("Subject"));
+    m_subject->setFont(font);
+    m_subject->addItem(tr("All subjects"), QString());
+    for (const QString &subject : QuestionBank::subjects())
+        m_subject->addItem(subject.at(0).toUpper() + subject.mid(1), subject);
+    m_subject->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+
+    m_verdict->setObjectName(QStringLiteral("historyVerdictFilter"));
+    m_verdict->setAccessibleName(tr("Verdict"));
+    m_verdict->setFont(font);
+    m_verdict->addItem(tr("Any verdict"), anyVerdict);
+    for (const Verdict v : {Verdict::Right, Verdict::Partly, Verdict::Missed})
+        m_verdict->addItem(VerdictButton::label(v), int(v));
+    m_verdict->addItem(tr("No verdict"), int(Verdict::None));
+    m_verdict->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+
+    m_export->setObjectName(QStringLiteral("exportButton"));
+    m_export->setFont(font);
+    m_export->setColour(Palette::cocoaSoft());
+    m_export->setToolTip(tr("Save your answers as Markdown, CSV or JSON"));
+
+    setStyleSheet(fieldStyle());
+
+    connect(m_field, &QLineEdit::textChanged, this, &HistorySearchBar::filterChanged);
+    connect(m_subject, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
+    connect(m_verdict, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
+    connect(m_export, &QAbstractButton::clicked, this, &HistorySearchBar::exportRequested);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(m_field, 1);
+    row->addWidget(m_subject);
+    row->addWidget(m_verdict);
+    row->addWidget(m_export, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+HistorySearch::Filter HistorySearchBar::filter() const
+{
+    HistorySearch::Filter f;
+    f.words = m_field->text();
+    f.subject = m_subject->currentData().toString();
+    const int verdict = m_verdict->currentData().toInt();
+    if (verdict != anyVerdict)
+        f.verdict = Verdict(verdict);
+    return f;
+}
+
+void HistorySearchBar::clear()
+{
+    const QSignalBlocker a(m_field), b(m_subject), c(m_verdict);
+    m_field->clear();
+    m_subject->setCurrentIndex(0);
+    m_verdict->setCurrentIndex(0);
+}

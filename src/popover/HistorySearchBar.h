@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/HistorySearch.h"
+
+#include <QWidget>
+
+class PlainButton;
+class QComboBox;
+class QLineEdit;
+
+// The search field over the history, the subject and verdict filters, and "Export…".
+class HistorySearchBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HistorySearchBar(QWidget *parent = nullptr);
+
+    HistorySearch::Filter filter() const;
+    // Back to no filter, without announcing it.
+    void clear();
+
+    QLineEdit *field() const { return m_field; }
+    QComboBox *subjectFilter() const { return m_subject; }
+    QComboBox *verdictFilter() const { return m_verdict; }
+
+Q_SIGNALS:
+    void filterChanged();
+    void exportRequested();
+
+private:
+    QLineEdit *m_field;
+    QComboBox *m_subject;
+    QComboBox *m_verdict;
+    PlainButton *m_export;
+};
