@@ -6,7 +6,11 @@
 #include "VerdictChoice.h"
 #include "model/QuestionBank.h"
 
+#include "ContinuousShape.h"
+
 #include <QComboBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -23,26 +27,76 @@ QString fieldStyle()
     const auto rgba = [](const QColor &c) {
         return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
     };
-    return QStringLiteral("QLineEdit, QComboBox { background: rgba(255, 255, 255, 230); border: 1px solid %1;"
+    return QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 230); border: 1px solid %1;"
                           " border-radius: 9px; padding: 2px 8px; color: %2; }"
-                          "QLineEdit:focus { border-color: %3; }"
-                          "QComboBox::drop-down { border: none; width: 14px; }")
+                          "QLineEdit:focus { border-color: %3; }")
         .arg(rgba(line), rgba(text), rgba(Palette::at(Palette::coral(), 0.7)));
 }
 
 }
 
+FilterComboBox::FilterComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize FilterComboBox::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(itemText(i)));
+    return {widest + 2 * textPadding + arrowWidth, fm.height() + 8};
+}
+
+QSize FilterComboBox::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void FilterComboBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool active = hasFocus() || currentIndex() > 0;
+    p.setPen(QPen(active ? Palette::at(Palette::coral(), 0.7) : Palette::at(Palette::cocoa(), 0.18), 1));
+    p.setBrush(Palette::at(Qt::white, 0.9));
+    p.drawPath(ContinuousShape::roundedRect(frame, 9));
+
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QRect text = rect().adjusted(textPadding, 0, -(textPadding + arrowWidth), 0);
+    if (rtl)
+        text.translate(arrowWidth, 0);
+    p.setFont(font());
+    p.setPen(Palette::cocoa());
+    p.drawText(text, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+               fontMetrics().elidedText(currentText(), Qt::ElideRight, text.width()));
+
+    // A small chevron pointing down.
+    const qreal cx = rtl ? textPadding + arrowWidth / 2.0 : width() - textPadding - arrowWidth / 2.0;
+    const qreal cy = height() / 2.0;
+    QPainterPath chevron;
+    chevron.moveTo(cx - 3, cy - 1.5);
+    chevron.lineTo(cx, cy + 1.5);
+    chevron.lineTo(cx + 3, cy - 1.5);
+    p.setPen(QPen(Palette::cocoaSoft(), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(chevron);
+}
+
 HistorySearchBar::HistorySearchBar(QWidget *parent)
     : QWidget(parent)
     , m_field(new QLineEdit(this))
-    , m_subject(new QComboBox(this))
-    , m_verdict(new QComboBox(this))
+    , m_subject(new FilterComboBox(this))
+    , m_verdict(new FilterComboBox(this))
     , m_export(new PlainButton(tr("Export…"), this))
 {
     setObjectName(QStringLiteral("historySearchBar"));
     const QFont font = Typography::caption();
     m_field->setObjectName(QStringLiteral("historySearch"));
-    m_field->setPlaceholderText(tr("Search your answers"));
+    m_field->setPlaceholderText(tr("Search"));
     m_field->setAccessibleName(tr("Search your answers"));
     m_field->setClearButtonEnabled(true);
     m_field->setFont(font);
@@ -54,7 +108,6 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     m_subject->addItem(tr("All subjects"), QString());
     for (const QString &subject : QuestionBank::subjects())
         m_subject->addItem(subject.at(0).toUpper() + subject.mid(1), subject);
-    m_subject->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     m_verdict->setObjectName(QStringLiteral("historyVerdictFilter"));
     m_verdict->setAccessibleName(tr("Verdict"));
@@ -63,7 +116,6 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     for (const Verdict v : {Verdict::Right, Verdict::Partly, Verdict::Missed})
         m_verdict->addItem(VerdictButton::label(v), int(v));
     m_verdict->addItem(tr("No verdict"), int(Verdict::None));
-    m_verdict->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     m_export->setObjectName(QStringLiteral("exportButton"));
     m_export->setFont(font);

@@ -2,11 +2,29 @@
 
 #include "engine/HistorySearch.h"
 
+#include <QComboBox>
 #include <QWidget>
 
 class PlainButton;
-class QComboBox;
 class QLineEdit;
+
+// A combo box drawn like the panel's other controls: a white rounded field and a chevron.
+class FilterComboBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit FilterComboBox(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    static constexpr int textPadding = 8;
+    static constexpr int arrowWidth = 13;
+};
 
 // The search field over the history, the subject and verdict filters, and "Export…".
 class HistorySearchBar : public QWidget

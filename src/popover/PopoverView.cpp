@@ -5,6 +5,8 @@
 #include "DoneCard.h"
 #include "FooterRow.h"
 #include "HeaderRow.h"
+#include "HistoryExportFile.h"
+#include "HistoryPage.h"
 #include "HistoryScreen.h"
 #include "LookBackScreen.h"
 #include "Palette.h"
@@ -17,7 +19,11 @@
 #include "engine/Revisit.h"
 #include "engine/Store.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -142,10 +148,12 @@ void PopoverView::buildScreens()
     connect(m_doneCard, &DoneCard::askAnotherRequested, this, [this] { m_store.askAnother(); });
     connect(m_doneCard, &DoneCard::revisitRequested, this, [this] { m_store.revisitOne(); });
 
-    m_historyScreen = new HistoryScreen;
+    m_historyPage = new HistoryPage;
+    m_historyScreen = m_historyPage->list();
+    connect(m_historyPage, &HistoryPage::exportRequested, this, &PopoverView::exportHistory);
 
     for (QWidget *screen : {static_cast<QWidget *>(m_questionScreen), static_cast<QWidget *>(m_lookBackScreen),
-                            static_cast<QWidget *>(m_doneCard), static_cast<QWidget *>(m_historyScreen)})
+                            static_cast<QWidget *>(m_doneCard), static_cast<QWidget *>(m_historyPage)})
         m_screens->addScreen(screen);
     layout()->addWidget(m_screens);
 }
@@ -255,8 +263,9 @@ void PopoverView::refresh()
         m_screens->setCurrent(m_doneCard);
         break;
     case Screen::History:
-        m_historyScreen->setState(history, first || previous != Screen::History);
-        m_screens->setCurrent(m_historyScreen);
+        m_historyPage->setState(history, first || previous != Screen::History, m_store.historyRevision(),
+                                QDate::fromString(m_store.dayKey(), Qt::ISODate));
+        m_screens->setCurrent(m_historyPage);
         break;
     }
 
@@ -354,6 +363,23 @@ void PopoverView::toggleLaunchAtLogin()
     m_store.setLaunchAtLogin(!m_store.launchAtLogin());
     // The Store may have put the value back; the checkbox shows whatever it holds now.
     scheduleRefresh();
+}
+
+void PopoverView::exportHistory()
+{
+    const QStringList filters = HistoryExportFile::filters();
+    QString chosen = filters.first();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(QStringLiteral("pondly-answers.md"));
+    QString path = QFileDialog::getSaveFileName(window(), tr("Export your answers"), suggested,
+                                                filters.join(QLatin1String(";;")), &chosen);
+    if (path.isEmpty())
+        return;
+    const HistoryExport::Format format = HistoryExportFile::formatOf(chosen);
+    path = HistoryExportFile::withSuffix(path, format);
+    if (!HistoryExportFile::write(m_store.history(), path, format))
+        QMessageBox::warning(window(), tr("Export your answers"),
+                             tr("Could not write %1. Nothing was saved there.").arg(QDir::toNativeSeparators(path)));
 }
 
 QSize PopoverView::sizeHint() const

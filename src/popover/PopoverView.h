@@ -10,6 +10,7 @@ class AppActions;
 class DoneCard;
 class FooterRow;
 class HeaderRow;
+class HistoryPage;
 class HistoryScreen;
 class LookBackScreen;
 class QTimer;
@@ -86,6 +87,8 @@ private:
     void submit();
     void toggleHistory();
     void toggleLaunchAtLogin();
+    // The save dialog of "Export…" and the write.
+    void exportHistory();
 
     // The row that asks for a verdict on the latest answer: set when the panel opens.
     void askForVerdict();
@@ -117,6 +120,7 @@ private:
     QuestionScreen *m_questionScreen = nullptr;
     LookBackScreen *m_lookBackScreen = nullptr;
     DoneCard *m_doneCard = nullptr;
-    HistoryScreen *m_historyScreen = nullptr;
+    HistoryPage *m_historyPage = nullptr;
+    HistoryScreen *m_historyScreen = nullptr; // the list inside the page
     FooterRow *m_footer = nullptr;
 };

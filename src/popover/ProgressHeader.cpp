@@ -16,7 +16,7 @@
 #include <cmath>
 
 namespace {
-constexpr int cell = 9;
+constexpr int cell = 10;
 constexpr int cellGap = 2;
 constexpr int padding = 12;
 constexpr int streakToBody = 8;
@@ -25,7 +25,7 @@ constexpr int subjectRows = 5;
 constexpr int subjectColumnGap = 10;
 constexpr int barHeight = 3;
 constexpr int nameToBar = 2;
-constexpr int rowGap = 4;
+constexpr int rowGap = 3;
 constexpr qreal cornerRadius = 12;
 constexpr int defaultWidth = 348;
 
@@ -65,7 +65,7 @@ QString ProgressHeader::streakText() const
         return tr("No answers yet — your streak and progress will show here.");
     if (m_summary.streak == 0)
         return tr("No streak right now — answer today to start one");
-    return tr("%n day(s) in a row", nullptr, m_summary.streak);
+    return m_summary.streak == 1 ? tr("1 day in a row") : tr("%n days in a row", nullptr, m_summary.streak);
 }
 
 ProgressHeader::Geometry ProgressHeader::layout(int width) const
@@ -83,14 +83,18 @@ ProgressHeader::Geometry ProgressHeader::layout(int width) const
 
     const int rowHeight = QFontMetrics(nameFont()).height() + nameToBar + barHeight;
     const int left = g.strip.right() + 1 + stripToSubjects;
-    const int columnWidth = std::max((padding + inner - left - subjectColumnGap) / 2, 1);
-    for (int i = 0; i < m_summary.subjects.size() && i < 2 * subjectRows; ++i) {
-        const int column = i / subjectRows;
-        const int row = i % subjectRows;
+    // One column while it holds them all, then two side by side.
+    const int count = int(std::min<qsizetype>(m_summary.subjects.size(), 2 * subjectRows));
+    const int columns = count > subjectRows ? 2 : 1;
+    const int rows = (count + columns - 1) / columns;
+    const int columnWidth = std::max((padding + inner - left - (columns - 1) * subjectColumnGap) / columns, 1);
+    for (int i = 0; i < count; ++i) {
+        const int column = i / rows;
+        const int row = i % rows;
         g.subjects.append(QRect(left + column * (columnWidth + subjectColumnGap), top + row * (rowHeight + rowGap),
                                 columnWidth, rowHeight));
     }
-    const int subjectsHeight = subjectRows * (rowHeight + rowGap) - rowGap;
+    const int subjectsHeight = rows * (rowHeight + rowGap) - rowGap;
     g.height = top + std::max(g.strip.height(), subjectsHeight) + padding;
     return g;
 }
@@ -115,7 +119,8 @@ QString ProgressHeader::toolTipAt(const QPoint &pos) const
         const QDate day = m_summary.firstDay.addDays(i);
         if (dayRect(day).adjusted(-1, -1, 1, 1).contains(pos)) {
             const QString date = DateText::abbreviatedDate(day.startOfDay());
-            return tr("%1: %n answer(s)", nullptr, m_summary.answersPerDay.at(i)).arg(date);
+            const int count = m_summary.answersPerDay.at(i);
+            return count == 1 ? tr("%1: 1 answer").arg(date) : tr("%1: %n answers", nullptr, count).arg(date);
         }
     }
     const Geometry g = layout(width());
