@@ -15,16 +15,20 @@ public:
 
     // historyShown: the history screen is open, so its button leads back.
     void setState(bool launchAtLogin, bool historyShown, int records);
+    // The reminder's button, shown where the app has a reminder to set.
+    PlainButton *reminderButton() const { return m_reminder; }
 
 Q_SIGNALS:
     void launchAtLoginToggled();
     void historyToggled();
     void updateCheckRequested();
     void quitRequested();
+    void reminderToggled();
 
 private:
     MiniCheckBox *m_launchAtLogin;
     PlainButton *m_history;
+    PlainButton *m_reminder;
     PlainButton *m_updates;
     PlainButton *m_quit;
 };

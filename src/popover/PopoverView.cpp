@@ -12,6 +12,7 @@
 #include "Palette.h"
 #include "ProgressMarks.h"
 #include "QuestionScreen.h"
+#include "ReminderRow.h"
 #include "ScreenStack.h"
 #include "ShadowCaster.h"
 #include "Shortcuts.h"
@@ -165,6 +166,12 @@ void PopoverView::buildFooter()
     connect(m_footer, &FooterRow::historyToggled, this, &PopoverView::toggleHistory);
     connect(m_footer, &FooterRow::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });
     connect(m_footer, &FooterRow::quitRequested, this, [this] { m_actions.quitApplication(); });
+    connect(m_footer, &FooterRow::reminderToggled, this, [this] {
+        if (m_reminderRow) {
+            m_reminderRow->setVisible(m_reminderRow->isHidden());
+            scheduleRefresh();
+        }
+    });
     layout()->addWidget(m_footer);
 }
 
@@ -362,6 +369,34 @@ void PopoverView::toggleLaunchAtLogin()
 {
     m_store.setLaunchAtLogin(!m_store.launchAtLogin());
     // The Store may have put the value back; the checkbox shows whatever it holds now.
+    scheduleRefresh();
+}
+
+void PopoverView::setReminder(Reminder *reminder)
+{
+    delete m_reminderRow;
+    m_reminderRow = nullptr;
+    m_footer->reminderButton()->setVisible(reminder != nullptr);
+    if (reminder) {
+        m_reminderRow = new ReminderRow(*reminder, this);
+        m_reminderRow->hide();
+        // Just above the footer.
+        auto *frame = static_cast<QVBoxLayout *>(layout());
+        frame->insertWidget(frame->indexOf(m_footer), m_reminderRow);
+    }
+    scheduleRefresh();
+}
+
+bool PopoverView::reminderSettingsShown() const
+{
+    return m_reminderRow && !m_reminderRow->isHidden();
+}
+
+void PopoverView::showReminderSettings()
+{
+    if (!m_reminderRow || !m_reminderRow->isHidden())
+        return;
+    m_reminderRow->show();
     scheduleRefresh();
 }
 

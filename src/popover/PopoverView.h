@@ -15,6 +15,8 @@ class HistoryScreen;
 class LookBackScreen;
 class QTimer;
 class QuestionScreen;
+class Reminder;
+class ReminderRow;
 class ScreenStack;
 class Store;
 class UrlOpener;
@@ -52,10 +54,18 @@ public:
     // The record `back` steps to, newest first; nothing when back is 0 or past the oldest.
     std::optional<AnswerRecord> lookBackRecord() const;
 
+    // The daily reminder to offer in the footer; without one the footer has no reminder button.
+    void setReminder(Reminder *reminder);
+    bool reminderSettingsShown() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+
+public Q_SLOTS:
+    // Opens the reminder's setting above the footer (the tray menu's "Remind me at…").
+    void showReminderSettings();
 
 Q_SIGNALS:
     // After every refresh; the refresh count is what the tests watch.
@@ -123,4 +133,5 @@ private:
     HistoryPage *m_historyPage = nullptr;
     HistoryScreen *m_historyScreen = nullptr; // the list inside the page
     FooterRow *m_footer = nullptr;
+    ReminderRow *m_reminderRow = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "PondlyApp.h"
 
+#include "DesktopNotifier.h"
 #include "PanelWindow.h"
 #include "TrayItem.h"
 #include "UpdateDialog.h"
+#include "engine/Reminder.h"
 #include "engine/Store.h"
 #include "popover/PopoverView.h"
 
@@ -19,6 +21,7 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
     m_panel = std::make_unique<PanelWindow>(
         view, options.trayAvailable ? PanelWindow::Mode::Panel : PanelWindow::Mode::Window);
     connect(view, &PopoverView::contentSizeChanged, m_panel.get(), &PanelWindow::fitContent);
+    m_view = view;
 
     if (options.trayAvailable) {
         m_tray = new TrayItem(m_store, this);
@@ -58,6 +61,32 @@ void PondlyApp::showPanel()
 void PondlyApp::togglePanel()
 {
     m_panel->toggleAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
+}
+
+void PondlyApp::enableReminder(const QString &settingsPath, const QDBusConnection &bus)
+{
+    m_view->setReminder(nullptr);
+    delete m_notifier;
+    m_reminder = std::make_unique<Reminder>(m_store, settingsPath);
+    m_notifier = new DesktopNotifier(bus, this);
+    connect(m_reminder.get(), &Reminder::due, this, &PondlyApp::remind);
+    connect(m_notifier, &DesktopNotifier::openRequested, this, &PondlyApp::showPanel);
+    m_view->setReminder(m_reminder.get());
+}
+
+void PondlyApp::showReminderSettings()
+{
+    if (!m_reminder)
+        return;
+    m_view->showReminderSettings();
+    m_panel->present();
+}
+
+void PondlyApp::remind(int openQuestions)
+{
+    m_notifier->show(openQuestions == 1 ? tr("Pondly — 1 question is waiting")
+                                        : tr("Pondly — %n questions are waiting", nullptr, openQuestions),
+                     QString());
 }
 
 UpdateDialog *PondlyApp::dialog()

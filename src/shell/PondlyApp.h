@@ -4,11 +4,15 @@
 #include "UpdateController.h"
 #include "UpdateDialog.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
+class DesktopNotifier;
 class PanelWindow;
+class PopoverView;
+class Reminder;
 class Store;
 class TrayItem;
 
@@ -34,20 +38,28 @@ public:
     PanelWindow *panel() const { return m_panel.get(); }
     UpdateDialog *updateDialog() const { return m_dialog; }
     AppActions &actions() { return m_actions; }
+    Reminder *reminder() const { return m_reminder.get(); }
+    DesktopNotifier *notifier() const { return m_notifier; }
 
     // Shows the tray item, or the window where there is no tray.
     void start();
+    // The daily reminder, its setting kept in this INI file, its nudge a desktop notification
+    // on this bus. Without it the panel offers no reminder.
+    void enableReminder(const QString &settingsPath, const QDBusConnection &bus = QDBusConnection::sessionBus());
 
 public Q_SLOTS:
     // Another start of Pondly asked for the panel.
     void showPanel();
     void togglePanel();
+    // Opens the panel with the reminder's setting showing: "Remind me at…" of the tray menu.
+    void showReminderSettings();
 
 private:
     void showUpdateResult(const UpdateCheckResult &result);
     void announceRelease(const UpdateFeed::Release &release);
     UpdateDialog *dialog();
     void presentDialog();
+    void remind(int openQuestions);
 
     Store &m_store;
     UpdateController &m_updates;
@@ -55,6 +67,9 @@ private:
     ShellActions m_actions;
     TrayItem *m_tray = nullptr;
     std::unique_ptr<PanelWindow> m_panel;
+    PopoverView *m_view = nullptr;
+    std::unique_ptr<Reminder> m_reminder;
+    DesktopNotifier *m_notifier = nullptr;
     QPointer<UpdateDialog> m_dialog;
     QUrl m_announcedPage;
 };

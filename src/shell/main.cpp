@@ -130,6 +130,7 @@ int main(int argc, char **argv)
     automation.attach(store);
 
     PondlyApp pondly(store, updates, {QSystemTrayIcon::isSystemTrayAvailable(), nullptr, nullptr});
+    pondly.enableReminder(RealMachine::settingsPath());
     QObject::connect(&instance, &SingleInstance::showRequested, &pondly, &PondlyApp::showPanel);
     pondly.start();
     if (benchFirstPaint) {
