@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QShowEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -187,8 +188,7 @@ void PopoverView::buildVerdictPrompt()
 void PopoverView::askForVerdict()
 {
     const std::optional<qsizetype> awaiting = m_store.recordAwaitingVerdict();
-    const bool waved = awaiting && m_verdictDismissed == m_store.history().at(*awaiting).date;
-    m_verdictAsk = waved ? std::nullopt : awaiting;
+    m_verdictAsk = awaiting == m_verdictDismissed ? std::nullopt : awaiting;
     scheduleRefresh();
 }
 
@@ -202,8 +202,8 @@ void PopoverView::answerVerdictPrompt(Verdict verdict)
 
 void PopoverView::dismissVerdictPrompt()
 {
-    if (m_verdictAsk && *m_verdictAsk < m_store.history().size())
-        m_verdictDismissed = m_store.history().at(*m_verdictAsk).date;
+    if (m_verdictAsk)
+        m_verdictDismissed = m_verdictAsk;
     m_verdictAsk.reset();
     scheduleRefresh();
 }
@@ -455,6 +455,8 @@ void PopoverView::paintEvent(QPaintEvent *)
 void PopoverView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    askForVerdict();
+    // The window system's own show follows a show() later, while the panel is already open.
+    if (!event->spontaneous())
+        askForVerdict();
     focusEditor();
 }

@@ -122,7 +122,7 @@ private:
 
     // The record the verdict row asks about, and the last one the user waved away.
     std::optional<qsizetype> m_verdictAsk;
-    std::optional<double> m_verdictDismissed;
+    std::optional<qsizetype> m_verdictDismissed;
 
     HeaderRow *m_header = nullptr;
     VerdictPromptRow *m_verdictPrompt = nullptr;

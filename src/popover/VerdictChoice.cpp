@@ -118,9 +118,9 @@ VerdictPromptRow::VerdictPromptRow(QWidget *parent)
     m_ask->setPalette(pal);
 
     m_dismiss->setObjectName(QStringLiteral("verdictPromptDismiss"));
-    m_dismiss->setFont(Typography::caption());
+    // The whole glyph is the target: a larger face instead of padding, which is not clickable.
+    m_dismiss->setFont(Typography::rounded(15));
     m_dismiss->setColour(Palette::cocoaSoft());
-    m_dismiss->setPadding(QMargins(6, 2, 2, 2));
     m_dismiss->setToolTip(tr("Not now"));
     m_dismiss->setAccessibleName(tr("Not now"));
 
