@@ -42,6 +42,7 @@ ProgressHeader::ProgressHeader(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("progressHeader"));
+    setFont(Typography::caption());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -173,12 +174,25 @@ void ProgressHeader::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(ContinuousShape::roundedRect(QRectF(rect()), cornerRadius), Palette::at(Qt::white, 0.85));
 
+    if (m_summary.records == 0) {
+        p.setFont(Typography::caption());
+        p.setPen(Palette::cocoaSoft());
+        p.drawText(mirrored(g.streak), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(streakText(), Qt::ElideRight, g.streak.width()));
+        return;
+    }
+    // The all-time count on the right, the streak in what is left.
+    const QFont totalFont = Typography::caption();
+    const QString total = tr("%1 answered").arg(QLocale().toString(m_summary.records));
+    const int totalWidth = QFontMetrics(totalFont).horizontalAdvance(total);
+    p.setFont(totalFont);
+    p.setPen(Palette::cocoaSoft());
+    p.drawText(mirrored(g.streak), Qt::AlignTrailing | Qt::AlignVCenter | Qt::TextSingleLine, total);
     p.setFont(streakFont());
     p.setPen(Palette::cocoa());
-    p.drawText(mirrored(g.streak), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(streakFont()).elidedText(streakText(), Qt::ElideRight, g.streak.width()));
-    if (m_summary.records == 0)
-        return;
+    const QRect streak = g.streak.adjusted(0, 0, -(totalWidth + 8), 0);
+    p.drawText(mirrored(streak), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetrics(streakFont()).elidedText(streakText(), Qt::ElideRight, streak.width()));
 
     // The squares: empty days faint, answered days in coral, darker with more answers.
     const int busiest = std::max(m_summary.busiestDay, 1);
