@@ -1,7 +1,9 @@
 #include "HistorySearch.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 
 namespace HistorySearch {
 
@@ -27,27 +29,91 @@ QString spelledOut(QChar c)
     }
 }
 
+// The folded form of one character of the Basic Multilingual Plane.
+QString foldChar(char16_t c)
+{
+    QString out;
+    for (QChar d : QString(QChar(c)).normalized(QString::NormalizationForm_KD)) {
+        const QChar::Category category = d.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing)
+            continue;
+        const QString spelt = spelledOut(d);
+        out += spelt.isEmpty() ? QString(d) : spelt;
+    }
+    return out.toCaseFolded();
+}
+
+// How common a byte is in English text, roughly: the search looks for the rarest byte of a
+// word with memchr, which is fast, and compares the whole word only around it.
+int commonness(char c)
+{
+    static constexpr const char *byFrequency = " etaoinshrdlcumwfgypbvkjxqz";
+    const char *at = std::strchr(byFrequency, c);
+    return c != 0 && at ? 27 - int(at - byFrequency) : 0;
+}
+
+// The first place at or after `from` where `word` starts in [base, end); nullptr when none.
+const char *find(const char *from, const char *end, const QByteArray &word)
+{
+    const qsizetype n = word.size();
+    qsizetype anchor = 0;
+    for (qsizetype k = 1; k < n; ++k) {
+        if (commonness(word.at(k)) < commonness(word.at(anchor)))
+            anchor = k;
+    }
+    if (end - from < n)
+        return nullptr;
+    const char *w = word.constData();
+    const char *at = from + anchor;
+    const char *last = end - (n - anchor); // the anchor's last possible place
+    while (at <= last) {
+        const void *hit = std::memchr(at, w[anchor], size_t(last - at + 1));
+        if (!hit)
+            return nullptr;
+        const char *start = static_cast<const char *>(hit) - anchor;
+        if (std::memcmp(start, w, size_t(n)) == 0)
+            return start;
+        at = static_cast<const char *>(hit) + 1;
+    }
+    return nullptr;
+}
+
 }
 
 QString fold(const QString &text)
 {
     if (isAscii(text))
         return text.toLower();
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    // Character by character, each non-ASCII one worked out once per thread: a long history
+    // folds without normalizing whole texts.
+    thread_local QHash<char16_t, QString> cache;
     QString out;
-    out.reserve(decomposed.size());
-    for (QChar c : decomposed) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-            || category == QChar::Mark_Enclosing)
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            out += QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
             continue;
-        const QString spelt = spelledOut(c);
-        if (!spelt.isEmpty())
-            out += spelt;
-        else
-            out += c;
+        }
+        if (QChar::isSurrogate(c)) {
+            out += QChar(c); // outside the BMP: kept as it is
+            continue;
+        }
+        auto it = cache.constFind(c);
+        if (it == cache.cend())
+            it = cache.insert(c, foldChar(c));
+        out += *it;
     }
-    return out.toCaseFolded();
+    return out;
+}
+
+QList<QByteArray> queryBytes(const QString &words)
+{
+    QList<QByteArray> out;
+    for (const QString &w : queryWords(words))
+        out.append(w.toUtf8());
+    return out;
 }
 
 QStringList queryWords(const QString &words)
@@ -69,15 +135,19 @@ QStringList queryWords(const QString &words)
 
 void Index::update(const QList<AnswerRecord> &history)
 {
-    const size_t had = m_folded.size();
+    const size_t had = m_starts.size();
     const bool extends = size_t(history.size()) >= had
         && (had == 0 || (history.at(qsizetype(had) - 1).date == m_lastDate && history.at(qsizetype(had) - 1).id == m_lastId));
-    if (!extends)
-        m_folded.clear();
-    m_folded.reserve(size_t(history.size()));
-    for (qsizetype i = qsizetype(m_folded.size()); i < history.size(); ++i) {
+    if (!extends) {
+        m_text.clear();
+        m_starts.clear();
+    }
+    m_starts.reserve(size_t(history.size()));
+    for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i) {
         const AnswerRecord &r = history.at(i);
-        m_folded.push_back(fold(r.question + QLatin1Char('\n') + r.answer));
+        m_starts.push_back(m_text.size());
+        m_text += fold(r.question + QLatin1Char('\n') + r.answer).toUtf8();
+        m_text += '\n';
     }
     if (!history.isEmpty()) {
         m_lastDate = history.last().date;
@@ -85,22 +155,63 @@ void Index::update(const QList<AnswerRecord> &history)
     }
 }
 
-bool matches(const AnswerRecord &record, const QString &folded, const QStringList &words, const Filter &filter)
+QByteArray Index::folded(qsizetype i) const
 {
-    if (!filter.subject.isEmpty() && record.subject != filter.subject)
-        return false;
-    if (filter.verdict && record.verdict != *filter.verdict)
-        return false;
-    return std::all_of(words.cbegin(), words.cend(), [&](const QString &w) { return folded.contains(w); });
+    const qsizetype end = size_t(i) + 1 < m_starts.size() ? m_starts[size_t(i) + 1] : m_text.size();
+    return m_text.mid(m_starts[size_t(i)], end - m_starts[size_t(i)] - 1);
+}
+
+std::vector<bool> Index::recordsWith(const QByteArray &word, const std::vector<bool> &among) const
+{
+    const size_t records = std::min(m_starts.size(), among.size());
+    std::vector<bool> out(m_starts.size(), false);
+    const char *base = m_text.constData();
+    const char *end = base + m_text.size();
+    const auto startOf = [&](size_t r) { return base + m_starts[r]; };
+    size_t record = 0;
+    // From one record still in question to the next: one search runs over the texts between,
+    // and a hit in a record that is out of the running moves on to the next one that is in.
+    while (true) {
+        while (record < records && !among[record])
+            ++record;
+        if (record >= records)
+            break;
+        const char *hit = find(startOf(record), end, word);
+        if (!hit)
+            break;
+        const qsizetype at = hit - base;
+        while (record + 1 < m_starts.size() && m_starts[record + 1] <= at)
+            ++record;
+        if (record < records && among[record])
+            out[record] = true;
+        ++record;
+    }
+    return out;
 }
 
 std::vector<bool> matching(const QList<AnswerRecord> &history, const Index &index, const Filter &filter)
 {
-    const QStringList words = queryWords(filter.words);
-    std::vector<bool> out(size_t(history.size()), false);
     const qsizetype n = std::min(history.size(), index.size());
-    for (qsizetype i = 0; i < n; ++i)
-        out[size_t(i)] = matches(history.at(i), index.folded(i), words, filter);
+    std::vector<bool> out(size_t(history.size()), false);
+    for (qsizetype i = 0; i < n; ++i) {
+        const AnswerRecord &r = history.at(i);
+        out[size_t(i)] = (filter.subject.isEmpty() || r.subject == filter.subject)
+            && (!filter.verdict || r.verdict == *filter.verdict);
+    }
+    // The word with the rarest letters first: it rules out the most, and the others are then
+    // looked for only in what is left.
+    QList<QByteArray> words = queryBytes(filter.words);
+    const auto rarity = [](const QByteArray &w) {
+        int least = 27;
+        for (char c : w)
+            least = std::min(least, commonness(c));
+        return least;
+    };
+    std::stable_sort(words.begin(), words.end(), [&](const QByteArray &a, const QByteArray &b) { return rarity(a) < rarity(b); });
+    for (const QByteArray &word : words) {
+        out = index.recordsWith(word, out);
+        out.resize(size_t(history.size()), false);
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/AnswerRecord.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,8 @@ struct Filter
 
 // The query's distinct folded words, longest first, without those another word contains.
 QStringList queryWords(const QString &words);
+// The same as UTF-8, the form the index keeps.
+QList<QByteArray> queryBytes(const QString &words);
 
 // The folded texts of a history, kept as the history grows.
 class Index
@@ -33,16 +36,22 @@ class Index
 public:
     // Folds the records not seen yet; starts afresh when the history is not the old one extended.
     void update(const QList<AnswerRecord> &history);
-    qsizetype size() const { return qsizetype(m_folded.size()); }
-    const QString &folded(qsizetype i) const { return m_folded[size_t(i)]; }
+    qsizetype size() const { return qsizetype(m_starts.size()); }
+    // Record i's question, a line feed and its answer, folded, in UTF-8 (a byte search finds a
+    // word only where its characters are).
+    QByteArray folded(qsizetype i) const;
+
+    // One flag per record: the word occurs in it. One pass over all the texts at once, which lie
+    // end to end in one buffer, each ended by a line feed that no word holds.
+    // Only the records flagged in `among` are searched, and only they can be flagged.
+    std::vector<bool> recordsWith(const QByteArray &word, const std::vector<bool> &among) const;
 
 private:
-    std::vector<QString> m_folded; // question, a line feed, answer
+    QByteArray m_text;
+    std::vector<qsizetype> m_starts; // where each record's text begins in m_text
     double m_lastDate = 0;
     QString m_lastId;
 };
-
-bool matches(const AnswerRecord &record, const QString &folded, const QStringList &words, const Filter &filter);
 
 // One flag per record of `history` (oldest first); `index` must have been updated for it.
 std::vector<bool> matching(const QList<AnswerRecord> &history, const Index &index, const Filter &filter);

@@ -110,13 +110,13 @@ void TestHistorySearch::indexFollowsTheHistory()
     history.append(rec(QStringLiteral("Beta?"), QStringLiteral("b"), QStringLiteral("history"), Verdict::None, 2));
     index.update(history);
     QCOMPARE(index.size(), 2);
-    QCOMPARE(index.folded(1), QStringLiteral("beta?\nb"));
+    QCOMPARE(index.folded(1), QByteArray("beta?\nb"));
 
     // Another history altogether (a different last record) is folded afresh.
     const QList<AnswerRecord> other{rec(QStringLiteral("Gamma?"), QStringLiteral("c"), QStringLiteral("history"), Verdict::None, 9)};
     index.update(other);
     QCOMPARE(index.size(), 1);
-    QCOMPARE(index.folded(0), QStringLiteral("gamma?\nc"));
+    QCOMPARE(index.folded(0), QByteArray("gamma?\nc"));
     HistorySearch::Filter f;
     f.words = QStringLiteral("gamma");
     QCOMPARE(HistorySearch::matching(other, index, f), std::vector<bool>{true});
