@@ -5,9 +5,12 @@
 #include "FuzzSupport.h"
 #include "model/StateCodec.h"
 #include "model/StateCodec_p.h"
+#include "model/HistoryExport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 
 #include <cstring>
 
@@ -68,5 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonDocument doc = QJsonDocument::fromJson(encoded, &error);
     FUZZ_CHECK(error.error == QJsonParseError::NoError && doc.isObject());
     FUZZ_CHECK(doc.object().value(QLatin1String("day")).toString() == state->day);
+
+    // Whatever loads also exports, whatever its dates: one JSON element per record.
+    const QTimeZone zone("Europe/Berlin");
+    const HistoryExport::LocalTime local = [&zone](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, zone); };
+    FUZZ_CHECK(!HistoryExport::markdown(state->history, local).isEmpty());
+    FUZZ_CHECK(HistoryExport::csv(state->history, local).count("\r\n") >= state->history.size() + 1);
+    FUZZ_CHECK(QJsonDocument::fromJson(HistoryExport::json(state->history, local)).array().size()
+               == state->history.size());
     return 0;
 }
