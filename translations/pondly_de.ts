@@ -10,6 +10,13 @@
     </message>
 </context>
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+</context>
+<context>
     <name>DoneCard</name>
     <message>
         <source>Congratulations — you&apos;re done for today!</source>
@@ -29,6 +36,14 @@
             <numerusform>Morgen gibt es neue Fragen. Insgesamt %n beantwortet.</numerusform>
             <numerusform>Morgen gibt es neue Fragen. Insgesamt %n beantwortet.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Revisit one</source>
+        <translation>Eine wiederholen</translation>
+    </message>
+    <message>
+        <source>A question you answered before, due again — see what stuck</source>
+        <translation>Eine Frage, die du schon beantwortet hast und die wieder dran ist – sieh, was hängen geblieben ist</translation>
     </message>
 </context>
 <context>
@@ -64,12 +79,78 @@
             <numerusform>Verlauf (%n)</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Erinnerung</translation>
+    </message>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Erinnere mich um …</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExportFile</name>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>Markdown (*.md)</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
 </context>
 <context>
     <name>HistoryScreen</name>
     <message>
         <source>Nothing answered yet — your past questions and answers will live here.</source>
         <translation>Noch nichts beantwortet – hier sammeln sich deine Fragen und Antworten.</translation>
+    </message>
+    <message>
+        <source>No answers match</source>
+        <translation>Keine passenden Antworten</translation>
+    </message>
+</context>
+<context>
+    <name>HistorySearchBar</name>
+    <message>
+        <source>Export…</source>
+        <translation>Exportieren …</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Search your answers</source>
+        <translation>Deine Antworten durchsuchen</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Fach</translation>
+    </message>
+    <message>
+        <source>All subjects</source>
+        <translation>Alle Fächer</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>Urteil</translation>
+    </message>
+    <message>
+        <source>Any verdict</source>
+        <translation>Jedes Urteil</translation>
+    </message>
+    <message>
+        <source>No verdict</source>
+        <translation>Ohne Urteil</translation>
+    </message>
+    <message>
+        <source>Save your answers as Markdown, CSV or JSON</source>
+        <translation>Deine Antworten als Markdown, CSV oder JSON speichern</translation>
     </message>
 </context>
 <context>
@@ -86,6 +167,14 @@
         <source>Back to today →</source>
         <translation>Zurück zu heute →</translation>
     </message>
+    <message>
+        <source>Then, %1</source>
+        <translation>Damals, %1</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Jetzt</translation>
+    </message>
 </context>
 <context>
     <name>PondlyApp</name>
@@ -96,6 +185,13 @@
     <message>
         <source>Click to open its page.</source>
         <translation>Klicke hier, um die Seite zu öffnen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Pondly — %n questions are waiting</source>
+        <translation>
+            <numerusform>Pondly – %n Frage wartet</numerusform>
+            <numerusform>Pondly – %n Fragen warten</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -115,6 +211,54 @@
     <message>
         <source>Forward</source>
         <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Export your answers</source>
+        <translation>Antworten exportieren</translation>
+    </message>
+    <message>
+        <source>Could not write %1. Nothing was saved there.</source>
+        <translation>%1 ließ sich nicht schreiben. Dort wurde nichts gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressHeader</name>
+    <message>
+        <source>No answers yet — your streak and progress will show here.</source>
+        <translation>Noch keine Antworten – deine Serie und dein Fortschritt erscheinen hier.</translation>
+    </message>
+    <message>
+        <source>No streak right now — answer today to start one</source>
+        <translation>Gerade keine Serie – antworte heute, um eine zu beginnen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n days in a row</source>
+        <translation>
+            <numerusform>%n Tag in Folge</numerusform>
+            <numerusform>%n Tage in Folge</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n answers</source>
+        <translation>
+            <numerusform>%1: %n Antwort</numerusform>
+            <numerusform>%1: %n Antworten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n answered</source>
+        <translation>
+            <numerusform>%1: %n beantwortet</numerusform>
+            <numerusform>%1: %n beantwortet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Got it %1% · Partly %2% · Missed %3%</source>
+        <translation>Gewusst %1 % · Teilweise %2 % · Daneben %3 %</translation>
+    </message>
+    <message>
+        <source>%1 answered</source>
+        <translation>%1 beantwortet</translation>
     </message>
 </context>
 <context>
@@ -152,6 +296,25 @@
     <message>
         <source>Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)</source>
         <translation>Speichert deine Antwort und öffnet ChatGPT für ein kurzes Urteil und die Lösung (%1)</translation>
+    </message>
+    <message>
+        <source>Revisit · first answered %1</source>
+        <translation>Wiederholung · zuerst beantwortet am %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReminderRow</name>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Erinnere mich um …</translation>
+    </message>
+    <message>
+        <source>One notification a day at this time while questions are still open</source>
+        <translation>Eine Benachrichtigung am Tag zu dieser Uhrzeit, solange noch Fragen offen sind</translation>
+    </message>
+    <message>
+        <source>Reminder time</source>
+        <translation>Uhrzeit der Erinnerung</translation>
     </message>
 </context>
 <context>
@@ -302,6 +465,32 @@
     </message>
 </context>
 <context>
+    <name>VerdictChoice</name>
+    <message>
+        <source>Got it</source>
+        <translation>Gewusst</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>Teilweise</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Daneben</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictPromptRow</name>
+    <message>
+        <source>How did it go?</source>
+        <translation>Wie ist es gelaufen?</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
+</context>
+<context>
     <name>main</name>
     <message>
         <source>Pondly asks you three short questions a day from the tray.
@@ -332,7 +521,7 @@ Commands:
 Exit status: 0 on success; 1 when there is no session bus or no app answered
 state or answer within 3 seconds; 2 for a usage error.
 Options go before the command; everything after it is taken as it is.</source>
-        <translation>Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus.
+        <translation type="vanished">Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus.
 
 Befehle:
   state         Den Zustand der App ausgeben (Menütitel, aktuelle Frage,
@@ -360,7 +549,7 @@ Optionen stehen vor dem Befehl; alles danach wird genommen, wie es ist.</transla
     </message>
     <message>
         <source>state, answer TEXT, skip or send RAW.</source>
-        <translation>state, answer TEXT, skip oder send ROH.</translation>
+        <translation type="vanished">state, answer TEXT, skip oder send ROH.</translation>
     </message>
     <message>
         <source>command [argument]</source>
@@ -401,6 +590,82 @@ Optionen stehen vor dem Befehl; alles danach wird genommen, wie es ist.</transla
     <message>
         <source>command</source>
         <translation>Befehl</translation>
+    </message>
+    <message>
+        <source>export: %1 (see --help)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>export takes no argument but --format and --output (see --help)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown export format &quot;%1&quot;; use markdown, csv or json</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--output needs a file name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no data folder to find the history in (is HOME set?)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no Pondly history at %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot read %1: not a Pondly state file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write the history to standard output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is Pondly&apos;s state file; export to another file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drives a running Pondly through its automation hook on the session bus, and
+exports the history of answers.
+
+Commands:
+  state         Print the app&apos;s state (menu title, current question, counts).
+  answer TEXT   Answer the current question with TEXT and print the menu title
+                and the address the answer would open (&quot;nil&quot; when nothing was
+                recorded). No browser is opened.
+  skip          Swap the current question for another. Prints nothing; the
+                app sends no reply, so success only means the request was sent.
+  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
+                appears within 1 second; succeeds once sent either way.
+  export [--format markdown|csv|json] [--output FILE]
+                Print every answer, or write them to FILE (replaced whole, and
+                only once complete). Read from the state file, Oxlet/state.json
+                under $XDG_DATA_HOME (default ~/.local/share), which is never
+                changed; Pondly need not be running. Markdown by default: one
+                section per day, newest first. CSV and JSON: one record per
+                answer, oldest first, dates in ISO 8601 with the local offset.
+
+Exit status: 0 on success; 1 when there is no session bus or no app answered
+state or answer within 3 seconds, or export could not read the state file or
+write FILE; 2 for a usage error.
+Options go before the command (export&apos;s own after it); everything after the
+command is taken as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>state, answer TEXT, skip, send RAW or export.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,13 @@
     </message>
 </context>
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+</context>
+<context>
     <name>DoneCard</name>
     <message>
         <source>Congratulations — you&apos;re done for today!</source>
@@ -29,6 +36,14 @@
             <numerusform>De nouvelles questions demain. %n réponse en tout.</numerusform>
             <numerusform>De nouvelles questions demain. %n réponses en tout.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Revisit one</source>
+        <translation>En revoir une</translation>
+    </message>
+    <message>
+        <source>A question you answered before, due again — see what stuck</source>
+        <translation>Une question à laquelle vous avez déjà répondu et qui revient – voyez ce qui est resté</translation>
     </message>
 </context>
 <context>
@@ -64,12 +79,78 @@
             <numerusform>Historique (%n)</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Rappel</translation>
+    </message>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Me le rappeler à…</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExportFile</name>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>Markdown (*.md)</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
 </context>
 <context>
     <name>HistoryScreen</name>
     <message>
         <source>Nothing answered yet — your past questions and answers will live here.</source>
         <translation>Aucune réponse pour l’instant – vos questions et réponses viendront se ranger ici.</translation>
+    </message>
+    <message>
+        <source>No answers match</source>
+        <translation>Aucune réponse ne correspond</translation>
+    </message>
+</context>
+<context>
+    <name>HistorySearchBar</name>
+    <message>
+        <source>Export…</source>
+        <translation>Exporter…</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Search your answers</source>
+        <translation>Rechercher dans vos réponses</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Matière</translation>
+    </message>
+    <message>
+        <source>All subjects</source>
+        <translation>Toutes les matières</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>Any verdict</source>
+        <translation>Tout verdict</translation>
+    </message>
+    <message>
+        <source>No verdict</source>
+        <translation>Sans verdict</translation>
+    </message>
+    <message>
+        <source>Save your answers as Markdown, CSV or JSON</source>
+        <translation>Enregistrer vos réponses en Markdown, CSV ou JSON</translation>
     </message>
 </context>
 <context>
@@ -86,6 +167,14 @@
         <source>Back to today →</source>
         <translation>Retour à aujourd’hui →</translation>
     </message>
+    <message>
+        <source>Then, %1</source>
+        <translation>À l’époque, %1</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Maintenant</translation>
+    </message>
 </context>
 <context>
     <name>PondlyApp</name>
@@ -96,6 +185,13 @@
     <message>
         <source>Click to open its page.</source>
         <translation>Cliquez pour ouvrir sa page.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Pondly — %n questions are waiting</source>
+        <translation>
+            <numerusform>Pondly – %n question vous attend</numerusform>
+            <numerusform>Pondly – %n questions vous attendent</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -115,6 +211,54 @@
     <message>
         <source>Forward</source>
         <translation>Suivante</translation>
+    </message>
+    <message>
+        <source>Export your answers</source>
+        <translation>Exporter vos réponses</translation>
+    </message>
+    <message>
+        <source>Could not write %1. Nothing was saved there.</source>
+        <translation>Impossible d’écrire %1. Rien n’y a été enregistré.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressHeader</name>
+    <message>
+        <source>No answers yet — your streak and progress will show here.</source>
+        <translation>Pas encore de réponse – votre série et vos progrès s’afficheront ici.</translation>
+    </message>
+    <message>
+        <source>No streak right now — answer today to start one</source>
+        <translation>Pas de série en cours – répondez aujourd’hui pour en commencer une</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n days in a row</source>
+        <translation>
+            <numerusform>%n jour d’affilée</numerusform>
+            <numerusform>%n jours d’affilée</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n answers</source>
+        <translation>
+            <numerusform>%1 : %n réponse</numerusform>
+            <numerusform>%1 : %n réponses</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n answered</source>
+        <translation>
+            <numerusform>%1 : %n répondue</numerusform>
+            <numerusform>%1 : %n répondues</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Got it %1% · Partly %2% · Missed %3%</source>
+        <translation>Réussi %1 % · En partie %2 % · Raté %3 %</translation>
+    </message>
+    <message>
+        <source>%1 answered</source>
+        <translation>%1 répondues</translation>
     </message>
 </context>
 <context>
@@ -152,6 +296,25 @@
     <message>
         <source>Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)</source>
         <translation>Enregistre votre réponse et ouvre ChatGPT pour un verdict rapide et la bonne réponse (%1)</translation>
+    </message>
+    <message>
+        <source>Revisit · first answered %1</source>
+        <translation>À revoir · première réponse le %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReminderRow</name>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Me le rappeler à…</translation>
+    </message>
+    <message>
+        <source>One notification a day at this time while questions are still open</source>
+        <translation>Une notification par jour à cette heure tant que des questions restent ouvertes</translation>
+    </message>
+    <message>
+        <source>Reminder time</source>
+        <translation>Heure du rappel</translation>
     </message>
 </context>
 <context>
@@ -302,6 +465,32 @@
     </message>
 </context>
 <context>
+    <name>VerdictChoice</name>
+    <message>
+        <source>Got it</source>
+        <translation>Réussi</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>En partie</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Raté</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictPromptRow</name>
+    <message>
+        <source>How did it go?</source>
+        <translation>Comment ça s’est passé&#x202f;?</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Pas maintenant</translation>
+    </message>
+</context>
+<context>
     <name>main</name>
     <message>
         <source>Pondly asks you three short questions a day from the tray.
@@ -332,7 +521,7 @@ Commands:
 Exit status: 0 on success; 1 when there is no session bus or no app answered
 state or answer within 3 seconds; 2 for a usage error.
 Options go before the command; everything after it is taken as it is.</source>
-        <translation>Pilote un Pondly lancé via son interface d’automatisation (bus de session).
+        <translation type="vanished">Pilote un Pondly lancé via son interface d’automatisation (bus de session).
 
 Commandes&#xa0;:
   state         Affiche l’état de l’app (titre du menu, question en cours,
@@ -362,7 +551,7 @@ Les options précèdent la commande&#x202f;; tout ce qui suit est pris tel quel.
     </message>
     <message>
         <source>state, answer TEXT, skip or send RAW.</source>
-        <translation>state, answer TEXTE, skip ou send BRUT.</translation>
+        <translation type="vanished">state, answer TEXTE, skip ou send BRUT.</translation>
     </message>
     <message>
         <source>command [argument]</source>
@@ -403,6 +592,82 @@ Les options précèdent la commande&#x202f;; tout ce qui suit est pris tel quel.
     <message>
         <source>command</source>
         <translation>commande</translation>
+    </message>
+    <message>
+        <source>export: %1 (see --help)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>export takes no argument but --format and --output (see --help)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown export format &quot;%1&quot;; use markdown, csv or json</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--output needs a file name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no data folder to find the history in (is HOME set?)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no Pondly history at %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot read %1: not a Pondly state file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write the history to standard output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is Pondly&apos;s state file; export to another file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drives a running Pondly through its automation hook on the session bus, and
+exports the history of answers.
+
+Commands:
+  state         Print the app&apos;s state (menu title, current question, counts).
+  answer TEXT   Answer the current question with TEXT and print the menu title
+                and the address the answer would open (&quot;nil&quot; when nothing was
+                recorded). No browser is opened.
+  skip          Swap the current question for another. Prints nothing; the
+                app sends no reply, so success only means the request was sent.
+  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
+                appears within 1 second; succeeds once sent either way.
+  export [--format markdown|csv|json] [--output FILE]
+                Print every answer, or write them to FILE (replaced whole, and
+                only once complete). Read from the state file, Oxlet/state.json
+                under $XDG_DATA_HOME (default ~/.local/share), which is never
+                changed; Pondly need not be running. Markdown by default: one
+                section per day, newest first. CSV and JSON: one record per
+                answer, oldest first, dates in ISO 8601 with the local offset.
+
+Exit status: 0 on success; 1 when there is no session bus or no app answered
+state or answer within 3 seconds, or export could not read the state file or
+write FILE; 2 for a usage error.
+Options go before the command (export&apos;s own after it); everything after the
+command is taken as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>state, answer TEXT, skip, send RAW or export.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -8,11 +8,6 @@
 namespace HistoryExportFile {
 
 namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("HistoryExportFile", text);
-}
-
 QString suffix(HistoryExport::Format format)
 {
     switch (format) {
@@ -29,7 +24,9 @@ QString suffix(HistoryExport::Format format)
 
 QStringList filters()
 {
-    return {tr("Markdown (*.md)"), tr("CSV (*.csv)"), tr("JSON (*.json)")};
+    return {QCoreApplication::translate("HistoryExportFile", "Markdown (*.md)"),
+            QCoreApplication::translate("HistoryExportFile", "CSV (*.csv)"),
+            QCoreApplication::translate("HistoryExportFile", "JSON (*.json)")};
 }
 
 HistoryExport::Format formatOf(const QString &filter)

@@ -3,6 +3,7 @@
 #include "Palette.h"
 #include "PlainButton.h"
 #include "Typography.h"
+#include "SubjectNames.h"
 #include "VerdictChoice.h"
 #include "model/QuestionBank.h"
 
@@ -107,7 +108,7 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     m_subject->setFont(font);
     m_subject->addItem(tr("All subjects"), QString());
     for (const QString &subject : QuestionBank::subjects())
-        m_subject->addItem(subject.at(0).toUpper() + subject.mid(1), subject);
+        m_subject->addItem(SubjectNames::displayName(subject), subject);
 
     m_verdict->setObjectName(QStringLiteral("historyVerdictFilter"));
     m_verdict->setAccessibleName(tr("Verdict"));

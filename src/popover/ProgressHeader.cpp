@@ -4,6 +4,7 @@
 #include "DateText.h"
 #include "Palette.h"
 #include "Typography.h"
+#include "SubjectNames.h"
 #include "VerdictChoice.h"
 #include "model/QuestionBank.h"
 
@@ -34,7 +35,7 @@ QFont nameFont() { return Typography::rounded(9, Typography::Weight::Semibold); 
 
 QString subjectName(const QString &subject)
 {
-    return subject.isEmpty() ? subject : subject.at(0).toUpper() + subject.mid(1);
+    return SubjectNames::displayName(subject);
 }
 }
 
@@ -66,7 +67,7 @@ QString ProgressHeader::streakText() const
         return tr("No answers yet — your streak and progress will show here.");
     if (m_summary.streak == 0)
         return tr("No streak right now — answer today to start one");
-    return m_summary.streak == 1 ? tr("1 day in a row") : tr("%n days in a row", nullptr, m_summary.streak);
+    return tr("%n days in a row", nullptr, m_summary.streak);
 }
 
 ProgressHeader::Geometry ProgressHeader::layout(int width) const
@@ -120,8 +121,7 @@ QString ProgressHeader::toolTipAt(const QPoint &pos) const
         const QDate day = m_summary.firstDay.addDays(i);
         if (dayRect(day).adjusted(-1, -1, 1, 1).contains(pos)) {
             const QString date = DateText::abbreviatedDate(day.startOfDay());
-            const int count = m_summary.answersPerDay.at(i);
-            return count == 1 ? tr("%1: 1 answer").arg(date) : tr("%1: %n answers", nullptr, count).arg(date);
+            return tr("%1: %n answers", nullptr, m_summary.answersPerDay.at(i)).arg(date);
         }
     }
     const Geometry g = layout(width());

@@ -84,9 +84,7 @@ void PondlyApp::showReminderSettings()
 
 void PondlyApp::remind(int openQuestions)
 {
-    m_notifier->show(openQuestions == 1 ? tr("Pondly — 1 question is waiting")
-                                        : tr("Pondly — %n questions are waiting", nullptr, openQuestions),
-                     QString());
+    m_notifier->show(tr("Pondly — %n questions are waiting", nullptr, openQuestions), QString());
 }
 
 UpdateDialog *PondlyApp::dialog()

@@ -4,6 +4,7 @@
 #include "PanelFixture.h"
 
 #include "engine/Reminder.h"
+#include "l10n/Translations.h"
 #include "popover/HistoryScreen.h"
 #include "popover/MiniCheckBox.h"
 #include "popover/ProgressHeader.h"
@@ -33,6 +34,8 @@ private Q_SLOTS:
         tzset();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QStandardPaths::setTestModeEnabled(true);
+        m_translations = std::make_unique<Translations>(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(m_translations->language().startsWith(QLatin1String("en")));
     }
 
     void lookBackVerdict();
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void reminderSetting();
 
 private:
+    std::unique_ptr<Translations> m_translations;
     static void click(PanelFixture &f, QWidget *w);
     static void answer(PanelFixture &f, const QString &text);
     static void press(PanelFixture &f, Qt::Key key);
