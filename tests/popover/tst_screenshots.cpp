@@ -246,6 +246,7 @@ void TestScreenshots::revisitCard()
     answer(f, QStringLiteral("ATP."));
     answer(f, QStringLiteral("Money, borders, and a split empire."));
     answer(f, QStringLiteral("Borrowing costs rise, spending cools."));
+    save(f, QStringLiteral("10-done-with-revisit.png"));
     QTest::mouseClick(f.find("revisitButton"), Qt::LeftButton);
     f.settle();
     QCOMPARE(f.view->screen(), PopoverView::Screen::Question);
