@@ -593,47 +593,47 @@ Optionen stehen vor dem Befehl; alles danach wird genommen, wie es ist.</transla
     </message>
     <message>
         <source>export: %1 (see --help)</source>
-        <translation type="unfinished"></translation>
+        <translation>export: %1 (siehe --help)</translation>
     </message>
     <message>
         <source>export takes no argument but --format and --output (see --help)</source>
-        <translation type="unfinished"></translation>
+        <translation>export nimmt außer --format und --output kein Argument (siehe --help)</translation>
     </message>
     <message>
         <source>unknown export format &quot;%1&quot;; use markdown, csv or json</source>
-        <translation type="unfinished"></translation>
+        <translation>unbekanntes Exportformat „%1“; möglich sind markdown, csv oder json</translation>
     </message>
     <message>
         <source>--output needs a file name</source>
-        <translation type="unfinished"></translation>
+        <translation>--output braucht einen Dateinamen</translation>
     </message>
     <message>
         <source>no data folder to find the history in (is HOME set?)</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Datenordner, in dem der Verlauf liegen könnte (ist HOME gesetzt?)</translation>
     </message>
     <message>
         <source>no Pondly history at %1</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Pondly-Verlauf unter %1</translation>
     </message>
     <message>
         <source>cannot read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht lesen: %2</translation>
     </message>
     <message>
         <source>cannot read %1: not a Pondly state file</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht lesen: keine Pondly-Zustandsdatei</translation>
     </message>
     <message>
         <source>cannot write the history to standard output</source>
-        <translation type="unfinished"></translation>
+        <translation>der Verlauf lässt sich nicht auf die Standardausgabe schreiben</translation>
     </message>
     <message>
         <source>%1 is Pondly&apos;s state file; export to another file</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist Pondlys Zustandsdatei; exportiere in eine andere Datei</translation>
     </message>
     <message>
         <source>cannot write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht schreiben: %2</translation>
     </message>
     <message>
         <source>Drives a running Pondly through its automation hook on the session bus, and
@@ -661,11 +661,38 @@ state or answer within 3 seconds, or export could not read the state file or
 write FILE; 2 for a usage error.
 Options go before the command (export&apos;s own after it); everything after the
 command is taken as it is.</source>
-        <translation type="unfinished"></translation>
+        <translation>Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus und
+exportiert den Verlauf der Antworten.
+
+Befehle:
+  state         Den Zustand der App ausgeben (Menütitel, aktuelle Frage,
+                Zähler).
+  answer TEXT   Die aktuelle Frage mit TEXT beantworten und den Menütitel und
+                die Adresse ausgeben, die die Antwort öffnen würde („nil“,
+                wenn nichts gespeichert wurde). Es öffnet sich kein Browser.
+  skip          Die aktuelle Frage gegen eine andere tauschen. Gibt nichts aus;
+                die App antwortet nicht, Erfolg heißt also nur: gesendet.
+  send ROH      ROH unverändert als Befehl senden. Gibt einen Schnappschuss
+                aus, wenn binnen 1 Sekunde einer erscheint; gelingt in jedem
+                Fall, sobald gesendet.
+  export [--format markdown|csv|json] [--output DATEI]
+                Alle Antworten ausgeben oder in DATEI schreiben (als Ganzes
+                ersetzt, erst wenn vollständig). Gelesen wird die Zustandsdatei
+                Oxlet/state.json unter $XDG_DATA_HOME (Standard:
+                ~/.local/share), die nie verändert wird; Pondly muss nicht
+                laufen. Standard ist Markdown: ein Abschnitt pro Tag, neueste
+                zuerst. CSV und JSON: ein Eintrag pro Antwort, älteste zuerst,
+                Daten in ISO 8601 mit dem lokalen Versatz.
+
+Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt, keine App binnen
+3 Sekunden auf state oder answer geantwortet hat oder export die Zustandsdatei
+nicht lesen oder DATEI nicht schreiben konnte; 2 bei falschem Aufruf.
+Optionen stehen vor dem Befehl (die von export danach); alles nach dem Befehl
+wird genommen, wie es ist.</translation>
     </message>
     <message>
         <source>state, answer TEXT, skip, send RAW or export.</source>
-        <translation type="unfinished"></translation>
+        <translation>state, answer TEXT, skip, send ROH oder export.</translation>
     </message>
 </context>
 </TS>

@@ -595,47 +595,47 @@ Les options précèdent la commande&#x202f;; tout ce qui suit est pris tel quel.
     </message>
     <message>
         <source>export: %1 (see --help)</source>
-        <translation type="unfinished"></translation>
+        <translation>export&#xa0;: %1 (voir --help)</translation>
     </message>
     <message>
         <source>export takes no argument but --format and --output (see --help)</source>
-        <translation type="unfinished"></translation>
+        <translation>export ne prend aucun argument hormis --format et --output (voir --help)</translation>
     </message>
     <message>
         <source>unknown export format &quot;%1&quot;; use markdown, csv or json</source>
-        <translation type="unfinished"></translation>
+        <translation>format d’export inconnu «&#xa0;%1&#xa0;»&#xa0;; utilisez markdown, csv ou json</translation>
     </message>
     <message>
         <source>--output needs a file name</source>
-        <translation type="unfinished"></translation>
+        <translation>--output demande un nom de fichier</translation>
     </message>
     <message>
         <source>no data folder to find the history in (is HOME set?)</source>
-        <translation type="unfinished"></translation>
+        <translation>aucun dossier de données où trouver l’historique (HOME est-il défini&#xa0;?)</translation>
     </message>
     <message>
         <source>no Pondly history at %1</source>
-        <translation type="unfinished"></translation>
+        <translation>aucun historique Pondly dans %1</translation>
     </message>
     <message>
         <source>cannot read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>impossible de lire %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>cannot read %1: not a Pondly state file</source>
-        <translation type="unfinished"></translation>
+        <translation>impossible de lire %1&#xa0;: ce n’est pas un fichier d’état de Pondly</translation>
     </message>
     <message>
         <source>cannot write the history to standard output</source>
-        <translation type="unfinished"></translation>
+        <translation>impossible d’écrire l’historique sur la sortie standard</translation>
     </message>
     <message>
         <source>%1 is Pondly&apos;s state file; export to another file</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 est le fichier d’état de Pondly&#xa0;; exportez vers un autre fichier</translation>
     </message>
     <message>
         <source>cannot write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>impossible d’écrire %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Drives a running Pondly through its automation hook on the session bus, and
@@ -663,11 +663,40 @@ state or answer within 3 seconds, or export could not read the state file or
 write FILE; 2 for a usage error.
 Options go before the command (export&apos;s own after it); everything after the
 command is taken as it is.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pilote un Pondly lancé via son interface d’automatisation (bus de session) et
+exporte l’historique des réponses.
+
+Commandes&#xa0;:
+  state         Affiche l’état de l’app (titre du menu, question en cours,
+                compteurs).
+  answer TEXTE  Répond à la question en cours par TEXTE et affiche le titre du
+                menu et l’adresse que la réponse ouvrirait («&#xa0;nil&#xa0;» si rien
+                n’a été enregistré). Aucun navigateur ne s’ouvre.
+  skip          Remplace la question en cours par une autre. N’affiche rien&#xa0;;
+                l’app ne répond pas, donc un succès signifie seulement que la
+                demande est partie.
+  send BRUT     Envoie BRUT tel quel comme commande. Affiche un instantané s’il
+                en paraît un dans la seconde&#xa0;; réussit dès l’envoi dans tous
+                les cas.
+  export [--format markdown|csv|json] [--output FICHIER]
+                Affiche toutes les réponses, ou les écrit dans FICHIER (remplacé
+                en entier, une fois complet). Lit le fichier d’état
+                Oxlet/state.json sous $XDG_DATA_HOME (par défaut
+                ~/.local/share), qui n’est jamais modifié&#xa0;; Pondly n’a pas
+                besoin de tourner. Markdown par défaut&#xa0;: une section par jour,
+                la plus récente d’abord. CSV et JSON&#xa0;: un enregistrement par
+                réponse, le plus ancien d’abord, dates en ISO 8601 avec le
+                décalage local.
+
+Code de sortie&#xa0;: 0 en cas de succès&#xa0;; 1 s’il n’y a pas de bus de session, si
+aucune app n’a répondu à state ou answer en 3 secondes, ou si export n’a pu
+lire le fichier d’état ou écrire FICHIER&#xa0;; 2 en cas d’erreur d’utilisation.
+Les options précèdent la commande (celles d’export la suivent)&#xa0;; tout ce qui
+suit la commande est pris tel quel.</translation>
     </message>
     <message>
         <source>state, answer TEXT, skip, send RAW or export.</source>
-        <translation type="unfinished"></translation>
+        <translation>state, answer TEXTE, skip, send BRUT ou export.</translation>
     </message>
 </context>
 </TS>
