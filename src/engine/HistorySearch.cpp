@@ -108,6 +108,32 @@ QString fold(const QString &text)
     return out;
 }
 
+namespace {
+
+// fold() of the text, appended to out in UTF-8: the index's form, without an intermediate copy.
+void appendFolded(QByteArray &out, QStringView text)
+{
+    thread_local QHash<char16_t, QByteArray> cache;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            out += char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += text.mid(i, 2).toUtf8(); // outside the BMP: kept as it is
+            ++i;
+            continue;
+        }
+        auto it = cache.constFind(c);
+        if (it == cache.cend())
+            it = cache.insert(c, foldChar(c).toUtf8());
+        out += *it;
+    }
+}
+
+}
+
 QList<QByteArray> queryBytes(const QString &words)
 {
     QList<QByteArray> out;
@@ -143,10 +169,16 @@ void Index::update(const QList<AnswerRecord> &history)
         m_starts.clear();
     }
     m_starts.reserve(size_t(history.size()));
+    qsizetype more = 0;
+    for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i)
+        more += history.at(i).question.size() + history.at(i).answer.size() + 2;
+    m_text.reserve(m_text.size() + more + more / 8);
     for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i) {
         const AnswerRecord &r = history.at(i);
         m_starts.push_back(m_text.size());
-        m_text += fold(r.question + QLatin1Char('\n') + r.answer).toUtf8();
+        appendFolded(m_text, r.question);
+        m_text += '\n';
+        appendFolded(m_text, r.answer);
         m_text += '\n';
     }
     if (!history.isEmpty()) {

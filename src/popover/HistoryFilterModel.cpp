@@ -10,8 +10,11 @@ HistoryFilterModel::HistoryFilterModel(QObject *parent)
 
 void HistoryFilterModel::setMatches(std::vector<bool> matches)
 {
+    // One reset rather than the removal and insertion of every changed run of rows, which for
+    // a long history scattered across matches would be thousands of signals to the view.
+    beginResetModel();
     m_matches = std::move(matches);
-    invalidateFilter();
+    endResetModel();
 }
 
 bool HistoryFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

@@ -14,6 +14,7 @@ HistoryPage::HistoryPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("historyPage"));
     connect(m_search, &HistorySearchBar::filterChanged, this, [this] { m_list->setFilter(m_search->filter()); });
+    connect(m_search, &HistorySearchBar::searchStarting, m_list, &HistoryScreen::prepareSearch);
     connect(m_search, &HistorySearchBar::exportRequested, this, &HistoryPage::exportRequested);
 
     auto *column = new QVBoxLayout(this);

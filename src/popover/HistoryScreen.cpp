@@ -136,6 +136,11 @@ int HistoryScreen::shownCount() const
     return m_view->model() ? m_view->model()->rowCount() : 0;
 }
 
+void HistoryScreen::prepareSearch()
+{
+    m_searchIndex.update(m_records);
+}
+
 void HistoryScreen::applyFilter()
 {
     const auto show = [this](QAbstractItemModel *model) {

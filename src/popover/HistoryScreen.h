@@ -68,6 +68,8 @@ public:
     bool isFiltering() const;
     // The cards the list holds now, after the filter.
     int shownCount() const;
+    // Folds the texts for searching now (the user is about to search), so that no keystroke waits.
+    void prepareSearch();
 
 private:
     void applyFilter();

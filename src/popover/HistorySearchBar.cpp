@@ -10,6 +10,7 @@
 #include "ContinuousShape.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QHBoxLayout>
@@ -125,6 +126,7 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
 
     setStyleSheet(fieldStyle());
 
+    m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this, &HistorySearchBar::filterChanged);
     connect(m_subject, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
     connect(m_verdict, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
@@ -138,6 +140,19 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     row->addWidget(m_verdict);
     row->addWidget(m_export, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+bool HistorySearchBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only when the user goes there: a focus that merely lands on the field as the window
+    // opens must not make opening the history wait for the folding.
+    if (watched == m_field && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason)
+            Q_EMIT searchStarting();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 HistorySearch::Filter HistorySearchBar::filter() const

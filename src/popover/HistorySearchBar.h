@@ -42,8 +42,13 @@ public:
     QComboBox *subjectFilter() const { return m_subject; }
     QComboBox *verdictFilter() const { return m_verdict; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     void filterChanged();
+    // The search field took the focus: a search is coming.
+    void searchStarting();
     void exportRequested();
 
 private:
