@@ -4,13 +4,15 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 namespace Progress {
 
 namespace {
 
-// Local days of record dates. Histories are in time order, so most records fall into the
-// day of the one before and need no time-zone conversion of their own.
+// Local days of record dates. The zone's offset from UTC holds between two of its transitions
+// (twice a year at most), so a day is a division by 24 hours with the offset that holds; the
+// zone is asked again only when a date leaves the stretch of the last one.
 class DayOf
 {
 public:
@@ -19,22 +21,39 @@ public:
     QDate operator()(double referenceSeconds)
     {
         const qint64 ms = ReferenceDate::toUnixMSecs(referenceSeconds);
-        if (m_day.isValid() && ms >= m_start && ms < m_end)
-            return m_day;
-        m_day = QDateTime::fromMSecsSinceEpoch(ms, m_zone).date();
-        if (!m_day.isValid())
-            return m_day;
-        // The day's real bounds, so a 23- or 25-hour day around a clock change is right too.
-        m_start = m_day.startOfDay(m_zone).toMSecsSinceEpoch();
-        m_end = m_day.addDays(1).startOfDay(m_zone).toMSecsSinceEpoch();
-        return m_day;
+        if (!m_known || ms < m_from || ms >= m_to)
+            learn(ms);
+        const qint64 local = ms + m_offsetMs;
+        const qint64 days = local / dayMs - (local % dayMs < 0 ? 1 : 0);
+        return QDate::fromJulianDay(unixEpochJulianDay + days);
     }
 
 private:
+    static constexpr qint64 dayMs = 24LL * 3600 * 1000;
+    static constexpr qint64 unixEpochJulianDay = 2440588;
+
+    void learn(qint64 ms)
+    {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+        m_offsetMs = qint64(m_zone.offsetFromUtc(at)) * 1000;
+        m_from = std::numeric_limits<qint64>::min();
+        m_to = std::numeric_limits<qint64>::max();
+        if (m_zone.hasTransitions()) {
+            const QTimeZone::OffsetData before = m_zone.previousTransition(at.addMSecs(1));
+            const QTimeZone::OffsetData after = m_zone.nextTransition(at);
+            if (before.atUtc.isValid())
+                m_from = before.atUtc.toMSecsSinceEpoch();
+            if (after.atUtc.isValid())
+                m_to = after.atUtc.toMSecsSinceEpoch();
+        }
+        m_known = true;
+    }
+
     QTimeZone m_zone;
-    QDate m_day;
-    qint64 m_start = 0;
-    qint64 m_end = 0;
+    bool m_known = false;
+    qint64 m_offsetMs = 0;
+    qint64 m_from = 0;
+    qint64 m_to = 0;
 };
 
 }
