@@ -17,6 +17,8 @@ public:
     void setState(bool launchAtLogin, bool historyShown, int records);
     // The reminder's button, shown where the app has a reminder to set.
     PlainButton *reminderButton() const { return m_reminder; }
+    // Where updates come from, for the Updates tooltip: a feed's release page or the package manager.
+    void setUpdatesFromFeed(bool fromFeed);
 
 Q_SIGNALS:
     void launchAtLoginToggled();

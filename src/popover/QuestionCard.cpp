@@ -46,8 +46,7 @@ void QuestionCard::setQuestion(const Question &question)
     m_accent = Palette::subjectColor(question.subject);
     m_pill.setText(SubjectNames::pillText(question.subject));
     m_text.setText(question.text);
-    setAccessibleName(question.text);
-    setAccessibleDescription(SubjectNames::displayName(question.subject));
+    setAccessibleName(accessibleText(question));
     updateGeometry();
     update();
 }
@@ -57,9 +56,14 @@ void QuestionCard::setNote(const QString &note)
     if (note == m_note.text())
         return;
     m_note.setText(note);
-    setAccessibleDescription(note.isEmpty() ? m_question.subject : m_question.subject + QLatin1String(", ") + note);
+    setAccessibleDescription(note);
     updateGeometry();
     update();
+}
+
+QString QuestionCard::accessibleText(const Question &question)
+{
+    return tr("%1: %2").arg(SubjectNames::displayName(question.subject), question.text);
 }
 
 QuestionCard::Geometry QuestionCard::layout(qreal width) const

@@ -23,6 +23,8 @@ public:
     // A small line under the question ("Revisit · first answered …"); empty for none.
     void setNote(const QString &note);
     QString noteText() const { return m_note.text(); }
+    // What a screen reader reads for the card, which it sees as static text.
+    static QString accessibleText(const Question &question);
     QString pillText() const { return m_pill.text(); }
     QString questionText() const { return m_text.text(); }
     QColor accent() const { return m_accent; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PanelWindow.h"
 #include "ShellActions.h"
 #include "UpdateController.h"
 #include "UpdateDialog.h"
@@ -10,10 +11,10 @@
 #include <memory>
 
 class DesktopNotifier;
-class PanelWindow;
 class PopoverView;
 class Reminder;
 class Store;
+class TrayHostWatcher;
 class TrayItem;
 
 // The application around the one Store: the tray item, the panel with the one popover view
@@ -28,6 +29,11 @@ public:
         bool trayAvailable = true;
         std::unique_ptr<UrlOpener> opener; // the browser when empty
         ShellActions::Quit quit;           // leaving the event loop when empty
+        // When given, it decides trayAvailable and the app follows it for the whole session.
+        TrayHostWatcher *trayHosts = nullptr;
+        // False where a frameless window cannot be placed (Wayland): the panel is then
+        // always an ordinary window, also with a tray.
+        bool panelPlaceable = true;
     };
 
     PondlyApp(Store &store, UpdateController &updates, Options options, QObject *parent = nullptr);
@@ -46,6 +52,9 @@ public:
     // The daily reminder, its setting kept in this INI file, its nudge a desktop notification
     // on this bus. Without it the panel offers no reminder.
     void enableReminder(const QString &settingsPath, const QDBusConnection &bus = QDBusConnection::sessionBus());
+    bool trayAvailable() const { return m_trayAvailable; }
+    // A tray host came or went: into the tray (the window closes) or back to the window.
+    void setTrayAvailable(bool available);
 
 public Q_SLOTS:
     // Another start of Pondly asked for the panel.
@@ -53,6 +62,8 @@ public Q_SLOTS:
     void togglePanel();
     // Opens the panel with the reminder's setting showing: "Remind me at…" of the tray menu.
     void showReminderSettings();
+    // The panel, on the history screen.
+    void showHistory();
 
 private:
     void showUpdateResult(const UpdateCheckResult &result);
@@ -60,11 +71,17 @@ private:
     UpdateDialog *dialog();
     void presentDialog();
     void remind(int openQuestions);
+    void makeTray();
+    PanelWindow::Mode panelMode() const;
 
     Store &m_store;
     UpdateController &m_updates;
     std::unique_ptr<UrlOpener> m_opener;
     ShellActions m_actions;
+    TrayHostWatcher *m_trayHosts = nullptr;
+    bool m_panelPlaceable = true;
+    bool m_trayAvailable = false;
+    bool m_started = false;
     TrayItem *m_tray = nullptr;
     std::unique_ptr<PanelWindow> m_panel;
     PopoverView *m_view = nullptr;

@@ -25,3 +25,8 @@ void ShellActions::quitApplication()
 {
     m_quit();
 }
+
+bool ShellActions::updatesFromFeed() const
+{
+    return m_updates.isConfigured();
+}

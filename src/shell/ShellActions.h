@@ -24,6 +24,7 @@ public:
 
     void requestUpdateCheck() override;
     void quitApplication() override;
+    bool updatesFromFeed() const override;
 
 private:
     UpdateController &m_updates;
