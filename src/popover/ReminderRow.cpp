@@ -53,7 +53,7 @@ ReminderRow::ReminderRow(Reminder &reminder, QWidget *parent)
 void ReminderRow::showSetting()
 {
     const std::optional<QTime> time = m_reminder.time();
-    m_toggle->setChecked(time.has_value());
+    m_toggle->setValue(time.has_value());
     if (time) {
         const QSignalBlocker blocker(m_time);
         m_time->setTime(*time);
