@@ -10,6 +10,13 @@
     </message>
 </context>
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+</context>
+<context>
     <name>DoneCard</name>
     <message>
         <source>Congratulations — you&apos;re done for today!</source>
@@ -29,6 +36,14 @@
             <numerusform>Morgen gibt es neue Fragen. Insgesamt %n beantwortet.</numerusform>
             <numerusform>Morgen gibt es neue Fragen. Insgesamt %n beantwortet.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Revisit one</source>
+        <translation>Eine wiederholen</translation>
+    </message>
+    <message>
+        <source>A question you answered before, due again — see what stuck</source>
+        <translation>Eine Frage, die du schon beantwortet hast und die wieder dran ist – sieh, was hängen geblieben ist</translation>
     </message>
 </context>
 <context>
@@ -72,6 +87,29 @@
         <source>Check for updates — they come from your package manager</source>
         <translation>Nach Updates suchen – sie kommen über deine Paketverwaltung</translation>
     </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Erinnerung</translation>
+    </message>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Erinnere mich um …</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExportFile</name>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>Markdown (*.md)</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>
@@ -85,6 +123,49 @@
     <message>
         <source>Nothing answered yet — your past questions and answers will live here.</source>
         <translation>Noch nichts beantwortet – hier sammeln sich deine Fragen und Antworten.</translation>
+    </message>
+    <message>
+        <source>No answers match</source>
+        <translation>Keine passenden Antworten</translation>
+    </message>
+</context>
+<context>
+    <name>HistorySearchBar</name>
+    <message>
+        <source>Export…</source>
+        <translation>Exportieren …</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Search your answers</source>
+        <translation>Deine Antworten durchsuchen</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Fach</translation>
+    </message>
+    <message>
+        <source>All subjects</source>
+        <translation>Alle Fächer</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>Urteil</translation>
+    </message>
+    <message>
+        <source>Any verdict</source>
+        <translation>Jedes Urteil</translation>
+    </message>
+    <message>
+        <source>No verdict</source>
+        <translation>Ohne Urteil</translation>
+    </message>
+    <message>
+        <source>Save your answers as Markdown, CSV or JSON</source>
+        <translation>Deine Antworten als Markdown, CSV oder JSON speichern</translation>
     </message>
 </context>
 <context>
@@ -101,6 +182,14 @@
         <source>Back to today →</source>
         <translation>Zurück zu heute →</translation>
     </message>
+    <message>
+        <source>Then, %1</source>
+        <translation>Damals, %1</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Jetzt</translation>
+    </message>
 </context>
 <context>
     <name>PondlyApp</name>
@@ -111,6 +200,13 @@
     <message>
         <source>Click to open its page.</source>
         <translation>Klicke hier, um die Seite zu öffnen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Pondly — %n questions are waiting</source>
+        <translation>
+            <numerusform>Pondly – %n Frage wartet</numerusform>
+            <numerusform>Pondly – %n Fragen warten</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -130,6 +226,54 @@
     <message>
         <source>Forward</source>
         <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Export your answers</source>
+        <translation>Antworten exportieren</translation>
+    </message>
+    <message>
+        <source>Could not write %1. Nothing was saved there.</source>
+        <translation>%1 ließ sich nicht schreiben. Dort wurde nichts gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressHeader</name>
+    <message>
+        <source>No answers yet — your streak and progress will show here.</source>
+        <translation>Noch keine Antworten – deine Serie und dein Fortschritt erscheinen hier.</translation>
+    </message>
+    <message>
+        <source>No streak right now — answer today to start one</source>
+        <translation>Gerade keine Serie – antworte heute, um eine zu beginnen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n days in a row</source>
+        <translation>
+            <numerusform>%n Tag in Folge</numerusform>
+            <numerusform>%n Tage in Folge</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n answers</source>
+        <translation>
+            <numerusform>%1: %n Antwort</numerusform>
+            <numerusform>%1: %n Antworten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n answered</source>
+        <translation>
+            <numerusform>%1: %n beantwortet</numerusform>
+            <numerusform>%1: %n beantwortet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Got it %1% · Partly %2% · Missed %3%</source>
+        <translation>Gewusst %1 % · Teilweise %2 % · Daneben %3 %</translation>
+    </message>
+    <message>
+        <source>%1 answered</source>
+        <translation>%1 beantwortet</translation>
     </message>
 </context>
 <context>
@@ -174,6 +318,25 @@
     <message>
         <source>Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)</source>
         <translation>Speichert deine Antwort und öffnet ChatGPT für ein kurzes Urteil und die Lösung (%1)</translation>
+    </message>
+    <message>
+        <source>Revisit · first answered %1</source>
+        <translation>Wiederholung · zuerst beantwortet am %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReminderRow</name>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Erinnere mich um …</translation>
+    </message>
+    <message>
+        <source>One notification a day at this time while questions are still open</source>
+        <translation>Eine Benachrichtigung am Tag zu dieser Uhrzeit, solange noch Fragen offen sind</translation>
+    </message>
+    <message>
+        <source>Reminder time</source>
+        <translation>Uhrzeit der Erinnerung</translation>
     </message>
 </context>
 <context>
@@ -373,6 +536,32 @@
     <message>
         <source>The update information has no secure (https) address.</source>
         <translation>Die Update-Informationen enthalten keine sichere (https-)Adresse.</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictChoice</name>
+    <message>
+        <source>Got it</source>
+        <translation>Gewusst</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>Teilweise</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Daneben</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictPromptRow</name>
+    <message>
+        <source>How did it go?</source>
+        <translation>Wie ist es gelaufen?</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Nicht jetzt</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,40 @@
     </message>
 </context>
 <context>
+    <name>PondlyApp</name>
+    <message numerus="yes">
+        <source>Pondly — %n questions are waiting</source>
+        <translation>
+            <numerusform>Pondly — %n question is waiting</numerusform>
+            <numerusform>Pondly — %n questions are waiting</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ProgressHeader</name>
+    <message numerus="yes">
+        <source>%n days in a row</source>
+        <translation>
+            <numerusform>%n day in a row</numerusform>
+            <numerusform>%n days in a row</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n answers</source>
+        <translation>
+            <numerusform>%1: %n answer</numerusform>
+            <numerusform>%1: %n answers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n answered</source>
+        <translation>
+            <numerusform>%1: %n answered</numerusform>
+            <numerusform>%1: %n answered</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ProgressMarks</name>
     <message numerus="yes">
         <source>%n of 3 answered today</source>

@@ -10,6 +10,13 @@
     </message>
 </context>
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+</context>
+<context>
     <name>DoneCard</name>
     <message>
         <source>Congratulations — you&apos;re done for today!</source>
@@ -29,6 +36,14 @@
             <numerusform>De nouvelles questions demain. %n réponse en tout.</numerusform>
             <numerusform>De nouvelles questions demain. %n réponses en tout.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Revisit one</source>
+        <translation>En revoir une</translation>
+    </message>
+    <message>
+        <source>A question you answered before, due again — see what stuck</source>
+        <translation>Une question à laquelle vous avez déjà répondu et qui revient – voyez ce qui est resté</translation>
     </message>
 </context>
 <context>
@@ -72,6 +87,29 @@
         <source>Check for updates — they come from your package manager</source>
         <translation>Rechercher des mises à jour – elles viennent de votre gestionnaire de paquets</translation>
     </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Rappel</translation>
+    </message>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Me le rappeler à…</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExportFile</name>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>Markdown (*.md)</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>
@@ -85,6 +123,49 @@
     <message>
         <source>Nothing answered yet — your past questions and answers will live here.</source>
         <translation>Aucune réponse pour l’instant – vos questions et réponses viendront se ranger ici.</translation>
+    </message>
+    <message>
+        <source>No answers match</source>
+        <translation>Aucune réponse ne correspond</translation>
+    </message>
+</context>
+<context>
+    <name>HistorySearchBar</name>
+    <message>
+        <source>Export…</source>
+        <translation>Exporter…</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Search your answers</source>
+        <translation>Rechercher dans vos réponses</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Matière</translation>
+    </message>
+    <message>
+        <source>All subjects</source>
+        <translation>Toutes les matières</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>Any verdict</source>
+        <translation>Tout verdict</translation>
+    </message>
+    <message>
+        <source>No verdict</source>
+        <translation>Sans verdict</translation>
+    </message>
+    <message>
+        <source>Save your answers as Markdown, CSV or JSON</source>
+        <translation>Enregistrer vos réponses en Markdown, CSV ou JSON</translation>
     </message>
 </context>
 <context>
@@ -101,6 +182,14 @@
         <source>Back to today →</source>
         <translation>Retour à aujourd’hui →</translation>
     </message>
+    <message>
+        <source>Then, %1</source>
+        <translation>À l’époque, %1</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Maintenant</translation>
+    </message>
 </context>
 <context>
     <name>PondlyApp</name>
@@ -111,6 +200,13 @@
     <message>
         <source>Click to open its page.</source>
         <translation>Cliquez pour ouvrir sa page.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Pondly — %n questions are waiting</source>
+        <translation>
+            <numerusform>Pondly – %n question vous attend</numerusform>
+            <numerusform>Pondly – %n questions vous attendent</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -130,6 +226,54 @@
     <message>
         <source>Forward</source>
         <translation>Suivante</translation>
+    </message>
+    <message>
+        <source>Export your answers</source>
+        <translation>Exporter vos réponses</translation>
+    </message>
+    <message>
+        <source>Could not write %1. Nothing was saved there.</source>
+        <translation>Impossible d’écrire %1. Rien n’y a été enregistré.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressHeader</name>
+    <message>
+        <source>No answers yet — your streak and progress will show here.</source>
+        <translation>Pas encore de réponse – votre série et vos progrès s’afficheront ici.</translation>
+    </message>
+    <message>
+        <source>No streak right now — answer today to start one</source>
+        <translation>Pas de série en cours – répondez aujourd’hui pour en commencer une</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n days in a row</source>
+        <translation>
+            <numerusform>%n jour d’affilée</numerusform>
+            <numerusform>%n jours d’affilée</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n answers</source>
+        <translation>
+            <numerusform>%1 : %n réponse</numerusform>
+            <numerusform>%1 : %n réponses</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n answered</source>
+        <translation>
+            <numerusform>%1 : %n répondue</numerusform>
+            <numerusform>%1 : %n répondues</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Got it %1% · Partly %2% · Missed %3%</source>
+        <translation>Réussi %1 % · En partie %2 % · Raté %3 %</translation>
+    </message>
+    <message>
+        <source>%1 answered</source>
+        <translation>%1 répondues</translation>
     </message>
 </context>
 <context>
@@ -174,6 +318,25 @@
     <message>
         <source>Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)</source>
         <translation>Enregistre votre réponse et ouvre ChatGPT pour un verdict rapide et la bonne réponse (%1)</translation>
+    </message>
+    <message>
+        <source>Revisit · first answered %1</source>
+        <translation>À revoir · première réponse le %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReminderRow</name>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Me le rappeler à…</translation>
+    </message>
+    <message>
+        <source>One notification a day at this time while questions are still open</source>
+        <translation>Une notification par jour à cette heure tant que des questions restent ouvertes</translation>
+    </message>
+    <message>
+        <source>Reminder time</source>
+        <translation>Heure du rappel</translation>
     </message>
 </context>
 <context>
@@ -373,6 +536,32 @@
     <message>
         <source>The update information has no secure (https) address.</source>
         <translation>Les informations de mise à jour ne contiennent pas d’adresse sécurisée (https).</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictChoice</name>
+    <message>
+        <source>Got it</source>
+        <translation>Réussi</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>En partie</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Raté</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictPromptRow</name>
+    <message>
+        <source>How did it go?</source>
+        <translation>Comment ça s’est passé&#x202f;?</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Pas maintenant</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 
 namespace {
 constexpr int dayCheckIntervalMs = 60 * 1000;
+constexpr double verdictAskSeconds = 12 * 3600;
 Store *sharedStore = nullptr;
 }
 
@@ -22,6 +23,7 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     // Reported on the writer's side; the result is taken here, on this thread.
     m_writer->setNotify([this] { QMetaObject::invokeMethod(this, [this] { collectSave(); }, Qt::QueuedConnection); });
 
+    connect(this, &Store::historyChanged, this, [this] { ++m_historyRevision; });
     // The first value comes from the system, without running the login-item update.
     m_launchAtLogin = m_env.loginItems && m_env.loginItems->status() == LoginItemStatus::Enabled;
     m_bank = QuestionBank::load(m_env.bankFolder);
@@ -323,4 +325,50 @@ void Store::askAnother()
     today.append(extra);
     setToday(std::move(today));
     save();
+}
+
+bool Store::setVerdict(qsizetype recordIndex, Verdict verdict)
+{
+    if (recordIndex < 0 || recordIndex >= m_history.size())
+        return false;
+    if (m_history.at(recordIndex).verdict == verdict)
+        return true;
+    Q_EMIT aboutToChange();
+    m_history[recordIndex].verdict = verdict;
+    Q_EMIT historyChanged();
+    save();
+    return true;
+}
+
+std::optional<qsizetype> Store::recordAwaitingVerdict() const
+{
+    if (m_history.isEmpty() || m_history.last().verdict != Verdict::None)
+        return std::nullopt;
+    const double now = ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch());
+    // A record from the future (the clock went back) is still the latest answer.
+    if (now - m_history.last().date > verdictAskSeconds)
+        return std::nullopt;
+    return m_history.size() - 1;
+}
+
+std::optional<Revisit::Due> Store::dueRevisit() const
+{
+    const QDate today = QDate::fromString(dayKeyFor(m_env.clock->nowMSecsSinceEpoch()), Qt::ISODate);
+    return Revisit::mostOverdue(m_history, m_today, m_bank, today);
+}
+
+void Store::revisitOne()
+{
+    const std::optional<Revisit::Due> due = dueRevisit();
+    if (!due)
+        return;
+    QList<Question> today = m_today;
+    today.append(due->question);
+    setToday(std::move(today));
+    save();
+}
+
+QDate Store::firstAnswered(const QString &id) const
+{
+    return Revisit::firstAnswered(m_history, id);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Environment.h"
+#include "Revisit.h"
 #include "model/AnswerRecord.h"
 #include "model/Question.h"
 #include "model/StateFile.h"
@@ -68,6 +69,22 @@ public:
     QUrl submitAnswer(const QString &answer);
     void skipQuestion();
     void askAnother();
+
+    // The user's own verdict on the record at `recordIndex` (oldest first); Verdict::None
+    // clears it. Saved like any other change; false when there is no such record.
+    bool setVerdict(qsizetype recordIndex, Verdict verdict);
+    // The most recent record, when it is at most 12 hours old and has no verdict yet.
+    std::optional<qsizetype> recordAwaitingVerdict() const;
+
+    // The answered question most overdue for another go, outside today; nothing when none is due.
+    std::optional<Revisit::Due> dueRevisit() const;
+    // Appends dueRevisit()'s question to today, as askAnother appends a new one.
+    void revisitOne();
+    // The day a question of today was first answered, when it was answered before (a revisit).
+    QDate firstAnswered(const QString &id) const;
+    qint64 nowMSecsSinceEpoch() const { return m_env.clock->nowMSecsSinceEpoch(); }
+    // Changes with every change of the history, so views can keep what they worked out from it.
+    quint64 historyRevision() const { return m_historyRevision; }
 
     // False when the last save did not reach the disk; the state is then kept in memory.
     bool lastSaveSucceeded() const { return m_lastSaveSucceeded; }
@@ -140,4 +157,5 @@ private:
     quint64 m_finishedSerial = 0; // the newest change whose write finished, well or not
     quint64 m_savedSerial = 0;    // the newest change on disk
     std::vector<SavedCallback> m_whenSaved;
+    quint64 m_historyRevision = 0;
 };

@@ -84,7 +84,10 @@ AnswerBox::AnswerBox(QWidget *parent)
 
 void AnswerBox::setHeading(const QString &heading)
 {
+    if (heading == m_heading->text())
+        return;
     m_heading->setText(heading);
+    place();
 }
 
 void AnswerBox::setDate(const QString &date)

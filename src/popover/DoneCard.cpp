@@ -5,6 +5,7 @@
 #include "Palette.h"
 #include "Typography.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -60,6 +61,7 @@ DoneCard::DoneCard(QWidget *parent)
     , m_title(centredLabel(Typography::headline(), Palette::cocoa(), this))
     , m_tally(centredLabel(Typography::caption(), Palette::cocoaSoft(), this))
     , m_ask(new OutlinedButton(QString(), this))
+    , m_revisit(new OutlinedButton(QString(), this))
 {
     setObjectName(QStringLiteral("doneCard"));
     m_title->setObjectName(QStringLiteral("doneTitle"));
@@ -74,18 +76,35 @@ DoneCard::DoneCard(QWidget *parent)
     // The two extra points above the button lie outside it.
     m_ask->setPadding(QMargins(0, 2, 0, 0));
 
+    m_revisit->setObjectName(QStringLiteral("revisitButton"));
+    m_revisit->setText(tr("Revisit one"));
+    m_revisit->setToolTip(tr("A question you answered before, due again — see what stuck"));
+    connect(m_revisit, &QAbstractButton::clicked, this, &DoneCard::revisitRequested);
+    m_revisit->setFont(Typography::caption(Typography::Weight::Semibold));
+    m_revisit->setColour(Palette::plum());
+    m_revisit->setPadding(QMargins(0, 2, 0, 0));
+    m_revisit->hide();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(m_ask);
+    buttons->addWidget(m_revisit);
+    buttons->addStretch(1);
+
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 22, 0, 22);
     column->setSpacing(10);
     column->addWidget(new CheckMarkRow(this), 0, Qt::AlignHCenter);
     column->addWidget(m_title);
     column->addWidget(m_tally);
-    column->addWidget(m_ask, 0, Qt::AlignHCenter);
+    column->addLayout(buttons);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-void DoneCard::setState(int answeredAllTime)
+void DoneCard::setState(int answeredAllTime, bool revisitDue)
 {
+    m_revisit->setVisible(revisitDue);
     m_tally->setText(tr("New questions tomorrow. %n answered all-time.", nullptr, answeredAllTime));
 }
 

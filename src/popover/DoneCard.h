@@ -28,11 +28,13 @@ class DoneCard : public QWidget
 public:
     explicit DoneCard(QWidget *parent = nullptr);
 
-    // answeredAllTime: the number of records in the history.
-    void setState(int answeredAllTime);
+    // answeredAllTime: the number of records in the history; revisitDue: an answered question
+    // is due for another go, so "Revisit one" is offered.
+    void setState(int answeredAllTime, bool revisitDue = false);
 
 Q_SIGNALS:
     void askAnotherRequested();
+    void revisitRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,4 +43,5 @@ private:
     QLabel *m_title;
     QLabel *m_tally;
     OutlinedButton *m_ask;
+    OutlinedButton *m_revisit;
 };

@@ -24,6 +24,7 @@ FooterRow::FooterRow(QWidget *parent)
     : QWidget(parent)
     , m_launchAtLogin(new MiniCheckBox(tr("Start at login"), this))
     , m_history(footerButton(this, "historyButton"))
+    , m_reminder(footerButton(this, "reminderButton"))
     , m_updates(footerButton(this, "updatesButton"))
     , m_quit(footerButton(this, "quitButton"))
 {
@@ -34,6 +35,12 @@ FooterRow::FooterRow(QWidget *parent)
 
     m_history->setToolTip(tr("Every question you've answered, with your answers"));
     connect(m_history, &QAbstractButton::clicked, this, &FooterRow::historyToggled);
+
+    m_reminder->setText(tr("Reminder"));
+    m_reminder->setPadding(QMargins(10, 0, 0, 0));
+    m_reminder->setToolTip(tr("Remind me at…"));
+    m_reminder->hide();
+    connect(m_reminder, &QAbstractButton::clicked, this, &FooterRow::reminderToggled);
 
     m_updates->setText(tr("Updates"));
     m_updates->setPadding(QMargins(10, 0, 0, 0));
@@ -50,6 +57,7 @@ FooterRow::FooterRow(QWidget *parent)
     row->addWidget(m_launchAtLogin, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(m_history, 0, Qt::AlignVCenter);
+    row->addWidget(m_reminder, 0, Qt::AlignVCenter);
     row->addWidget(m_updates, 0, Qt::AlignVCenter);
     row->addWidget(m_quit, 0, Qt::AlignVCenter);
 }

@@ -15,6 +15,8 @@ public:
 
     // historyShown: the history screen is open, so its button leads back.
     void setState(bool launchAtLogin, bool historyShown, int records);
+    // The reminder's button, shown where the app has a reminder to set.
+    PlainButton *reminderButton() const { return m_reminder; }
     // Where updates come from, for the Updates tooltip: a feed's release page or the package manager.
     void setUpdatesFromFeed(bool fromFeed);
 
@@ -23,10 +25,12 @@ Q_SIGNALS:
     void historyToggled();
     void updateCheckRequested();
     void quitRequested();
+    void reminderToggled();
 
 private:
     MiniCheckBox *m_launchAtLogin;
     PlainButton *m_history;
+    PlainButton *m_reminder;
     PlainButton *m_updates;
     PlainButton *m_quit;
 };

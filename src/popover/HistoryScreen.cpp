@@ -1,6 +1,7 @@
 #include "HistoryScreen.h"
 
 #include "HistoryDelegate.h"
+#include "HistoryFilterModel.h"
 #include "HistoryModel.h"
 #include "Palette.h"
 #include "TextBlock.h"
@@ -80,6 +81,8 @@ HistoryScreen::HistoryScreen(QWidget *parent)
     , m_delegate(new HistoryDelegate(this))
     , m_view(new HistoryListView(m_delegate, this))
     , m_empty(new EmptyHistoryText(this))
+    , m_filter(new HistoryFilterModel(this))
+    , m_noMatch(new EmptyHistoryText(this))
 {
     setObjectName(QStringLiteral("historyScreen"));
     m_view->setObjectName(QStringLiteral("historyList"));
@@ -91,6 +94,11 @@ HistoryScreen::HistoryScreen(QWidget *parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(m_view);
     stack->addWidget(m_empty);
+
+    m_noMatch->setObjectName(QStringLiteral("historyNoMatch"));
+    m_noMatch->setText(tr("No answers match"));
+    m_filter->setSourceModel(m_model);
+    stack->addWidget(m_noMatch);
     setFixedHeight(areaHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -112,8 +120,55 @@ void HistoryScreen::hideEvent(QHideEvent *event)
 void HistoryScreen::setState(const QList<AnswerRecord> &history, bool opened)
 {
     m_model->setHistory(history, opened);
+    m_records = history;
     auto *stack = static_cast<QStackedLayout *>(layout());
     stack->setCurrentWidget(history.isEmpty() ? static_cast<QWidget *>(m_empty) : m_view);
+    applyFilter();
     if (opened)
         m_view->scrollToTop();
+}
+
+void HistoryScreen::setFilter(const HistorySearch::Filter &filter)
+{
+    m_filterValue = filter;
+    applyFilter();
+    m_view->scrollToTop();
+}
+
+bool HistoryScreen::isFiltering() const
+{
+    return !m_filterValue.isEmpty();
+}
+
+int HistoryScreen::shownCount() const
+{
+    return m_view->model() ? m_view->model()->rowCount() : 0;
+}
+
+void HistoryScreen::prepareSearch()
+{
+    m_searchIndex.update(m_records);
+}
+
+void HistoryScreen::applyFilter()
+{
+    const auto show = [this](QAbstractItemModel *model) {
+        if (m_view->model() == model)
+            return;
+        QItemSelectionModel *old = m_view->selectionModel();
+        m_view->setModel(model);
+        delete old;
+    };
+    auto *stack = static_cast<QStackedLayout *>(layout());
+    // Without a search the list works on the model itself: no row mapping for a long history.
+    if (!isFiltering() || m_records.isEmpty()) {
+        show(m_model);
+        if (stack->currentWidget() == m_noMatch)
+            stack->setCurrentWidget(m_records.isEmpty() ? static_cast<QWidget *>(m_empty) : m_view);
+        return;
+    }
+    m_searchIndex.update(m_records);
+    m_filter->setMatches(HistorySearch::matching(m_records, m_searchIndex, m_filterValue));
+    show(m_filter);
+    stack->setCurrentWidget(m_filter->rowCount() == 0 ? static_cast<QWidget *>(m_noMatch) : m_view);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/HistorySearch.h"
 #include "model/AnswerRecord.h"
 
 #include <QListView>
 #include <QWidget>
 
 class HistoryDelegate;
+class HistoryFilterModel;
 class HistoryModel;
 
 // The list of records, its delegate told the viewport's width on every resize.
@@ -60,12 +62,30 @@ public:
 
     QSize sizeHint() const override;
 
+    // Shows only the records that match; an empty filter shows them all. Nothing matching
+    // says so in place of the list.
+    void setFilter(const HistorySearch::Filter &filter);
+    bool isFiltering() const;
+    // The cards the list holds now, after the filter.
+    int shownCount() const;
+    // Folds the texts for searching now (the user is about to search), so that no keystroke waits.
+    void prepareSearch();
+
 protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void applyFilter();
+
     HistoryModel *m_model;
     HistoryDelegate *m_delegate;
     HistoryListView *m_view;
     EmptyHistoryText *m_empty;
+
+    // The search: folded texts kept as the history grows, and the rows that match.
+    HistoryFilterModel *m_filter;
+    EmptyHistoryText *m_noMatch;
+    HistorySearch::Filter m_filterValue;
+    HistorySearch::Index m_searchIndex;
+    QList<AnswerRecord> m_records;
 };

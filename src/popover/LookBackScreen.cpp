@@ -5,6 +5,7 @@
 #include "PlainButton.h"
 #include "QuestionCard.h"
 #include "Typography.h"
+#include "VerdictChoice.h"
 
 #include <QVBoxLayout>
 
@@ -12,12 +13,17 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     : QWidget(parent)
     , m_card(new QuestionCard(this))
     , m_answer(new AnswerBox(this))
+    , m_then(new AnswerBox(this))
+    , m_verdict(new VerdictChoice(this))
     , m_linkBack(new PlainButton(QString(), this))
 {
     setObjectName(QStringLiteral("lookBackScreen"));
     m_card->setObjectName(QStringLiteral("lookBackCard"));
     m_answer->setObjectName(QStringLiteral("answerBox"));
     m_answer->setHeading(tr("YOUR ANSWER"));
+    m_then->setObjectName(QStringLiteral("thenAnswerBox"));
+    m_then->hide();
+    connect(m_verdict, &VerdictChoice::verdictChosen, this, &LookBackScreen::verdictChosen);
 
     m_linkBack->setObjectName(QStringLiteral("linkBackButton"));
     m_linkBack->setFont(Typography::caption());
@@ -29,14 +35,25 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(m_card);
+    column->addWidget(m_then);
     column->addWidget(m_answer);
+    column->addWidget(m_verdict, 0, Qt::AlignLeading);
     column->addWidget(m_linkBack);
 }
 
-void LookBackScreen::setState(const AnswerRecord &record, bool todayOpen)
+void LookBackScreen::setState(const AnswerRecord &record, bool todayOpen, const std::optional<AnswerRecord> &earlier)
 {
     m_card->setQuestion(Question{record.id, record.subject, record.question});
+    if (earlier) {
+        m_then->setHeading(tr("Then, %1").arg(DateText::abbreviatedDate(DateText::fromReferenceDate(earlier->date))));
+        // What the user made of it then, where the date stands in the box below.
+        m_then->setDate(VerdictButton::label(earlier->verdict));
+        m_then->setAnswer(earlier->answer);
+    }
+    m_then->setVisible(earlier.has_value());
+    m_answer->setHeading(earlier ? tr("Now") : tr("YOUR ANSWER"));
     m_answer->setAnswer(record.answer);
+    m_verdict->setVerdict(record.verdict);
     m_answer->setDate(DateText::abbreviatedDateTime(DateText::fromReferenceDate(record.date)));
     m_linkBack->setText(todayOpen ? tr("Back to the current question →") : tr("Back to today →"));
 }

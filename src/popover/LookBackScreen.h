@@ -3,12 +3,15 @@
 #include "model/AnswerRecord.h"
 
 #include <QWidget>
+#include <optional>
 
 class AnswerBox;
+class VerdictChoice;
 class PlainButton;
 class QuestionCard;
 
-// An earlier question with the answer given then, and the link back to today.
+// An earlier question with the answer given then, the user's verdict on it, and the link back
+// to today. When the question had been answered before, that answer stands above ("Then").
 class LookBackScreen : public QWidget
 {
     Q_OBJECT
@@ -17,15 +20,19 @@ public:
     explicit LookBackScreen(QWidget *parent = nullptr);
 
     // todayOpen: a question of today is still open, which the link back names.
-    void setState(const AnswerRecord &record, bool todayOpen);
+    // earlier: the answer to the same question the time before, if there was one.
+    void setState(const AnswerRecord &record, bool todayOpen, const std::optional<AnswerRecord> &earlier = std::nullopt);
 
     QList<QWidget *> shadowCasters() const;
 
 Q_SIGNALS:
     void backToTodayRequested();
+    void verdictChosen(Verdict verdict);
 
 private:
     QuestionCard *m_card;
     AnswerBox *m_answer;
+    AnswerBox *m_then; // made after m_answer, so a search by name finds the current answer's parts first
+    VerdictChoice *m_verdict;
     PlainButton *m_linkBack;
 };

@@ -6,18 +6,28 @@
 #include "DoneCard.h"
 #include "FooterRow.h"
 #include "HeaderRow.h"
+#include "HistoryExportFile.h"
+#include "HistoryPage.h"
 #include "HistoryScreen.h"
 #include "LookBackScreen.h"
 #include "Palette.h"
 #include "ProgressMarks.h"
 #include "QuestionScreen.h"
+#include "ReminderRow.h"
 #include "ScreenStack.h"
 #include "ShadowCaster.h"
 #include "Shortcuts.h"
+#include "VerdictChoice.h"
+#include "engine/Revisit.h"
 #include "Typography.h"
 #include "engine/Store.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QShowEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -69,6 +79,7 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     frame->setSpacing(frameSpacing);
 
     buildHeader();
+    buildVerdictPrompt();
     buildScreens();
     buildFooter();
 
@@ -131,14 +142,23 @@ void PopoverView::buildScreens()
 
     m_lookBackScreen = new LookBackScreen;
     connect(m_lookBackScreen, &LookBackScreen::backToTodayRequested, this, [this] { setBack(0); });
+    connect(m_lookBackScreen, &LookBackScreen::verdictChosen, this, [this](Verdict verdict) {
+        if (lookBackRecord())
+            m_store.setVerdict(m_store.history().size() - m_back, verdict);
+        // The Store may have kept the old value; the buttons show whatever it holds.
+        scheduleRefresh();
+    });
 
     m_doneCard = new DoneCard;
     connect(m_doneCard, &DoneCard::askAnotherRequested, this, [this] { m_store.askAnother(); });
+    connect(m_doneCard, &DoneCard::revisitRequested, this, [this] { m_store.revisitOne(); });
 
-    m_historyScreen = new HistoryScreen;
+    m_historyPage = new HistoryPage;
+    m_historyScreen = m_historyPage->list();
+    connect(m_historyPage, &HistoryPage::exportRequested, this, &PopoverView::exportHistory);
 
     for (QWidget *screen : {static_cast<QWidget *>(m_questionScreen), static_cast<QWidget *>(m_lookBackScreen),
-                            static_cast<QWidget *>(m_doneCard), static_cast<QWidget *>(m_historyScreen)})
+                            static_cast<QWidget *>(m_doneCard), static_cast<QWidget *>(m_historyPage)})
         m_screens->addScreen(screen);
     layout()->addWidget(m_screens);
 }
@@ -151,7 +171,45 @@ void PopoverView::buildFooter()
     connect(m_footer, &FooterRow::historyToggled, this, &PopoverView::toggleHistory);
     connect(m_footer, &FooterRow::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });
     connect(m_footer, &FooterRow::quitRequested, this, [this] { m_actions.quitApplication(); });
+    connect(m_footer, &FooterRow::reminderToggled, this, [this] {
+        if (m_reminderRow) {
+            m_reminderRow->setVisible(m_reminderRow->isHidden());
+            scheduleRefresh();
+        }
+    });
     layout()->addWidget(m_footer);
+}
+
+void PopoverView::buildVerdictPrompt()
+{
+    m_verdictPrompt = new VerdictPromptRow(this);
+    m_verdictPrompt->hide();
+    connect(m_verdictPrompt, &VerdictPromptRow::verdictChosen, this, &PopoverView::answerVerdictPrompt);
+    connect(m_verdictPrompt, &VerdictPromptRow::dismissed, this, &PopoverView::dismissVerdictPrompt);
+    layout()->addWidget(m_verdictPrompt);
+}
+
+void PopoverView::askForVerdict()
+{
+    const std::optional<qsizetype> awaiting = m_store.recordAwaitingVerdict();
+    m_verdictAsk = awaiting == m_verdictDismissed ? std::nullopt : awaiting;
+    scheduleRefresh();
+}
+
+void PopoverView::answerVerdictPrompt(Verdict verdict)
+{
+    if (m_verdictAsk)
+        m_store.setVerdict(*m_verdictAsk, verdict);
+    m_verdictAsk.reset();
+    scheduleRefresh();
+}
+
+void PopoverView::dismissVerdictPrompt()
+{
+    if (m_verdictAsk)
+        m_verdictDismissed = m_verdictAsk;
+    m_verdictAsk.reset();
+    scheduleRefresh();
 }
 
 int PopoverView::panelWidth()
@@ -205,24 +263,36 @@ void PopoverView::refresh()
 
     switch (m_screen) {
     case Screen::Question:
-        m_questionScreen->setState(*current, m_answer);
+        m_questionScreen->setState(*current, m_answer, m_store.firstAnswered(current->id));
         m_screens->setCurrent(m_questionScreen);
         break;
     case Screen::LookingBack:
-        m_lookBackScreen->setState(*lookingAt, current.has_value());
+    {
+        const std::optional<qsizetype> earlier = Revisit::earlierRecord(history, records - m_back);
+        m_lookBackScreen->setState(*lookingAt, current.has_value(),
+                                   earlier ? std::optional<AnswerRecord>(history.at(*earlier)) : std::nullopt);
+    }
         m_screens->setCurrent(m_lookBackScreen);
         break;
     case Screen::DoneForToday:
-        m_doneCard->setState(records);
+        m_doneCard->setState(records, m_store.dueRevisit().has_value());
         m_screens->setCurrent(m_doneCard);
         break;
     case Screen::History:
-        m_historyScreen->setState(history, first || previous != Screen::History);
-        m_screens->setCurrent(m_historyScreen);
+        m_historyPage->setState(history, first || previous != Screen::History, m_store.historyRevision(),
+                                QDate::fromString(m_store.dayKey(), Qt::ISODate));
+        m_screens->setCurrent(m_historyPage);
         break;
     }
 
     m_footer->setState(m_store.launchAtLogin(), m_showHistory, records);
+
+    // Only beside today's screens: looking back and the history have the choices of their own.
+    const bool asking = m_verdictAsk && *m_verdictAsk < records && history.at(*m_verdictAsk).verdict == Verdict::None
+        && (m_screen == Screen::Question || m_screen == Screen::DoneForToday);
+    if (asking)
+        m_verdictPrompt->setQuestion(history.at(*m_verdictAsk).question);
+    m_verdictPrompt->setVisible(asking);
 
     // The editor is focused whenever its screen comes into view; answering or skipping keeps
     // the screen and leaves the focus alone.
@@ -317,6 +387,51 @@ void PopoverView::toggleLaunchAtLogin()
     scheduleRefresh();
 }
 
+void PopoverView::setReminder(Reminder *reminder)
+{
+    delete m_reminderRow;
+    m_reminderRow = nullptr;
+    m_footer->reminderButton()->setVisible(reminder != nullptr);
+    if (reminder) {
+        m_reminderRow = new ReminderRow(*reminder, this);
+        m_reminderRow->hide();
+        // Just above the footer.
+        auto *frame = static_cast<QVBoxLayout *>(layout());
+        frame->insertWidget(frame->indexOf(m_footer), m_reminderRow);
+    }
+    scheduleRefresh();
+}
+
+bool PopoverView::reminderSettingsShown() const
+{
+    return m_reminderRow && !m_reminderRow->isHidden();
+}
+
+void PopoverView::showReminderSettings()
+{
+    if (!m_reminderRow || !m_reminderRow->isHidden())
+        return;
+    m_reminderRow->show();
+    scheduleRefresh();
+}
+
+void PopoverView::exportHistory()
+{
+    const QStringList filters = HistoryExportFile::filters();
+    QString chosen = filters.first();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(QStringLiteral("pondly-answers.md"));
+    QString path = QFileDialog::getSaveFileName(window(), tr("Export your answers"), suggested,
+                                                filters.join(QLatin1String(";;")), &chosen);
+    if (path.isEmpty())
+        return;
+    const HistoryExport::Format format = HistoryExportFile::formatOf(chosen);
+    path = HistoryExportFile::withSuffix(path, format);
+    if (!HistoryExportFile::write(m_store.history(), path, format))
+        QMessageBox::warning(window(), tr("Export your answers"),
+                             tr("Could not write %1. Nothing was saved there.").arg(QDir::toNativeSeparators(path)));
+}
+
 QSize PopoverView::sizeHint() const
 {
     return {panelWidth(), heightForWidth(panelWidth())};
@@ -355,5 +470,8 @@ void PopoverView::paintEvent(QPaintEvent *)
 void PopoverView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The window system's own show follows a show() later, while the panel is already open.
+    if (!event->spontaneous())
+        askForVerdict();
     focusEditor();
 }

@@ -10,13 +10,17 @@ class AppActions;
 class DoneCard;
 class FooterRow;
 class HeaderRow;
+class HistoryPage;
 class HistoryScreen;
 class LookBackScreen;
 class QTimer;
 class QuestionScreen;
+class Reminder;
+class ReminderRow;
 class ScreenStack;
 class Store;
 class UrlOpener;
+class VerdictPromptRow;
 
 // The whole panel: header, one screen in the middle, footer. Everything shown is set by one
 // refresh from the Store's values and the view's own state: it chooses the screen and hands
@@ -54,10 +58,18 @@ public:
     // The record `back` steps to, newest first; nothing when back is 0 or past the oldest.
     std::optional<AnswerRecord> lookBackRecord() const;
 
+    // The daily reminder to offer in the footer; without one the footer has no reminder button.
+    void setReminder(Reminder *reminder);
+    bool reminderSettingsShown() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+
+public Q_SLOTS:
+    // Opens the reminder's setting above the footer (the tray menu's "Remind me at…").
+    void showReminderSettings();
 
 Q_SIGNALS:
     // After every refresh; the refresh count is what the tests watch.
@@ -73,6 +85,7 @@ private:
     void buildHeader();
     void buildScreens();
     void buildFooter();
+    void buildVerdictPrompt();
 
     void scheduleRefresh();
     void refresh();
@@ -88,6 +101,13 @@ private:
     void submit();
     void toggleHistory();
     void toggleLaunchAtLogin();
+    // The save dialog of "Export…" and the write.
+    void exportHistory();
+
+    // The row that asks for a verdict on the latest answer: set when the panel opens.
+    void askForVerdict();
+    void answerVerdictPrompt(Verdict verdict);
+    void dismissVerdictPrompt();
 
     Store &m_store;
     AppActions &m_actions;
@@ -104,11 +124,18 @@ private:
     int m_preferredHeight = -1;
     QTimer *m_refreshTimer;
 
+    // The record the verdict row asks about, and the last one the user waved away.
+    std::optional<qsizetype> m_verdictAsk;
+    std::optional<qsizetype> m_verdictDismissed;
+
     HeaderRow *m_header = nullptr;
+    VerdictPromptRow *m_verdictPrompt = nullptr;
     ScreenStack *m_screens = nullptr;
     QuestionScreen *m_questionScreen = nullptr;
     LookBackScreen *m_lookBackScreen = nullptr;
     DoneCard *m_doneCard = nullptr;
-    HistoryScreen *m_historyScreen = nullptr;
+    HistoryPage *m_historyPage = nullptr;
+    HistoryScreen *m_historyScreen = nullptr; // the list inside the page
     FooterRow *m_footer = nullptr;
+    ReminderRow *m_reminderRow = nullptr;
 };

@@ -15,6 +15,7 @@ constexpr qreal pillPaddingX = 9;
 constexpr qreal pillPaddingY = 4;
 constexpr qreal pillToText = 10;
 constexpr qreal accentBarWidth = 4;
+constexpr qreal textToNote = 8;
 constexpr int defaultWidth = 348;
 
 QFont pillFont()
@@ -30,6 +31,7 @@ QuestionCard::QuestionCard(QWidget *parent)
     , m_accent(Palette::coral())
     , m_pill(QString(), pillFont())
     , m_text(QString(), Typography::rounded(16, Typography::Weight::Semibold), 3.5)
+    , m_note(QString(), Typography::caption(Typography::Weight::Semibold))
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -45,6 +47,16 @@ void QuestionCard::setQuestion(const Question &question)
     m_pill.setText(SubjectNames::pillText(question.subject));
     m_text.setText(question.text);
     setAccessibleName(accessibleText(question));
+    updateGeometry();
+    update();
+}
+
+void QuestionCard::setNote(const QString &note)
+{
+    if (note == m_note.text())
+        return;
+    m_note.setText(note);
+    setAccessibleDescription(note);
     updateGeometry();
     update();
 }
@@ -68,7 +80,13 @@ QuestionCard::Geometry QuestionCard::layout(qreal width) const
 
     m_text.setWidth(inner);
     g.text = QPointF(padding, g.pill.bottom() + pillToText);
-    g.height = std::ceil(g.text.y() + m_text.height() + padding);
+    qreal bottom = g.text.y() + m_text.height();
+    if (!m_note.text().isEmpty()) {
+        m_note.setWidth(inner);
+        g.note = QPointF(padding, bottom + textToNote);
+        bottom = g.note.y() + m_note.height();
+    }
+    g.height = std::ceil(bottom + padding);
     return g;
 }
 
@@ -114,4 +132,6 @@ void QuestionCard::paintEvent(QPaintEvent *)
     p.fillPath(ContinuousShape::capsule(g.pill), Palette::at(m_accent, 0.13));
     m_pill.paint(p, g.pillText, m_accent);
     m_text.paint(p, g.text, Palette::cocoa());
+    if (!m_note.text().isEmpty())
+        m_note.paint(p, g.note, Palette::at(m_accent, 0.95));
 }

@@ -14,11 +14,15 @@ class QuestionCard : public QWidget, public ShadowCaster
     Q_PROPERTY(QString pillText READ pillText)
     Q_PROPERTY(QString questionText READ questionText)
     Q_PROPERTY(QColor accent READ accent)
+    Q_PROPERTY(QString noteText READ noteText)
 
 public:
     explicit QuestionCard(QWidget *parent = nullptr);
 
     void setQuestion(const Question &question);
+    // A small line under the question ("Revisit · first answered …"); empty for none.
+    void setNote(const QString &note);
+    QString noteText() const { return m_note.text(); }
     // What a screen reader reads for the card, which it sees as static text.
     static QString accessibleText(const Question &question);
     QString pillText() const { return m_pill.text(); }
@@ -41,6 +45,7 @@ private:
         QRectF pill;
         QPointF pillText;
         QPointF text;
+        QPointF note;
         qreal height = 0;
     };
     // The one place that places things: painting and heightForWidth both use it.
@@ -50,4 +55,5 @@ private:
     QColor m_accent;
     mutable TextBlock m_pill;
     mutable TextBlock m_text;
+    mutable TextBlock m_note;
 };

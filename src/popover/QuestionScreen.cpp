@@ -2,6 +2,7 @@
 
 #include "AnswerEditor.h"
 #include "CapsuleButton.h"
+#include "DateText.h"
 #include "PlainButton.h"
 #include "QuestionCard.h"
 #include "Shortcuts.h"
@@ -63,9 +64,12 @@ QuestionScreen::QuestionScreen(QWidget *parent)
     column->addWidget(actions);
 }
 
-void QuestionScreen::setState(const Question &question, const QString &answer)
+void QuestionScreen::setState(const Question &question, const QString &answer, const QDate &revisitSince)
 {
     m_card->setQuestion(question);
+    m_card->setNote(revisitSince.isValid()
+                        ? tr("Revisit · first answered %1").arg(DateText::abbreviatedDate(revisitSince.startOfDay()))
+                        : QString());
     if (m_editor->toPlainText() != answer)
         m_editor->setPlainText(answer);
     m_editor->setPlaceholderShown(answer.isEmpty());

@@ -2,6 +2,7 @@
 
 #include "model/Question.h"
 
+#include <QDate>
 #include <QWidget>
 
 class AnswerEditor;
@@ -19,7 +20,8 @@ public:
     explicit QuestionScreen(QWidget *parent = nullptr);
 
     // Everything the screen shows. The typed text is the view's; the editor shows it.
-    void setState(const Question &question, const QString &answer);
+    // revisitSince: the day the question was first answered, when it comes back; invalid otherwise.
+    void setState(const Question &question, const QString &answer, const QDate &revisitSince = {});
 
     bool editorHasFocus() const;
     void focusEditor();

@@ -1,9 +1,11 @@
 #include "PondlyApp.h"
 
+#include "DesktopNotifier.h"
 #include "PanelWindow.h"
 #include "TrayHostWatcher.h"
 #include "TrayItem.h"
 #include "UpdateDialog.h"
+#include "engine/Reminder.h"
 #include "engine/Store.h"
 #include "popover/PopoverView.h"
 
@@ -22,6 +24,7 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
     auto *view = new PopoverView(m_store, m_actions, *m_opener);
     m_panel = std::make_unique<PanelWindow>(view, panelMode());
     connect(view, &PopoverView::contentSizeChanged, m_panel.get(), &PanelWindow::fitContent);
+    m_view = view;
 
     if (m_trayAvailable)
         makeTray();
@@ -101,6 +104,31 @@ void PondlyApp::showPanel()
 void PondlyApp::togglePanel()
 {
     m_panel->toggleAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
+}
+
+void PondlyApp::enableReminder(const QString &settingsPath, const QDBusConnection &bus)
+{
+    m_view->setReminder(nullptr);
+    delete m_notifier;
+    m_reminder = std::make_unique<Reminder>(m_store, settingsPath);
+    m_notifier = new DesktopNotifier(bus, this);
+    connect(m_reminder.get(), &Reminder::due, this, &PondlyApp::remind);
+    connect(m_notifier, &DesktopNotifier::openRequested, this, &PondlyApp::showPanel);
+    m_view->setReminder(m_reminder.get());
+}
+
+void PondlyApp::showReminderSettings()
+{
+    if (!m_reminder)
+        return;
+    m_view->showReminderSettings();
+    if (!m_panel->isVisible())
+        m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
+}
+
+void PondlyApp::remind(int openQuestions)
+{
+    m_notifier->show(tr("Pondly — %n questions are waiting", nullptr, openQuestions), QString());
 }
 
 void PondlyApp::showHistory()

@@ -5,10 +5,14 @@
 #include "UpdateController.h"
 #include "UpdateDialog.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
+class DesktopNotifier;
+class PopoverView;
+class Reminder;
 class Store;
 class TrayHostWatcher;
 class TrayItem;
@@ -40,9 +44,14 @@ public:
     PanelWindow *panel() const { return m_panel.get(); }
     UpdateDialog *updateDialog() const { return m_dialog; }
     AppActions &actions() { return m_actions; }
+    Reminder *reminder() const { return m_reminder.get(); }
+    DesktopNotifier *notifier() const { return m_notifier; }
 
     // Shows the tray item, or the window where there is no tray.
     void start();
+    // The daily reminder, its setting kept in this INI file, its nudge a desktop notification
+    // on this bus. Without it the panel offers no reminder.
+    void enableReminder(const QString &settingsPath, const QDBusConnection &bus = QDBusConnection::sessionBus());
     bool trayAvailable() const { return m_trayAvailable; }
     // A tray host came or went: into the tray (the window closes) or back to the window.
     void setTrayAvailable(bool available);
@@ -51,6 +60,8 @@ public Q_SLOTS:
     // Another start of Pondly asked for the panel.
     void showPanel();
     void togglePanel();
+    // Opens the panel with the reminder's setting showing: "Remind me at…" of the tray menu.
+    void showReminderSettings();
     // The panel, on the history screen.
     void showHistory();
 
@@ -59,6 +70,7 @@ private:
     void announceRelease(const UpdateFeed::Release &release);
     UpdateDialog *dialog();
     void presentDialog();
+    void remind(int openQuestions);
     void makeTray();
     PanelWindow::Mode panelMode() const;
 
@@ -72,6 +84,9 @@ private:
     bool m_started = false;
     TrayItem *m_tray = nullptr;
     std::unique_ptr<PanelWindow> m_panel;
+    PopoverView *m_view = nullptr;
+    std::unique_ptr<Reminder> m_reminder;
+    DesktopNotifier *m_notifier = nullptr;
     QPointer<UpdateDialog> m_dialog;
     QUrl m_announcedPage;
 };

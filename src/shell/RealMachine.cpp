@@ -25,4 +25,10 @@ StoreEnvironment storeEnvironment()
     return env;
 }
 
+QString settingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QLatin1String("/pondly/settings.ini");
+}
+
 }

@@ -8,5 +8,7 @@
 namespace RealMachine {
 
 StoreEnvironment storeEnvironment();
+// $XDG_CONFIG_HOME/pondly/settings.ini: the app's settings (the reminder), apart from the state.
+QString settingsPath();
 
 }

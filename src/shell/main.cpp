@@ -153,6 +153,7 @@ int main(int argc, char **argv)
     options.trayHosts = &trayHosts;
     options.panelPlaceable = PlatformChoice::canPlacePanel(QGuiApplication::platformName());
     PondlyApp pondly(store, updates, std::move(options));
+    pondly.enableReminder(RealMachine::settingsPath());
     QObject::connect(&instance, &SingleInstance::showRequested, &pondly, &PondlyApp::showPanel);
     pondly.start();
     if (benchFirstPaint) {

@@ -2,10 +2,13 @@
 
 #include "PanelFixture.h"
 
+#include "engine/Reminder.h"
 #include "popover/Typography.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QStyleFactory>
@@ -25,6 +28,13 @@ private Q_SLOTS:
     void historyEmpty();
     void historyFull();
     void longQuestion();
+    void verdictRow();
+    void revisitCard();
+    void thenAndNow();
+    void historyProgress();
+    void searchResults();
+    void searchNoMatch();
+    void reminderSetting();
     void largeDesktopText();
 
 private:
@@ -32,6 +42,8 @@ private:
     void save(PanelFixture &f, const QString &name);
     static void answer(PanelFixture &f, const QString &text);
     static void press(PanelFixture &f, Qt::Key key);
+    // Six weeks of answers with verdicts, ending yesterday, for the history page.
+    static QList<AnswerRecord> weeksOfAnswers();
     QString m_dir;
 };
 
@@ -192,6 +204,145 @@ void TestScreenshots::longQuestion()
                                 "of the two is the original?")});
     QVERIFY(f.start());
     save(f, QStringLiteral("08-long-question.png"));
+}
+
+QList<AnswerRecord> TestScreenshots::weeksOfAnswers()
+{
+    const QStringList subjects{QStringLiteral("biology"), QStringLiteral("history"), QStringLiteral("physics"),
+                               QStringLiteral("economics"), QStringLiteral("philosophy"), QStringLiteral("geography"),
+                               QStringLiteral("psychology")};
+    const QList<Verdict> verdicts{Verdict::Right, Verdict::Partly, Verdict::Right, Verdict::Missed, Verdict::None,
+                                  Verdict::Right, Verdict::Partly};
+    QList<AnswerRecord> history;
+    int n = 0;
+    for (int day = 45; day >= 1; --day) {
+        // A few days off, more answers on some.
+        if (day % 9 == 4 || day % 13 == 0)
+            continue;
+        const int answers = 1 + (day % 3 == 0) + 2 * (day % 7 == 2);
+        for (int i = 0; i < answers; ++i, ++n) {
+            const QString subject = subjects.at(n % subjects.size());
+            AnswerRecord r = record(subject + QStringLiteral(":%1").arg(n), QStringLiteral("An earlier %1 question, number %2?").arg(subject).arg(n),
+                                    QStringLiteral("An answer from memory."), march7Noon - day * oneDay + i * 600 * 1000);
+            r.verdict = verdicts.at((n * 3 + n / 7) % verdicts.size());
+            history.append(r);
+        }
+    }
+    history.append(record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
+                          QStringLiteral("A trading network of North German towns.\nStrong from the 13th to the 15th century."),
+                          march7Noon - oneDay + 3600 * 1000));
+    history.append(record(QStringLiteral("economics:1"), QStringLiteral("What is comparative advantage?"),
+                          QStringLiteral("Producing what costs you least to give up — not what you make best…"),
+                          march7Noon - oneDay + 7200 * 1000));
+    history.last().verdict = Verdict::Partly;
+    return history;
+}
+
+void TestScreenshots::verdictRow()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(f.start());
+    answer(f, QStringLiteral("They turn food and oxygen into ATP."));
+    // The row asks when the panel opens again after the discussion.
+    f.window->hide();
+    f.window->show();
+    f.settle();
+    QVERIFY(f.find("verdictPrompt")->isVisible());
+    save(f, QStringLiteral("09-verdict-row.png"));
+}
+
+void TestScreenshots::revisitCard()
+{
+    PanelFixture f;
+    writeBank(f);
+    AnswerRecord missed = record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
+                                 QStringLiteral("Some kind of Dutch navy?"), march7Noon - 9 * oneDay);
+    missed.verdict = Verdict::Missed;
+    f.writeState({missed});
+    QVERIFY(f.start());
+    answer(f, QStringLiteral("ATP."));
+    answer(f, QStringLiteral("Money, borders, and a split empire."));
+    answer(f, QStringLiteral("Borrowing costs rise, spending cools."));
+    save(f, QStringLiteral("10-done-with-revisit.png"));
+    QTest::mouseClick(f.find("revisitButton"), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(f.view->screen(), PopoverView::Screen::Question);
+    save(f, QStringLiteral("10-revisit-card.png"));
+}
+
+void TestScreenshots::thenAndNow()
+{
+    PanelFixture f;
+    writeBank(f);
+    AnswerRecord missed = record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
+                                 QStringLiteral("Some kind of Dutch navy?"), march7Noon - 9 * oneDay);
+    missed.verdict = Verdict::Missed;
+    f.writeState({missed});
+    QVERIFY(f.start());
+    answer(f, QStringLiteral("ATP."));
+    answer(f, QStringLiteral("Money, borders, and a split empire."));
+    answer(f, QStringLiteral("Borrowing costs rise, spending cools."));
+    QTest::mouseClick(f.find("revisitButton"), Qt::LeftButton);
+    f.settle();
+    answer(f, QStringLiteral("A league of North German trading towns that ran the Baltic trade from Luebeck, with "
+                             "offices in London and Bergen."));
+    press(f, Qt::Key_BracketLeft);
+    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
+    QTest::mouseClick(f.find("lookBackScreen")->findChild<QWidget *>(QStringLiteral("verdictRight")), Qt::LeftButton);
+    save(f, QStringLiteral("11-then-and-now.png"));
+}
+
+void TestScreenshots::historyProgress()
+{
+    PanelFixture f;
+    writeBank(f);
+    f.writeState(weeksOfAnswers());
+    QVERIFY(f.start());
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(f.view->screen(), PopoverView::Screen::History);
+    save(f, QStringLiteral("12-history-progress.png"));
+}
+
+void TestScreenshots::searchResults()
+{
+    PanelFixture f;
+    writeBank(f);
+    f.writeState(weeksOfAnswers());
+    QVERIFY(f.start());
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    QTest::keyClicks(f.find("historySearch"), QStringLiteral("north"));
+    save(f, QStringLiteral("13-search-results.png"));
+}
+
+void TestScreenshots::searchNoMatch()
+{
+    PanelFixture f;
+    writeBank(f);
+    f.writeState(weeksOfAnswers());
+    QVERIFY(f.start());
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    auto *verdict = f.find<QComboBox>("historyVerdictFilter");
+    verdict->setCurrentIndex(verdict->findText(QStringLiteral("Missed")));
+    QTest::keyClicks(f.find("historySearch"), QStringLiteral("hanseatic"));
+    QVERIFY(f.find("historyNoMatch")->isVisible());
+    save(f, QStringLiteral("14-search-no-match.png"));
+}
+
+void TestScreenshots::reminderSetting()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(f.start());
+    Reminder reminder(*f.store, f.dir.path() + QLatin1String("/settings.ini"));
+    reminder.setTime(QTime(17, 30));
+    f.view->setReminder(&reminder);
+    f.view->showReminderSettings();
+    save(f, QStringLiteral("15-reminder.png"));
+    f.view->setReminder(nullptr);
 }
 
 int main(int argc, char **argv)

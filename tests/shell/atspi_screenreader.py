@@ -184,7 +184,15 @@ try:
     check(history is not None, "the history button counts one record")
     if history is not None:
         do_action(history, "Press")
-        items = wait_for(lambda: [n for n in find_all(app, pyatspi.ROLE_LIST_ITEM) if showing(n)])
+        # The cards, not the entries of the search row's subject and verdict filters.
+        def in_combo(n):
+            p = n.parent
+            while p is not None:
+                if p.getRole() == pyatspi.ROLE_COMBO_BOX:
+                    return True
+                p = p.parent
+            return False
+        items = wait_for(lambda: [n for n in find_all(app, pyatspi.ROLE_LIST_ITEM) if showing(n) and not in_combo(n)])
         subject = question.split(": ")[0]
         ok = bool(items) and items[0].name.startswith(subject + ", ") and question.split(": ", 1)[1] in items[0].name \
             and items[0].name.endswith("— Proteins")

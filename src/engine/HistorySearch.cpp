@@ -1,0 +1,250 @@
+#include "HistorySearch.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
+
+namespace HistorySearch {
+
+namespace {
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+QString spelledOut(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x00DF: return QStringLiteral("ss"); // ß
+    case 0x1E9E: return QStringLiteral("ss"); // ẞ
+    case 0x00E6: case 0x00C6: return QStringLiteral("ae");
+    case 0x0153: case 0x0152: return QStringLiteral("oe");
+    case 0x00F8: case 0x00D8: return QStringLiteral("o");
+    case 0x0142: case 0x0141: return QStringLiteral("l");
+    case 0x0111: case 0x0110: return QStringLiteral("d");
+    case 0x0131: return QStringLiteral("i");
+    default: return {};
+    }
+}
+
+// The folded form of one character of the Basic Multilingual Plane.
+QString foldChar(char16_t c)
+{
+    QString out;
+    for (QChar d : QString(QChar(c)).normalized(QString::NormalizationForm_KD)) {
+        const QChar::Category category = d.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing)
+            continue;
+        const QString spelt = spelledOut(d);
+        out += spelt.isEmpty() ? QString(d) : spelt;
+    }
+    return out.toCaseFolded();
+}
+
+// How common a byte is in English text, roughly: the search looks for the rarest byte of a
+// word with memchr, which is fast, and compares the whole word only around it.
+int commonness(char c)
+{
+    static constexpr const char *byFrequency = " etaoinshrdlcumwfgypbvkjxqz";
+    const char *at = std::strchr(byFrequency, c);
+    return c != 0 && at ? 27 - int(at - byFrequency) : 0;
+}
+
+// The first place at or after `from` where `word` starts in [base, end); nullptr when none.
+const char *find(const char *from, const char *end, const QByteArray &word)
+{
+    const qsizetype n = word.size();
+    qsizetype anchor = 0;
+    for (qsizetype k = 1; k < n; ++k) {
+        if (commonness(word.at(k)) < commonness(word.at(anchor)))
+            anchor = k;
+    }
+    if (end - from < n)
+        return nullptr;
+    const char *w = word.constData();
+    const char *at = from + anchor;
+    const char *last = end - (n - anchor); // the anchor's last possible place
+    while (at <= last) {
+        const void *hit = std::memchr(at, w[anchor], size_t(last - at + 1));
+        if (!hit)
+            return nullptr;
+        const char *start = static_cast<const char *>(hit) - anchor;
+        if (std::memcmp(start, w, size_t(n)) == 0)
+            return start;
+        at = static_cast<const char *>(hit) + 1;
+    }
+    return nullptr;
+}
+
+}
+
+QString fold(const QString &text)
+{
+    if (isAscii(text))
+        return text.toLower();
+    // Character by character, each non-ASCII one worked out once per thread: a long history
+    // folds without normalizing whole texts.
+    thread_local QHash<char16_t, QString> cache;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            out += QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+            continue;
+        }
+        if (QChar::isSurrogate(c)) {
+            out += QChar(c); // outside the BMP: kept as it is
+            continue;
+        }
+        auto it = cache.constFind(c);
+        if (it == cache.cend())
+            it = cache.insert(c, foldChar(c));
+        out += *it;
+    }
+    return out;
+}
+
+namespace {
+
+// fold() of the text, appended to out in UTF-8: the index's form, without an intermediate copy.
+void appendFolded(QByteArray &out, QStringView text)
+{
+    thread_local QHash<char16_t, QByteArray> cache;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            out += char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += text.mid(i, 2).toUtf8(); // outside the BMP: kept as it is
+            ++i;
+            continue;
+        }
+        auto it = cache.constFind(c);
+        if (it == cache.cend())
+            it = cache.insert(c, foldChar(c).toUtf8());
+        out += *it;
+    }
+}
+
+}
+
+QList<QByteArray> queryBytes(const QString &words)
+{
+    QList<QByteArray> out;
+    for (const QString &w : queryWords(words))
+        out.append(w.toUtf8());
+    return out;
+}
+
+QStringList queryWords(const QString &words)
+{
+    QStringList list = fold(words).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    // A word inside a longer one adds nothing; dropping it keeps a pasted wall of text cheap.
+    QStringList kept;
+    for (const QString &w : list) {
+        const bool inside = std::any_of(kept.cbegin(), kept.cend(), [&](const QString &k) { return k.contains(w); });
+        if (!inside)
+            kept.append(w);
+    }
+    return kept;
+}
+
+void Index::update(const QList<AnswerRecord> &history)
+{
+    const size_t had = m_starts.size();
+    const bool extends = size_t(history.size()) >= had
+        && (had == 0 || (history.at(qsizetype(had) - 1).date == m_lastDate && history.at(qsizetype(had) - 1).id == m_lastId));
+    if (!extends) {
+        m_text.clear();
+        m_starts.clear();
+    }
+    m_starts.reserve(size_t(history.size()));
+    qsizetype more = 0;
+    for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i)
+        more += history.at(i).question.size() + history.at(i).answer.size() + 2;
+    m_text.reserve(m_text.size() + more + more / 8);
+    for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i) {
+        const AnswerRecord &r = history.at(i);
+        m_starts.push_back(m_text.size());
+        appendFolded(m_text, r.question);
+        m_text += '\n';
+        appendFolded(m_text, r.answer);
+        m_text += '\n';
+    }
+    if (!history.isEmpty()) {
+        m_lastDate = history.last().date;
+        m_lastId = history.last().id;
+    }
+}
+
+QByteArray Index::folded(qsizetype i) const
+{
+    const qsizetype end = size_t(i) + 1 < m_starts.size() ? m_starts[size_t(i) + 1] : m_text.size();
+    return m_text.mid(m_starts[size_t(i)], end - m_starts[size_t(i)] - 1);
+}
+
+std::vector<bool> Index::recordsWith(const QByteArray &word, const std::vector<bool> &among) const
+{
+    const size_t records = std::min(m_starts.size(), among.size());
+    std::vector<bool> out(m_starts.size(), false);
+    const char *base = m_text.constData();
+    const char *end = base + m_text.size();
+    const auto startOf = [&](size_t r) { return base + m_starts[r]; };
+    size_t record = 0;
+    // From one record still in question to the next: one search runs over the texts between,
+    // and a hit in a record that is out of the running moves on to the next one that is in.
+    while (true) {
+        while (record < records && !among[record])
+            ++record;
+        if (record >= records)
+            break;
+        const char *hit = find(startOf(record), end, word);
+        if (!hit)
+            break;
+        const qsizetype at = hit - base;
+        while (record + 1 < m_starts.size() && m_starts[record + 1] <= at)
+            ++record;
+        if (record < records && among[record])
+            out[record] = true;
+        ++record;
+    }
+    return out;
+}
+
+std::vector<bool> matching(const QList<AnswerRecord> &history, const Index &index, const Filter &filter)
+{
+    const qsizetype n = std::min(history.size(), index.size());
+    std::vector<bool> out(size_t(history.size()), false);
+    for (qsizetype i = 0; i < n; ++i) {
+        const AnswerRecord &r = history.at(i);
+        out[size_t(i)] = (filter.subject.isEmpty() || r.subject == filter.subject)
+            && (!filter.verdict || r.verdict == *filter.verdict);
+    }
+    // The word with the rarest letters first: it rules out the most, and the others are then
+    // looked for only in what is left.
+    QList<QByteArray> words = queryBytes(filter.words);
+    const auto rarity = [](const QByteArray &w) {
+        int least = 27;
+        for (char c : w)
+            least = std::min(least, commonness(c));
+        return least;
+    };
+    std::stable_sort(words.begin(), words.end(), [&](const QByteArray &a, const QByteArray &b) { return rarity(a) < rarity(b); });
+    for (const QByteArray &word : words) {
+        out = index.recordsWith(word, out);
+        out.resize(size_t(history.size()), false);
+    }
+    return out;
+}
+
+}

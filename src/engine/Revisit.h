@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/AnswerRecord.h"
+#include "model/Question.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QTimeZone>
+#include <optional>
+
+// When an answered question comes back. Its latest answer's verdict sets the wait, counted in
+// local calendar days from that answer: missed 2, partly 7, no verdict 30, right 30 doubled for
+// each further right in a row just before it (365 at most).
+namespace Revisit {
+
+inline constexpr int missedDays = 2;
+inline constexpr int partlyDays = 7;
+inline constexpr int unjudgedDays = 30;
+inline constexpr int rightDays = 30;
+inline constexpr int longestDays = 365;
+
+// The wait after the latest of a question's records; `verdicts` oldest first.
+int waitDays(const QList<Verdict> &verdicts);
+
+// The local day of a record's date.
+QDate localDay(double referenceSeconds, const QTimeZone &zone);
+
+struct Due
+{
+    Question question;
+    QDate firstAnswered; // the day of its oldest record
+    int overdueDays = 0; // 0 on the day it falls due
+};
+
+// The question most overdue on `today`, if any is due: by days overdue, then the older latest
+// answer, then the id. A due day after `today` (a clock that went back) is not due. Questions in
+// `today` are left out; the wording is the bank's when the bank still has the id.
+std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Question> &todayQuestions,
+                               const QList<Question> &bank, const QDate &today,
+                               const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+// The day of the oldest record of `id`; invalid when it has none.
+QDate firstAnswered(const QList<AnswerRecord> &history, const QString &id,
+                    const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+// The newest record before position `index` with the same id: what was answered the time before.
+std::optional<qsizetype> earlierRecord(const QList<AnswerRecord> &history, qsizetype index);
+
+}

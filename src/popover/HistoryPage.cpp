@@ -1,0 +1,36 @@
+#include "HistoryPage.h"
+
+#include "HistoryScreen.h"
+#include "HistorySearchBar.h"
+#include "ProgressHeader.h"
+
+#include <QVBoxLayout>
+
+HistoryPage::HistoryPage(QWidget *parent)
+    : QWidget(parent)
+    , m_progress(new ProgressHeader(this))
+    , m_search(new HistorySearchBar(this))
+    , m_list(new HistoryScreen(this))
+{
+    setObjectName(QStringLiteral("historyPage"));
+    connect(m_search, &HistorySearchBar::filterChanged, this, [this] { m_list->setFilter(m_search->filter()); });
+    connect(m_search, &HistorySearchBar::searchStarting, m_list, &HistoryScreen::prepareSearch);
+    connect(m_search, &HistorySearchBar::exportRequested, this, &HistoryPage::exportRequested);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(m_progress);
+    column->addWidget(m_search);
+    column->addWidget(m_list);
+}
+
+void HistoryPage::setState(const QList<AnswerRecord> &history, bool opened, quint64 revision, const QDate &today)
+{
+    m_progress->setHistory(history, revision, today);
+    if (opened && m_list->isFiltering()) {
+        m_search->clear();
+        m_list->setFilter({});
+    }
+    m_list->setState(history, opened);
+}

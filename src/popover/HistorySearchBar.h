@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/HistorySearch.h"
+
+#include <QComboBox>
+#include <QWidget>
+
+class PlainButton;
+class QLineEdit;
+
+// A combo box drawn like the panel's other controls: a white rounded field and a chevron.
+class FilterComboBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit FilterComboBox(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    static constexpr int textPadding = 8;
+    static constexpr int arrowWidth = 13;
+};
+
+// The search field over the history, the subject and verdict filters, and "Export…".
+class HistorySearchBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HistorySearchBar(QWidget *parent = nullptr);
+
+    HistorySearch::Filter filter() const;
+    // Back to no filter, without announcing it.
+    void clear();
+
+    QLineEdit *field() const { return m_field; }
+    QComboBox *subjectFilter() const { return m_subject; }
+    QComboBox *verdictFilter() const { return m_verdict; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+Q_SIGNALS:
+    void filterChanged();
+    // The search field took the focus: a search is coming.
+    void searchStarting();
+    void exportRequested();
+
+private:
+    QLineEdit *m_field;
+    QComboBox *m_subject;
+    QComboBox *m_verdict;
+    PlainButton *m_export;
+};

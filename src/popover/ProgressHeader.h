@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/Progress.h"
+
+#include <QWidget>
+
+// The top of the history screen: the streak, the last twelve weeks as day squares shaded by
+// the day's answers, and per subject how many were answered and how they went. Painted from
+// one summary, which is worked out only when the history or the day changed.
+class ProgressHeader : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString streakText READ streakText)
+
+public:
+    explicit ProgressHeader(QWidget *parent = nullptr);
+
+    // revision: changes with every change of the history; the same revision and day reuse the
+    // summary worked out before.
+    void setHistory(const QList<AnswerRecord> &history, quint64 revision, const QDate &today);
+    const Progress::Summary &summary() const { return m_summary; }
+    QString streakText() const;
+    // How many summaries were worked out; for the tests of the cache.
+    int computations() const { return m_computations; }
+
+    // The square of a day, in widget coordinates; empty for a day outside the strip.
+    QRect dayRect(const QDate &day) const;
+    // What the tooltip says at a point; empty where there is nothing to say.
+    QString toolTipAt(const QPoint &pos) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Geometry
+    {
+        QRect streak;
+        QRect strip;                // the day squares, twelve columns of seven
+        QList<QRect> subjects;      // one per tally of the summary
+        int height = 0;
+    };
+    Geometry layout(int width) const;
+
+    Progress::Summary m_summary;
+    quint64 m_revision = 0;
+    QDate m_today;
+    bool m_computed = false;
+    int m_computations = 0;
+};

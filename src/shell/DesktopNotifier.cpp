@@ -1,0 +1,55 @@
+#include "DesktopNotifier.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QVariantMap>
+
+namespace {
+const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString path = QStringLiteral("/org/freedesktop/Notifications");
+const QString interface = QStringLiteral("org.freedesktop.Notifications");
+const QString openAction = QStringLiteral("open");
+const QString defaultAction = QStringLiteral("default");
+// The service may be started on demand.
+constexpr int callTimeoutMs = 3000;
+}
+
+DesktopNotifier::DesktopNotifier(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent)
+    , m_bus(bus)
+{
+    m_bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(onActionInvoked(uint, QString)));
+    m_bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(uint, uint)));
+}
+
+void DesktopNotifier::show(const QString &summary, const QString &body)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("org.pondly.Pondly"));
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
+    call << QStringLiteral("Pondly") << m_id << QStringLiteral("org.pondly.Pondly") << summary << body
+         << QStringList{defaultAction, tr("Open"), openAction, tr("Open")} << hints << -1;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<uint> reply = *w;
+        if (reply.isValid())
+            m_id = reply.value();
+        Q_EMIT finished(reply.isValid());
+    });
+}
+
+void DesktopNotifier::onActionInvoked(uint id, const QString &action)
+{
+    if (id != 0 && id == m_id && (action == openAction || action == defaultAction))
+        Q_EMIT openRequested();
+}
+
+void DesktopNotifier::onClosed(uint id, uint)
+{
+    if (id == m_id)
+        m_id = 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+// One desktop notification at a time through the freedesktop notification service
+// (org.freedesktop.Notifications on the session bus), with an "Open" action.
+class DesktopNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DesktopNotifier(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
+
+    // Asks for the notification, replacing the one shown before, without waiting for the
+    // service: `finished` tells how it went.
+    void show(const QString &summary, const QString &body);
+    uint lastId() const { return m_id; }
+
+Q_SIGNALS:
+    // The user chose "Open" (or clicked the notification itself).
+    void openRequested();
+    // The service's answer to show(): false when none answered or it refused.
+    void finished(bool shown);
+
+private Q_SLOTS:
+    void onActionInvoked(uint id, const QString &action);
+    void onClosed(uint id, uint reason);
+
+private:
+    QDBusConnection m_bus;
+    uint m_id = 0;
+};

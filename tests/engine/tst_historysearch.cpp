@@ -1,0 +1,126 @@
+#include "engine/HistorySearch.h"
+
+#include <QTest>
+
+namespace {
+
+AnswerRecord rec(const QString &question, const QString &answer, const QString &subject = QStringLiteral("history"),
+                 Verdict verdict = Verdict::None, double date = 0)
+{
+    return AnswerRecord{subject + QLatin1String(":1"), subject, question, answer, date, verdict};
+}
+
+bool found(const QString &words, const AnswerRecord &r, const HistorySearch::Filter &base = {})
+{
+    HistorySearch::Filter filter = base;
+    filter.words = words;
+    HistorySearch::Index index;
+    index.update({r});
+    return HistorySearch::matching({r}, index, filter).at(0);
+}
+
+}
+
+class TestHistorySearch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void words_data();
+    void words();
+    void subjectAndVerdict();
+    void queryWords();
+    void indexFollowsTheHistory();
+};
+
+void TestHistorySearch::words_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("match");
+
+    const QString q = QStringLiteral("Why did the Western Roman Empire fall?");
+    QTest::newRow("empty query") << q << "Money." << "" << true;
+    QTest::newRow("only spaces") << q << "Money." << "   \t " << true;
+    QTest::newRow("a word of the question") << q << "Money." << "roman" << true;
+    QTest::newRow("a word of the answer") << q << "Money and borders." << "BORDERS" << true;
+    QTest::newRow("part of a word") << q << "Money." << "emp" << true;
+    QTest::newRow("every word must be there") << q << "Money." << "roman money" << true;
+    QTest::newRow("one word missing") << q << "Money." << "roman gold" << false;
+    QTest::newRow("word order does not matter") << q << "Money." << "money roman" << true;
+    QTest::newRow("accent in the text") << "Qu'est-ce que l'été?" << "Chaud." << "ete" << true;
+    QTest::newRow("accent in the query") << "What is a cafe?" << "Coffee." << "CAFÉ" << true;
+    QTest::newRow("combining accent in the text") << QString::fromUtf8("Cafe\u0301 society") << "x" << "café" << true;
+    QTest::newRow("sharp s") << "Was heißt Straße?" << "street" << "strasse" << true;
+    QTest::newRow("Turkish dotless i and Polish l") << "Iğdır and Łódź" << "x" << "igdir lodz" << true;
+    QTest::newRow("Greek case") << "ΣΟΦΙΑ" << "wisdom" << "σοφια" << true;
+    QTest::newRow("regex characters are plain text") << "What is (a+b)*?" << "x" << "(a+b)*" << true;
+    QTest::newRow("regex that would match anything") << q << "Money." << ".*" << false;
+    QTest::newRow("backslashes") << "C:\\path" << "x" << "c:\\" << true;
+    QTest::newRow("a word does not run from question into answer") << "Did it fall" << "money" << "fallmoney" << false;
+    QTest::newRow("a wall of text") << q << "Money." << QString(10000, QLatin1Char('a')) << false;
+    QTest::newRow("ten thousand words") << q << "Money." << QStringLiteral("roman ").repeated(2000) << true;
+}
+
+void TestHistorySearch::words()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    QFETCH(QString, words);
+    QFETCH(bool, match);
+    QCOMPARE(found(words, rec(question, answer)), match);
+}
+
+void TestHistorySearch::subjectAndVerdict()
+{
+    const AnswerRecord r = rec(QStringLiteral("Q?"), QStringLiteral("A"), QStringLiteral("physics"), Verdict::Partly);
+    HistorySearch::Filter f;
+    QVERIFY(f.isEmpty());
+    f.subject = QStringLiteral("physics");
+    QVERIFY(found({}, r, f));
+    f.subject = QStringLiteral("biology");
+    QVERIFY(!found({}, r, f));
+    f.subject.clear();
+    f.verdict = Verdict::Partly;
+    QVERIFY(!f.isEmpty());
+    QVERIFY(found({}, r, f));
+    f.verdict = Verdict::Missed;
+    QVERIFY(!found({}, r, f));
+    // "No verdict" is a choice of its own, not "any".
+    f.verdict = Verdict::None;
+    QVERIFY(!found({}, r, f));
+    QVERIFY(found({}, rec(QStringLiteral("Q?"), QStringLiteral("A")), f));
+}
+
+void TestHistorySearch::queryWords()
+{
+    QCOMPARE(HistorySearch::queryWords(QStringLiteral("  Rome rome ROM empire  ")),
+             (QStringList{QStringLiteral("empire"), QStringLiteral("rome")}));
+    QCOMPARE(HistorySearch::queryWords(QStringLiteral("a ").repeated(5000)), QStringList{QStringLiteral("a")});
+    QVERIFY(HistorySearch::queryWords(QString()).isEmpty());
+}
+
+void TestHistorySearch::indexFollowsTheHistory()
+{
+    QList<AnswerRecord> history{rec(QStringLiteral("Alpha?"), QStringLiteral("a"), QStringLiteral("history"), Verdict::None, 1)};
+    HistorySearch::Index index;
+    index.update(history);
+    QCOMPARE(index.size(), 1);
+    history.append(rec(QStringLiteral("Beta?"), QStringLiteral("b"), QStringLiteral("history"), Verdict::None, 2));
+    index.update(history);
+    QCOMPARE(index.size(), 2);
+    QCOMPARE(index.folded(1), QByteArray("beta?\nb"));
+
+    // Another history altogether (a different last record) is folded afresh.
+    const QList<AnswerRecord> other{rec(QStringLiteral("Gamma?"), QStringLiteral("c"), QStringLiteral("history"), Verdict::None, 9)};
+    index.update(other);
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(index.folded(0), QByteArray("gamma?\nc"));
+    HistorySearch::Filter f;
+    f.words = QStringLiteral("gamma");
+    QCOMPARE(HistorySearch::matching(other, index, f), std::vector<bool>{true});
+}
+
+QTEST_GUILESS_MAIN(TestHistorySearch)
+#include "tst_historysearch.moc"
