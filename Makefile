@@ -2,7 +2,7 @@
 DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libsimdjson-dev \
 	xvfb xauth dbus dbus-x11 fonts-quicksand fonts-dejavu-core \
-	appstream desktop-file-utils faketime dpkg-dev file
+	appstream desktop-file-utils faketime dpkg-dev file xclip xdotool
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)

@@ -4,7 +4,11 @@
 #include "HandOff.h"
 #include "model/QuestionBank.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 constexpr int dayCheckIntervalMs = 60 * 1000;
@@ -18,7 +22,17 @@ Store::Store(StoreEnvironment environment, QObject *parent)
 {
     // The first value comes from the system, without running the login-item update.
     m_launchAtLogin = m_env.loginItems && m_env.loginItems->status() == LoginItemStatus::Enabled;
-    m_bank = QuestionBank::load(m_env.bankFolder);
+    for (const QString &folder : QStringList{m_env.bankFolder} + m_env.moreBankFolders) {
+        const QString clean = folder.isEmpty() ? folder : QDir::cleanPath(folder);
+        if (!clean.isEmpty() && !m_bankFolders.contains(clean))
+            m_bankFolders.append(clean);
+    }
+    m_saveRetry = new QTimer(this);
+    m_saveRetry->setSingleShot(true);
+    m_saveRetry->setTimerType(Qt::CoarseTimer);
+    m_saveRetry->setInterval(m_firstRetryMs);
+    connect(m_saveRetry, &QTimer::timeout, this, &Store::retrySave);
+    m_bank = QuestionBank::load(m_bankFolders);
     loadState();
     checkDay();
 
@@ -148,6 +162,9 @@ void Store::setLaunchAtLogin(bool enabled)
 
 void Store::checkDay()
 {
+    // Only the timer's checks: the start-up has just loaded the bank.
+    if (m_bank.isEmpty() && m_rollTimer)
+        reloadEmptyBank();
     const QString key = dayKeyFor(m_env.clock->nowMSecsSinceEpoch());
     if (key == m_dayKey)
         return;
@@ -178,10 +195,18 @@ void Store::save()
     state.today = m_today;
     state.answeredToday = QStringList(m_answeredToday.cbegin(), m_answeredToday.cend());
     state.history = m_history;
-    m_lastSaveSucceeded = m_stateFile.write(state);
+    ++m_pendingSaves;
+    QString error;
+    const bool ok = m_stateFile.write(state, &error);
+    onSaveFinished(ok, error);
 }
 
 QUrl Store::submitAnswer(const QString &answer)
+{
+    return recordAnswer(answer).address;
+}
+
+HandOff::Submission Store::recordAnswer(const QString &answer)
 {
     const std::optional<Question> question = current();
     if (!question)
@@ -205,7 +230,20 @@ QUrl Store::submitAnswer(const QString &answer)
     Q_EMIT historyChanged();
 
     save();
-    return HandOff::address(m_env.chatUrl, HandOff::prompt(*question, text));
+    HandOff::Submission submission;
+    submission.recorded = true;
+    submission.prompt = HandOff::prompt(*question, text);
+    submission.address = HandOff::address(m_env.chatUrl, submission.prompt);
+    return submission;
+}
+
+HandOff::Submission Store::handOffFor(const AnswerRecord &record) const
+{
+    HandOff::Submission submission;
+    submission.recorded = true;
+    submission.prompt = HandOff::prompt(Question{record.id, record.subject, record.question}, record.answer);
+    submission.address = HandOff::address(m_env.chatUrl, submission.prompt);
+    return submission;
 }
 
 void Store::skipQuestion()
@@ -236,4 +274,76 @@ void Store::askAnother()
     today.append(extra);
     setToday(std::move(today));
     save();
+}
+
+// Every finished write is reported here, however it was made.
+void Store::onSaveFinished(bool ok, const QString &error)
+{
+    m_pendingSaves = std::max(0, m_pendingSaves - 1);
+    m_lastSaveSucceeded = ok;
+    const bool wasFailing = m_savesFailing;
+    const QString oldReason = m_saveFailureReason;
+    m_savesFailing = !ok;
+    if (ok) {
+        m_saveFailureReason.clear();
+        m_saveRetry->stop();
+        m_saveRetry->setInterval(m_firstRetryMs);
+    } else {
+        m_saveFailureReason = error.isEmpty() ? QStringLiteral("unknown error") : error;
+        // A change in between saves anyway; the timer keeps its own pace.
+        if (!m_saveRetry->isActive())
+            m_saveRetry->start();
+    }
+    if (wasFailing != m_savesFailing || oldReason != m_saveFailureReason)
+        Q_EMIT saveStatusChanged();
+}
+
+void Store::retrySave()
+{
+    m_saveRetry->setInterval(std::min(m_saveRetry->interval() * 2, m_maxRetryMs));
+    save();
+}
+
+QString Store::saveError() const
+{
+    if (!m_savesFailing)
+        return {};
+    return QDir::toNativeSeparators(m_stateFile.path()) + QLatin1String(": ") + m_saveFailureReason;
+}
+
+QString Store::stateFolder() const
+{
+    return QDir::toNativeSeparators(QFileInfo(m_stateFile.path()).absolutePath());
+}
+
+bool Store::flushSaves(int timeoutMs)
+{
+    Q_UNUSED(timeoutMs) // the write is synchronous: nothing is ever pending here
+    if (m_savesFailing)
+        save();
+    return !hasUnsavedChanges();
+}
+
+void Store::setSaveRetryBackoff(int firstMs, int maxMs)
+{
+    m_firstRetryMs = std::max(1, firstMs);
+    m_maxRetryMs = std::max(m_firstRetryMs, maxMs);
+    if (!m_saveRetry->isActive())
+        m_saveRetry->setInterval(m_firstRetryMs);
+}
+
+void Store::reloadEmptyBank()
+{
+    QList<Question> bank = QuestionBank::load(m_bankFolders);
+    if (bank.isEmpty())
+        return;
+    m_bank = std::move(bank);
+    Q_EMIT bankChanged();
+    // A day left without questions by the missing bank gets its choice now, as at a new day;
+    // on a new day the rollover below does it.
+    if (m_today.isEmpty() && m_dayKey == dayKeyFor(m_env.clock->nowMSecsSinceEpoch())) {
+        setAnsweredToday({});
+        setToday(DayChoice::pickToday(m_bank, m_answeredEver, *m_env.random));
+        save();
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Environment.h"
+#include "HandOff.h"
 #include "model/AnswerRecord.h"
 #include "model/Question.h"
 #include "model/StateFile.h"
@@ -61,12 +62,38 @@ public:
     // Records an answer to current and returns the hand-off address; an empty QUrl when
     // nothing was recorded (no current question, blank answer) or no address could be formed.
     QUrl submitAnswer(const QString &answer);
+    // The same, telling "nothing recorded" apart from "recorded, but no address formed".
+    HandOff::Submission recordAnswer(const QString &answer);
+    // The hand-off of an earlier answer, as it was made then.
+    HandOff::Submission handOffFor(const AnswerRecord &record) const;
+    const QString &chatUrl() const { return m_env.chatUrl; }
     void skipQuestion();
     void askAnother();
 
     // False when the last save did not reach the disk; the state is then kept in memory.
     bool lastSaveSucceeded() const { return m_lastSaveSucceeded; }
     StateFile &stateFile() { return m_stateFile; }
+    const StateFile &stateFile() const { return m_stateFile; }
+
+    // Save status. A failed save keeps everything in memory and is retried with every
+    // further change and on a backoff timer; nothing is retried while saves succeed.
+    bool savesFailing() const { return m_savesFailing; }
+    // While saves fail: the state file's path and the system's reason.
+    QString saveError() const;
+    QString saveFailureReason() const { return m_saveFailureReason; }
+    // The folder the answers are saved to.
+    QString stateFolder() const;
+    bool hasUnsavedChanges() const { return m_savesFailing || m_pendingSaves > 0; }
+    // Waits (at most timeoutMs) for the pending write, retrying a failed one once; true when
+    // everything is on disk.
+    bool flushSaves(int timeoutMs);
+    void setSaveRetryBackoff(int firstMs, int maxMs);
+    QTimer *saveRetryTimer() const { return m_saveRetry; }
+
+    // The question bank: the folders looked in, in order. While it is empty the day check
+    // tries to load it again; a bank that loaded is kept.
+    const QStringList &bankFolders() const { return m_bankFolders; }
+    bool bankEmpty() const { return m_bank.isEmpty(); }
 
 public Q_SLOTS:
     void checkDay();
@@ -80,6 +107,9 @@ Q_SIGNALS:
     void historyChanged();
     void remainingChanged();
     void currentChanged();
+    void saveStatusChanged();
+    // The bank was empty and has loaded.
+    void bankChanged();
 
 private:
     void loadState();
@@ -89,6 +119,9 @@ private:
     void setHistory(QList<AnswerRecord> history);
     void emitDerived(const std::optional<Question> &oldCurrent, int oldRemaining);
     void applyLoginItem(int depth);
+    void onSaveFinished(bool ok, const QString &error);
+    void retrySave();
+    void reloadEmptyBank();
 
     StoreEnvironment m_env;
     StateFile m_stateFile;
@@ -102,4 +135,13 @@ private:
     QString m_dayKey;
     QTimer *m_rollTimer = nullptr;
     bool m_lastSaveSucceeded = true;
+
+    bool m_savesFailing = false;
+    QString m_saveFailureReason;
+    int m_pendingSaves = 0;
+    QTimer *m_saveRetry = nullptr;
+    int m_firstRetryMs = 5 * 1000;
+    int m_maxRetryMs = 5 * 60 * 1000;
+
+    QStringList m_bankFolders;
 };

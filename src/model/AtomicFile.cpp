@@ -31,22 +31,34 @@ bool writeAll(int fd, const char *data, qsizetype size)
 }
 } // namespace
 
-bool write(const QString &path, QByteArrayView bytes)
+bool write(const QString &path, QByteArrayView bytes, QString *error)
 {
+    const auto fail = [error] {
+        if (error)
+            *error = qt_error_string(errno);
+        return false;
+    };
     const QFileInfo info(path);
     const QByteArray dir = QFile::encodeName(info.absolutePath());
     QByteArray tmpl = dir + '/' + '.' + QFile::encodeName(info.fileName()) + ".tmp-XXXXXX";
 
     const int fd = ::mkstemp(tmpl.data()); // mode 0600
     if (fd < 0)
-        return false;
+        return fail();
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tmpl.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && ::rename(tmpl.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+        ok = false;
+        failure = errno;
+    }
     if (!ok) {
         ::unlink(tmpl.constData());
-        return false;
+        errno = failure;
+        return fail();
     }
     // Make the rename itself durable.
     const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -57,16 +69,18 @@ bool write(const QString &path, QByteArrayView bytes)
     return true;
 }
 #else
-bool write(const QString &path, QByteArrayView bytes)
+bool write(const QString &path, QByteArrayView bytes, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && file.write(bytes.data(), bytes.size()) != bytes.size()) {
         file.cancelWriting();
-        return false;
+        ok = false;
     }
-    return file.commit();
+    ok = ok && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -47,6 +48,11 @@ StateFile::StateFile(QString dataFolder, Clock clock)
     : m_dataFolder(std::move(dataFolder))
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
 {
+}
+
+QString StateFile::path() const
+{
+    return m_dataFolder + QLatin1Char('/') + stateFolderName + QLatin1Char('/') + fileName;
 }
 
 QString StateFile::stateFilePath() const
@@ -108,16 +114,22 @@ bool StateFile::quarantine(const QString &path)
     return true;
 }
 
-bool StateFile::write(const State &state)
+bool StateFile::write(const State &state, QString *error)
 {
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
     const QByteArray bytes = StateCodec::encode(state);
     if (bytes.isEmpty())
-        return false;
+        return fail(QStringLiteral("the answers could not be encoded"));
     const QString path = stateFilePath();
     if (m_mustQuarantine) {
+        // Never overwrite the only copy of the user's history.
         if (!quarantine(path))
-            return false; // never overwrite the only copy of the user's history
+            return fail(QStringLiteral("the unreadable state file could not be moved aside (%1)").arg(qt_error_string(errno)));
         m_mustQuarantine = false;
     }
-    return AtomicFile::write(path, bytes);
+    return AtomicFile::write(path, bytes, error);
 }

@@ -23,8 +23,12 @@ public:
     QString stateFilePath() const;
     QString dataFolder() const { return m_dataFolder; }
 
+    // The file's path, without touching the disk.
+    QString path() const;
+
     std::optional<State> read();
-    bool write(const State &state);
+    // error, when given, receives the reason of a failure in a few words.
+    bool write(const State &state, QString *error = nullptr);
 
     // Path the bad file was moved to, once it was.
     QString quarantinedPath() const { return m_quarantinedPath; }

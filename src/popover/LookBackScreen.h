@@ -23,9 +23,14 @@ public:
 
 Q_SIGNALS:
     void backToTodayRequested();
+    // The hand-off of the answer shown, again: to the browser, or to the clipboard.
+    void discussAgainRequested();
+    void copyPromptRequested();
 
 private:
     QuestionCard *m_card;
     AnswerBox *m_answer;
+    PlainButton *m_discussAgain;
+    PlainButton *m_copyPrompt;
     PlainButton *m_linkBack;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HandOff.h"
 #include "model/AnswerRecord.h"
 
 #include <QPointer>
@@ -7,11 +8,14 @@
 #include <optional>
 
 class AppActions;
+class BankErrorCard;
+class Clipboard;
 class DoneCard;
 class FooterRow;
 class HeaderRow;
 class HistoryScreen;
 class LookBackScreen;
+class NoticeRow;
 class QTimer;
 class QuestionScreen;
 class ScreenStack;
@@ -32,7 +36,7 @@ class PopoverView : public QWidget
     Q_PROPERTY(bool editorFocused READ editorFocused NOTIFY refreshed)
 
 public:
-    enum class Screen { Question, LookingBack, DoneForToday, History };
+    enum class Screen { Question, LookingBack, DoneForToday, History, NoQuestions };
     Q_ENUM(Screen)
 
     static constexpr int panelWidth = 380;
@@ -49,6 +53,11 @@ public:
 
     // The record `back` steps to, newest first; nothing when back is 0 or past the oldest.
     std::optional<AnswerRecord> lookBackRecord() const;
+
+    // Where the prompt goes when the browser cannot take it; none until the application sets it.
+    void setClipboard(Clipboard *clipboard) { m_clipboard = clipboard; }
+    // What the hand-off notice says now.
+    HandOff::Notice handOffNotice() const { return m_handOffNotice; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -68,6 +77,7 @@ protected:
 private:
     void buildHeader();
     void buildScreens();
+    void buildNotices();
     void buildFooter();
 
     void scheduleRefresh();
@@ -84,6 +94,13 @@ private:
     void submit();
     void toggleHistory();
     void toggleLaunchAtLogin();
+
+    // Opens a recorded answer's hand-off; the clipboard and a notice step in where it fails.
+    void handOff(const HandOff::Submission &submission);
+    void handOffFailed(quint64 attempt);
+    void setHandOffNotice(HandOff::Notice notice);
+    void copyToClipboard(const QString &text);
+    void refreshNotices();
 
     Store &m_store;
     AppActions &m_actions;
@@ -107,4 +124,14 @@ private:
     DoneCard *m_doneCard = nullptr;
     HistoryScreen *m_historyScreen = nullptr;
     FooterRow *m_footer = nullptr;
+
+    Clipboard *m_clipboard = nullptr;
+    BankErrorCard *m_bankErrorCard = nullptr;
+    NoticeRow *m_handOffRow = nullptr;
+    NoticeRow *m_saveRow = nullptr;
+    NoticeRow *m_quarantineRow = nullptr;
+    HandOff::Notice m_handOffNotice = HandOff::Notice::None;
+    QString m_handOffPrompt;   // what "Copy again" copies
+    quint64 m_handOffAttempt = 0; // only the latest hand-off may still report a failure
+    bool m_quarantineDismissed = false;
 };

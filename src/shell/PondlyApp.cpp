@@ -1,6 +1,7 @@
 #include "PondlyApp.h"
 
 #include "PanelWindow.h"
+#include "QuitPrompt.h"
 #include "TrayItem.h"
 #include "UpdateDialog.h"
 #include "engine/Store.h"
@@ -13,9 +14,12 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
     , m_store(store)
     , m_updates(updates)
     , m_opener(options.opener ? std::move(options.opener) : std::make_unique<DesktopUrlOpener>())
+    , m_clipboard(options.clipboard ? std::move(options.clipboard) : std::make_unique<DesktopClipboard>())
     , m_actions(updates, std::move(options.quit))
 {
+    m_actions.setQuitGuard([this] { return mayQuit(); });
     auto *view = new PopoverView(m_store, m_actions, *m_opener);
+    view->setClipboard(m_clipboard.get());
     m_panel = std::make_unique<PanelWindow>(
         view, options.trayAvailable ? PanelWindow::Mode::Panel : PanelWindow::Mode::Window);
     connect(view, &PopoverView::contentSizeChanged, m_panel.get(), &PanelWindow::fitContent);
@@ -90,4 +94,13 @@ void PondlyApp::announceRelease(const UpdateFeed::Release &release)
     m_announcedPage = release.url;
     m_tray->showMessage(QStringLiteral("Pondly %1 is available").arg(release.version),
                         QStringLiteral("Click to open its page."));
+}
+
+bool PondlyApp::mayQuit()
+{
+    // With everything on disk Quit leaves at once; otherwise the user decides, once.
+    constexpr int flushMs = 2000;
+    if (m_store.flushSaves(flushMs))
+        return true;
+    return QuitPrompt::quitAnyway();
 }

@@ -24,6 +24,7 @@ public:
         bool trayAvailable = true;
         std::unique_ptr<UrlOpener> opener; // the browser when empty
         ShellActions::Quit quit;           // leaving the event loop when empty
+        std::unique_ptr<Clipboard> clipboard; // the desktop's when empty
     };
 
     PondlyApp(Store &store, UpdateController &updates, Options options, QObject *parent = nullptr);
@@ -48,10 +49,12 @@ private:
     void announceRelease(const UpdateFeed::Release &release);
     UpdateDialog *dialog();
     void presentDialog();
+    bool mayQuit();
 
     Store &m_store;
     UpdateController &m_updates;
     std::unique_ptr<UrlOpener> m_opener;
+    std::unique_ptr<Clipboard> m_clipboard;
     ShellActions m_actions;
     TrayItem *m_tray = nullptr;
     std::unique_ptr<PanelWindow> m_panel;

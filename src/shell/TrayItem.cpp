@@ -15,6 +15,7 @@ TrayItem::TrayItem(Store &store, QObject *parent)
     connect(&m_refresh, &QTimer::timeout, this, &TrayItem::refresh);
     connect(&m_store, &Store::aboutToChange, this, &TrayItem::scheduleRefresh);
     connect(&m_store, &Store::remainingChanged, this, &TrayItem::scheduleRefresh);
+    connect(&m_store, &Store::saveStatusChanged, this, &TrayItem::scheduleRefresh);
 
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -49,9 +50,11 @@ void TrayItem::scheduleRefresh()
 void TrayItem::refresh()
 {
     const QString text = m_store.statusText();
-    if (text == m_text && !m_tray->icon().isNull())
+    const bool warning = m_store.savesFailing();
+    if (text == m_text && warning == m_warning && !m_tray->icon().isNull())
         return;
     m_text = text;
-    m_tray->setIcon(StatusIcon::icon(text));
+    m_warning = warning;
+    m_tray->setIcon(StatusIcon::icon(text, warning));
     m_tray->setToolTip(text);
 }

@@ -21,6 +21,8 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     // What the icon shows right now.
     QString text() const { return m_text; }
+    // The icon carries the warning badge: saves are failing.
+    bool showsWarning() const { return m_warning; }
     QRect geometry() const;
 
     void show();
@@ -38,4 +40,5 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     QTimer m_refresh;
     QString m_text;
+    bool m_warning = false;
 };

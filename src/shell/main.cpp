@@ -129,7 +129,7 @@ int main(int argc, char **argv)
     Store::setShared(store);
     automation.attach(store);
 
-    PondlyApp pondly(store, updates, {QSystemTrayIcon::isSystemTrayAvailable(), nullptr, nullptr});
+    PondlyApp pondly(store, updates, {QSystemTrayIcon::isSystemTrayAvailable(), nullptr, nullptr, nullptr});
     QObject::connect(&instance, &SingleInstance::showRequested, &pondly, &PondlyApp::showPanel);
     pondly.start();
     if (benchFirstPaint) {

@@ -45,12 +45,20 @@ public:
     QList<QUrl> opened;
 };
 
+class FakeClipboard final : public Clipboard
+{
+public:
+    void setText(const QString &value) override { text = value; }
+    QString text;
+};
+
 struct Harness
 {
     StoreFixture fixture;
     std::unique_ptr<Store> store;
     UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
     FakeOpener *opener = new FakeOpener;
+    FakeClipboard *clipboard = new FakeClipboard;
     int quits = 0;
     std::unique_ptr<PondlyApp> app;
 
@@ -65,7 +73,7 @@ struct Harness
         fixture.writeBank(QStringLiteral("physics"), {QStringLiteral("Why is the sky blue?")});
         store = std::make_unique<Store>(env);
         app = std::make_unique<PondlyApp>(*store, updates,
-                                          PondlyApp::Options{tray, std::unique_ptr<UrlOpener>(opener), [this] { ++quits; }});
+                                          PondlyApp::Options{tray, std::unique_ptr<UrlOpener>(opener), [this] { ++quits; }, std::unique_ptr<Clipboard>(clipboard)});
     }
 };
 
