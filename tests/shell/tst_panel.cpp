@@ -30,6 +30,8 @@ private Q_SLOTS:
     void updatesWithoutFeedNameThePackageManager();
     void newerVersionOffersItsPage();
     void quitLeavesAtOnce();
+    void quitWithUnsavedAnswersAsks_data();
+    void quitWithUnsavedAnswersAsks();
     void halfTypedAnswerSurvivesClosing();
     void panelFollowsTheContentHeight();
     void startAtLoginWritesTheAutostartEntry();
@@ -206,6 +208,53 @@ void tst_Panel::quitLeavesAtOnce()
     Harness h;
     h.app->actions().quitApplication();
     QCOMPARE(h.quits, 1);
+}
+
+void tst_Panel::quitWithUnsavedAnswersAsks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("quits");
+    QTest::newRow("keep running") << QStringLiteral("keepRunningButton") << 0;
+    QTest::newRow("quit anyway") << QStringLiteral("quitAnywayButton") << 1;
+}
+
+void tst_Panel::quitWithUnsavedAnswersAsks()
+{
+    QFETCH(QString, button);
+    QFETCH(int, quits);
+    Harness h;
+    const QString state = h.fixture.statePath();
+    QVERIFY(QFile::remove(state));
+    QVERIFY(QDir().mkpath(state)); // no write replaces a folder
+    QVERIFY(h.store->recordAnswer(QStringLiteral("only in memory")).recorded);
+    QVERIFY(h.store->hasUnsavedChanges());
+
+    int asked = 0;
+    QString question;
+    QTimer answerer;
+    answerer.setInterval(20);
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || box->objectName() != QLatin1String("quitPrompt"))
+            return;
+        ++asked;
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            question = label->text();
+        if (auto *b = box->findChild<QAbstractButton *>(button))
+            b->click();
+    });
+    answerer.start();
+    h.app->actions().quitApplication();
+    QCOMPARE(asked, 1);
+    QCOMPARE(question, QStringLiteral("Some answers are not saved yet"));
+    QCOMPARE(h.quits, quits);
+
+    // Once the answers reach the disk, Quit leaves at once again.
+    QVERIFY(QDir(state).removeRecursively());
+    h.app->actions().quitApplication();
+    QCOMPARE(asked, 1);
+    QCOMPARE(h.quits, quits + 1);
+    QVERIFY(!h.store->hasUnsavedChanges());
 }
 
 void tst_Panel::halfTypedAnswerSurvivesClosing()
