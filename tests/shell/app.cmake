@@ -16,3 +16,9 @@ add_test(NAME shell_desktopfile
   COMMAND desktop-file-validate ${PROJECT_SOURCE_DIR}/packaging/org.pondly.Pondly.desktop)
 add_test(NAME shell_install_layout
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${_here}/install_layout.cmake)
+
+# The hand-off of the real app on a real X server, with a fake xdg-open and the real clipboard.
+pondly_add_test(shell_handoff_e2e SNAPSHOT SOURCES ${_here}/tst_handoff_e2e.cpp LIBS pondly_engine)
+target_include_directories(shell_handoff_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(shell_handoff_e2e PRIVATE PONDLY_CHAT_URL="${PONDLY_CHAT_URL}")
+add_dependencies(shell_handoff_e2e pondly pondlyctl)
