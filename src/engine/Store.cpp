@@ -32,7 +32,7 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     m_saveRetry->setTimerType(Qt::CoarseTimer);
     m_saveRetry->setInterval(m_firstRetryMs);
     connect(m_saveRetry, &QTimer::timeout, this, &Store::retrySave);
-    m_bank = QuestionBank::load(m_bankFolders);
+    m_bank = loadBank();
     loadState();
     checkDay();
 
@@ -332,9 +332,22 @@ void Store::setSaveRetryBackoff(int firstMs, int maxMs)
         m_saveRetry->setInterval(m_firstRetryMs);
 }
 
+QList<Question> Store::loadBank()
+{
+    QStringList skipped;
+    QList<Question> bank = QuestionBank::load(m_bankFolders, &skipped);
+    for (const QString &path : std::as_const(skipped)) {
+        if (!m_reportedBankFiles.contains(path)) {
+            m_reportedBankFiles.insert(path);
+            QuestionBank::warnSkipped(path);
+        }
+    }
+    return bank;
+}
+
 void Store::reloadEmptyBank()
 {
-    QList<Question> bank = QuestionBank::load(m_bankFolders);
+    QList<Question> bank = loadBank();
     if (bank.isEmpty())
         return;
     m_bank = std::move(bank);

@@ -122,6 +122,7 @@ private:
     void onSaveFinished(bool ok, const QString &error);
     void retrySave();
     void reloadEmptyBank();
+    QList<Question> loadBank();
 
     StoreEnvironment m_env;
     StateFile m_stateFile;
@@ -144,4 +145,5 @@ private:
     int m_maxRetryMs = 5 * 60 * 1000;
 
     QStringList m_bankFolders;
+    QSet<QString> m_reportedBankFiles; // said once, not at every retry
 };

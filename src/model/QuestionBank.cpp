@@ -46,6 +46,7 @@ QList<Question> load(const QString &directory)
     return load(QStringList{directory});
 }
 
+
 namespace {
 
 enum class FileResult { Missing, Bad, Read };
@@ -69,7 +70,12 @@ FileResult readFile(const QString &path, QStringList *texts)
 
 } // namespace
 
-QList<Question> load(const QStringList &folders)
+void warnSkipped(const QString &path)
+{
+    qWarning("pondly: skipped the question file %s: not a readable JSON array of strings", qUtf8Printable(path));
+}
+
+QList<Question> load(const QStringList &folders, QStringList *skipped)
 {
     QList<Question> bank;
     for (const QString &subject : subjects()) {
@@ -80,9 +86,10 @@ QList<Question> load(const QStringList &folders)
                 continue;
             const QString path = folder + QLatin1Char('/') + subject + QLatin1String(".json");
             const FileResult result = readFile(path, &texts);
-            if (result == FileResult::Bad)
-                qWarning("pondly: skipped the question file %s: not a readable JSON array of strings",
-                         qUtf8Printable(path));
+            if (result == FileResult::Bad && skipped)
+                skipped->append(path);
+            else if (result == FileResult::Bad)
+                warnSkipped(path);
             if (result == FileResult::Read) {
                 found = true;
                 break;

@@ -21,7 +21,11 @@ QList<Question> load(const QString &directory);
 
 // The same over several folders: each subject comes from the first folder whose file of it
 // reads and decodes. A file that is there but unreadable or malformed is named in one
-// warning and passed over; the other files still load.
-QList<Question> load(const QStringList &folders);
+// warning and passed over; the other files still load. With skipped given, such files are
+// added to it instead of being warned about.
+QList<Question> load(const QStringList &folders, QStringList *skipped = nullptr);
+
+// The one line on stderr about a skipped bank file.
+void warnSkipped(const QString &path);
 
 }

@@ -7,6 +7,7 @@
 #include "model/StateCodec.h"
 #include "support/TestSupport.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void emptyBankLoadsAtTheDayCheck_data();
     void emptyBankLoadsAtTheDayCheck();
     void loadedBankIsNeverReloaded();
+    void badBankFileIsNamedOnce();
     void bankFolders_data();
     void bankFolders();
 };
@@ -205,6 +207,23 @@ void TestRecovery::loadedBankIsNeverReloaded()
     QVERIFY(QDir(f.bankFolder()).removeRecursively());
     store.checkDay();
     QCOMPARE(store.bank(), before);
+}
+
+void TestRecovery::badBankFileIsNamedOnce()
+{
+    StoreFixture f;
+    f.clock->now = march7Noon;
+    const QString bad = f.bankFolder() + QLatin1String("/physics.json");
+    QVERIFY(writeFile(bad, QByteArray("[\"What is entropy?\", null]")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("pondly: skipped the question file %1: not a readable JSON array of strings").arg(bad)));
+    Store store(f.environment());
+    QVERIFY(store.bankEmpty());
+    // Every minute's retry finds it again, and says nothing more.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("skipped the question file")));
+    store.checkDay();
+    store.checkDay();
+    QVERIFY(store.bankEmpty());
 }
 
 void TestRecovery::bankFolders_data()
