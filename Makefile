@@ -1,8 +1,10 @@
 # Pondly: every target installs what is missing, configures and builds.
 DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
-	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libsimdjson-dev \
+	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev libsimdjson-dev \
 	xvfb xauth dbus dbus-x11 fonts-quicksand fonts-dejavu-core \
-	appstream desktop-file-utils faketime dpkg-dev file xclip xdotool
+	appstream desktop-file-utils faketime dpkg-dev file groff-base tzdata xclip xdotool
+# Only for make package: Debian's checker of the built package.
+PACKAGE_PACKAGES := lintian
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
@@ -61,8 +63,12 @@ run: build
 	  build/bin/pondly; \
 	fi
 
+# Any lintian error fails the target; warnings are shown.
 package: build
+	$(call install-missing,$(PACKAGE_PACKAGES))
+	rm -f build/pondly_*.deb
 	cd build && cpack -G DEB
+	lintian --fail-on error build/pondly_*.deb
 
 install: build
 	cmake --install build

@@ -1,11 +1,16 @@
 // The state-file decoder: whatever loads must save again and read back to the same values,
-// since the Store rewrites the file after every change.
+// since the Store rewrites the file after every change; and its two readers, the fast one and
+// Qt's for rare files, must read alike whatever both of them take.
 
 #include "FuzzSupport.h"
 #include "model/StateCodec.h"
+#include "model/StateCodec_p.h"
+#include "model/HistoryExport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 
 #include <cstring>
 
@@ -25,7 +30,7 @@ bool sameState(const State &a, const State &b)
         const AnswerRecord &x = a.history[i];
         const AnswerRecord &y = b.history[i];
         if (x.id != y.id || x.subject != y.subject || x.question != y.question || x.answer != y.answer
-            || !sameDate(x.date, y.date))
+            || !sameDate(x.date, y.date) || x.verdict != y.verdict)
             return false;
     }
     return true;
@@ -36,6 +41,9 @@ bool sameState(const State &a, const State &b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::optional<State> state = StateCodec::decode(fuzzBytes(data, size));
+    const std::optional<State> slow = StateCodec::decodeWithQt(fuzzBytes(data, size));
+    if (state && slow)
+        FUZZ_CHECK(sameState(*state, *slow));
 
     // The file is read with padding after it, which the parser may look at but must not
     // take for text, whatever it holds: blanks as StateFile writes them, or the last byte.
@@ -63,5 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonDocument doc = QJsonDocument::fromJson(encoded, &error);
     FUZZ_CHECK(error.error == QJsonParseError::NoError && doc.isObject());
     FUZZ_CHECK(doc.object().value(QLatin1String("day")).toString() == state->day);
+
+    // Whatever loads also exports, whatever its dates: one JSON element per record.
+    const QTimeZone zone("Europe/Berlin");
+    const HistoryExport::LocalTime local = [&zone](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, zone); };
+    FUZZ_CHECK(!HistoryExport::markdown(state->history, local).isEmpty());
+    FUZZ_CHECK(HistoryExport::csv(state->history, local).count("\r\n") >= state->history.size() + 1);
+    FUZZ_CHECK(QJsonDocument::fromJson(HistoryExport::json(state->history, local)).array().size()
+               == state->history.size());
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "AutomationInput.h"
 #include "engine/Store.h"
 #include "engine/XdgAutostartService.h"
+#include "model/StateCodec.h"
 #include "model/StateFile.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,12 @@ QList<AnswerRecord> seedState()
         put(QStringLiteral("state"), QStringLiteral("day-%1.json").arg(day), readAll(statePath));
         clock->now += 24LL * 3600 * 1000 + 1234;
         store.checkDay();
+    }
+    // The same file once the user gave verdicts: each kind, and none.
+    if (auto state = StateCodec::decode(readAll(statePath))) {
+        for (qsizetype i = 0; i < state->history.size(); ++i)
+            state->history[i].verdict = Verdict(i % 4);
+        put(QStringLiteral("state"), QStringLiteral("with-verdicts.json"), StateCodec::encode(*state));
     }
     return store.history();
 }

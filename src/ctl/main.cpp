@@ -1,11 +1,14 @@
+#include "ExportCommand.h"
 #include "NotificationSender.h"
 #include "SnapshotReader.h"
 #include "shell/automation/AutomationProtocol.h"
+#include "l10n/Translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -16,6 +19,11 @@ constexpr int answerTimeoutMs = 3000;
 constexpr int rawCommandWaitMs = 1000;
 
 enum ExitCode { Ok = 0, NoAnswer = 1, Usage = 2 };
+
+bool asksForHelp(const QStringList &arguments)
+{
+    return arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"));
+}
 
 int fail(const QString &message, int code)
 {
@@ -38,10 +46,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pondlyctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PONDLY_VERSION));
+    const Translations translations;
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Drives a running Pondly through its automation hook on the session bus.\n"
+    parser.setApplicationDescription(QCoreApplication::translate("pondlyctl",
+        "Drives a running Pondly through its automation hook on the session bus, and\n"
+        "exports the history of answers.\n"
         "\n"
         "Commands:\n"
         "  state         Print the app's state (menu title, current question, counts).\n"
@@ -52,26 +62,35 @@ int main(int argc, char *argv[])
         "                app sends no reply, so success only means the request was sent.\n"
         "  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one\n"
         "                appears within 1 second; succeeds once sent either way.\n"
+        "  export [--format markdown|csv|json] [--output FILE]\n"
+        "                Print every answer, or write them to FILE (replaced whole, and\n"
+        "                only once complete). Read from the state file, Oxlet/state.json\n"
+        "                under $XDG_DATA_HOME (default ~/.local/share), which is never\n"
+        "                changed; Pondly need not be running. Markdown by default: one\n"
+        "                section per day, newest first. CSV and JSON: one record per\n"
+        "                answer, oldest first, dates in ISO 8601 with the local offset.\n"
         "\n"
         "Exit status: 0 on success; 1 when there is no session bus or no app answered\n"
-        "state or answer within 3 seconds; 2 for a usage error.\n"
-        "Options go before the command; everything after it is taken as it is."));
+        "state or answer within 3 seconds, or export could not read the state file or\n"
+        "write FILE; 2 for a usage error.\n"
+        "Options go before the command (export's own after it); everything after the\n"
+        "command is taken as it is."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption snapshotOption(
         QStringLiteral("snapshot"),
-        QStringLiteral("Read the reply from <path> (default %1).")
+        QCoreApplication::translate("pondlyctl", "Read the reply from <path> (default %1).")
             .arg(QLatin1String(AutomationProtocol::defaultSnapshotPath)),
-        QStringLiteral("path"), QLatin1String(AutomationProtocol::defaultSnapshotPath));
+        QCoreApplication::translate("pondlyctl", "path"), QLatin1String(AutomationProtocol::defaultSnapshotPath));
     parser.addOption(snapshotOption);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("state, answer TEXT, skip or send RAW."),
-                                 QStringLiteral("command [argument]"));
+    parser.addPositionalArgument(QCoreApplication::translate("pondlyctl", "command"),
+                                 QCoreApplication::translate("pondlyctl", "state, answer TEXT, skip, send RAW or export."),
+                                 QCoreApplication::translate("pondlyctl", "command [argument]"));
     // An answer may start with "-"; only what comes before the command is an option.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
 
     if (!parser.parse(QCoreApplication::arguments()))
-        return fail(parser.errorText() + QStringLiteral(" (see --help)"), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "%1 (see --help)").arg(parser.errorText()), Usage);
     if (parser.isSet(QStringLiteral("help")) || parser.optionNames().contains(QLatin1String("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return Ok;
@@ -83,6 +102,15 @@ int main(int argc, char *argv[])
 
     const QStringList args = parser.positionalArguments();
     const QString verb = args.value(0);
+    if (verb == QLatin1String("export")) {
+        if (asksForHelp(args.mid(1))) {
+            std::fputs(qPrintable(parser.helpText()), stdout);
+            return Ok;
+        }
+        const ExportCommand::Outcome outcome = ExportCommand::run(
+            args.mid(1), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), stdout);
+        return outcome.exitCode == 0 ? Ok : fail(outcome.error, outcome.exitCode);
+    }
     QString command;
     QString requiredMember;
     int waitMs = 0;
@@ -103,13 +131,13 @@ int main(int argc, char *argv[])
         command = args.at(1);
         waitMs = rawCommandWaitMs;
     } else if (verb.isEmpty()) {
-        return fail(QStringLiteral("no command given (see --help)"), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "no command given (see --help)"), Usage);
     } else if (verb == QLatin1String("answer") || verb == QLatin1String("send")) {
-        return fail(QStringLiteral("%1 takes exactly one argument; quote it").arg(verb), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "%1 takes exactly one argument; quote it").arg(verb), Usage);
     } else if (verb == QLatin1String("state") || verb == QLatin1String("skip")) {
-        return fail(QStringLiteral("%1 takes no argument").arg(verb), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "%1 takes no argument").arg(verb), Usage);
     } else {
-        return fail(QStringLiteral("unknown command \"%1\" (see --help)").arg(verb), Usage);
+        return fail(QCoreApplication::translate("pondlyctl", "unknown command \"%1\" (see --help)").arg(verb), Usage);
     }
 
     SnapshotReader reader(parser.value(snapshotOption), requiredMember);
@@ -117,9 +145,9 @@ int main(int argc, char *argv[])
 
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return fail(QStringLiteral("no session bus to reach Pondly on"), NoAnswer);
+        return fail(QCoreApplication::translate("pondlyctl", "no session bus to reach Pondly on"), NoAnswer);
     if (!NotificationSender::send(bus, command))
-        return fail(QStringLiteral("could not send the command on the session bus"), NoAnswer);
+        return fail(QCoreApplication::translate("pondlyctl", "could not send the command on the session bus"), NoAnswer);
     if (waitMs == 0)
         return Ok;
 
@@ -128,7 +156,7 @@ int main(int argc, char *argv[])
         return Ok;
     }
     if (mustAnswer)
-        return fail(QStringLiteral("no answer from Pondly within 3 seconds; is it running?"),
+        return fail(QCoreApplication::translate("pondlyctl", "no answer from Pondly within 3 seconds; is it running?"),
                     NoAnswer);
     return Ok;
 }

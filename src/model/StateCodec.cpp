@@ -1,4 +1,5 @@
 #include "StateCodec.h"
+#include "StateCodec_p.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +8,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -21,15 +23,64 @@ QString toQString(std::string_view s)
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-// A required member of exactly the JSON type string; unknown members are never asked for.
-bool stringMember(const object &obj, std::string_view key, QString &out)
+// The value of each wanted member; where a name repeats, the last one counts, as in Qt's reader
+// (the fallback) and most JSON readers. Unknown members are passed over.
+template <size_t N>
+struct Members
 {
-    std::string_view value;
-    if (obj[key].get_string().get(value) != simdjson::SUCCESS)
-        return false;
-    out = toQString(value);
-    return true;
-}
+    std::array<element, N> value;
+    std::array<bool, N> present{};
+
+    Members(const object &obj, const std::array<std::string_view, N> &names)
+    {
+        for (const simdjson::dom::key_value_pair field : obj) {
+            for (size_t i = 0; i < N; ++i) {
+                if (field.key == names[i]) {
+                    value[i] = field.value;
+                    present[i] = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    // A required member of exactly the JSON type string.
+    bool string(size_t i, std::string_view &out) const
+    {
+        return present[i] && value[i].get_string().get(out) == simdjson::SUCCESS;
+    }
+
+    bool string(size_t i, QString &out) const
+    {
+        std::string_view s;
+        if (!string(i, s))
+            return false;
+        out = toQString(s);
+        return true;
+    }
+
+    bool number(size_t i, double &out) const
+    {
+        if (!present[i])
+            return false;
+        switch (value[i].type()) {
+        case simdjson::dom::element_type::DOUBLE:
+        case simdjson::dom::element_type::INT64:
+        case simdjson::dom::element_type::UINT64:
+            if (value[i].get_double().get(out) != simdjson::SUCCESS)
+                return false;
+            out += 0.0; // -0 is 0, as Qt's reader takes it
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool array(size_t i, simdjson::dom::array &out) const
+    {
+        return present[i] && value[i].get_array().get(out) == simdjson::SUCCESS;
+    }
+};
 
 // Ids, subjects and wordings repeat across the history (each bank question is answered again
 // and again over the years): equal texts share one QString, which saves most of the
@@ -50,37 +101,13 @@ private:
     std::unordered_map<std::string_view, QString> m_strings;
 };
 
-bool sharedMember(const object &obj, std::string_view key, SharedStrings &shared, QString &out)
-{
-    std::string_view value;
-    if (obj[key].get_string().get(value) != simdjson::SUCCESS)
-        return false;
-    out = shared.get(value);
-    return true;
-}
-
-bool numberMember(const object &obj, std::string_view key, double &out)
-{
-    element value;
-    if (obj[key].get(value) != simdjson::SUCCESS)
-        return false;
-    switch (value.type()) {
-    case simdjson::dom::element_type::DOUBLE:
-    case simdjson::dom::element_type::INT64:
-    case simdjson::dom::element_type::UINT64:
-        return value.get_double().get(out) == simdjson::SUCCESS;
-    default:
-        return false;
-    }
-}
-
 bool decodeQuestion(const element &el, Question &q)
 {
     object obj;
     if (el.get_object().get(obj) != simdjson::SUCCESS)
         return false;
-    return stringMember(obj, "id", q.id) && stringMember(obj, "subject", q.subject)
-        && stringMember(obj, "text", q.text);
+    const Members<3> m(obj, {"id", "subject", "text"});
+    return m.string(0, q.id) && m.string(1, q.subject) && m.string(2, q.text);
 }
 
 bool decodeRecord(const element &el, SharedStrings &shared, AnswerRecord &r)
@@ -88,9 +115,18 @@ bool decodeRecord(const element &el, SharedStrings &shared, AnswerRecord &r)
     object obj;
     if (el.get_object().get(obj) != simdjson::SUCCESS)
         return false;
-    return sharedMember(obj, "id", shared, r.id) && sharedMember(obj, "subject", shared, r.subject)
-        && sharedMember(obj, "question", shared, r.question) && stringMember(obj, "answer", r.answer)
-        && numberMember(obj, "date", r.date);
+    const Members<6> m(obj, {"id", "subject", "question", "answer", "date", "verdict"});
+    std::string_view id, subject, question;
+    if (!m.string(0, id) || !m.string(1, subject) || !m.string(2, question) || !m.string(3, r.answer)
+        || !m.number(4, r.date))
+        return false;
+    r.id = shared.get(id);
+    r.subject = shared.get(subject);
+    r.question = shared.get(question);
+    // Optional, and never a reason to refuse the file: any other value is no verdict.
+    std::string_view verdict;
+    r.verdict = m.string(5, verdict) ? verdictFromName(verdict) : Verdict::None;
+    return true;
 }
 
 // --- writer -------------------------------------------------------------------------------
@@ -176,11 +212,8 @@ bool appendNumber(QByteArray &out, double d)
 
 namespace StateCodec {
 
-namespace {
-
 static_assert(parserPadding >= simdjson::SIMDJSON_PADDING);
 
-// The slow path, for the rare file whose numbers the fast parser refuses; the same rules.
 std::optional<State> decodeWithQt(QByteArrayView json)
 {
     QJsonParseError error;
@@ -224,11 +257,16 @@ std::optional<State> decodeWithQt(QByteArrayView json)
             || !string(o, QLatin1String("question"), r.question) || !string(o, QLatin1String("answer"), r.answer)
             || !date.isDouble())
             return std::nullopt;
-        r.date = date.toDouble();
+        r.date = date.toDouble() + 0.0; // -0 is 0, as in the fast reader
+        const QJsonValue verdict = o.value(QLatin1String("verdict"));
+        if (verdict.isString())
+            r.verdict = verdictFromName(verdict.toString().toStdString());
         state.history.append(std::move(r));
     }
     return state;
 }
+
+namespace {
 
 std::optional<State> decodeWith(QByteArrayView json, bool padded)
 {
@@ -248,12 +286,13 @@ std::optional<State> decodeWith(QByteArrayView json, bool padded)
     if (root.get_object().get(obj) != simdjson::SUCCESS)
         return std::nullopt;
 
+    const Members<4> m(obj, {"day", "today", "answeredToday", "history"});
     State state;
-    if (!stringMember(obj, "day", state.day))
+    if (!m.string(0, state.day))
         return std::nullopt;
 
     simdjson::dom::array array;
-    if (obj["today"].get_array().get(array) != simdjson::SUCCESS)
+    if (!m.array(1, array))
         return std::nullopt;
     state.today.reserve(qsizetype(array.size()));
     for (element el : array) {
@@ -263,7 +302,7 @@ std::optional<State> decodeWith(QByteArrayView json, bool padded)
         state.today.append(std::move(q));
     }
 
-    if (obj["answeredToday"].get_array().get(array) != simdjson::SUCCESS)
+    if (!m.array(2, array))
         return std::nullopt;
     for (element el : array) {
         std::string_view id;
@@ -272,7 +311,7 @@ std::optional<State> decodeWith(QByteArrayView json, bool padded)
         state.answeredToday.append(toQString(id));
     }
 
-    if (obj["history"].get_array().get(array) != simdjson::SUCCESS)
+    if (!m.array(3, array))
         return std::nullopt;
     state.history.reserve(qsizetype(array.size()));
     SharedStrings shared;
@@ -339,6 +378,12 @@ QByteArray encode(const State &state)
         appendString(out, r.question);
         out += ",\n      \"subject\": ";
         appendString(out, r.subject);
+        // Only when set, so a history without verdicts is written as it always was.
+        if (const std::string_view verdict = verdictName(r.verdict); !verdict.empty()) {
+            out += ",\n      \"verdict\": \"";
+            out.append(verdict.data(), qsizetype(verdict.size()));
+            out += '"';
+        }
         out += "\n    }";
     }
     out += state.history.isEmpty() ? "],\n" : "\n  ],\n";

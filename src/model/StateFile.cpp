@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -28,6 +29,40 @@ bool somethingAt(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// Only a sure absence: a folder that cannot be searched hides a file, it does not remove it.
+bool nothingAt(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+#else
+    return !somethingAt(path);
+#endif
+}
+
+// False when reading failed; otherwise state holds what the bytes decode to, if anything.
+bool readOpenFile(QFile &file, std::optional<State> &state)
+{
+    // Read with the parser's padding after the text, so the parser needs no copy of it.
+    const qint64 expected = file.size();
+    QByteArray bytes(qsizetype(expected) + StateCodec::parserPadding, Qt::Uninitialized);
+    const qint64 got = expected > 0 ? file.read(bytes.data(), expected) : 0;
+    if (got == expected && file.atEnd() && file.error() == QFileDevice::NoError) {
+        std::fill_n(bytes.data() + got, StateCodec::parserPadding, ' ');
+        state = StateCodec::decodePadded(bytes);
+        return true;
+    }
+    if (got >= 0 && file.error() == QFileDevice::NoError && file.seek(0)) {
+        // Its size changed under us, or it reports none: read it as it comes.
+        bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError) {
+            state = StateCodec::decode(bytes);
+            return true;
+        }
+    }
+    return false;
 }
 
 void makeStateFolder(const QString &folder)
@@ -81,21 +116,37 @@ std::optional<State> StateFile::read()
         return std::nullopt;
     }
     std::optional<State> state;
-    // Read with the parser's padding after the text, so the parser needs no copy of it.
-    const qint64 expected = file.size();
-    QByteArray bytes(qsizetype(expected) + StateCodec::parserPadding, Qt::Uninitialized);
-    const qint64 got = expected > 0 ? file.read(bytes.data(), expected) : 0;
-    if (got == expected && file.atEnd() && file.error() == QFileDevice::NoError) {
-        std::fill_n(bytes.data() + got, StateCodec::parserPadding, ' ');
-        state = StateCodec::decodePadded(bytes);
-    } else if (got >= 0 && file.error() == QFileDevice::NoError && file.seek(0)) {
-        // Its size changed under us, or it reports none: read it as it comes.
-        bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError)
-            state = StateCodec::decode(bytes);
-    }
+    readOpenFile(file, state);
     m_mustQuarantine = !state.has_value();
     return state;
+}
+
+StateFile::Peek StateFile::peek(const QString &dataFolder)
+{
+    Peek peek;
+    peek.path = dataFolder + QLatin1Char('/') + stateFolderName + QLatin1Char('/') + fileName;
+    const QString legacy = dataFolder + QLatin1Char('/') + legacyFolderName + QLatin1Char('/') + fileName;
+    if (nothingAt(peek.path)) {
+        if (nothingAt(legacy))
+            return peek;
+        peek.path = legacy;
+    }
+    QFile file;
+    if (!RegularFile::openForReading(file, peek.path)) {
+        const int error = errno;
+        const QFileInfo info(peek.path);
+        peek.outcome = Peek::Outcome::Unreadable;
+        peek.reason = info.exists() && !info.isFile() ? QStringLiteral("not a regular file")
+                                                      : QString::fromLocal8Bit(std::strerror(error));
+        return peek;
+    }
+    if (!readOpenFile(file, peek.state)) {
+        peek.outcome = Peek::Outcome::Unreadable;
+        peek.reason = file.errorString();
+        return peek;
+    }
+    peek.outcome = peek.state ? Peek::Outcome::Read : Peek::Outcome::NotAState;
+    return peek;
 }
 
 bool StateFile::quarantine(const QString &path)

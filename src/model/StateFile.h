@@ -30,6 +30,18 @@ public:
     // error, when given, receives the reason of a failure in a few words.
     bool write(const State &state, QString *error = nullptr);
 
+    // The file as it is, for a reader beside the app (pondlyctl export): nothing is created,
+    // moved, removed or set aside. Before the first move, the legacy file is read where it lies.
+    struct Peek
+    {
+        enum class Outcome { Read, Missing, Unreadable, NotAState };
+        Outcome outcome = Outcome::Missing;
+        QString path;   // the file read, or the state file's path when there is none
+        QString reason; // the system's reason, when Unreadable
+        std::optional<State> state;
+    };
+    static Peek peek(const QString &dataFolder);
+
     // Path the bad file was moved to, once it was.
     QString quarantinedPath() const { return m_quarantinedPath; }
 

@@ -2,6 +2,7 @@
 
 #include "model/AnswerRecord.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace DateText {
@@ -36,7 +37,9 @@ QString abbreviatedDate(const QDateTime &when, const QLocale &locale)
 
 QString abbreviatedDateTime(const QDateTime &when, const QLocale &locale)
 {
-    return abbreviatedDate(when, locale) + QStringLiteral(", ") + locale.toString(when.time(), QLocale::ShortFormat);
+    //: A day and its time of day: "Mar 5, 2025, 3:04 PM".
+    return QCoreApplication::translate("DateText", "%1, %2")
+        .arg(abbreviatedDate(when, locale), locale.toString(when.time(), QLocale::ShortFormat));
 }
 
 QDateTime fromReferenceDate(double seconds)

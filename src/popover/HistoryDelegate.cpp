@@ -2,6 +2,7 @@
 
 #include "ContinuousShape.h"
 #include "DateText.h"
+#include "SubjectNames.h"
 #include "HistoryModel.h"
 #include "Palette.h"
 #include "TextBlock.h"
@@ -95,7 +96,7 @@ void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     // Header line: chip at the leading edge, date at the trailing one, both centred on it.
     const qreal headerH = headerHeight();
     const qreal top = card.top() + padding;
-    const QString chipText = subject.toUpper();
+    const QString chipText = SubjectNames::pillText(subject);
     const QFontMetricsF chipFm(m_chipFont);
     const QRectF chip(card.left() + padding, top + (headerH - chipFm.height() - 2 * chipPaddingY) / 2,
                       std::min(chipFm.horizontalAdvance(chipText) + 2 * chipPaddingX, inner),

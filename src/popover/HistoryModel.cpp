@@ -1,5 +1,7 @@
 #include "HistoryModel.h"
 
+#include "SubjectNames.h"
+
 namespace {
 bool sameRecord(const AnswerRecord &a, const AnswerRecord &b)
 {
@@ -60,7 +62,7 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     case RecordIndexRole:
         return int(m_history.size() - 1 - index.row());
     case Qt::AccessibleTextRole:
-        return QStringLiteral("%1: %2 %3").arg(r.subject, r.question, r.answer);
+        return QStringLiteral("%1: %2 %3").arg(SubjectNames::displayName(r.subject), r.question, r.answer);
     default:
         return {};
     }

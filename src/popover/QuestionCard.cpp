@@ -2,6 +2,7 @@
 
 #include "ContinuousShape.h"
 #include "Palette.h"
+#include "SubjectNames.h"
 #include "Typography.h"
 
 #include <QPainter>
@@ -41,11 +42,10 @@ void QuestionCard::setQuestion(const Question &question)
         return;
     m_question = question;
     m_accent = Palette::subjectColor(question.subject);
-    // Unicode upper-casing, not the locale's (no Turkish dotted I).
-    m_pill.setText(question.subject.toUpper());
+    m_pill.setText(SubjectNames::pillText(question.subject));
     m_text.setText(question.text);
     setAccessibleName(question.text);
-    setAccessibleDescription(question.subject);
+    setAccessibleDescription(SubjectNames::displayName(question.subject));
     updateGeometry();
     update();
 }

@@ -92,8 +92,8 @@ void PondlyApp::announceRelease(const UpdateFeed::Release &release)
     if (!m_tray)
         return;
     m_announcedPage = release.url;
-    m_tray->showMessage(QStringLiteral("Pondly %1 is available").arg(release.version),
-                        QStringLiteral("Click to open its page."));
+    m_tray->showMessage(tr("Pondly %1 is available").arg(release.version),
+                        tr("Click to open its page."));
 }
 
 bool PondlyApp::mayQuit()

@@ -85,7 +85,7 @@ SingleInstance::Role SingleInstance::start(int waitMs)
 {
     const QString folder = QFileInfo(m_socketPath).path();
     if (!makePrivateFolder(folder)) {
-        m_error = QStringLiteral("Pondly cannot use its private folder %1.").arg(folder);
+        m_error = tr("Pondly cannot use its private folder %1.").arg(folder);
         return Role::Unavailable;
     }
 
@@ -98,7 +98,7 @@ SingleInstance::Role SingleInstance::start(int waitMs)
             return Role::Primary;
         }
         if (m_lock->error() != QLockFile::LockFailedError) {
-            m_error = QStringLiteral("Pondly cannot lock %1.").arg(m_lockPath);
+            m_error = tr("Pondly cannot lock %1.").arg(m_lockPath);
             return Role::Unavailable;
         }
         // The holder may still be starting, or may have just quit: ask, else try the lock again.
@@ -108,7 +108,7 @@ SingleInstance::Role SingleInstance::start(int waitMs)
             break;
         QThread::msleep(50);
     }
-    m_error = QStringLiteral("Pondly is already running but did not answer.");
+    m_error = tr("Pondly is already running but did not answer.");
     return Role::Unavailable;
 }
 

@@ -18,7 +18,7 @@ UpdateController::UpdateController(const QUrl &feed, const QString &currentVersi
     qRegisterMetaType<UpdateCheckResult>();
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("The update server did not answer in time."));
+        fail(tr("The update server did not answer in time."));
     });
 
     if (!isConfigured())
@@ -78,7 +78,7 @@ void UpdateController::startRequest()
     if (!UpdateFeed::isAllowedFeedUrl(m_feed)) {
         QMetaObject::invokeMethod(this, [this] {
             deliver({UpdateCheckResult::Outcome::Failed, {},
-                     QStringLiteral("The update address is not a secure (https) address.")});
+                     tr("The update address is not a secure (https) address.")});
         }, Qt::QueuedConnection);
         return;
     }
@@ -107,12 +107,12 @@ void UpdateController::startRequest()
         if (UpdateFeed::isAllowedRedirect(reply->url(), target))
             Q_EMIT reply->redirectAllowed();
         else
-            fail(QStringLiteral("The update server sent Pondly to an address that is not secure."));
+            fail(tr("The update server sent Pondly to an address that is not secure."));
     });
     auto checkSize = [this, reply] {
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (announced > UpdateFeed::maxFeedBytes || reply->bytesAvailable() > UpdateFeed::maxFeedBytes)
-            fail(QStringLiteral("The update information is larger than expected."));
+            fail(tr("The update information is larger than expected."));
     };
     connect(reply, &QNetworkReply::metaDataChanged, this, checkSize);
     connect(reply, &QNetworkReply::readyRead, this, checkSize);
@@ -142,12 +142,12 @@ void UpdateController::finishReply()
     } else if (reply->error() == QNetworkReply::ProtocolUnknownError || !UpdateFeed::isAllowedFeedUrl(reply->url())) {
         // The feed itself is checked before asking, so this is a redirect Qt would not even
         // try, such as one to a file.
-        result.error = QStringLiteral("The update server sent Pondly to an address that is not secure.");
+        result.error = tr("The update server sent Pondly to an address that is not secure.");
     } else if (reply->error() != QNetworkReply::NoError) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.error = status >= 400
-            ? QStringLiteral("The update server answered with error %1.").arg(status)
-            : QStringLiteral("The update server could not be reached: %1").arg(reply->errorString());
+            ? tr("The update server answered with error %1.").arg(status)
+            : tr("The update server could not be reached: %1").arg(reply->errorString());
     } else {
         const QByteArray body = reply->read(UpdateFeed::maxFeedBytes + 1);
         const UpdateFeed::Parsed parsed = UpdateFeed::parse(body);

@@ -14,7 +14,7 @@ UpdateDialog::UpdateDialog(UrlOpener &opener, QWidget *parent)
     , m_detail(new QLabel(this))
 {
     setObjectName(QStringLiteral("updateDialog"));
-    setWindowTitle(QStringLiteral("Pondly Updates"));
+    setWindowTitle(tr("Pondly Updates"));
     m_headline->setObjectName(QStringLiteral("updateHeadline"));
     m_detail->setObjectName(QStringLiteral("updateDetail"));
     QFont bold = m_headline->font();
@@ -27,7 +27,7 @@ UpdateDialog::UpdateDialog(UrlOpener &opener, QWidget *parent)
     m_detail->setMinimumWidth(320);
 
     auto *buttons = new QDialogButtonBox(this);
-    m_open = buttons->addButton(QStringLiteral("Open Download Page"), QDialogButtonBox::AcceptRole);
+    m_open = buttons->addButton(tr("Open Download Page"), QDialogButtonBox::AcceptRole);
     m_open->setObjectName(QStringLiteral("openUpdatePage"));
     m_close = buttons->addButton(QDialogButtonBox::Close);
     m_close->setObjectName(QStringLiteral("closeUpdateDialog"));
@@ -48,7 +48,7 @@ UpdateDialog::UpdateDialog(UrlOpener &opener, QWidget *parent)
 void UpdateDialog::showChecking()
 {
     m_page = QUrl();
-    m_headline->setText(QStringLiteral("Checking for updates…"));
+    m_headline->setText(tr("Checking for updates…"));
     m_detail->clear();
     m_open->hide();
 }
@@ -60,8 +60,8 @@ void UpdateDialog::showResult(const UpdateCheckResult &result, const QString &cu
     switch (result.outcome) {
     case UpdateCheckResult::Outcome::Newer: {
         m_page = result.release.url;
-        m_headline->setText(QStringLiteral("Pondly %1 is available").arg(result.release.version));
-        QString detail = QStringLiteral("You have version %1.").arg(currentVersion);
+        m_headline->setText(tr("Pondly %1 is available").arg(result.release.version));
+        QString detail = tr("You have version %1.").arg(currentVersion);
         if (!result.release.notes.isEmpty())
             detail += QStringLiteral("\n\n") + result.release.notes;
         m_detail->setText(detail);
@@ -70,17 +70,17 @@ void UpdateDialog::showResult(const UpdateCheckResult &result, const QString &cu
         break;
     }
     case UpdateCheckResult::Outcome::UpToDate:
-        m_headline->setText(QStringLiteral("You're up to date"));
-        m_detail->setText(QStringLiteral("Pondly %1 is the newest version.").arg(currentVersion));
+        m_headline->setText(tr("You're up to date"));
+        m_detail->setText(tr("Pondly %1 is the newest version.").arg(currentVersion));
         break;
     case UpdateCheckResult::Outcome::Failed:
-        m_headline->setText(QStringLiteral("Couldn't check for updates"));
+        m_headline->setText(tr("Couldn't check for updates"));
         m_detail->setText(result.error);
         break;
     case UpdateCheckResult::Outcome::NotConfigured:
-        m_headline->setText(QStringLiteral("Updates come from your package manager"));
-        m_detail->setText(QStringLiteral("Pondly %1 is updated with the rest of your system, "
-                                         "for example with apt or your software centre.")
+        m_headline->setText(tr("Updates come from your package manager"));
+        m_detail->setText(tr("Pondly %1 is updated with the rest of your system, "
+                                 "for example with apt or your software centre.")
                               .arg(currentVersion));
         break;
     }

@@ -1,5 +1,6 @@
 #include "UpdateFeed.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,26 +12,26 @@ namespace UpdateFeed {
 Parsed parse(QByteArrayView json)
 {
     if (json.size() > maxFeedBytes)
-        return {std::nullopt, QStringLiteral("The update information is larger than expected.")};
+        return {std::nullopt, QCoreApplication::translate("UpdateFeed", "The update information is larger than expected.")};
 
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return {std::nullopt, QStringLiteral("The update information could not be read.")};
+        return {std::nullopt, QCoreApplication::translate("UpdateFeed", "The update information could not be read.")};
     const QJsonObject object = doc.object();
 
     const QJsonValue version = object.value(QLatin1String("version"));
     if (!version.isString() || !versionNumbers(version.toString()))
-        return {std::nullopt, QStringLiteral("The update information has no valid version number.")};
+        return {std::nullopt, QCoreApplication::translate("UpdateFeed", "The update information has no valid version number.")};
 
     const QJsonValue url = object.value(QLatin1String("url"));
     const QUrl page(url.toString(), QUrl::StrictMode);
     if (!url.isString() || !page.isValid() || page.scheme() != QLatin1String("https") || page.host().isEmpty())
-        return {std::nullopt, QStringLiteral("The update information has no secure (https) address.")};
+        return {std::nullopt, QCoreApplication::translate("UpdateFeed", "The update information has no secure (https) address.")};
 
     const QJsonValue notes = object.value(QLatin1String("notes"));
     if (!notes.isUndefined() && !notes.isNull() && !notes.isString())
-        return {std::nullopt, QStringLiteral("The update information could not be read.")};
+        return {std::nullopt, QCoreApplication::translate("UpdateFeed", "The update information could not be read.")};
 
     Release release{version.toString(), page, notes.toString().left(maxNotesLength)};
     return {release, QString()};

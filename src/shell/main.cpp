@@ -5,6 +5,7 @@
 #include "RealMachine.h"
 #include "engine/Store.h"
 #include "shell/automation/AutomationHook.h"
+#include "l10n/Translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,7 +20,7 @@ namespace {
 
 void describe(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate("main",
         "Pondly asks you three short questions a day from the tray.\n"
         "Drive a running Pondly from scripts with pondlyctl."));
     parser.addHelpOption();
@@ -78,6 +79,7 @@ int main(int argc, char **argv)
     {
         // --help and --version work without a display.
         QCoreApplication early(argc, argv);
+        const Translations translations;
         QCommandLineParser parser;
         describe(parser);
         parser.parse(QCoreApplication::arguments());
@@ -85,14 +87,17 @@ int main(int argc, char **argv)
             parser.showHelp(0);
         if (parser.isSet(QStringLiteral("version")))
             parser.showVersion();
-    }
-    if (!hasDisplay(argc, argv)) {
-        std::fputs("pondly: no display to show Pondly on; to run it headless, start it as "
-                   "QT_QPA_PLATFORM=offscreen pondly\n", stderr);
-        return 1;
+        if (!hasDisplay(argc, argv)) {
+            std::fprintf(stderr, "pondly: %s\n",
+                         qPrintable(QCoreApplication::translate("main",
+                             "no display to show Pondly on; to run it headless, start it as "
+                             "QT_QPA_PLATFORM=offscreen pondly")));
+            return 1;
+        }
     }
 
     QApplication app(argc, argv);
+    const Translations translations;
     QGuiApplication::setDesktopFileName(QStringLiteral("org.pondly.Pondly"));
     QApplication::setQuitOnLastWindowClosed(false);
     bool benchFirstPaint = false;

@@ -87,7 +87,7 @@ Identity identityOf(const QString &path)
 }
 
 // For scenarios that run in a child process, where QVERIFY cannot report.
-struct Verdict
+struct ScenarioChecks
 {
     bool ok = true;
     bool check(bool condition, const char *what)
@@ -190,7 +190,7 @@ void TestStoreFaults::readOnlyStateFolder()
     const QString path = f.statePath();
 
     QVERIFY(runUnprivileged([&] {
-        Verdict v;
+        ScenarioChecks v;
         Store store(env);
         store.submitAnswer(QStringLiteral("first"));
         v.check(store.lastSaveSucceeded(), "the first answer is saved");

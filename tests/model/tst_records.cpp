@@ -1,4 +1,5 @@
 #include "model/StateCodec.h"
+#include "model/StateCodec_p.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,7 +25,40 @@ private Q_SLOTS:
     void encodeLoneSurrogates();
     void datesRoundTripExactly();
     void encodeRefusesNonFiniteDate();
+    void decodeVerdict_data();
+    void decodeVerdict();
+    void encodeVerdictOnlyWhenSet();
+    void readersAgree_data();
+    void readersAgree();
+    void toUnixMSecs_data();
+    void toUnixMSecs();
 };
+
+namespace {
+
+bool sameRecords(const QList<AnswerRecord> &a, const QList<AnswerRecord> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const AnswerRecord &x = a[i];
+        const AnswerRecord &y = b[i];
+        if (x.id != y.id || x.subject != y.subject || x.question != y.question || x.answer != y.answer
+            || std::memcmp(&x.date, &y.date, sizeof x.date) != 0 || x.verdict != y.verdict)
+            return false;
+    }
+    return true;
+}
+
+bool sameState(const std::optional<State> &a, const std::optional<State> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->day == b->day && a->today == b->today && a->answeredToday == b->answeredToday
+        && sameRecords(a->history, b->history);
+}
+
+} // namespace
 
 void TestRecords::questionEquality_data()
 {
@@ -236,6 +270,185 @@ void TestRecords::encodeRefusesNonFiniteDate()
     State state;
     state.history.append({"a:1", "a", "q", "x", std::numeric_limits<double>::quiet_NaN()});
     QVERIFY(StateCodec::encode(state).isEmpty());
+}
+
+// One record whose members follow `record`; the rest of the file is fixed.
+static QByteArray withRecord(const QByteArray &record)
+{
+    return R"({"day": "2025-03-07", "today": [], "answeredToday": [], "history": [{"id": "history:12",
+        "subject": "history", "question": "Why did Rome fall?", "answer": "Many reasons.", "date": 1)"
+        + record + "}]}";
+}
+
+void TestRecords::decodeVerdict_data()
+{
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<Verdict>("verdict");
+
+    QTest::newRow("absent") << QByteArray() << Verdict::None;
+    QTest::newRow("right") << QByteArray(R"(, "verdict": "right")") << Verdict::Right;
+    QTest::newRow("partly") << QByteArray(R"(, "verdict": "partly")") << Verdict::Partly;
+    QTest::newRow("missed") << QByteArray(R"(, "verdict": "missed")") << Verdict::Missed;
+    QTest::newRow("escaped name") << QByteArray(R"(, "verdict": "\u006dissed")") << Verdict::Missed;
+    QTest::newRow("escaped member name") << QByteArray(R"(, "v\u0065rdict": "right")") << Verdict::Right;
+
+    // Wrong value or type: no verdict, and the file still loads.
+    QTest::newRow("other case") << QByteArray(R"(, "verdict": "Right")") << Verdict::None;
+    QTest::newRow("the button's text") << QByteArray(R"(, "verdict": "Got it")") << Verdict::None;
+    QTest::newRow("padded") << QByteArray(R"(, "verdict": " right")") << Verdict::None;
+    QTest::newRow("with a NUL") << QByteArray(R"(, "verdict": "right\u0000")") << Verdict::None;
+    QTest::newRow("empty") << QByteArray(R"(, "verdict": "")") << Verdict::None;
+    QTest::newRow("null") << QByteArray(R"(, "verdict": null)") << Verdict::None;
+    QTest::newRow("number") << QByteArray(R"(, "verdict": 1)") << Verdict::None;
+    QTest::newRow("boolean") << QByteArray(R"(, "verdict": true)") << Verdict::None;
+    QTest::newRow("array") << QByteArray(R"(, "verdict": ["right"])") << Verdict::None;
+    QTest::newRow("object") << QByteArray(R"(, "verdict": {"value": "right"})") << Verdict::None;
+    QTest::newRow("member name in another case") << QByteArray(R"(, "Verdict": "right")") << Verdict::None;
+}
+
+// Both readers: the fast one, and Qt's, which a file takes when its numbers need it.
+void TestRecords::decodeVerdict()
+{
+    QFETCH(QByteArray, member);
+    QFETCH(Verdict, verdict);
+    const QByteArray json = withRecord(member);
+    for (const auto &state : {StateCodec::decode(json), StateCodec::decodeWithQt(json)}) {
+        QVERIFY(state);
+        QCOMPARE(state->history.size(), 1);
+        QCOMPARE(state->history[0].verdict, verdict);
+        QCOMPARE(state->history[0].answer, QStringLiteral("Many reasons."));
+    }
+    // A number only Qt's reader takes sends the whole file down that path.
+    const auto slow = StateCodec::decode(QByteArray(json).replace(R"("date": 1)", R"("date": 123456789012345678901234)"));
+    QVERIFY(slow);
+    QCOMPARE(slow->history[0].verdict, verdict);
+}
+
+void TestRecords::encodeVerdictOnlyWhenSet()
+{
+    State state;
+    state.day = QStringLiteral("2025-03-07");
+    state.history = {{"history:12", "history", "Why?", "Rome.", 763043415.5},
+                     {"physics:1", "physics", "Sky?", "Blue.", 763043416, Verdict::Right},
+                     {"physics:2", "physics", "Sea?", "Salt.", 763043417, Verdict::Partly},
+                     {"physics:3", "physics", "Air?", "Thin.", 763043418, Verdict::Missed}};
+    const QByteArray record0 = "    {\n"
+                               "      \"answer\": \"Rome.\",\n"
+                               "      \"date\": 763043415.5,\n"
+                               "      \"id\": \"history:12\",\n"
+                               "      \"question\": \"Why?\",\n"
+                               "      \"subject\": \"history\"\n"
+                               "    }";
+    const QByteArray record1 = "    {\n"
+                               "      \"answer\": \"Blue.\",\n"
+                               "      \"date\": 763043416,\n"
+                               "      \"id\": \"physics:1\",\n"
+                               "      \"question\": \"Sky?\",\n"
+                               "      \"subject\": \"physics\",\n"
+                               "      \"verdict\": \"right\"\n"
+                               "    }";
+    const QByteArray out = StateCodec::encode(state);
+    QVERIFY(out.startsWith("{\n  \"answeredToday\": [],\n  \"day\": \"2025-03-07\",\n  \"history\": [\n"
+                           + record0 + ",\n" + record1 + ",\n"));
+    QVERIFY(out.contains("\"subject\": \"physics\",\n      \"verdict\": \"partly\"\n    },\n"));
+    QVERIFY(out.contains("\"subject\": \"physics\",\n      \"verdict\": \"missed\"\n    }\n  ],\n"));
+    QCOMPARE(out.count("verdict"), 3);
+    QVERIFY(sameState(StateCodec::decode(out), state));
+
+    // A history without verdicts is written exactly as before there were any.
+    state.history.resize(1);
+    QCOMPARE(StateCodec::encode(state),
+             "{\n  \"answeredToday\": [],\n  \"day\": \"2025-03-07\",\n  \"history\": [\n" + record0
+                 + "\n  ],\n  \"today\": []\n}\n");
+}
+
+void TestRecords::readersAgree_data()
+{
+    // A document, and the same without its repeats: where a member name repeats, the last counts.
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("meaning");
+    const QByteArray none; // refused
+
+    QTest::newRow("day twice")
+        << QByteArray(R"({"day": "a", "today": [], "answeredToday": [], "history": [], "day": "b"})")
+        << QByteArray(R"({"day": "b", "today": [], "answeredToday": [], "history": []})");
+    QTest::newRow("day spelled with an escape")
+        << QByteArray(R"({"day": "a", "today": [], "answeredToday": [], "history": [], "d\u0061y": "b"})")
+        << QByteArray(R"({"day": "b", "today": [], "answeredToday": [], "history": []})");
+    QTest::newRow("history twice, the last empty")
+        << withRecord("").replace(R"("day": "2025-03-07")", R"("history": [], "day": "2025-03-07")").replace("}]}", R"(}], "answeredToday": ["x"], "history": []})")
+        << QByteArray(R"({"day": "2025-03-07", "today": [], "answeredToday": ["x"], "history": []})");
+    QTest::newRow("today invalid, then valid")
+        << QByteArray(R"({"today": null, "day": "d", "answeredToday": [], "history": [], "today": [{"id": "a:1", "subject": "a", "text": "t"}]})")
+        << QByteArray(R"({"day": "d", "answeredToday": [], "history": [], "today": [{"id": "a:1", "subject": "a", "text": "t"}]})");
+    QTest::newRow("today valid, then invalid")
+        << QByteArray(R"({"today": [], "day": "d", "answeredToday": [], "history": [], "today": null})") << none;
+    QTest::newRow("question text twice")
+        << QByteArray(R"({"day": "d", "answeredToday": [], "history": [], "today": [{"text": "old", "id": "a:1", "subject": "a", "text": "new"}]})")
+        << QByteArray(R"({"day": "d", "answeredToday": [], "history": [], "today": [{"id": "a:1", "subject": "a", "text": "new"}]})");
+
+    QTest::newRow("answer twice") << withRecord(R"(, "answer": "Second thoughts.")")
+                                  << withRecord("").replace("Many reasons.", "Second thoughts.");
+    QTest::newRow("date twice") << withRecord(R"(, "date": 2.5)") << withRecord("").replace(R"("date": 1)", R"("date": 2.5)");
+    QTest::newRow("date twice, the last a string") << withRecord(R"(, "date": "2001-01-01")") << none;
+    QTest::newRow("date a string, then a number")
+        << withRecord("").replace(R"("id": "history:12")", R"("date": "x", "id": "history:12")")
+        << withRecord("");
+    QTest::newRow("id twice") << withRecord(R"(, "id": "history:13")")
+                              << withRecord("").replace("history:12", "history:13");
+    QTest::newRow("verdict twice") << withRecord(R"(, "verdict": "right", "verdict": "missed")")
+                                   << withRecord(R"(, "verdict": "missed")");
+    QTest::newRow("verdict, then a wrong one") << withRecord(R"(, "verdict": "right", "verdict": 3)")
+                                               << withRecord("");
+    QTest::newRow("verdict wrong, then right") << withRecord(R"(, "verdict": "nope", "verdict": "partly")")
+                                               << withRecord(R"(, "verdict": "partly")");
+
+    // Other places where two readers could part.
+    QTest::newRow("negative zero date") << withRecord(R"(, "date": -0.0)") << withRecord("").replace(R"("date": 1)", R"("date": 0)");
+    QTest::newRow("integer past 64 bits")
+        << withRecord(R"(, "date": 18446744073709551615)")
+        << withRecord("").replace(R"("date": 1)", R"("date": 1.8446744073709552e19)");
+}
+
+void TestRecords::readersAgree()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, meaning);
+    const std::optional<State> expected = meaning.isEmpty() ? std::nullopt : StateCodec::decode(meaning);
+    QVERIFY(meaning.isEmpty() || expected);
+    QVERIFY(sameState(StateCodec::decode(json), expected));
+    QVERIFY(sameState(StateCodec::decodeWithQt(json), expected));
+}
+
+void TestRecords::toUnixMSecs_data()
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<double>("date");
+    QTest::addColumn<qint64>("msecs");
+
+    QTest::newRow("reference instant") << 0.0 << qint64(978307200000);
+    QTest::newRow("a March noon") << 763043415.5 << qint64(1741350615500);
+    QTest::newRow("the Unix epoch") << -978307200.0 << qint64(0);
+    QTest::newRow("before the epoch") << -978307201.5 << qint64(-1500);
+    QTest::newRow("within range") << 9.2e15 << qint64(9200000978307200000);
+    QTest::newRow("past the last millisecond") << 9.3e15 << max;
+    QTest::newRow("huge") << 1e308 << max;
+    QTest::newRow("largest double") << std::numeric_limits<double>::max() << max;
+    QTest::newRow("infinity") << inf << max;
+    QTest::newRow("before the first millisecond") << -9.3e15 << min;
+    QTest::newRow("huge negative") << -1e308 << min;
+    QTest::newRow("negative infinity") << -inf << min;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << qint64(978307200000);
+}
+
+// Dates come from a file anyone can edit: every double must convert, none by a cast out of range.
+void TestRecords::toUnixMSecs()
+{
+    QFETCH(double, date);
+    QFETCH(qint64, msecs);
+    QCOMPARE(ReferenceDate::toUnixMSecs(date), msecs);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

@@ -10,6 +10,9 @@ namespace {
 QString sourceFolder() { return QStringLiteral(PONDLY_SOURCE_DIR "/resources/questions"); }
 QString installedFolder() { return QStringLiteral(PONDLY_BUILD_DIR "/share/pondly/questions"); }
 
+// A year at three a day meets no question twice.
+constexpr int perSubject = 120;
+
 QString normalised(const QString &s)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
@@ -25,7 +28,7 @@ private Q_SLOTS:
     void eachFile_data();
     void eachFile();
     void noRepeatsAcrossFiles();
-    void loadsThousandQuestions();
+    void loadsWholeBank();
 };
 
 void TestShippedBank::eachFile_data()
@@ -41,7 +44,7 @@ void TestShippedBank::eachFile()
     const QByteArray bytes = readFile(sourceFolder() + '/' + subject + ".json");
     const auto texts = QuestionBank::decodeFile(bytes);
     QVERIFY2(texts, "not a JSON array of strings");
-    QCOMPARE(texts->size(), 100);
+    QCOMPARE(texts->size(), perSubject);
     for (const QString &t : *texts) {
         QVERIFY2(!t.isEmpty(), "empty question");
         QVERIFY2(t.size() <= 220, qPrintable("too long: " + t));
@@ -65,13 +68,15 @@ void TestShippedBank::noRepeatsAcrossFiles()
     }
 }
 
-void TestShippedBank::loadsThousandQuestions()
+void TestShippedBank::loadsWholeBank()
 {
     const QList<Question> bank = QuestionBank::load(installedFolder());
-    QCOMPARE(bank.size(), 1000);
+    QCOMPARE(bank.size(), 1200);
     QCOMPARE(bank.first().id, QStringLiteral("biology:0"));
-    QCOMPARE(bank.last().id, QStringLiteral("geography:99"));
-    QCOMPARE(bank[150].id, QStringLiteral("history:50"));
+    QCOMPARE(bank[119].id, QStringLiteral("biology:119"));
+    QCOMPARE(bank[120].id, QStringLiteral("history:0"));
+    QCOMPARE(bank[170].id, QStringLiteral("history:50"));
+    QCOMPARE(bank.last().id, QStringLiteral("geography:119"));
 }
 
 QTEST_GUILESS_MAIN(TestShippedBank)

@@ -4,6 +4,7 @@
 #include "support/Unprivileged.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,7 +61,37 @@ private Q_SLOTS:
     void quarantineFailureRefusesToOverwrite();
     void readOnlyFolderKeepsOldFile();
     void folderInTheWayFailsQuietly();
+    void peekChangesNothing_data();
+    void peekChangesNothing();
+    void peekUnreadableFile();
 };
+
+namespace {
+
+using Files = QMap<QString, QByteArray>;
+
+// Every entry below folder with its bytes ("<folder>", "-> target" for a link), to see that
+// nothing at all changed.
+Files tree(const QString &folder)
+{
+    Files out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString name = QDir(folder).relativeFilePath(path);
+        if (info.isSymLink())
+            out.insert(name, "-> " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isDir())
+            out.insert(name, "<folder>");
+        else
+            out.insert(name, readFile(path));
+    }
+    return out;
+}
+
+} // namespace
 
 void TestStateFile::firstLaunchCreatesPrivateFolderAndFile()
 {
@@ -237,6 +268,84 @@ void TestStateFile::folderInTheWayFailsQuietly()
     QVERIFY(!file.read());
     QVERIFY(!file.write(sampleState()));
     QCOMPARE(readFile(dir.filePath("Oxlet")), QByteArray("not a folder"));
+}
+
+void TestStateFile::peekChangesNothing_data()
+{
+    using Outcome = StateFile::Peek::Outcome;
+    QTest::addColumn<Files>("files"); // "<folder>" makes a folder, "-> x" a link
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("records");
+    const QByteArray one = StateCodec::encode(sampleState(1));
+    const QByteArray three = StateCodec::encode(sampleState(3));
+
+    QTest::newRow("nothing") << Files{} << Outcome::Missing << "Oxlet/state.json" << 0;
+    QTest::newRow("state file") << Files{{"Oxlet/state.json", three}} << Outcome::Read
+                                << "Oxlet/state.json" << 3;
+    QTest::newRow("legacy file only, not moved")
+        << Files{{"Pondly/state.json", three}} << Outcome::Read << "Pondly/state.json" << 3;
+    QTest::newRow("both, legacy ignored")
+        << Files{{"Oxlet/state.json", one}, {"Pondly/state.json", three}} << Outcome::Read
+        << "Oxlet/state.json" << 1;
+    QTest::newRow("temp file of a write under way")
+        << Files{{"Oxlet/state.json", one}, {"Oxlet/.state.json.tmp-abc123", "half a fi"}}
+        << Outcome::Read << "Oxlet/state.json" << 1;
+    QTest::newRow("undecodable, not set aside")
+        << Files{{"Oxlet/state.json", "{\"day\": "}} << Outcome::NotAState << "Oxlet/state.json" << 0;
+    QTest::newRow("folder in its place")
+        << Files{{"Oxlet/state.json", "<folder>"}} << Outcome::Unreadable << "Oxlet/state.json" << 0;
+    QTest::newRow("dangling link")
+        << Files{{"Oxlet/state.json", "-> gone.json"}} << Outcome::Unreadable
+        << "Oxlet/state.json" << 0;
+    QTest::newRow("state folder a plain file")
+        << Files{{"Oxlet", "not a folder"}} << Outcome::Missing << "Oxlet/state.json" << 0;
+}
+
+// pondlyctl reads beside a running app: a stray move, quarantine or temp-file clean-up there
+// would take the app's file or its write under way.
+void TestStateFile::peekChangesNothing()
+{
+    QFETCH(Files, files);
+    QFETCH(StateFile::Peek::Outcome, outcome);
+    QFETCH(QString, path);
+    QFETCH(int, records);
+    QTemporaryDir dir;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString target = dir.filePath(it.key());
+        if (it.value() == "<folder>") {
+            QVERIFY(QDir().mkpath(target));
+        } else if (it.value().startsWith("-> ")) {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QVERIFY(QFile::link(QString::fromUtf8(it.value().mid(3)), target));
+        } else {
+            QVERIFY(writeFile(target, it.value()));
+        }
+    }
+    const auto before = tree(dir.path());
+
+    const StateFile::Peek peek = StateFile::peek(dir.path());
+    QCOMPARE(peek.outcome, outcome);
+    QCOMPARE(peek.path, dir.filePath(path));
+    QCOMPARE(peek.state.has_value(), outcome == StateFile::Peek::Outcome::Read);
+    if (peek.state)
+        QCOMPARE(peek.state->history.size(), records);
+    QCOMPARE(peek.reason.isEmpty(), outcome != StateFile::Peek::Outcome::Unreadable);
+    QCOMPARE(tree(dir.path()), before);
+}
+
+void TestStateFile::peekUnreadableFile()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("Oxlet/state.json"), StateCodec::encode(sampleState()));
+    ::chmod(QFile::encodeName(dir.filePath("Oxlet/state.json")).constData(), 0);
+    handOver(dir.path());
+    const QString path = dir.path();
+    QVERIFY(runUnprivileged([path] {
+        const StateFile::Peek peek = StateFile::peek(path);
+        return peek.outcome == StateFile::Peek::Outcome::Unreadable && peek.reason == QLatin1String("Permission denied")
+            && QFileInfo::exists(path + "/Oxlet/state.json");
+    }));
 }
 
 QTEST_GUILESS_MAIN(TestStateFile)

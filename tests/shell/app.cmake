@@ -14,6 +14,10 @@ add_test(NAME shell_metainfo
   COMMAND appstreamcli validate --no-net ${PROJECT_SOURCE_DIR}/packaging/org.pondly.Pondly.metainfo.xml)
 add_test(NAME shell_desktopfile
   COMMAND desktop-file-validate ${PROJECT_SOURCE_DIR}/packaging/org.pondly.Pondly.desktop)
+find_program(PONDLY_GROFF groff REQUIRED)
+add_test(NAME shell_packaging_docs
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBIN_DIR=${CMAKE_BINARY_DIR}/bin
+    -DVERSION=${PROJECT_VERSION} -DGROFF=${PONDLY_GROFF} -P ${_here}/packaging_docs.cmake)
 add_test(NAME shell_install_layout
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${_here}/install_layout.cmake)
 

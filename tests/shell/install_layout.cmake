@@ -12,7 +12,11 @@ set(expected
   bin/pondlyctl
   share/applications/org.pondly.Pondly.desktop
   share/metainfo/org.pondly.Pondly.metainfo.xml
-  share/icons/hicolor/scalable/apps/org.pondly.Pondly.svg)
+  share/icons/hicolor/scalable/apps/org.pondly.Pondly.svg
+  share/man/man1/pondly.1.gz
+  share/man/man1/pondlyctl.1.gz
+  share/doc/pondly/copyright
+  share/doc/pondly/changelog.gz)
 foreach(size 16 22 24 32 48 64 128 256 512)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/org.pondly.Pondly.png)
 endforeach()
@@ -24,6 +28,9 @@ endif()
 foreach(file IN LISTS bank)
   list(APPEND expected share/pondly/questions/${file})
 endforeach()
+foreach(language de fr en)
+  list(APPEND expected share/pondly/translations/pondly_${language}.qm)
+endforeach()
 foreach(path IN LISTS expected)
   if(NOT EXISTS ${prefix}/${path})
     message(FATAL_ERROR "missing after install: ${path}")
@@ -34,5 +41,11 @@ endforeach()
 execute_process(COMMAND ${prefix}/bin/pondly --version RESULT_VARIABLE rc OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "^Pondly [0-9]")
   message(FATAL_ERROR "installed pondly --version: ${rc} ${out}")
+endif()
+# ... and finds its catalogues beside it.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LANGUAGE=de ${prefix}/bin/pondly --help
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "Mit pondlyctl steuerst du")
+  message(FATAL_ERROR "installed pondly --help under LANGUAGE=de: ${rc} ${out}")
 endif()
 file(REMOVE_RECURSE ${prefix})

@@ -1,0 +1,226 @@
+#include "HistoryExport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+
+#include <cstdlib>
+
+namespace HistoryExport {
+
+namespace {
+
+// The words the panel shows for a verdict.
+QString verdictLabel(Verdict v)
+{
+    switch (v) {
+    case Verdict::Right: return QStringLiteral("Got it");
+    case Verdict::Partly: return QStringLiteral("Partly");
+    case Verdict::Missed: return QStringLiteral("Missed");
+    case Verdict::None: break;
+    }
+    return QStringLiteral("none");
+}
+
+QString storedVerdict(Verdict v)
+{
+    const std::string_view name = verdictName(v);
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+// Four-digit years only: ISO 8601 needs an agreement between the parties for any other.
+std::optional<QDateTime> knownLocalTime(double date, const LocalTime &local)
+{
+    const QDateTime t = local(ReferenceDate::toUnixMSecs(date));
+    if (!t.isValid() || t.date().year() < 1 || t.date().year() > 9999)
+        return std::nullopt;
+    return t;
+}
+
+// --- Markdown -----------------------------------------------------------------------------
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// The user's text must read as typed, not as markup: emphasis, code, links, HTML and the
+// markers that would start a heading, a list or a rule at the head of a line are escaped.
+QString markdownLine(QStringView line)
+{
+    static const QString inlineMarks = QStringLiteral("\\`*_[]<>#|~");
+    QString out;
+    out.reserve(line.size() + 8);
+    for (const QChar c : line) {
+        if (inlineMarks.contains(c))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    qsizetype i = 0;
+    while (i < out.size() && out.at(i) == QLatin1Char(' '))
+        ++i;
+    if (i < out.size() && QStringView(u"-+=").contains(out.at(i))) {
+        out.insert(i, QLatin1Char('\\'));
+    } else {
+        qsizetype digits = i;
+        while (digits < out.size() && out.at(digits).isDigit() && out.at(digits).unicode() < 0x80)
+            ++digits;
+        if (digits > i && digits < out.size() && QStringView(u".)").contains(out.at(digits)))
+            out.insert(digits, QLatin1Char('\\'));
+    }
+    return out;
+}
+
+void appendQuote(QString &out, QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        // An empty line keeps the quote together without trailing blanks.
+        out += line.trimmed().isEmpty() ? QStringLiteral(">\n") : QLatin1String("> ") + markdownLine(line) + QLatin1Char('\n');
+    }
+}
+
+// --- CSV ----------------------------------------------------------------------------------
+
+void appendField(QString &out, QString field)
+{
+    if (!field.isEmpty() && QStringView(u"=+-@\t\r").contains(field.front()))
+        field.prepend(QLatin1Char('\''));
+    const bool quoted = field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"'))
+        || field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n'));
+    if (!quoted) {
+        out += field;
+        return;
+    }
+    field.replace(QLatin1String("\""), QLatin1String("\"\""));
+    out += QLatin1Char('"') + field + QLatin1Char('"');
+}
+
+} // namespace
+
+std::optional<Format> formatFromName(QStringView name)
+{
+    if (name == u"markdown")
+        return Format::Markdown;
+    if (name == u"csv")
+        return Format::Csv;
+    if (name == u"json")
+        return Format::Json;
+    return std::nullopt;
+}
+
+QDateTime systemLocalTime(qint64 unixMSecs)
+{
+    return QDateTime::fromMSecsSinceEpoch(unixMSecs, Qt::LocalTime);
+}
+
+QString isoDate(double date, const LocalTime &local, bool withMSecs)
+{
+    std::optional<QDateTime> t = knownLocalTime(date, local);
+    if (!t)
+        return {};
+    int offset = t->offsetFromUtc();
+    // Offsets of old local mean times run to the second, which ISO 8601 cannot write: UTC then.
+    if (offset % 60 != 0) {
+        t = t->toUTC();
+        offset = 0;
+    }
+    QString text = t->toString(withMSecs ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")
+                                         : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    const int minutes = std::abs(offset) / 60;
+    text += QLatin1Char(offset < 0 ? '-' : '+');
+    text += QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+QByteArray markdown(const QList<AnswerRecord> &history, const LocalTime &local)
+{
+    // Local days, newest first; dates no calendar can show come last.
+    QMap<QDate, QList<qsizetype>> days;
+    QList<qsizetype> unknown;
+    QList<QDateTime> times(history.size());
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        if (const auto t = knownLocalTime(history[i].date, local)) {
+            times[i] = *t;
+            days[t->date()].append(i);
+        } else {
+            unknown.append(i);
+        }
+    }
+
+    QString out = QStringLiteral("# Pondly answers\n");
+    if (history.isEmpty())
+        out += QStringLiteral("\nNo answers yet.\n");
+    const auto appendRecord = [&](qsizetype i) {
+        const AnswerRecord &r = history[i];
+        out += QLatin1String("\n### ") + markdownLine(oneLine(r.question)) + QLatin1Char('\n');
+        out += QLatin1String("\n*") + markdownLine(oneLine(r.subject));
+        if (times[i].isValid())
+            out += QLatin1String(", ") + times[i].toString(QStringLiteral("HH:mm"));
+        out += QLatin1String("*\n\n");
+        appendQuote(out, r.answer);
+        out += QLatin1String("\nVerdict: ") + verdictLabel(r.verdict) + QLatin1Char('\n');
+    };
+    for (auto day = days.constEnd(); day != days.constBegin();) {
+        --day;
+        out += QLatin1String("\n## ") + day.key().toString(Qt::ISODate) + QLatin1Char('\n');
+        for (const qsizetype i : day.value())
+            appendRecord(i);
+    }
+    if (!unknown.isEmpty()) {
+        out += QStringLiteral("\n## Unknown date\n");
+        for (const qsizetype i : unknown)
+            appendRecord(i);
+    }
+    return out.toUtf8();
+}
+
+QByteArray csv(const QList<AnswerRecord> &history, const LocalTime &local)
+{
+    QString out = QStringLiteral("date,subject,id,question,answer,verdict\r\n");
+    for (const AnswerRecord &r : history) {
+        appendField(out, isoDate(r.date, local));
+        for (const QString *field : {&r.subject, &r.id, &r.question, &r.answer}) {
+            out += QLatin1Char(',');
+            appendField(out, *field);
+        }
+        out += QLatin1Char(',');
+        appendField(out, storedVerdict(r.verdict));
+        out += QLatin1String("\r\n");
+    }
+    return out.toUtf8();
+}
+
+QByteArray json(const QList<AnswerRecord> &history, const LocalTime &local)
+{
+    QJsonArray records;
+    for (const AnswerRecord &r : history) {
+        const QString date = isoDate(r.date, local, true);
+        records.append(QJsonObject{
+            {QLatin1String("id"), r.id},
+            {QLatin1String("subject"), r.subject},
+            {QLatin1String("question"), r.question},
+            {QLatin1String("answer"), r.answer},
+            {QLatin1String("date"), date.isEmpty() ? QJsonValue() : QJsonValue(date)},
+            {QLatin1String("verdict"), r.verdict == Verdict::None ? QJsonValue() : QJsonValue(storedVerdict(r.verdict))},
+        });
+    }
+    return QJsonDocument(records).toJson(QJsonDocument::Indented);
+}
+
+QByteArray write(Format format, const QList<AnswerRecord> &history, const LocalTime &local)
+{
+    switch (format) {
+    case Format::Markdown: return markdown(history, local);
+    case Format::Csv: return csv(history, local);
+    case Format::Json: return json(history, local);
+    }
+    return {};
+}
+
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "AnswerRecord.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QStringView>
+#include <functional>
+#include <optional>
+
+// The history in forms other programs read: Markdown to keep, CSV for a spreadsheet, JSON for
+// scripts. Pure functions of the records, so pondlyctl and the panel write the same files.
+namespace HistoryExport {
+
+enum class Format { Markdown, Csv, Json };
+
+// "markdown", "csv" or "json".
+std::optional<Format> formatFromName(QStringView name);
+
+// The local date and time of an instant (Unix milliseconds). The system's local time, as the
+// day key uses it, unless a test hands in a fixed zone.
+using LocalTime = std::function<QDateTime(qint64 unixMSecs)>;
+QDateTime systemLocalTime(qint64 unixMSecs);
+
+// A record's date as ISO 8601 with its local offset ("2026-12-21T09:30:00+01:00"), to the
+// second or, with withMSecs, the millisecond. Empty for a date that a four-digit year cannot
+// write (the file may hold any number).
+QString isoDate(double date, const LocalTime &local, bool withMSecs = false);
+
+// A title line, then one section per local day, newest first; in it each record in the order
+// answered, with its subject, question, the answer quoted and its verdict.
+QByteArray markdown(const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
+
+// RFC 4180 with CRLF line ends, UTF-8, the header "date,subject,id,question,answer,verdict",
+// one row per record, oldest first. A field that a spreadsheet would run as a formula gets a
+// leading "'".
+QByteArray csv(const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
+
+// An array of records, oldest first, each with every member: dates in ISO 8601 to the
+// millisecond (null when unknown) and "verdict" the stored name, or null when there is none.
+QByteArray json(const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
+
+QByteArray write(Format format, const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
+
+}

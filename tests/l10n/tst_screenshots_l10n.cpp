@@ -1,0 +1,124 @@
+// PNGs of the panel's screens in German and French into <build>/screenshots, for looking at:
+// longer words are where texts overflow.
+
+#include "popover/PanelFixture.h"
+
+#include "l10n/Translations.h"
+#include "popover/Typography.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QTest>
+
+class TestScreenshotsL10n : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void screens_data();
+    void screens();
+
+private:
+    QString m_dir;
+};
+
+namespace {
+void writeBank(PanelFixture &f)
+{
+    f.writeBank(QStringLiteral("biology"), {QStringLiteral("What do mitochondria do in a cell?"),
+                                            QStringLiteral("Why do we have two copies of most genes?")});
+    f.writeBank(QStringLiteral("history"), {QStringLiteral("Why did the Western Roman Empire fall?"),
+                                            QStringLiteral("What was the Hanseatic League?")});
+    f.writeBank(QStringLiteral("economics"), {QStringLiteral("What does a central bank do when it raises interest rates?"),
+                                              QStringLiteral("What is comparative advantage?")});
+}
+
+void answer(PanelFixture &f, const QString &text)
+{
+    QTest::keyClicks(f.find("answerEditor"), text);
+    QTRY_VERIFY(f.find("answerButton")->isEnabled());
+    QTest::mouseClick(f.find("answerButton"), Qt::LeftButton);
+    f.settle();
+}
+}
+
+void TestScreenshotsL10n::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_dir = QStringLiteral(PONDLY_BUILD_DIR "/screenshots");
+    QVERIFY(QDir().mkpath(m_dir));
+}
+
+void TestScreenshotsL10n::cleanup()
+{
+    QLocale::setDefault(QLocale::system());
+}
+
+void TestScreenshotsL10n::screens_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("de") << "de_DE";
+    QTest::newRow("fr") << "fr_FR";
+}
+
+void TestScreenshotsL10n::screens()
+{
+    QFETCH(QString, locale);
+    const Translations translations{QLocale(locale)};
+    QLocale::setDefault(QLocale(locale));
+    const QString prefix = m_dir + QLatin1String("/popover-") + QLocale(locale).name().left(2) + QLatin1Char('-');
+
+    PanelFixture f;
+    writeBank(f);
+    f.writeState({record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
+                         QStringLiteral("A trading network of North German towns."), march7Noon - 2 * oneDay)});
+    QVERIFY(f.start());
+    const auto save = [&](const char *name) {
+        f.settle();
+        QCoreApplication::processEvents();
+        const QImage image = f.window->grab().toImage();
+        QCOMPARE(image.width(), PopoverView::panelWidth);
+        QVERIFY(image.save(prefix + QLatin1String(name)));
+    };
+
+    save("01-question.png");
+    QTest::keyClick(f.find("answerEditor"), Qt::Key_BracketLeft, Qt::ControlModifier);
+    f.settle();
+    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
+    save("02-looking-back.png");
+    QTest::keyClick(f.window.get(), Qt::Key_BracketRight, Qt::ControlModifier);
+    f.settle();
+    QCOMPARE(f.view->screen(), PopoverView::Screen::Question);
+
+    answer(f, QStringLiteral("They turn food and oxygen into ATP."));
+    answer(f, QStringLiteral("Money, borders, and a split empire."));
+    answer(f, QStringLiteral("Borrowing costs rise, spending cools."));
+    QCOMPARE(f.view->screen(), PopoverView::Screen::DoneForToday);
+    save("03-done-for-today.png");
+
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(f.view->screen(), PopoverView::Screen::History);
+    save("04-history.png");
+}
+
+int main(int argc, char **argv)
+{
+    // Deterministic pictures: offscreen, one device pixel per point, no blinking cursor.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    qputenv("QT_FONT_DPI", "96");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setCursorFlashTime(0);
+    QApplication::setFont(Typography::rounded(13));
+    TestScreenshotsL10n test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screenshots_l10n.moc"

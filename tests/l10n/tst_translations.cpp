@@ -1,0 +1,316 @@
+// The panel in the user's language: the catalogue chosen for a locale, the texts and plural
+// forms it gives the screens, dates in the locale's own form and the subjects' display names.
+
+#include "popover/PanelFixture.h"
+
+#include "l10n/Translations.h"
+#include "popover/AnswerBox.h"
+#include "popover/PlainButton.h"
+#include "popover/QuestionCard.h"
+#include "popover/SubjectNames.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListView>
+#include <QStandardPaths>
+#include <QTest>
+
+using Screen = PopoverView::Screen;
+
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void systemLocale();
+    void catalogueChoice_data();
+    void catalogueChoice();
+    void missingCatalogues();
+    void questionScreen_data();
+    void questionScreen();
+    void lookBackDate_data();
+    void lookBackDate();
+    void doneTally_data();
+    void doneTally();
+    void subjectNames_data();
+    void subjectNames();
+    void historyCards();
+
+private:
+    static void press(PanelFixture &f, int key);
+};
+
+namespace {
+qint64 localMs(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute)).toMSecsSinceEpoch();
+}
+
+// Pondly's catalogue and Qt's for the locale, and dates in its form, as main sets them up.
+struct InLanguage
+{
+    explicit InLanguage(const QLocale &locale) : translations(locale) { QLocale::setDefault(locale); }
+    Translations translations;
+};
+}
+
+void TestTranslations::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestTranslations::cleanup()
+{
+    QLocale::setDefault(QLocale::system());
+}
+
+void TestTranslations::press(PanelFixture &f, int key)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : f.window.get();
+    QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+    f.settle();
+}
+
+// Runs under LANGUAGE=de and LANG=de_DE.UTF-8 (see CMakeLists.txt), with no generated glibc
+// locale: Qt reads the variables itself.
+void TestTranslations::systemLocale()
+{
+    const Translations translations;
+    QCOMPARE(QLocale(translations.language()).language(), QLocale::German);
+    QCOMPARE(QCoreApplication::translate("FooterRow", "Quit"), QStringLiteral("Beenden"));
+    QCOMPARE(QLocale().toString(QDate(2025, 3, 5), QStringLiteral("d. MMMM")), QStringLiteral("5. März"));
+}
+
+void TestTranslations::catalogueChoice_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QLocale::Language>("language");
+    QTest::addColumn<QString>("quit");
+    QTest::addColumn<QString>("qtText");
+
+    QTest::newRow("German") << "de_DE" << QLocale::German << "Beenden" << "Zeigt Versionsinformation an.";
+    QTest::newRow("Swiss German: the bare language") << "de_CH" << QLocale::German << "Beenden"
+                                                       << "Zeigt Versionsinformation an.";
+    QTest::newRow("French") << "fr_FR" << QLocale::French << "Quitter" << "Afficher les informations de version.";
+    QTest::newRow("Canadian French") << "fr_CA" << QLocale::French << "Quitter"
+                                     << "Afficher les informations de version.";
+    QTest::newRow("English") << "en_GB" << QLocale::English << "Quit" << "Displays version information.";
+    // Qt has a Japanese catalogue, Pondly none: everything stays English, Qt's buttons too.
+    QTest::newRow("Japanese: no catalogue") << "ja_JP" << QLocale::English << "Quit"
+                                            << "Displays version information.";
+    QTest::newRow("C") << "C" << QLocale::English << "Quit" << "Displays version information.";
+}
+
+void TestTranslations::catalogueChoice()
+{
+    QFETCH(QString, locale);
+    QFETCH(QLocale::Language, language);
+    QFETCH(QString, quit);
+    QFETCH(QString, qtText);
+
+    const Translations translations{QLocale(locale)};
+    QCOMPARE(QLocale(translations.language()).language(), language);
+    QCOMPARE(QCoreApplication::translate("FooterRow", "Quit"), quit);
+    QCOMPARE(QCoreApplication::translate("QCommandLineParser", "Displays version information."), qtText);
+}
+
+void TestTranslations::missingCatalogues()
+{
+    {
+        const Translations translations(QLocale(QStringLiteral("de_DE")), QStringLiteral("/nonexistent"));
+        QVERIFY(translations.language().isEmpty());
+        QCOMPARE(QCoreApplication::translate("FooterRow", "Quit"), QStringLiteral("Quit"));
+        // Qt's own stays English too rather than mixing languages.
+        QCOMPARE(QCoreApplication::translate("QCommandLineParser", "Displays version information."),
+                 QStringLiteral("Displays version information."));
+
+        PanelFixture f;
+        f.writeSmallBank();
+        QVERIFY(f.start());
+        QCOMPARE(f.find<PlainButton>("skipButton")->text(), QStringLiteral("Skip"));
+    }
+    // Gone with the object.
+    const Translations german{QLocale(QStringLiteral("de_DE"))};
+    QCOMPARE(QCoreApplication::translate("FooterRow", "Quit"), QStringLiteral("Beenden"));
+}
+
+void TestTranslations::questionScreen_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("skip");
+    QTest::addColumn<QString>("launchAtLogin");
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<QString>("progress");
+    QTest::addColumn<QString>("pill");
+
+    QTest::newRow("German") << "de_DE" << "Antworten & besprechen →" << "Überspringen" << "Beim Anmelden starten"
+                            << "Verlauf (0)" << "0 von 3 heute beantwortet" << "BIOLOGIE";
+    QTest::newRow("French") << "fr_FR" << "Répondre et discuter →" << "Passer" << "Lancer à la connexion"
+                            << "Historique (0)" << "Aujourd’hui\u00a0: 0 réponse sur 3" << "BIOLOGIE";
+    QTest::newRow("Japanese: English") << "ja_JP" << "Answer & discuss →" << "Skip" << "Start at login"
+                                       << "History (0)" << "0 of 3 answered today" << "BIOLOGY";
+}
+
+void TestTranslations::questionScreen()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, answer);
+    QFETCH(QString, skip);
+    QFETCH(QString, launchAtLogin);
+    QFETCH(QString, history);
+    QFETCH(QString, progress);
+    QFETCH(QString, pill);
+
+    const InLanguage language{QLocale(locale)};
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    f.settle();
+    QCOMPARE(f.view->screen(), Screen::Question);
+    QCOMPARE(f.find<PlainButton>("answerButton")->text(), answer);
+    QCOMPARE(f.find<PlainButton>("skipButton")->text(), skip);
+    QCOMPARE(f.find<QCheckBox>("launchAtLoginCheckBox")->text(), launchAtLogin);
+    QCOMPARE(f.find<PlainButton>("historyButton")->text(), history);
+    QCOMPARE(f.find("progressMarks")->accessibleName(), progress);
+    QCOMPARE(f.find<QuestionCard>("questionCard")->pillText(), pill);
+    // The question itself is the bank's, in whatever language the bank is.
+    QCOMPARE(f.find<QuestionCard>("questionCard")->questionText(), QStringLiteral("What do mitochondria do?"));
+}
+
+void TestTranslations::lookBackDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<qint64>("when");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("date");
+
+    const qint64 march = localMs(2025, 3, 5, 15, 4);
+    const qint64 october = localMs(2024, 10, 12, 9, 30);
+    QTest::newRow("German, March") << "de_DE" << march << "DEINE ANTWORT" << "5. März 2025, 15:04";
+    QTest::newRow("German, October") << "de_DE" << october << "DEINE ANTWORT" << "12. Okt. 2024, 09:30";
+    QTest::newRow("French, March") << "fr_FR" << march << "VOTRE RÉPONSE" << "5 mars 2025 à 15:04";
+    QTest::newRow("French, October") << "fr_FR" << october << "VOTRE RÉPONSE" << "12 oct. 2024 à 09:30";
+    QTest::newRow("US English") << "en_US" << march << "YOUR ANSWER" << "Mar 5, 2025, 3:04 PM";
+}
+
+void TestTranslations::lookBackDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(qint64, when);
+    QFETCH(QString, heading);
+    QFETCH(QString, date);
+
+    const InLanguage language{QLocale(locale)};
+    PanelFixture f;
+    f.writeSmallBank();
+    f.writeState({record(QStringLiteral("history:0"), QStringLiteral("When did Rome fall?"), QStringLiteral("476."), when)});
+    QVERIFY(f.start());
+    press(f, Qt::Key_BracketLeft);
+    QCOMPARE(f.view->screen(), Screen::LookingBack);
+    QCOMPARE(f.find<QLabel>("answerHeading")->text(), heading);
+    QCOMPARE(f.find<QLabel>("answerDate")->text(), date);
+    QCOMPARE(f.find<QuestionCard>("lookBackCard")->pillText(),
+             locale.startsWith(QLatin1String("en")) ? QStringLiteral("HISTORY")
+             : locale.startsWith(QLatin1String("de")) ? QStringLiteral("GESCHICHTE") : QStringLiteral("HISTOIRE"));
+}
+
+void TestTranslations::doneTally_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("tally");
+
+    QTest::newRow("English, one") << "en_US" << 1 << "Congratulations — you're done for today!"
+                                  << "New questions tomorrow. 1 answered all-time.";
+    QTest::newRow("English, none") << "en_US" << 0 << "Congratulations — you're done for today!"
+                                   << "New questions tomorrow. 0 answered all-time.";
+    QTest::newRow("German, one") << "de_DE" << 1 << "Glückwunsch – für heute bist du fertig!"
+                                 << "Morgen gibt es neue Fragen. Insgesamt 1 beantwortet.";
+    QTest::newRow("German, three") << "de_DE" << 3 << "Glückwunsch – für heute bist du fertig!"
+                                   << "Morgen gibt es neue Fragen. Insgesamt 3 beantwortet.";
+    // French counts 0 as singular.
+    QTest::newRow("French, none") << "fr_FR" << 0 << "Bravo, c’est fini pour aujourd’hui\u202f!"
+                                  << "De nouvelles questions demain. 0 réponse en tout.";
+    QTest::newRow("French, one") << "fr_FR" << 1 << "Bravo, c’est fini pour aujourd’hui\u202f!"
+                                 << "De nouvelles questions demain. 1 réponse en tout.";
+    QTest::newRow("French, three") << "fr_FR" << 3 << "Bravo, c’est fini pour aujourd’hui\u202f!"
+                                   << "De nouvelles questions demain. 3 réponses en tout.";
+}
+
+void TestTranslations::doneTally()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, records);
+    QFETCH(QString, title);
+    QFETCH(QString, tally);
+
+    const InLanguage language{QLocale(locale)};
+    PanelFixture f;
+    // No bank: nothing to ask today, so the done card shows the history's count.
+    QList<AnswerRecord> history;
+    for (int i = 0; i < records; ++i)
+        history << record(QStringLiteral("biology:%1").arg(i), QStringLiteral("Q%1").arg(i), QStringLiteral("A"),
+                          march7Noon - (i + 1) * oneDay);
+    f.writeState(history);
+    QVERIFY(f.start());
+    f.settle();
+    QCOMPARE(f.view->screen(), Screen::DoneForToday);
+    QCOMPARE(f.find<QLabel>("doneTitle")->text(), title);
+    QCOMPARE(f.find<QLabel>("doneTally")->text(), tally);
+}
+
+void TestTranslations::subjectNames_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pill");
+
+    QTest::newRow("English") << "en_US" << "philosophy" << "Philosophy" << "PHILOSOPHY";
+    QTest::newRow("German umlaut") << "de_DE" << "markets" << "Märkte" << "MÄRKTE";
+    QTest::newRow("German") << "de_DE" << "economics" << "Volkswirtschaft" << "VOLKSWIRTSCHAFT";
+    QTest::newRow("French accent") << "fr_FR" << "economics" << "Économie" << "ÉCONOMIE";
+    QTest::newRow("French") << "fr_FR" << "geography" << "Géographie" << "GÉOGRAPHIE";
+    // A bank file the list does not know shows by its name, as before.
+    QTest::newRow("unknown subject") << "de_DE" << "astronomy" << "astronomy" << "ASTRONOMY";
+    QTest::newRow("not the capitalised id") << "de_DE" << "History" << "History" << "HISTORY";
+}
+
+void TestTranslations::subjectNames()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, subject);
+    QFETCH(QString, name);
+    QFETCH(QString, pill);
+
+    const InLanguage language{QLocale(locale)};
+    QCOMPARE(SubjectNames::displayName(subject), name);
+    QCOMPARE(SubjectNames::pillText(subject), pill);
+}
+
+// The history cards name the subject in the user's language; the records keep the bank's id.
+void TestTranslations::historyCards()
+{
+    const InLanguage language{QLocale(QStringLiteral("de_DE"))};
+    PanelFixture f;
+    f.writeSmallBank();
+    f.writeState({record(QStringLiteral("philosophy:1"), QStringLiteral("Who was Hypatia?"), QStringLiteral("A scholar."),
+                         march7Noon - oneDay)});
+    QVERIFY(f.start());
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(f.view->screen(), Screen::History);
+    QCOMPARE(f.find<PlainButton>("historyButton")->text(), QStringLiteral("← Zurück"));
+    auto *list = f.find<QListView>("historyList");
+    QVERIFY(list);
+    QCOMPARE(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("Philosophie: Who was Hypatia? A scholar."));
+    QCOMPARE(f.store->history().constFirst().subject, QStringLiteral("philosophy"));
+}
+
+QTEST_MAIN(TestTranslations)
+#include "tst_translations.moc"

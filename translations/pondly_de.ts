@@ -1,0 +1,509 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>DateText</name>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A day and its time of day: &quot;Mar 5, 2025, 3:04 PM&quot;.</extracomment>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>DoneCard</name>
+    <message>
+        <source>Congratulations — you&apos;re done for today!</source>
+        <translation>Glückwunsch – für heute bist du fertig!</translation>
+    </message>
+    <message>
+        <source>Ask me another</source>
+        <translation>Noch eine Frage</translation>
+    </message>
+    <message>
+        <source>One more question, just for today — it won&apos;t change tomorrow&apos;s three</source>
+        <translation>Eine Frage extra, nur für heute – die drei von morgen bleiben, wie sie sind</translation>
+    </message>
+    <message numerus="yes">
+        <source>New questions tomorrow. %n answered all-time.</source>
+        <translation>
+            <numerusform>Morgen gibt es neue Fragen. Insgesamt %n beantwortet.</numerusform>
+            <numerusform>Morgen gibt es neue Fragen. Insgesamt %n beantwortet.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FooterRow</name>
+    <message>
+        <source>Start at login</source>
+        <translation>Beim Anmelden starten</translation>
+    </message>
+    <message>
+        <source>Every question you&apos;ve answered, with your answers</source>
+        <translation>Alle Fragen, die du beantwortet hast, mit deinen Antworten</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Check for updates — they also install themselves automatically</source>
+        <translation>Nach Updates suchen – sie werden auch von selbst installiert</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>← Back</source>
+        <translation>← Zurück</translation>
+    </message>
+    <message numerus="yes">
+        <source>History (%n)</source>
+        <translation>
+            <numerusform>Verlauf (%n)</numerusform>
+            <numerusform>Verlauf (%n)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Nothing answered yet — your past questions and answers will live here.</source>
+        <translation>Noch nichts beantwortet – hier sammeln sich deine Fragen und Antworten.</translation>
+    </message>
+</context>
+<context>
+    <name>LookBackScreen</name>
+    <message>
+        <source>YOUR ANSWER</source>
+        <translation>DEINE ANTWORT</translation>
+    </message>
+    <message>
+        <source>Back to the current question →</source>
+        <translation>Zurück zur aktuellen Frage →</translation>
+    </message>
+    <message>
+        <source>Back to today →</source>
+        <translation>Zurück zu heute →</translation>
+    </message>
+</context>
+<context>
+    <name>PondlyApp</name>
+    <message>
+        <source>Pondly %1 is available</source>
+        <translation>Pondly %1 ist da</translation>
+    </message>
+    <message>
+        <source>Click to open its page.</source>
+        <translation>Klicke hier, um die Seite zu öffnen.</translation>
+    </message>
+</context>
+<context>
+    <name>PopoverView</name>
+    <message>
+        <source>Previous question and your answer (%1)</source>
+        <translation>Vorige Frage und deine Antwort (%1)</translation>
+    </message>
+    <message>
+        <source>Previous question and your answer</source>
+        <translation>Vorige Frage und deine Antwort</translation>
+    </message>
+    <message>
+        <source>Forward (%1)</source>
+        <translation>Weiter (%1)</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Weiter</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressMarks</name>
+    <message numerus="yes">
+        <source>%n of 3 answered today</source>
+        <translation>
+            <numerusform>%n von 3 heute beantwortet</numerusform>
+            <numerusform>%n von 3 heute beantwortet</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>QuestionScreen</name>
+    <message>
+        <source>Answer in your own words…</source>
+        <translation>Antworte in eigenen Worten …</translation>
+    </message>
+    <message>
+        <source>Your answer</source>
+        <translation>Deine Antwort</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>Swap in a different question — doesn&apos;t use up one of today&apos;s three</source>
+        <translation>Gegen eine andere Frage tauschen – zählt nicht zu den drei von heute</translation>
+    </message>
+    <message>
+        <source>Answer &amp; discuss →</source>
+        <translation>Antworten &amp; besprechen →</translation>
+    </message>
+    <message>
+        <source>Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)</source>
+        <translation>Speichert deine Antwort und öffnet ChatGPT für ein kurzes Urteil und die Lösung (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>Pondly cannot use its private folder %1.</source>
+        <translation>Pondly kann seinen privaten Ordner %1 nicht verwenden.</translation>
+    </message>
+    <message>
+        <source>Pondly cannot lock %1.</source>
+        <translation>Pondly kann %1 nicht sperren.</translation>
+    </message>
+    <message>
+        <source>Pondly is already running but did not answer.</source>
+        <translation>Pondly läuft bereits, antwortet aber nicht.</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectNames</name>
+    <message>
+        <source>Biology</source>
+        <translation>Biologie</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Geschichte</translation>
+    </message>
+    <message>
+        <source>Philosophy</source>
+        <translation>Philosophie</translation>
+    </message>
+    <message>
+        <source>Religion</source>
+        <translation>Religion</translation>
+    </message>
+    <message>
+        <source>Finance</source>
+        <translation>Finanzen</translation>
+    </message>
+    <message>
+        <source>Economics</source>
+        <translation>Volkswirtschaft</translation>
+    </message>
+    <message>
+        <source>Markets</source>
+        <translation>Märkte</translation>
+    </message>
+    <message>
+        <source>Physics</source>
+        <translation>Physik</translation>
+    </message>
+    <message>
+        <source>Psychology</source>
+        <translation>Psychologie</translation>
+    </message>
+    <message>
+        <source>Geography</source>
+        <translation>Geografie</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateController</name>
+    <message>
+        <source>The update server did not answer in time.</source>
+        <translation>Der Update-Server hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <source>The update address is not a secure (https) address.</source>
+        <translation>Die Update-Adresse ist keine sichere (https-)Adresse.</translation>
+    </message>
+    <message>
+        <source>The update server sent Pondly to an address that is not secure.</source>
+        <translation>Der Update-Server hat Pondly an eine unsichere Adresse weitergeleitet.</translation>
+    </message>
+    <message>
+        <source>The update information is larger than expected.</source>
+        <translation>Die Update-Informationen sind größer als erwartet.</translation>
+    </message>
+    <message>
+        <source>The update server answered with error %1.</source>
+        <translation>Der Update-Server hat mit Fehler %1 geantwortet.</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached: %1</source>
+        <translation>Der Update-Server ist nicht erreichbar: %1</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Pondly Updates</source>
+        <translation>Pondly-Updates</translation>
+    </message>
+    <message>
+        <source>Open Download Page</source>
+        <translation>Download-Seite öffnen</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Suche nach Updates …</translation>
+    </message>
+    <message>
+        <source>Pondly %1 is available</source>
+        <translation>Pondly %1 ist da</translation>
+    </message>
+    <message>
+        <source>You have version %1.</source>
+        <translation>Du hast Version %1.</translation>
+    </message>
+    <message>
+        <source>You&apos;re up to date</source>
+        <translation>Pondly ist auf dem neuesten Stand</translation>
+    </message>
+    <message>
+        <source>Pondly %1 is the newest version.</source>
+        <translation>Pondly %1 ist die neueste Version.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check for updates</source>
+        <translation>Die Suche nach Updates ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Updates come from your package manager</source>
+        <translation>Updates kommen über deine Paketverwaltung</translation>
+    </message>
+    <message>
+        <source>Pondly %1 is updated with the rest of your system, for example with apt or your software centre.</source>
+        <translation>Pondly %1 wird mit dem Rest deines Systems aktualisiert, zum Beispiel mit apt oder deiner Softwareverwaltung.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateFeed</name>
+    <message>
+        <source>The update information is larger than expected.</source>
+        <translation>Die Update-Informationen sind größer als erwartet.</translation>
+    </message>
+    <message>
+        <source>The update information could not be read.</source>
+        <translation>Die Update-Informationen konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The update information has no valid version number.</source>
+        <translation>Die Update-Informationen enthalten keine gültige Versionsnummer.</translation>
+    </message>
+    <message>
+        <source>The update information has no secure (https) address.</source>
+        <translation>Die Update-Informationen enthalten keine sichere (https-)Adresse.</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Pondly asks you three short questions a day from the tray.
+Drive a running Pondly from scripts with pondlyctl.</source>
+        <translation>Pondly stellt dir jeden Tag drei kurze Fragen, direkt aus dem Infobereich.
+Mit pondlyctl steuerst du ein laufendes Pondly aus Skripten.</translation>
+    </message>
+    <message>
+        <source>no display to show Pondly on; to run it headless, start it as QT_QPA_PLATFORM=offscreen pondly</source>
+        <translation>kein Bildschirm, auf dem Pondly erscheinen kann; ohne Bildschirm startest du es mit QT_QPA_PLATFORM=offscreen pondly</translation>
+    </message>
+</context>
+<context>
+    <name>pondlyctl</name>
+    <message>
+        <source>Drives a running Pondly through its automation hook on the session bus.
+
+Commands:
+  state         Print the app&apos;s state (menu title, current question, counts).
+  answer TEXT   Answer the current question with TEXT and print the menu title
+                and the address the answer would open (&quot;nil&quot; when nothing was
+                recorded). No browser is opened.
+  skip          Swap the current question for another. Prints nothing; the
+                app sends no reply, so success only means the request was sent.
+  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
+                appears within 1 second; succeeds once sent either way.
+
+Exit status: 0 on success; 1 when there is no session bus or no app answered
+state or answer within 3 seconds; 2 for a usage error.
+Options go before the command; everything after it is taken as it is.</source>
+        <translation type="vanished">Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus.
+
+Befehle:
+  state         Den Zustand der App ausgeben (Menütitel, aktuelle Frage,
+                Zähler).
+  answer TEXT   Die aktuelle Frage mit TEXT beantworten und den Menütitel und
+                die Adresse ausgeben, die die Antwort öffnen würde („nil“,
+                wenn nichts gespeichert wurde). Es öffnet sich kein Browser.
+  skip          Die aktuelle Frage gegen eine andere tauschen. Gibt nichts aus;
+                die App antwortet nicht, Erfolg heißt also nur: gesendet.
+  send ROH      ROH unverändert als Befehl senden. Gibt einen Schnappschuss
+                aus, wenn binnen 1 Sekunde einer erscheint; gelingt in jedem
+                Fall, sobald gesendet.
+
+Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt oder keine App
+binnen 3 Sekunden auf state oder answer geantwortet hat; 2 bei falschem Aufruf.
+Optionen stehen vor dem Befehl; alles danach wird genommen, wie es ist.</translation>
+    </message>
+    <message>
+        <source>Read the reply from &lt;path&gt; (default %1).</source>
+        <translation>Die Antwort aus &lt;Pfad&gt; lesen (Standard: %1).</translation>
+    </message>
+    <message>
+        <source>path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>state, answer TEXT, skip or send RAW.</source>
+        <translation type="vanished">state, answer TEXT, skip oder send ROH.</translation>
+    </message>
+    <message>
+        <source>command [argument]</source>
+        <translation>Befehl [Argument]</translation>
+    </message>
+    <message>
+        <source>%1 (see --help)</source>
+        <translation>%1 (siehe --help)</translation>
+    </message>
+    <message>
+        <source>no command given (see --help)</source>
+        <translation>kein Befehl angegeben (siehe --help)</translation>
+    </message>
+    <message>
+        <source>%1 takes exactly one argument; quote it</source>
+        <translation>%1 erwartet genau ein Argument; setze es in Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>%1 takes no argument</source>
+        <translation>%1 erwartet kein Argument</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot; (see --help)</source>
+        <translation>unbekannter Befehl „%1“ (siehe --help)</translation>
+    </message>
+    <message>
+        <source>no session bus to reach Pondly on</source>
+        <translation>kein Sitzungsbus, über den Pondly erreichbar wäre</translation>
+    </message>
+    <message>
+        <source>could not send the command on the session bus</source>
+        <translation>der Befehl ließ sich nicht über den Sitzungsbus senden</translation>
+    </message>
+    <message>
+        <source>no answer from Pondly within 3 seconds; is it running?</source>
+        <translation>keine Antwort von Pondly binnen 3 Sekunden; läuft es?</translation>
+    </message>
+    <message>
+        <source>command</source>
+        <translation>Befehl</translation>
+    </message>
+    <message>
+        <source>export: %1 (see --help)</source>
+        <translation>export: %1 (siehe --help)</translation>
+    </message>
+    <message>
+        <source>export takes no argument but --format and --output (see --help)</source>
+        <translation>export nimmt außer --format und --output kein Argument (siehe --help)</translation>
+    </message>
+    <message>
+        <source>unknown export format &quot;%1&quot;; use markdown, csv or json</source>
+        <translation>unbekanntes Exportformat „%1“; möglich sind markdown, csv oder json</translation>
+    </message>
+    <message>
+        <source>--output needs a file name</source>
+        <translation>--output braucht einen Dateinamen</translation>
+    </message>
+    <message>
+        <source>no data folder to find the history in (is HOME set?)</source>
+        <translation>kein Datenordner, in dem der Verlauf liegen könnte (ist HOME gesetzt?)</translation>
+    </message>
+    <message>
+        <source>no Pondly history at %1</source>
+        <translation>kein Pondly-Verlauf unter %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: not a Pondly state file</source>
+        <translation>%1 lässt sich nicht lesen: keine Pondly-Zustandsdatei</translation>
+    </message>
+    <message>
+        <source>cannot write the history to standard output</source>
+        <translation>der Verlauf lässt sich nicht auf die Standardausgabe schreiben</translation>
+    </message>
+    <message>
+        <source>%1 is Pondly&apos;s state file; export to another file</source>
+        <translation>%1 ist Pondlys Zustandsdatei; exportiere in eine andere Datei</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 lässt sich nicht schreiben: %2</translation>
+    </message>
+    <message>
+        <source>Drives a running Pondly through its automation hook on the session bus, and
+exports the history of answers.
+
+Commands:
+  state         Print the app&apos;s state (menu title, current question, counts).
+  answer TEXT   Answer the current question with TEXT and print the menu title
+                and the address the answer would open (&quot;nil&quot; when nothing was
+                recorded). No browser is opened.
+  skip          Swap the current question for another. Prints nothing; the
+                app sends no reply, so success only means the request was sent.
+  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
+                appears within 1 second; succeeds once sent either way.
+  export [--format markdown|csv|json] [--output FILE]
+                Print every answer, or write them to FILE (replaced whole, and
+                only once complete). Read from the state file, Oxlet/state.json
+                under $XDG_DATA_HOME (default ~/.local/share), which is never
+                changed; Pondly need not be running. Markdown by default: one
+                section per day, newest first. CSV and JSON: one record per
+                answer, oldest first, dates in ISO 8601 with the local offset.
+
+Exit status: 0 on success; 1 when there is no session bus or no app answered
+state or answer within 3 seconds, or export could not read the state file or
+write FILE; 2 for a usage error.
+Options go before the command (export&apos;s own after it); everything after the
+command is taken as it is.</source>
+        <translation>Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus und
+exportiert den Verlauf der Antworten.
+
+Befehle:
+  state         Den Zustand der App ausgeben (Menütitel, aktuelle Frage,
+                Zähler).
+  answer TEXT   Die aktuelle Frage mit TEXT beantworten und den Menütitel und
+                die Adresse ausgeben, die die Antwort öffnen würde („nil“,
+                wenn nichts gespeichert wurde). Es öffnet sich kein Browser.
+  skip          Die aktuelle Frage gegen eine andere tauschen. Gibt nichts aus;
+                die App antwortet nicht, Erfolg heißt also nur: gesendet.
+  send ROH      ROH unverändert als Befehl senden. Gibt einen Schnappschuss
+                aus, wenn binnen 1 Sekunde einer erscheint; gelingt in jedem
+                Fall, sobald gesendet.
+  export [--format markdown|csv|json] [--output DATEI]
+                Alle Antworten ausgeben oder in DATEI schreiben (als Ganzes
+                ersetzt, erst wenn vollständig). Gelesen wird die Zustandsdatei
+                Oxlet/state.json unter $XDG_DATA_HOME (Standard:
+                ~/.local/share), die nie verändert wird; Pondly muss nicht
+                laufen. Standard ist Markdown: ein Abschnitt pro Tag, neueste
+                zuerst. CSV und JSON: ein Eintrag pro Antwort, älteste zuerst,
+                Daten in ISO 8601 mit dem lokalen Versatz.
+
+Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt, keine App binnen
+3 Sekunden auf state oder answer geantwortet hat oder export die Zustandsdatei
+nicht lesen oder DATEI nicht schreiben konnte; 2 bei falschem Aufruf.
+Optionen stehen vor dem Befehl (die von export danach); alles nach dem Befehl
+wird genommen, wie es ist.</translation>
+    </message>
+    <message>
+        <source>state, answer TEXT, skip, send RAW or export.</source>
+        <translation>state, answer TEXT, skip, send ROH oder export.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,34 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>DoneCard</name>
+    <message numerus="yes">
+        <source>New questions tomorrow. %n answered all-time.</source>
+        <translation>
+            <numerusform>New questions tomorrow. %n answered all-time.</numerusform>
+            <numerusform>New questions tomorrow. %n answered all-time.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FooterRow</name>
+    <message numerus="yes">
+        <source>History (%n)</source>
+        <translation>
+            <numerusform>History (%n)</numerusform>
+            <numerusform>History (%n)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ProgressMarks</name>
+    <message numerus="yes">
+        <source>%n of 3 answered today</source>
+        <translation>
+            <numerusform>%n of 3 answered today</numerusform>
+            <numerusform>%n of 3 answered today</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,513 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>DateText</name>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A day and its time of day: &quot;Mar 5, 2025, 3:04 PM&quot;.</extracomment>
+        <translation>%1 à %2</translation>
+    </message>
+</context>
+<context>
+    <name>DoneCard</name>
+    <message>
+        <source>Congratulations — you&apos;re done for today!</source>
+        <translation>Bravo, c’est fini pour aujourd’hui&#x202f;!</translation>
+    </message>
+    <message>
+        <source>Ask me another</source>
+        <translation>Une autre question</translation>
+    </message>
+    <message>
+        <source>One more question, just for today — it won&apos;t change tomorrow&apos;s three</source>
+        <translation>Une question de plus, rien que pour aujourd’hui – les trois de demain ne changent pas</translation>
+    </message>
+    <message numerus="yes">
+        <source>New questions tomorrow. %n answered all-time.</source>
+        <translation>
+            <numerusform>De nouvelles questions demain. %n réponse en tout.</numerusform>
+            <numerusform>De nouvelles questions demain. %n réponses en tout.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FooterRow</name>
+    <message>
+        <source>Start at login</source>
+        <translation>Lancer à la connexion</translation>
+    </message>
+    <message>
+        <source>Every question you&apos;ve answered, with your answers</source>
+        <translation>Toutes les questions auxquelles vous avez répondu, avec vos réponses</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Mises à jour</translation>
+    </message>
+    <message>
+        <source>Check for updates — they also install themselves automatically</source>
+        <translation>Rechercher des mises à jour – elles s’installent aussi d’elles-mêmes</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>← Back</source>
+        <translation>← Retour</translation>
+    </message>
+    <message numerus="yes">
+        <source>History (%n)</source>
+        <translation>
+            <numerusform>Historique (%n)</numerusform>
+            <numerusform>Historique (%n)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Nothing answered yet — your past questions and answers will live here.</source>
+        <translation>Aucune réponse pour l’instant – vos questions et réponses viendront se ranger ici.</translation>
+    </message>
+</context>
+<context>
+    <name>LookBackScreen</name>
+    <message>
+        <source>YOUR ANSWER</source>
+        <translation>VOTRE RÉPONSE</translation>
+    </message>
+    <message>
+        <source>Back to the current question →</source>
+        <translation>Retour à la question en cours →</translation>
+    </message>
+    <message>
+        <source>Back to today →</source>
+        <translation>Retour à aujourd’hui →</translation>
+    </message>
+</context>
+<context>
+    <name>PondlyApp</name>
+    <message>
+        <source>Pondly %1 is available</source>
+        <translation>Pondly %1 est disponible</translation>
+    </message>
+    <message>
+        <source>Click to open its page.</source>
+        <translation>Cliquez pour ouvrir sa page.</translation>
+    </message>
+</context>
+<context>
+    <name>PopoverView</name>
+    <message>
+        <source>Previous question and your answer (%1)</source>
+        <translation>Question précédente et votre réponse (%1)</translation>
+    </message>
+    <message>
+        <source>Previous question and your answer</source>
+        <translation>Question précédente et votre réponse</translation>
+    </message>
+    <message>
+        <source>Forward (%1)</source>
+        <translation>Suivante (%1)</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Suivante</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressMarks</name>
+    <message numerus="yes">
+        <source>%n of 3 answered today</source>
+        <translation>
+            <numerusform>Aujourd’hui&#xa0;: %n réponse sur 3</numerusform>
+            <numerusform>Aujourd’hui&#xa0;: %n réponses sur 3</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>QuestionScreen</name>
+    <message>
+        <source>Answer in your own words…</source>
+        <translation>Répondez avec vos propres mots…</translation>
+    </message>
+    <message>
+        <source>Your answer</source>
+        <translation>Votre réponse</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Passer</translation>
+    </message>
+    <message>
+        <source>Swap in a different question — doesn&apos;t use up one of today&apos;s three</source>
+        <translation>Remplacer par une autre question – ne compte pas parmi les trois du jour</translation>
+    </message>
+    <message>
+        <source>Answer &amp; discuss →</source>
+        <translation>Répondre et discuter →</translation>
+    </message>
+    <message>
+        <source>Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)</source>
+        <translation>Enregistre votre réponse et ouvre ChatGPT pour un verdict rapide et la bonne réponse (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>Pondly cannot use its private folder %1.</source>
+        <translation>Pondly ne peut pas utiliser son dossier privé %1.</translation>
+    </message>
+    <message>
+        <source>Pondly cannot lock %1.</source>
+        <translation>Pondly ne peut pas verrouiller %1.</translation>
+    </message>
+    <message>
+        <source>Pondly is already running but did not answer.</source>
+        <translation>Pondly est déjà lancé mais ne répond pas.</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectNames</name>
+    <message>
+        <source>Biology</source>
+        <translation>Biologie</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Histoire</translation>
+    </message>
+    <message>
+        <source>Philosophy</source>
+        <translation>Philosophie</translation>
+    </message>
+    <message>
+        <source>Religion</source>
+        <translation>Religion</translation>
+    </message>
+    <message>
+        <source>Finance</source>
+        <translation>Finance</translation>
+    </message>
+    <message>
+        <source>Economics</source>
+        <translation>Économie</translation>
+    </message>
+    <message>
+        <source>Markets</source>
+        <translation>Marchés</translation>
+    </message>
+    <message>
+        <source>Physics</source>
+        <translation>Physique</translation>
+    </message>
+    <message>
+        <source>Psychology</source>
+        <translation>Psychologie</translation>
+    </message>
+    <message>
+        <source>Geography</source>
+        <translation>Géographie</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateController</name>
+    <message>
+        <source>The update server did not answer in time.</source>
+        <translation>Le serveur de mises à jour n’a pas répondu à temps.</translation>
+    </message>
+    <message>
+        <source>The update address is not a secure (https) address.</source>
+        <translation>L’adresse de mise à jour n’est pas une adresse sécurisée (https).</translation>
+    </message>
+    <message>
+        <source>The update server sent Pondly to an address that is not secure.</source>
+        <translation>Le serveur de mises à jour a redirigé Pondly vers une adresse non sécurisée.</translation>
+    </message>
+    <message>
+        <source>The update information is larger than expected.</source>
+        <translation>Les informations de mise à jour sont plus volumineuses que prévu.</translation>
+    </message>
+    <message>
+        <source>The update server answered with error %1.</source>
+        <translation>Le serveur de mises à jour a répondu par l’erreur %1.</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached: %1</source>
+        <translation>Impossible de joindre le serveur de mises à jour&#xa0;: %1</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Pondly Updates</source>
+        <translation>Mises à jour de Pondly</translation>
+    </message>
+    <message>
+        <source>Open Download Page</source>
+        <translation>Ouvrir la page de téléchargement</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Recherche de mises à jour…</translation>
+    </message>
+    <message>
+        <source>Pondly %1 is available</source>
+        <translation>Pondly %1 est disponible</translation>
+    </message>
+    <message>
+        <source>You have version %1.</source>
+        <translation>Vous avez la version %1.</translation>
+    </message>
+    <message>
+        <source>You&apos;re up to date</source>
+        <translation>Pondly est à jour</translation>
+    </message>
+    <message>
+        <source>Pondly %1 is the newest version.</source>
+        <translation>Pondly %1 est la version la plus récente.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check for updates</source>
+        <translation>Impossible de rechercher des mises à jour</translation>
+    </message>
+    <message>
+        <source>Updates come from your package manager</source>
+        <translation>Les mises à jour passent par votre gestionnaire de paquets</translation>
+    </message>
+    <message>
+        <source>Pondly %1 is updated with the rest of your system, for example with apt or your software centre.</source>
+        <translation>Pondly %1 est mis à jour avec le reste de votre système, par exemple avec apt ou votre logithèque.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateFeed</name>
+    <message>
+        <source>The update information is larger than expected.</source>
+        <translation>Les informations de mise à jour sont plus volumineuses que prévu.</translation>
+    </message>
+    <message>
+        <source>The update information could not be read.</source>
+        <translation>Impossible de lire les informations de mise à jour.</translation>
+    </message>
+    <message>
+        <source>The update information has no valid version number.</source>
+        <translation>Les informations de mise à jour ne contiennent pas de numéro de version valide.</translation>
+    </message>
+    <message>
+        <source>The update information has no secure (https) address.</source>
+        <translation>Les informations de mise à jour ne contiennent pas d’adresse sécurisée (https).</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Pondly asks you three short questions a day from the tray.
+Drive a running Pondly from scripts with pondlyctl.</source>
+        <translation>Pondly vous pose trois petites questions par jour, depuis la zone de notification.
+Avec pondlyctl, pilotez un Pondly déjà lancé depuis vos scripts.</translation>
+    </message>
+    <message>
+        <source>no display to show Pondly on; to run it headless, start it as QT_QPA_PLATFORM=offscreen pondly</source>
+        <translation>aucun écran où afficher Pondly&#x202f;; pour le lancer sans écran&#xa0;: QT_QPA_PLATFORM=offscreen pondly</translation>
+    </message>
+</context>
+<context>
+    <name>pondlyctl</name>
+    <message>
+        <source>Drives a running Pondly through its automation hook on the session bus.
+
+Commands:
+  state         Print the app&apos;s state (menu title, current question, counts).
+  answer TEXT   Answer the current question with TEXT and print the menu title
+                and the address the answer would open (&quot;nil&quot; when nothing was
+                recorded). No browser is opened.
+  skip          Swap the current question for another. Prints nothing; the
+                app sends no reply, so success only means the request was sent.
+  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
+                appears within 1 second; succeeds once sent either way.
+
+Exit status: 0 on success; 1 when there is no session bus or no app answered
+state or answer within 3 seconds; 2 for a usage error.
+Options go before the command; everything after it is taken as it is.</source>
+        <translation type="vanished">Pilote un Pondly lancé via son interface d’automatisation (bus de session).
+
+Commandes&#xa0;:
+  state         Affiche l’état de l’app (titre du menu, question en cours,
+                compteurs).
+  answer TEXTE  Répond à la question en cours par TEXTE et affiche le titre du
+                menu et l’adresse que la réponse ouvrirait («&#xa0;nil&#xa0;» si rien
+                n’a été enregistré). Aucun navigateur ne s’ouvre.
+  skip          Remplace la question en cours par une autre. N’affiche rien&#x202f;;
+                l’app ne répond pas, donc un succès signifie seulement que la
+                demande est partie.
+  send BRUT     Envoie BRUT tel quel comme commande. Affiche un instantané s’il
+                en paraît un dans la seconde&#x202f;; réussit dès l’envoi dans tous
+                les cas.
+
+Code de sortie&#xa0;: 0 en cas de succès&#x202f;; 1 s’il n’y a pas de bus de session ou
+si aucune app n’a répondu à state ou answer en 3 secondes&#x202f;; 2 en cas d’erreur
+d’utilisation.
+Les options précèdent la commande&#x202f;; tout ce qui suit est pris tel quel.</translation>
+    </message>
+    <message>
+        <source>Read the reply from &lt;path&gt; (default %1).</source>
+        <translation>Lit la réponse dans &lt;chemin&gt; (par défaut %1).</translation>
+    </message>
+    <message>
+        <source>path</source>
+        <translation>chemin</translation>
+    </message>
+    <message>
+        <source>state, answer TEXT, skip or send RAW.</source>
+        <translation type="vanished">state, answer TEXTE, skip ou send BRUT.</translation>
+    </message>
+    <message>
+        <source>command [argument]</source>
+        <translation>commande [argument]</translation>
+    </message>
+    <message>
+        <source>%1 (see --help)</source>
+        <translation>%1 (voir --help)</translation>
+    </message>
+    <message>
+        <source>no command given (see --help)</source>
+        <translation>aucune commande indiquée (voir --help)</translation>
+    </message>
+    <message>
+        <source>%1 takes exactly one argument; quote it</source>
+        <translation>%1 attend exactement un argument&#x202f;; mettez-le entre guillemets</translation>
+    </message>
+    <message>
+        <source>%1 takes no argument</source>
+        <translation>%1 n’attend aucun argument</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot; (see --help)</source>
+        <translation>commande inconnue «&#xa0;%1&#xa0;» (voir --help)</translation>
+    </message>
+    <message>
+        <source>no session bus to reach Pondly on</source>
+        <translation>aucun bus de session pour joindre Pondly</translation>
+    </message>
+    <message>
+        <source>could not send the command on the session bus</source>
+        <translation>impossible d’envoyer la commande sur le bus de session</translation>
+    </message>
+    <message>
+        <source>no answer from Pondly within 3 seconds; is it running?</source>
+        <translation>aucune réponse de Pondly en 3 secondes&#x202f;; est-il lancé&#x202f;?</translation>
+    </message>
+    <message>
+        <source>command</source>
+        <translation>commande</translation>
+    </message>
+    <message>
+        <source>export: %1 (see --help)</source>
+        <translation>export&#xa0;: %1 (voir --help)</translation>
+    </message>
+    <message>
+        <source>export takes no argument but --format and --output (see --help)</source>
+        <translation>export ne prend aucun argument hormis --format et --output (voir --help)</translation>
+    </message>
+    <message>
+        <source>unknown export format &quot;%1&quot;; use markdown, csv or json</source>
+        <translation>format d’export inconnu «&#xa0;%1&#xa0;»&#xa0;; utilisez markdown, csv ou json</translation>
+    </message>
+    <message>
+        <source>--output needs a file name</source>
+        <translation>--output demande un nom de fichier</translation>
+    </message>
+    <message>
+        <source>no data folder to find the history in (is HOME set?)</source>
+        <translation>aucun dossier de données où trouver l’historique (HOME est-il défini&#xa0;?)</translation>
+    </message>
+    <message>
+        <source>no Pondly history at %1</source>
+        <translation>aucun historique Pondly dans %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>impossible de lire %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: not a Pondly state file</source>
+        <translation>impossible de lire %1&#xa0;: ce n’est pas un fichier d’état de Pondly</translation>
+    </message>
+    <message>
+        <source>cannot write the history to standard output</source>
+        <translation>impossible d’écrire l’historique sur la sortie standard</translation>
+    </message>
+    <message>
+        <source>%1 is Pondly&apos;s state file; export to another file</source>
+        <translation>%1 est le fichier d’état de Pondly&#xa0;; exportez vers un autre fichier</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>impossible d’écrire %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Drives a running Pondly through its automation hook on the session bus, and
+exports the history of answers.
+
+Commands:
+  state         Print the app&apos;s state (menu title, current question, counts).
+  answer TEXT   Answer the current question with TEXT and print the menu title
+                and the address the answer would open (&quot;nil&quot; when nothing was
+                recorded). No browser is opened.
+  skip          Swap the current question for another. Prints nothing; the
+                app sends no reply, so success only means the request was sent.
+  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
+                appears within 1 second; succeeds once sent either way.
+  export [--format markdown|csv|json] [--output FILE]
+                Print every answer, or write them to FILE (replaced whole, and
+                only once complete). Read from the state file, Oxlet/state.json
+                under $XDG_DATA_HOME (default ~/.local/share), which is never
+                changed; Pondly need not be running. Markdown by default: one
+                section per day, newest first. CSV and JSON: one record per
+                answer, oldest first, dates in ISO 8601 with the local offset.
+
+Exit status: 0 on success; 1 when there is no session bus or no app answered
+state or answer within 3 seconds, or export could not read the state file or
+write FILE; 2 for a usage error.
+Options go before the command (export&apos;s own after it); everything after the
+command is taken as it is.</source>
+        <translation>Pilote un Pondly lancé via son interface d’automatisation (bus de session) et
+exporte l’historique des réponses.
+
+Commandes&#xa0;:
+  state         Affiche l’état de l’app (titre du menu, question en cours,
+                compteurs).
+  answer TEXTE  Répond à la question en cours par TEXTE et affiche le titre du
+                menu et l’adresse que la réponse ouvrirait («&#xa0;nil&#xa0;» si rien
+                n’a été enregistré). Aucun navigateur ne s’ouvre.
+  skip          Remplace la question en cours par une autre. N’affiche rien&#xa0;;
+                l’app ne répond pas, donc un succès signifie seulement que la
+                demande est partie.
+  send BRUT     Envoie BRUT tel quel comme commande. Affiche un instantané s’il
+                en paraît un dans la seconde&#xa0;; réussit dès l’envoi dans tous
+                les cas.
+  export [--format markdown|csv|json] [--output FICHIER]
+                Affiche toutes les réponses, ou les écrit dans FICHIER (remplacé
+                en entier, une fois complet). Lit le fichier d’état
+                Oxlet/state.json sous $XDG_DATA_HOME (par défaut
+                ~/.local/share), qui n’est jamais modifié&#xa0;; Pondly n’a pas
+                besoin de tourner. Markdown par défaut&#xa0;: une section par jour,
+                la plus récente d’abord. CSV et JSON&#xa0;: un enregistrement par
+                réponse, le plus ancien d’abord, dates en ISO 8601 avec le
+                décalage local.
+
+Code de sortie&#xa0;: 0 en cas de succès&#xa0;; 1 s’il n’y a pas de bus de session, si
+aucune app n’a répondu à state ou answer en 3 secondes, ou si export n’a pu
+lire le fichier d’état ou écrire FICHIER&#xa0;; 2 en cas d’erreur d’utilisation.
+Les options précèdent la commande (celles d’export la suivent)&#xa0;; tout ce qui
+suit la commande est pris tel quel.</translation>
+    </message>
+    <message>
+        <source>state, answer TEXT, skip, send RAW or export.</source>
+        <translation>state, answer TEXTE, skip, send BRUT ou export.</translation>
+    </message>
+</context>
+</TS>
