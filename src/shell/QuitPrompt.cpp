@@ -1,5 +1,6 @@
 #include "QuitPrompt.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,10 +12,10 @@ bool quitAnyway(QWidget *parent)
     box.setObjectName(QStringLiteral("quitPrompt"));
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QStringLiteral("Pondly"));
-    box.setText(QMessageBox::tr("Some answers are not saved yet"));
-    QPushButton *quit = box.addButton(QMessageBox::tr("Quit anyway"), QMessageBox::DestructiveRole);
+    box.setText(QCoreApplication::translate("QuitPrompt", "Some answers are not saved yet"));
+    QPushButton *quit = box.addButton(QCoreApplication::translate("QuitPrompt", "Quit anyway"), QMessageBox::DestructiveRole);
     quit->setObjectName(QStringLiteral("quitAnywayButton"));
-    QPushButton *keep = box.addButton(QMessageBox::tr("Keep Pondly running"), QMessageBox::RejectRole);
+    QPushButton *keep = box.addButton(QCoreApplication::translate("QuitPrompt", "Keep Pondly running"), QMessageBox::RejectRole);
     keep->setObjectName(QStringLiteral("keepRunningButton"));
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
