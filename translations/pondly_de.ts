@@ -58,7 +58,7 @@
     </message>
     <message>
         <source>Check for updates — they also install themselves automatically</source>
-        <translation>Nach Updates suchen – sie werden auch von selbst installiert</translation>
+        <translation type="vanished">Nach Updates suchen – sie werden auch von selbst installiert</translation>
     </message>
     <message>
         <source>Quit</source>
@@ -74,6 +74,21 @@
             <numerusform>Verlauf (%n)</numerusform>
             <numerusform>Verlauf (%n)</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Check for updates — a new version is offered on its release page; nothing installs itself</source>
+        <translation>Nach Updates suchen – eine neue Version gibt es auf ihrer Release-Seite; nichts installiert sich von selbst</translation>
+    </message>
+    <message>
+        <source>Check for updates — they come from your package manager</source>
+        <translation>Nach Updates suchen – sie kommen über deine Paketverwaltung</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>%1, %2: %3 — %4</source>
+        <translation>%1, %2: %3 – %4</translation>
     </message>
 </context>
 <context>
@@ -182,6 +197,13 @@
     </message>
 </context>
 <context>
+    <name>QuestionCard</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>QuestionScreen</name>
     <message>
         <source>Answer in your own words…</source>
@@ -279,6 +301,58 @@
     <message>
         <source>Geography</source>
         <translation>Geografie</translation>
+    </message>
+</context>
+<context>
+    <name>TrayItem</name>
+    <message>
+        <source>Open Pondly</source>
+        <translation>Pondly öffnen</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation>Beim Anmelden starten</translation>
+    </message>
+    <message>
+        <source>Check for updates…</source>
+        <translation>Nach Updates suchen …</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>TrayTooltip</name>
+    <message>
+        <source>Pondly — no questions found</source>
+        <translation>Pondly – keine Fragen gefunden</translation>
+    </message>
+    <message numerus="yes">
+        <source>Pondly — %n question left today</source>
+        <translation>
+            <numerusform>Pondly – heute noch %n Frage</numerusform>
+            <numerusform>Pondly – heute noch %n Fragen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Pondly — %n questions left today</source>
+        <translation>
+            <numerusform>Pondly – heute noch %n Frage</numerusform>
+            <numerusform>Pondly – heute noch %n Fragen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Pondly — done for today</source>
+        <translation>Pondly – für heute fertig</translation>
+    </message>
+    <message>
+        <source>Your answers can&apos;t be saved right now</source>
+        <translation>Deine Antworten lassen sich gerade nicht speichern</translation>
     </message>
 </context>
 <context>

@@ -31,4 +31,21 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>TrayTooltip</name>
+    <message numerus="yes">
+        <source>Pondly — %n question left today</source>
+        <translation>
+            <numerusform>Pondly — %n question left today</numerusform>
+            <numerusform>Pondly — %n questions left today</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Pondly — %n questions left today</source>
+        <translation>
+            <numerusform>Pondly — %n question left today</numerusform>
+            <numerusform>Pondly — %n questions left today</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

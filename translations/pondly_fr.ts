@@ -58,7 +58,7 @@
     </message>
     <message>
         <source>Check for updates — they also install themselves automatically</source>
-        <translation>Rechercher des mises à jour – elles s’installent aussi d’elles-mêmes</translation>
+        <translation type="vanished">Rechercher des mises à jour – elles s’installent aussi d’elles-mêmes</translation>
     </message>
     <message>
         <source>Quit</source>
@@ -74,6 +74,21 @@
             <numerusform>Historique (%n)</numerusform>
             <numerusform>Historique (%n)</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Check for updates — a new version is offered on its release page; nothing installs itself</source>
+        <translation>Rechercher des mises à jour – une nouvelle version est proposée sur sa page de publication ; rien ne s’installe tout seul</translation>
+    </message>
+    <message>
+        <source>Check for updates — they come from your package manager</source>
+        <translation>Rechercher des mises à jour – elles viennent de votre gestionnaire de paquets</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>%1, %2: %3 — %4</source>
+        <translation>%1, %2 : %3 – %4</translation>
     </message>
 </context>
 <context>
@@ -182,6 +197,13 @@
     </message>
 </context>
 <context>
+    <name>QuestionCard</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+</context>
+<context>
     <name>QuestionScreen</name>
     <message>
         <source>Answer in your own words…</source>
@@ -279,6 +301,58 @@
     <message>
         <source>Geography</source>
         <translation>Géographie</translation>
+    </message>
+</context>
+<context>
+    <name>TrayItem</name>
+    <message>
+        <source>Open Pondly</source>
+        <translation>Ouvrir Pondly</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation>Lancer à la connexion</translation>
+    </message>
+    <message>
+        <source>Check for updates…</source>
+        <translation>Rechercher des mises à jour…</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+</context>
+<context>
+    <name>TrayTooltip</name>
+    <message>
+        <source>Pondly — no questions found</source>
+        <translation>Pondly – aucune question trouvée</translation>
+    </message>
+    <message numerus="yes">
+        <source>Pondly — %n question left today</source>
+        <translation>
+            <numerusform>Pondly – encore %n question aujourd’hui</numerusform>
+            <numerusform>Pondly – encore %n questions aujourd’hui</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Pondly — %n questions left today</source>
+        <translation>
+            <numerusform>Pondly – encore %n question aujourd’hui</numerusform>
+            <numerusform>Pondly – encore %n questions aujourd’hui</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Pondly — done for today</source>
+        <translation>Pondly – terminé pour aujourd’hui</translation>
+    </message>
+    <message>
+        <source>Your answers can&apos;t be saved right now</source>
+        <translation>Vos réponses ne peuvent pas être enregistrées pour le moment</translation>
     </message>
 </context>
 <context>

@@ -72,13 +72,13 @@ AnswerEditor::AnswerEditor(QWidget *parent)
     , m_edit(new AnswerTextEdit(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(areaHeight);
+    setFixedHeight(Typography::scaled(areaHeight));
     setCursor(Qt::IBeamCursor);
 }
 
 QSize AnswerEditor::sizeHint() const
 {
-    return {348, areaHeight};
+    return {348, Typography::scaled(areaHeight)};
 }
 
 std::optional<SoftShadow::Spec> AnswerEditor::castShadow() const

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int circle = 42;
-constexpr int circleGap = 6;
+int circle() { return Typography::scaled(42); }
+int circleGap() { return Typography::scaled(6); }
 
 QLabel *centredLabel(const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -36,7 +36,7 @@ CheckMarkRow::CheckMarkRow(QWidget *parent)
 
 QSize CheckMarkRow::sizeHint() const
 {
-    return {3 * circle + 2 * circleGap, circle};
+    return {3 * circle() + 2 * circleGap(), circle()};
 }
 
 void CheckMarkRow::paintEvent(QPaintEvent *)
@@ -45,7 +45,7 @@ void CheckMarkRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(font());
     for (int i = 0; i < 3; ++i) {
-        const QRectF frame(i * (circle + circleGap), 0, circle, circle);
+        const QRectF frame(i * (circle() + circleGap()), 0, circle(), circle());
         const QColor accent = Palette::accent(i);
         p.setPen(Qt::NoPen);
         p.setBrush(Palette::at(accent, 0.14));

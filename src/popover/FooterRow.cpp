@@ -37,7 +37,7 @@ FooterRow::FooterRow(QWidget *parent)
 
     m_updates->setText(tr("Updates"));
     m_updates->setPadding(QMargins(10, 0, 0, 0));
-    m_updates->setToolTip(tr("Check for updates — they also install themselves automatically"));
+    setUpdatesFromFeed(false);
     connect(m_updates, &QAbstractButton::clicked, this, &FooterRow::updateCheckRequested);
 
     m_quit->setText(tr("Quit"));
@@ -54,8 +54,15 @@ FooterRow::FooterRow(QWidget *parent)
     row->addWidget(m_quit, 0, Qt::AlignVCenter);
 }
 
+void FooterRow::setUpdatesFromFeed(bool fromFeed)
+{
+    // Nothing installs itself here: say where a new version comes from.
+    m_updates->setToolTip(fromFeed ? tr("Check for updates — a new version is offered on its release page; nothing installs itself")
+                                   : tr("Check for updates — they come from your package manager"));
+}
+
 void FooterRow::setState(bool launchAtLogin, bool historyShown, int records)
 {
-    m_launchAtLogin->setChecked(launchAtLogin);
+    m_launchAtLogin->setValue(launchAtLogin);
     m_history->setText(historyShown ? tr("← Back") : tr("History (%n)", nullptr, records));
 }

@@ -15,6 +15,8 @@ public:
 
     // historyShown: the history screen is open, so its button leads back.
     void setState(bool launchAtLogin, bool historyShown, int records);
+    // Where updates come from, for the Updates tooltip: a feed's release page or the package manager.
+    void setUpdatesFromFeed(bool fromFeed);
 
 Q_SIGNALS:
     void launchAtLoginToggled();

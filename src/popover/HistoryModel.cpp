@@ -1,5 +1,6 @@
 #include "HistoryModel.h"
 
+#include "DateText.h"
 #include "SubjectNames.h"
 
 namespace {
@@ -62,7 +63,10 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     case RecordIndexRole:
         return int(m_history.size() - 1 - index.row());
     case Qt::AccessibleTextRole:
-        return QStringLiteral("%1: %2 %3").arg(SubjectNames::displayName(r.subject), r.question, r.answer);
+        // What a screen reader reads for the card: subject, day, question and answer.
+        return tr("%1, %2: %3 — %4")
+            .arg(SubjectNames::displayName(r.subject), DateText::abbreviatedDate(DateText::fromReferenceDate(r.date)),
+                 r.question, r.answer);
     default:
         return {};
     }

@@ -2,14 +2,17 @@
 
 #include "ContinuousShape.h"
 #include "Palette.h"
+#include "Typography.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-constexpr int boxSide = 11;
+int boxSide() { return Typography::scaled(11); }
 constexpr int labelGap = 4;
 }
 
@@ -23,7 +26,7 @@ MiniCheckBox::MiniCheckBox(const QString &text, QWidget *parent)
 QSize MiniCheckBox::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return {boxSide + labelGap + fm.horizontalAdvance(text()) + 1, std::max(boxSide, fm.height())};
+    return {boxSide() + labelGap + fm.horizontalAdvance(text()) + 1, std::max(boxSide(), fm.height())};
 }
 
 QSize MiniCheckBox::minimumSizeHint() const
@@ -33,8 +36,8 @@ QSize MiniCheckBox::minimumSizeHint() const
 
 QRectF MiniCheckBox::boxRect() const
 {
-    const qreal x = layoutDirection() == Qt::RightToLeft ? width() - boxSide : 0;
-    return {x, (height() - boxSide) / 2.0, qreal(boxSide), qreal(boxSide)};
+    const qreal x = layoutDirection() == Qt::RightToLeft ? width() - boxSide() : 0;
+    return {x, (height() - boxSide()) / 2.0, qreal(boxSide()), qreal(boxSide())};
 }
 
 bool MiniCheckBox::hitButton(const QPoint &pos) const
@@ -44,6 +47,35 @@ bool MiniCheckBox::hitButton(const QPoint &pos) const
 
 void MiniCheckBox::nextCheckState()
 {
+}
+
+void MiniCheckBox::setValue(bool checked)
+{
+    m_value = checked;
+    m_settingValue = true;
+    setChecked(checked);
+    m_settingValue = false;
+}
+
+void MiniCheckBox::checkStateSet()
+{
+    QCheckBox::checkStateSet();
+    if (m_settingValue || isChecked() == m_value)
+        return;
+    // Put back what the owner shows, then ask as a click would; the owner sets the result.
+    QTimer::singleShot(0, this, [this] {
+        setValue(m_value);
+        click();
+    });
+}
+
+void MiniCheckBox::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QCheckBox::keyPressEvent(event);
 }
 
 void MiniCheckBox::focusInEvent(QFocusEvent *event)
@@ -84,8 +116,8 @@ void MiniCheckBox::paintEvent(QPaintEvent *)
     }
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRect label = rtl ? QRect(0, 0, width() - boxSide - labelGap, height())
-                            : QRect(boxSide + labelGap, 0, width() - boxSide - labelGap, height());
+    const QRect label = rtl ? QRect(0, 0, width() - boxSide() - labelGap, height())
+                            : QRect(boxSide() + labelGap, 0, width() - boxSide() - labelGap, height());
     p.setFont(font());
     p.setPen(Palette::cocoaSoft());
     p.drawText(label, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, text());

@@ -13,6 +13,10 @@ class MiniCheckBox : public QCheckBox
 public:
     explicit MiniCheckBox(const QString &text = {}, QWidget *parent = nullptr);
 
+    // What the owner of the value shows. Any other change of the check state (a screen
+    // reader's Toggle, toggle(), setChecked()) is taken back and asks like a click does.
+    void setValue(bool checked);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -25,5 +29,10 @@ protected:
 private:
     QRectF boxRect() const;
 
+    void checkStateSet() override;
+    void keyPressEvent(QKeyEvent *event) override;
+
     bool m_keyboardFocus = false;
+    bool m_settingValue = false;
+    bool m_value = false;
 };

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -92,6 +93,17 @@ void PlainButton::focusInEvent(QFocusEvent *event)
 {
     m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     QAbstractButton::focusInEvent(event);
+}
+
+void PlainButton::keyPressEvent(QKeyEvent *event)
+{
+    // Space presses through QAbstractButton; Return does here, as on a push button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (isEnabled())
+            animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void PlainButton::paintEvent(QPaintEvent *)

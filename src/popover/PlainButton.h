@@ -31,6 +31,7 @@ protected:
     bool hitButton(const QPoint &pos) const override;
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     // The label's rectangle (padding and alignment applied).
     QRect labelRect() const;

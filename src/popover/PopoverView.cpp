@@ -1,5 +1,6 @@
 #include "PopoverView.h"
 
+#include "Accessibility.h"
 #include "AppActions.h"
 #include "BankErrorCard.h"
 #include "ChevronButton.h"
@@ -15,6 +16,7 @@
 #include "ScreenStack.h"
 #include "ShadowCaster.h"
 #include "Shortcuts.h"
+#include "Typography.h"
 #include "engine/Store.h"
 
 #include <QDir>
@@ -57,10 +59,11 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     , m_refreshTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("popover"));
+    Accessibility::installRoles();
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Holds the focus while the editor is away, so that it does not land on a footer control.
     setFocusPolicy(Qt::ClickFocus);
-    setFixedWidth(panelWidth);
+    setFixedWidth(panelWidth());
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -187,11 +190,17 @@ void PopoverView::buildNotices()
 void PopoverView::buildFooter()
 {
     m_footer = new FooterRow(this);
+    m_footer->setUpdatesFromFeed(m_actions.updatesFromFeed());
     connect(m_footer, &FooterRow::launchAtLoginToggled, this, &PopoverView::toggleLaunchAtLogin);
     connect(m_footer, &FooterRow::historyToggled, this, &PopoverView::toggleHistory);
     connect(m_footer, &FooterRow::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });
     connect(m_footer, &FooterRow::quitRequested, this, [this] { m_actions.quitApplication(); });
     layout()->addWidget(m_footer);
+}
+
+int PopoverView::panelWidth()
+{
+    return Typography::scaled(380);
 }
 
 std::optional<AnswerRecord> PopoverView::lookBackRecord() const
@@ -270,13 +279,13 @@ void PopoverView::refresh()
         focusEditor();
 
     invalidateLayouts(this);
-    const int height = heightForWidth(panelWidth);
+    const int height = heightForWidth(panelWidth());
     m_refreshed = true;
     if (height != m_preferredHeight) {
         m_preferredHeight = height;
         updateGeometry();
         if (isWindow())
-            resize(panelWidth, height);
+            resize(panelWidth(), height);
         Q_EMIT contentSizeChanged();
     }
     update();
@@ -417,6 +426,12 @@ void PopoverView::toggleHistory()
     setBack(0);
 }
 
+void PopoverView::openHistory()
+{
+    setShowHistory(true);
+    setBack(0);
+}
+
 void PopoverView::toggleLaunchAtLogin()
 {
     m_store.setLaunchAtLogin(!m_store.launchAtLogin());
@@ -426,7 +441,7 @@ void PopoverView::toggleLaunchAtLogin()
 
 QSize PopoverView::sizeHint() const
 {
-    return {panelWidth, heightForWidth(panelWidth)};
+    return {panelWidth(), heightForWidth(panelWidth())};
 }
 
 QSize PopoverView::minimumSizeHint() const

@@ -25,7 +25,7 @@ class UrlOpener;
 // The whole panel: header, one screen in the middle, footer. Everything shown is set by one
 // refresh from the Store's values and the view's own state: it chooses the screen and hands
 // each part the values it shows. Any number of changes in one turn of the event loop cause
-// one refresh. 380 points wide and as tall as its content.
+// one refresh. 380 points wide (more with larger desktop text) and as tall as its content.
 class PopoverView : public QWidget
 {
     Q_OBJECT
@@ -39,7 +39,8 @@ public:
     enum class Screen { Question, LookingBack, DoneForToday, History, NoQuestions };
     Q_ENUM(Screen)
 
-    static constexpr int panelWidth = 380;
+    // 380 at the desktop's default text size, in proportion to it otherwise.
+    static int panelWidth();
 
     PopoverView(Store &store, AppActions &actions, UrlOpener &opener, QWidget *parent = nullptr);
     ~PopoverView() override;
@@ -50,6 +51,9 @@ public:
     bool showHistory() const { return m_showHistory; }
     QString answer() const { return m_answer; }
     bool editorFocused() const { return m_editorFocused; }
+
+    // Shows the history screen, as the footer's history button does when it is closed.
+    void openHistory();
 
     // The record `back` steps to, newest first; nothing when back is 0 or past the oldest.
     std::optional<AnswerRecord> lookBackRecord() const;

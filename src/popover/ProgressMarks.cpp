@@ -9,8 +9,8 @@
 #include <cmath>
 
 namespace {
-constexpr int side = 20;
-constexpr int gap = 5;
+int side() { return Typography::scaled(20); }
+int gap() { return Typography::scaled(5); }
 
 const QString &checkMark()
 {
@@ -50,14 +50,14 @@ QStringList ProgressMarks::marks() const
 
 QSize ProgressMarks::sizeHint() const
 {
-    return {markCount * side + (markCount - 1) * gap, side};
+    return {markCount * side() + (markCount - 1) * gap(), side()};
 }
 
 int ProgressMarks::baseline() const
 {
     // The baseline of a text centred in a 20-point frame.
     const QFontMetricsF fm(font());
-    return int(std::lround((side - fm.height()) / 2 + fm.ascent()));
+    return int(std::lround((side() - fm.height()) / 2 + fm.ascent()));
 }
 
 void ProgressMarks::paintEvent(QPaintEvent *)
@@ -69,7 +69,7 @@ void ProgressMarks::paintEvent(QPaintEvent *)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (int i = 0; i < markCount; ++i) {
         const int slot = rtl ? markCount - 1 - i : i;
-        const QRectF frame(slot * (side + gap), (height() - side) / 2.0, side, side);
+        const QRectF frame(slot * (side() + gap()), (height() - side()) / 2.0, side(), side());
         const bool answered = i < m_answered;
         const QColor accent = Palette::accent(i);
         p.setPen(Qt::NoPen);

@@ -44,10 +44,14 @@ void QuestionCard::setQuestion(const Question &question)
     m_accent = Palette::subjectColor(question.subject);
     m_pill.setText(SubjectNames::pillText(question.subject));
     m_text.setText(question.text);
-    setAccessibleName(question.text);
-    setAccessibleDescription(SubjectNames::displayName(question.subject));
+    setAccessibleName(accessibleText(question));
     updateGeometry();
     update();
+}
+
+QString QuestionCard::accessibleText(const Question &question)
+{
+    return tr("%1: %2").arg(SubjectNames::displayName(question.subject), question.text);
 }
 
 QuestionCard::Geometry QuestionCard::layout(qreal width) const

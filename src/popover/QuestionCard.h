@@ -19,6 +19,8 @@ public:
     explicit QuestionCard(QWidget *parent = nullptr);
 
     void setQuestion(const Question &question);
+    // What a screen reader reads for the card, which it sees as static text.
+    static QString accessibleText(const Question &question);
     QString pillText() const { return m_pill.text(); }
     QString questionText() const { return m_text.text(); }
     QColor accent() const { return m_accent; }

@@ -43,6 +43,8 @@ QuestionScreen::QuestionScreen(QWidget *parent)
 
     m_answer = new CapsuleButton(tr("Answer & discuss →"), actions);
     m_answer->setObjectName(QStringLiteral("answerButton"));
+    // The label has no mnemonic: without this its "&" would be read as one and dropped.
+    m_answer->setAccessibleName(m_answer->text());
     m_answer->setFont(Typography::callout(Typography::Weight::Semibold));
     m_answer->setToolTip(tr("Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)")
                              .arg(Shortcuts::nativeText(Shortcuts::answer())));

@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace Typography {
@@ -13,6 +15,8 @@ const QString &roundedFamilyName()
     static const QString name = QStringLiteral("Quicksand");
     return name;
 }
+
+qreal desktopOverride = 0;
 
 QList<int> availableWeights(const QString &family)
 {
@@ -44,11 +48,34 @@ QFont make(const QString &family, int pixelSize, Weight weight)
     if (fallback != family)
         font.setFamilies({family, fallback});
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
+    font.setPixelSize(std::max(1, scaled(pixelSize)));
     font.setWeight(QFont::Weight(*it));
     return font;
 }
 
+}
+
+qreal desktopPointSize()
+{
+    if (desktopOverride > 0)
+        return desktopOverride;
+    const qreal points = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
+    return points > 0 ? points : referencePointSize;
+}
+
+void setDesktopPointSize(qreal points)
+{
+    desktopOverride = points;
+}
+
+qreal scale()
+{
+    return std::clamp(desktopPointSize() / referencePointSize, minimumScale, maximumScale);
+}
+
+int scaled(int length)
+{
+    return int(std::lround(length * scale()));
 }
 
 int cssWeight(Weight weight)

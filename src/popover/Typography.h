@@ -3,8 +3,25 @@
 #include <QFont>
 #include <QList>
 
-// The panel's rounded face. Sizes are device-independent pixels.
+// The panel's rounded face. Sizes are device-independent pixels at the desktop's default text
+// size; a desktop with larger or smaller text scales them (and the panel) in proportion.
 namespace Typography {
+
+// The desktop text size at which the sizes are taken as given: Qt's own default, what a
+// desktop that says nothing gets.
+constexpr qreal referencePointSize = 9.0;
+// How far the desktop's size is followed, so that the panel stays usable and on screen.
+constexpr qreal minimumScale = 0.8;
+constexpr qreal maximumScale = 2.0;
+
+// The desktop's default text size in points.
+qreal desktopPointSize();
+// Overrides the desktop's size (0 to follow the desktop again); for pictures and tests.
+void setDesktopPointSize(qreal points);
+// desktopPointSize() / referencePointSize, clamped to the range above.
+qreal scale();
+// A length that grows with the text.
+int scaled(int length);
 
 enum class Weight { Regular, Semibold, Bold, Heavy };
 

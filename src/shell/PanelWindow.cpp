@@ -18,17 +18,24 @@ constexpr qint64 clickAfterAutoHideMs = 400;
 
 }
 
+namespace {
+
+Qt::WindowFlags flagsFor(PanelWindow::Mode mode)
+{
+    return mode == PanelWindow::Mode::Panel ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                            : Qt::Window;
+}
+
+}
+
 PanelWindow::PanelWindow(QWidget *content, Mode mode, QWidget *parent)
-    : QWidget(parent, mode == Mode::Panel ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                          : Qt::Window)
+    : QWidget(parent, flagsFor(mode))
     , m_content(content)
     , m_mode(mode)
 {
     setObjectName(QStringLiteral("pondlyPanel"));
     setWindowTitle(QStringLiteral("Pondly"));
     auto *layout = new QVBoxLayout(this);
-    const int margin = mode == Mode::Panel ? border : 0;
-    layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(content);
@@ -38,16 +45,38 @@ PanelWindow::PanelWindow(QWidget *content, Mode mode, QWidget *parent)
     m_deactivated.setSingleShot(true);
     m_deactivated.setInterval(150);
     connect(&m_deactivated, &QTimer::timeout, this, &PanelWindow::hideIfNotActive);
+    applyMode();
+}
+
+void PanelWindow::setMode(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    hide();
+    m_mode = mode;
+    m_deactivated.stop();
+    m_sinceAutoHide.invalidate();
+    setWindowFlags(flagsFor(mode));
+    applyMode();
+    adjustSize();
+}
+
+void PanelWindow::applyMode()
+{
+    const int margin = m_mode == Mode::Panel ? border : 0;
+    layout()->setContentsMargins(margin, margin, margin, margin);
 }
 
 void PanelWindow::showAt(const QRect &trayGeometry, const QPoint &pointer)
 {
+    if (m_mode == Mode::Window) {
+        present();
+        return;
+    }
     m_trayGeometry = trayGeometry;
     m_pointer = pointer;
-    if (m_mode == Mode::Panel) {
-        adjustSize();
-        place();
-    }
+    adjustSize();
+    place();
     show();
     raise();
     activateWindow();

@@ -18,6 +18,9 @@ public:
     PanelWindow(QWidget *content, Mode mode, QWidget *parent = nullptr);
 
     Mode mode() const { return m_mode; }
+    // Between panel and window as a tray host comes and goes; hides the window. The content
+    // stays, with all it holds.
+    void setMode(Mode mode);
     QWidget *content() const { return m_content; }
 
     // Opens against the tray icon's geometry, or the pointer when the geometry is empty.
@@ -37,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyMode();
     void place();
     void hideIfNotActive();
 

@@ -2,6 +2,7 @@
 
 #include "PanelWindow.h"
 #include "QuitPrompt.h"
+#include "TrayHostWatcher.h"
 #include "TrayItem.h"
 #include "UpdateDialog.h"
 #include "engine/Store.h"
@@ -16,22 +17,20 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
     , m_opener(options.opener ? std::move(options.opener) : std::make_unique<DesktopUrlOpener>())
     , m_clipboard(options.clipboard ? std::move(options.clipboard) : std::make_unique<DesktopClipboard>())
     , m_actions(updates, std::move(options.quit))
+    , m_trayHosts(options.trayHosts)
+    , m_panelPlaceable(options.panelPlaceable)
+    , m_trayAvailable(m_trayHosts ? m_trayHosts->isAvailable() : options.trayAvailable)
 {
     m_actions.setQuitGuard([this] { return mayQuit(); });
     auto *view = new PopoverView(m_store, m_actions, *m_opener);
     view->setClipboard(m_clipboard.get());
-    m_panel = std::make_unique<PanelWindow>(
-        view, options.trayAvailable ? PanelWindow::Mode::Panel : PanelWindow::Mode::Window);
+    m_panel = std::make_unique<PanelWindow>(view, panelMode());
     connect(view, &PopoverView::contentSizeChanged, m_panel.get(), &PanelWindow::fitContent);
 
-    if (options.trayAvailable) {
-        m_tray = new TrayItem(m_store, this);
-        connect(m_tray, &TrayItem::clicked, this, &PondlyApp::togglePanel);
-        connect(m_tray, &TrayItem::messageClicked, this, [this] {
-            if (m_announcedPage.isValid())
-                m_opener->openUrl(m_announcedPage);
-        });
-    }
+    if (m_trayAvailable)
+        makeTray();
+    if (m_trayHosts)
+        connect(m_trayHosts, &TrayHostWatcher::availableChanged, this, &PondlyApp::setTrayAvailable);
 
     connect(&m_updates, &UpdateController::userCheckStarted, this, [this] {
         dialog()->showChecking();
@@ -46,12 +45,56 @@ PondlyApp::~PondlyApp()
     delete m_dialog;
 }
 
-void PondlyApp::start()
+PanelWindow::Mode PondlyApp::panelMode() const
+{
+    return m_trayAvailable && m_panelPlaceable ? PanelWindow::Mode::Panel : PanelWindow::Mode::Window;
+}
+
+void PondlyApp::makeTray()
 {
     if (m_tray)
+        return;
+    // Qt settles the tray protocol with the first item it makes.
+    if (m_trayHosts)
+        m_trayHosts->commit();
+    m_tray = new TrayItem(m_store, this);
+    connect(m_tray, &TrayItem::clicked, this, &PondlyApp::togglePanel);
+    connect(m_tray, &TrayItem::historyRequested, this, &PondlyApp::showHistory);
+    connect(m_tray, &TrayItem::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });
+    connect(m_tray, &TrayItem::quitRequested, this, [this] { m_actions.quitApplication(); });
+    connect(m_tray, &TrayItem::messageClicked, this, [this] {
+        if (m_announcedPage.isValid())
+            m_opener->openUrl(m_announcedPage);
+    });
+}
+
+void PondlyApp::start()
+{
+    m_started = true;
+    if (m_trayAvailable)
         m_tray->show();
     else
         m_panel->present();
+}
+
+void PondlyApp::setTrayAvailable(bool available)
+{
+    if (available == m_trayAvailable)
+        return;
+    m_trayAvailable = available;
+    if (available) {
+        makeTray();
+        // The window closes; the item opens the same view, with whatever it holds.
+        m_panel->setMode(panelMode());
+        m_panel->hide();
+        if (m_started)
+            m_tray->show();
+    } else {
+        // The item stays, so that it comes back by itself when a host returns.
+        m_panel->setMode(panelMode());
+        if (m_started)
+            m_panel->present();
+    }
 }
 
 void PondlyApp::showPanel()
@@ -62,6 +105,14 @@ void PondlyApp::showPanel()
 void PondlyApp::togglePanel()
 {
     m_panel->toggleAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
+}
+
+void PondlyApp::showHistory()
+{
+    if (auto *view = qobject_cast<PopoverView *>(m_panel->content()))
+        view->openHistory();
+    if (!m_panel->isVisible())
+        m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
 }
 
 UpdateDialog *PondlyApp::dialog()
@@ -89,7 +140,7 @@ void PondlyApp::presentDialog()
 
 void PondlyApp::announceRelease(const UpdateFeed::Release &release)
 {
-    if (!m_tray)
+    if (!m_tray || !m_trayAvailable)
         return;
     m_announcedPage = release.url;
     m_tray->showMessage(tr("Pondly %1 is available").arg(release.version),

@@ -54,3 +54,8 @@ void ShellActions::quitApplication()
         return;
     m_quit();
 }
+
+bool ShellActions::updatesFromFeed() const
+{
+    return m_updates.isConfigured();
+}

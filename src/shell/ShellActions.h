@@ -33,6 +33,7 @@ public:
 
     void requestUpdateCheck() override;
     void quitApplication() override;
+    bool updatesFromFeed() const override;
 
     // Asked before leaving; false keeps the application running.
     using QuitGuard = std::function<bool()>;

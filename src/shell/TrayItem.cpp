@@ -3,12 +3,14 @@
 #include "StatusIcon.h"
 #include "engine/Store.h"
 
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 TrayItem::TrayItem(Store &store, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_tray(new QSystemTrayIcon(this))
+    , m_menu(std::make_unique<QMenu>())
 {
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(0);
@@ -16,16 +18,56 @@ TrayItem::TrayItem(Store &store, QObject *parent)
     connect(&m_store, &Store::aboutToChange, this, &TrayItem::scheduleRefresh);
     connect(&m_store, &Store::remainingChanged, this, &TrayItem::scheduleRefresh);
     connect(&m_store, &Store::saveStatusChanged, this, &TrayItem::scheduleRefresh);
+    connect(&m_store, &Store::bankChanged, this, &TrayItem::scheduleRefresh);
+    connect(&m_store, &Store::launchAtLoginChanged, this, &TrayItem::scheduleRefresh);
 
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             Q_EMIT clicked();
     });
     connect(m_tray, &QSystemTrayIcon::messageClicked, this, &TrayItem::messageClicked);
+    buildMenu();
     refresh();
 }
 
 TrayItem::~TrayItem() = default;
+
+void TrayItem::buildMenu()
+{
+    m_menu->setObjectName(QStringLiteral("trayMenu"));
+    QAction *open = m_menu->addAction(tr("Open Pondly"));
+    open->setObjectName(QStringLiteral("openAction"));
+    connect(open, &QAction::triggered, this, &TrayItem::clicked);
+
+    QAction *history = m_menu->addAction(tr("History"));
+    history->setObjectName(QStringLiteral("historyAction"));
+    connect(history, &QAction::triggered, this, &TrayItem::historyRequested);
+
+    m_launchAtLogin = m_menu->addAction(tr("Start at login"));
+    m_launchAtLogin->setObjectName(QStringLiteral("launchAtLoginAction"));
+    m_launchAtLogin->setCheckable(true);
+    connect(m_launchAtLogin, &QAction::triggered, this, [this] {
+        // The footer's switch: the Store may refuse, and the item then shows what it holds.
+        m_store.setLaunchAtLogin(!m_store.launchAtLogin());
+        m_launchAtLogin->setChecked(m_store.launchAtLogin());
+    });
+
+    QAction *updates = m_menu->addAction(tr("Check for updates…"));
+    updates->setObjectName(QStringLiteral("updatesAction"));
+    connect(updates, &QAction::triggered, this, &TrayItem::updateCheckRequested);
+
+    m_menu->addSeparator();
+    QAction *quit = m_menu->addAction(tr("Quit"));
+    quit->setObjectName(QStringLiteral("quitAction"));
+    connect(quit, &QAction::triggered, this, &TrayItem::quitRequested);
+
+    m_tray->setContextMenu(m_menu.get());
+}
+
+QString TrayItem::toolTip() const
+{
+    return m_tray->toolTip();
+}
 
 QRect TrayItem::geometry() const
 {
@@ -42,6 +84,15 @@ void TrayItem::showMessage(const QString &title, const QString &message)
     m_tray->showMessage(title, message, m_tray->icon());
 }
 
+TrayTooltip::Status TrayItem::tooltipStatus() const
+{
+    TrayTooltip::Status status;
+    status.questionsLeft = int(m_store.remaining().size());
+    status.savesFailing = m_store.savesFailing();
+    status.noQuestions = m_store.bankEmpty();
+    return status;
+}
+
 void TrayItem::scheduleRefresh()
 {
     m_refresh.start();
@@ -49,6 +100,10 @@ void TrayItem::scheduleRefresh()
 
 void TrayItem::refresh()
 {
+    m_launchAtLogin->setChecked(m_store.launchAtLogin());
+    const QString toolTip = TrayTooltip::text(tooltipStatus());
+    if (toolTip != m_tray->toolTip())
+        m_tray->setToolTip(toolTip);
     const QString text = m_store.statusText();
     const bool warning = m_store.savesFailing();
     if (text == m_text && warning == m_warning && !m_tray->icon().isNull())
@@ -56,5 +111,4 @@ void TrayItem::refresh()
     m_text = text;
     m_warning = warning;
     m_tray->setIcon(StatusIcon::icon(text, warning));
-    m_tray->setToolTip(text);
 }

@@ -1,6 +1,8 @@
 #include "PanelWindow.h"
+#include "PlatformChoice.h"
 #include "PondlyApp.h"
 #include "SingleInstance.h"
+#include "TrayHostWatcher.h"
 #include "UpdateController.h"
 #include "RealMachine.h"
 #include "engine/Store.h"
@@ -9,12 +11,12 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -96,7 +98,18 @@ int main(int argc, char **argv)
         }
     }
 
-    QApplication app(argc, argv);
+    // An argument rather than the environment, so that programs we open do not inherit it.
+    std::vector<char *> arguments(argv, argv + argc);
+    const QByteArray platform = PlatformChoice::platform(PlatformChoice::fromEnvironment(argc, argv));
+    QByteArray platformOption("-platform");
+    QByteArray platformName = platform;
+    if (!platform.isEmpty()) {
+        arguments.push_back(platformOption.data());
+        arguments.push_back(platformName.data());
+    }
+    arguments.push_back(nullptr);
+    int appArgc = int(arguments.size()) - 1;
+    QApplication app(appArgc, arguments.data());
     const Translations translations;
     QGuiApplication::setDesktopFileName(QStringLiteral("org.pondly.Pondly"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -134,7 +147,12 @@ int main(int argc, char **argv)
     Store::setShared(store);
     automation.attach(store);
 
-    PondlyApp pondly(store, updates, {QSystemTrayIcon::isSystemTrayAvailable(), nullptr, nullptr, nullptr});
+    // Watched for the whole session: a tray host that comes late still gets the item.
+    TrayHostWatcher trayHosts;
+    PondlyApp::Options options;
+    options.trayHosts = &trayHosts;
+    options.panelPlaceable = PlatformChoice::canPlacePanel(QGuiApplication::platformName());
+    PondlyApp pondly(store, updates, std::move(options));
     QObject::connect(&instance, &SingleInstance::showRequested, &pondly, &PondlyApp::showPanel);
     pondly.start();
     if (benchFirstPaint) {

@@ -81,7 +81,7 @@ void TestScreenshotsL10n::screens()
         f.settle();
         QCoreApplication::processEvents();
         const QImage image = f.window->grab().toImage();
-        QCOMPARE(image.width(), PopoverView::panelWidth);
+        QCOMPARE(image.width(), PopoverView::panelWidth());
         QVERIFY(image.save(prefix + QLatin1String(name)));
     };
 

@@ -314,7 +314,7 @@ void TestTranslations::historyCards()
     auto *list = f.find<QListView>("historyList");
     QVERIFY(list);
     QCOMPARE(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
-             QStringLiteral("Philosophie: Who was Hypatia? A scholar."));
+             QStringLiteral("Philosophie, 6. März 2025: Who was Hypatia? – A scholar."));
     QCOMPARE(f.store->history().constFirst().subject, QStringLiteral("philosophy"));
 }
 

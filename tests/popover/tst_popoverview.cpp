@@ -5,11 +5,13 @@
 #include "popover/AnswerEditor.h"
 #include "popover/CapsuleButton.h"
 #include "popover/DateText.h"
+#include "popover/FooterRow.h"
 #include "popover/HistoryModel.h"
 #include "popover/HistoryScreen.h"
 #include "popover/PlainButton.h"
 #include "popover/ProgressMarks.h"
 #include "popover/QuestionCard.h"
+#include "popover/Typography.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -54,6 +57,9 @@ private Q_SLOTS:
     void historyShowsNewRecordWhileOpen();
     void footerHistoryButton();
     void footerActions();
+    void keyboardWalk();
+    void desktopTextSize_data();
+    void desktopTextSize();
     void launchAtLoginCheckbox_data();
     void launchAtLoginCheckbox();
     void marksAndTallyAfterExtraQuestion();
@@ -650,7 +656,12 @@ void TestPopoverView::footerActions()
     auto *updates = f.find<PlainButton>("updatesButton");
     auto *quit = f.find<PlainButton>("quitButton");
     QCOMPARE(updates->text(), QStringLiteral("Updates"));
-    QCOMPARE(updates->toolTip(), QStringLiteral("Check for updates — they also install themselves automatically"));
+    // Nothing installs itself: the tooltip names where a new version comes from.
+    QCOMPARE(updates->toolTip(), QStringLiteral("Check for updates — they come from your package manager"));
+    FooterRow withFeed;
+    withFeed.setUpdatesFromFeed(true);
+    QCOMPARE(withFeed.findChild<PlainButton *>(QStringLiteral("updatesButton"))->toolTip(),
+             QStringLiteral("Check for updates — a new version is offered on its release page; nothing installs itself"));
     QCOMPARE(quit->text(), QStringLiteral("Quit"));
     QVERIFY(quit->toolTip().isEmpty());
     QVERIFY(f.find("launchAtLoginCheckBox")->toolTip().isEmpty());
@@ -661,6 +672,93 @@ void TestPopoverView::footerActions()
     click(f, quit);
     QCOMPARE(f.actions.quits, 1);
     QCOMPARE(f.actions.updateChecks, 1);
+}
+
+// Tab walks the controls in reading order, Shift+Tab back; Space and Return press; a toggle
+// from outside a click (a screen reader's) asks like a click.
+void TestPopoverView::keyboardWalk()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    f.writeState({record(QStringLiteral("biology:1"), QStringLiteral("What is a gene?"), QStringLiteral("DNA"), 1000)});
+    QVERIFY(f.start());
+    f.settle();
+    QTRY_VERIFY(f.find("answerEditor")->hasFocus());
+    type(f, QStringLiteral("x"));
+    const QStringList reading{QStringLiteral("answerEditor"), QStringLiteral("skipButton"), QStringLiteral("answerButton"),
+                              QStringLiteral("launchAtLoginCheckBox"), QStringLiteral("historyButton"),
+                              QStringLiteral("updatesButton"), QStringLiteral("quitButton"), QStringLiteral("backButton"),
+                              QStringLiteral("answerEditor")};
+    QStringList walked{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < reading.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(walked, reading);
+    QStringList back{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < reading.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        back.append(QApplication::focusWidget()->objectName());
+    }
+    std::reverse(back.begin(), back.end());
+    QCOMPARE(back, reading);
+
+    auto *history = f.find<PlainButton>("historyButton");
+    history->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(history, Qt::Key_Return);
+    QTRY_COMPARE(f.view->screen(), Screen::History);
+    QTest::keyClick(history, Qt::Key_Space);
+    QTRY_COMPARE(f.view->screen(), Screen::Question);
+
+    auto *box = f.find<QAbstractButton>("launchAtLoginCheckBox");
+    box->toggle();
+    QTRY_VERIFY(f.store->launchAtLogin());
+    QTRY_VERIFY(box->isChecked());
+    f.loginItems->registerSucceeds = false;
+    f.store->setLaunchAtLogin(false);
+    QTRY_VERIFY(!box->isChecked());
+    box->toggle();
+    // Refused by the system: the box shows what it reports.
+    QTRY_COMPARE(f.loginItems->requests.count(QStringLiteral("register")), 2);
+    QTRY_VERIFY(!box->isChecked());
+    QVERIFY(!f.store->launchAtLogin());
+}
+
+void TestPopoverView::desktopTextSize_data()
+{
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("editorText");
+    QTest::newRow("default 9 pt") << 9.0 << 380 << 13;
+    QTest::newRow("14 pt") << 14.0 << 591 << 20;
+    QTest::newRow("16 pt") << 16.0 << 676 << 23;
+    // Far ends: followed only so far, so the panel stays usable and on screen.
+    QTest::newRow("6 pt") << 6.0 << 304 << 10;
+    QTest::newRow("30 pt") << 30.0 << 760 << 26;
+}
+
+void TestPopoverView::desktopTextSize()
+{
+    QFETCH(qreal, points);
+    QFETCH(int, width);
+    QFETCH(int, editorText);
+    Typography::setDesktopPointSize(points);
+    auto restore = qScopeGuard([] { Typography::setDesktopPointSize(0); });
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    f.settle();
+    QCOMPARE(f.view->width(), width);
+    QCOMPARE(f.find("answerEditor")->font().pixelSize(), editorText);
+    // Every control still fits its text and the panel fits a small laptop screen.
+    for (const char *name : {"answerButton", "skipButton", "launchAtLoginCheckBox", "quitButton"}) {
+        QWidget *w = f.find(name);
+        QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(), name);
+    }
+    QVERIFY2(f.window->height() <= 760, qPrintable(QString::number(f.window->height())));
+    type(f, QStringLiteral("one"));
+    click(f, f.find("answerButton"));
+    QTRY_COMPARE(f.store->history().size(), 1);
 }
 
 void TestPopoverView::launchAtLoginCheckbox_data()
@@ -760,8 +858,8 @@ void TestPopoverView::panelFollowsContentHeight()
                                                            "explanations offered since Gibbon do historians still take "
                                                            "seriously today, and why?")});
     QVERIFY(f.start());
-    QCOMPARE(f.view->width(), PopoverView::panelWidth);
-    QCOMPARE(f.window->width(), PopoverView::panelWidth);
+    QCOMPARE(f.view->width(), PopoverView::panelWidth());
+    QCOMPARE(f.window->width(), PopoverView::panelWidth());
     QSignalSpy resized(f.view, &PopoverView::contentSizeChanged);
     const int shortHeight = f.window->height();
     QCOMPARE(shortHeight, f.view->sizeHint().height());

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void saveFailingNotice();
     void stateKeptNotice();
     void noQuestions();
+    void largeDesktopText();
 
 private:
     static void writeBank(PanelFixture &f);
@@ -48,6 +49,23 @@ void TestScreenshots::initTestCase()
     qDebug("rounded face: %s", qPrintable(Typography::family()));
 }
 
+// The question screen with 16 pt desktop text: everything grows in proportion.
+void TestScreenshots::largeDesktopText()
+{
+    Typography::setDesktopPointSize(16);
+    const QFont appFont = QApplication::font();
+    QApplication::setFont(Typography::rounded(13));
+    {
+        PanelFixture f;
+        writeBank(f);
+        QVERIFY(f.start());
+        QTest::keyClicks(f.find("answerEditor"), QStringLiteral("They turn food into energy"));
+        save(f, QStringLiteral("09-question-16pt.png"));
+    }
+    Typography::setDesktopPointSize(0);
+    QApplication::setFont(appFont);
+}
+
 void TestScreenshots::writeBank(PanelFixture &f)
 {
     f.writeBank(QStringLiteral("biology"), {QStringLiteral("What do mitochondria do in a cell?"),
@@ -63,7 +81,7 @@ void TestScreenshots::save(PanelFixture &f, const QString &name)
     f.settle();
     QCoreApplication::processEvents();
     const QImage image = f.window->grab().toImage();
-    QCOMPARE(image.width(), PopoverView::panelWidth);
+    QCOMPARE(image.width(), PopoverView::panelWidth());
     QVERIFY(image.save(m_dir + QLatin1String("/popover-") + name));
 }
 

@@ -1,7 +1,7 @@
 # Tests of the application shell (entry, tray item, panel, single instance, updates, packaging).
 set(_here ${CMAKE_CURRENT_LIST_DIR})
 
-foreach(t panelplacement updatefeed updatecontroller trayitem singleinstance)
+foreach(t panelplacement updatefeed updatecontroller trayitem traytooltip platformchoice singleinstance)
   pondly_add_test(shell_${t} SOURCES ${_here}/tst_${t}.cpp LIBS pondly_shell)
   target_include_directories(shell_${t} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endforeach()
@@ -26,3 +26,24 @@ pondly_add_test(shell_handoff_e2e SNAPSHOT SOURCES ${_here}/tst_handoff_e2e.cpp 
 target_include_directories(shell_handoff_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(shell_handoff_e2e PRIVATE PONDLY_CHAT_URL="${PONDLY_CHAT_URL}")
 add_dependencies(shell_handoff_e2e pondly pondlyctl)
+
+# The tray item with real hosts: the real app, a StatusNotifierWatcher of the test's own on a
+# private bus, and trayer on an X server of its own (its tray would reach other tests' apps).
+add_executable(shell_trayhosts ${_here}/tst_trayhosts.cpp)
+target_link_libraries(shell_trayhosts PRIVATE Qt6::Gui Qt6::DBus Qt6::Test pondly_warnings)
+target_compile_definitions(shell_trayhosts PRIVATE PONDLY_BUILD_DIR="${PROJECT_BINARY_DIR}")
+set_target_properties(shell_trayhosts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(shell_trayhosts pondly)
+set(_own_x xvfb-run -a -s "-screen 0 1280x800x24")
+add_test(NAME shell_trayhosts
+  COMMAND ${_own_x} $<TARGET_FILE:shell_trayhosts> statusNotifierComesAndGoes xembedTrayComesAndGoes)
+add_test(NAME shell_tray_menu_screenshot COMMAND ${_own_x} $<TARGET_FILE:shell_trayhosts> trayMenuScreenshot)
+set_tests_properties(shell_trayhosts shell_tray_menu_screenshot PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300)
+set_tests_properties(shell_tray_menu_screenshot PROPERTIES LABELS screenshots)
+
+# The panel through AT-SPI, as a screen reader reads and drives it; the system's python,
+# which has pyatspi. Its own X server and bus, with the accessibility bus on it.
+add_test(NAME shell_screenreader
+  COMMAND ${_own_x} dbus-run-session -- /usr/bin/python3 ${_here}/atspi_screenreader.py ${PROJECT_BINARY_DIR})
+set_tests_properties(shell_screenreader PROPERTIES TIMEOUT 300)

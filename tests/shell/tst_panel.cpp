@@ -3,6 +3,7 @@
 #include "shell/TrayItem.h"
 #include "shell/UpdateDialog.h"
 #include "engine/Store.h"
+#include "popover/PopoverView.h"
 #include "engine/XdgAutostartService.h"
 #include "support/TestSupport.h"
 
@@ -32,6 +33,9 @@ private Q_SLOTS:
     void quitLeavesAtOnce();
     void quitWithUnsavedAnswersAsks_data();
     void quitWithUnsavedAnswersAsks();
+    void trayComesAndGoes();
+    void trayMenuReachesThePanel();
+    void unplaceablePanelIsACentredWindow();
     void halfTypedAnswerSurvivesClosing();
     void panelFollowsTheContentHeight();
     void startAtLoginWritesTheAutostartEntry();
@@ -74,8 +78,12 @@ struct Harness
         fixture.writeBank(QStringLiteral("history"), {QStringLiteral("Who built Hadrian's Wall?")});
         fixture.writeBank(QStringLiteral("physics"), {QStringLiteral("Why is the sky blue?")});
         store = std::make_unique<Store>(env);
-        app = std::make_unique<PondlyApp>(*store, updates,
-                                          PondlyApp::Options{tray, std::unique_ptr<UrlOpener>(opener), [this] { ++quits; }, std::unique_ptr<Clipboard>(clipboard)});
+        PondlyApp::Options options;
+        options.trayAvailable = tray;
+        options.opener = std::unique_ptr<UrlOpener>(opener);
+        options.quit = [this] { ++quits; };
+        options.clipboard = std::unique_ptr<Clipboard>(clipboard);
+        app = std::make_unique<PondlyApp>(*store, updates, std::move(options));
     }
 };
 
@@ -255,6 +263,93 @@ void tst_Panel::quitWithUnsavedAnswersAsks()
     QCOMPARE(asked, 1);
     QCOMPARE(h.quits, quits + 1);
     QVERIFY(!h.store->hasUnsavedChanges());
+}
+
+// A tray host that appears and vanishes several times: the window and the item take turns,
+// and the one view keeps what was typed.
+void tst_Panel::trayComesAndGoes()
+{
+    Harness h(false);
+    PanelWindow *panel = h.app->panel();
+    h.app->start();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    auto *editor = panel->findChild<QPlainTextEdit *>();
+    QVERIFY(editor);
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("Prot"));
+
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        h.app->setTrayAvailable(true);
+        QVERIFY(h.app->trayItem());
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(panel->mode(), PanelWindow::Mode::Panel);
+        QVERIFY(panel->windowFlags() & Qt::FramelessWindowHint);
+        Q_EMIT h.app->trayItem()->clicked();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCOMPARE(panel->findChild<QPlainTextEdit *>(), editor);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("Prot"));
+
+        h.app->setTrayAvailable(false);
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCOMPARE(panel->mode(), PanelWindow::Mode::Window);
+        QVERIFY(!(panel->windowFlags() & Qt::FramelessWindowHint));
+        QCOMPARE(panel->windowTitle(), QStringLiteral("Pondly"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("Prot"));
+    }
+    QCOMPARE(h.store->history().size(), 0);
+}
+
+void tst_Panel::trayMenuReachesThePanel()
+{
+    Harness h;
+    h.store->submitAnswer(QStringLiteral("Proteins"));
+    h.app->start();
+    PanelWindow *panel = h.app->panel();
+    auto *view = qobject_cast<PopoverView *>(panel->content());
+    QVERIFY(view);
+
+    Q_EMIT h.app->trayItem()->historyRequested();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QTRY_COMPARE(view->screen(), PopoverView::Screen::History);
+    // Asked again while open: it stays, on the history.
+    Q_EMIT h.app->trayItem()->historyRequested();
+    QVERIFY(panel->isVisible());
+    QTRY_COMPARE(view->screen(), PopoverView::Screen::History);
+
+    // Quit from the menu goes the footer's way.
+    Q_EMIT h.app->trayItem()->quitRequested();
+    QCOMPARE(h.quits, 1);
+}
+
+// Wayland without XWayland: a frameless panel cannot be placed, so the tray item opens an
+// ordinary window in the middle of the screen.
+void tst_Panel::unplaceablePanelIsACentredWindow()
+{
+    StoreFixture fixture;
+    fixture.clock->now = march7Noon;
+    fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?")});
+    Store store(fixture.environment());
+    UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
+    PondlyApp::Options options;
+    options.trayAvailable = true;
+    options.opener = std::make_unique<FakeOpener>();
+    options.quit = [] {};
+    options.panelPlaceable = false;
+    PondlyApp app(store, updates, std::move(options));
+    app.start();
+    PanelWindow *panel = app.panel();
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(panel->mode(), PanelWindow::Mode::Window);
+    QVERIFY(!(panel->windowFlags() & Qt::FramelessWindowHint));
+
+    Q_EMIT app.trayItem()->clicked();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QCOMPARE(panel->windowTitle(), QStringLiteral("Pondly"));
+    const QPoint centre = panel->screen()->availableGeometry().center();
+    // Within the window frame's size of the middle.
+    QVERIFY2((panel->frameGeometry().center() - centre).manhattanLength() <= 40, "the window is not centred");
+    Q_EMIT app.trayItem()->clicked();
+    QVERIFY(!panel->isVisible());
 }
 
 void tst_Panel::halfTypedAnswerSurvivesClosing()

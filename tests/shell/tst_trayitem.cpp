@@ -3,7 +3,9 @@
 #include "engine/Store.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void followsTheStore();
     void emptyDayShowsCheckMark();
     void badgeWhileSavesFail();
+    void menu();
     void image_data();
     void image();
     void iconIsCrispOnHiDpi();
@@ -56,24 +59,24 @@ void tst_TrayItem::followsTheStore()
     Day day;
     TrayItem tray(*day.store);
     QCOMPARE(tray.text(), QStringLiteral("???"));
-    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("???"));
+    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Pondly — 3 questions left today"));
     QVERIFY(!tray.trayIcon()->icon().isNull());
     const QImage threeMarks = tray.trayIcon()->icon().pixmap(QSize(22, 22)).toImage();
 
     QVERIFY(day.store->submitAnswer(QStringLiteral("Proteins")).isValid());
     QTRY_COMPARE(tray.text(), QStringLiteral("??"));
-    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("??"));
+    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Pondly — 2 questions left today"));
     QVERIFY(tray.trayIcon()->icon().pixmap(QSize(22, 22)).toImage() != threeMarks);
 
     day.store->submitAnswer(QStringLiteral("Romans"));
     day.store->submitAnswer(QStringLiteral("Scattering"));
     QTRY_COMPARE(tray.text(), QStringLiteral("✓"));
-    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("✓"));
+    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Pondly — done for today"));
 
     // One more question brings one mark back.
     day.store->askAnother();
     QTRY_COMPARE(tray.text(), QStringLiteral("?"));
-    QCOMPARE(tray.trayIcon()->toolTip(), day.store->statusText());
+    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Pondly — 1 question left today"));
 }
 
 void tst_TrayItem::emptyDayShowsCheckMark()
@@ -104,6 +107,46 @@ void tst_TrayItem::badgeWhileSavesFail()
     QVERIFY(QDir(state).removeRecursively());
     day.store->skipQuestion();
     QTRY_VERIFY(!tray.showsWarning());
+}
+
+void tst_TrayItem::menu()
+{
+    Day day;
+    TrayItem tray(*day.store);
+    QCOMPARE(tray.trayIcon()->contextMenu(), tray.menu());
+    QStringList labels;
+    for (QAction *action : tray.menu()->actions())
+        labels.append(action->isSeparator() ? QStringLiteral("—") : action->text());
+    QCOMPARE(labels, (QStringList{QStringLiteral("Open Pondly"), QStringLiteral("History"), QStringLiteral("Start at login"),
+                                  QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
+
+    // The checkbox follows the Store, also when the change comes from elsewhere (the footer).
+    auto *launch = tray.menu()->findChild<QAction *>(QStringLiteral("launchAtLoginAction"));
+    QVERIFY(launch->isCheckable());
+    QVERIFY(!launch->isChecked());
+    launch->trigger();
+    QVERIFY(day.store->launchAtLogin());
+    QVERIFY(launch->isChecked());
+    day.store->setLaunchAtLogin(false);
+    QTRY_VERIFY(!launch->isChecked());
+
+    // A refused registration leaves it showing what the system reports.
+    day.fixture.loginItems->registerSucceeds = false;
+    launch->trigger();
+    QVERIFY(!day.store->launchAtLogin());
+    QVERIFY(!launch->isChecked());
+
+    struct Case
+    {
+        const char *action;
+        void (TrayItem::*signal)();
+    };
+    for (const Case &c : {Case{"openAction", &TrayItem::clicked}, Case{"historyAction", &TrayItem::historyRequested},
+                          Case{"updatesAction", &TrayItem::updateCheckRequested}, Case{"quitAction", &TrayItem::quitRequested}}) {
+        QSignalSpy spy(&tray, c.signal);
+        tray.menu()->findChild<QAction *>(QLatin1String(c.action))->trigger();
+        QVERIFY2(spy.count() == 1, c.action);
+    }
 }
 
 void tst_TrayItem::image_data()

@@ -1,0 +1,119 @@
+#include "TrayHostWatcher.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusServiceWatcher>
+#include <QGuiApplication>
+#include <QScreen>
+#include <qpa/qplatformnativeinterface.h>
+
+namespace {
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+bool isXcb()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+}
+
+TrayHostWatcher::TrayHostWatcher(QDBusConnection bus, QObject *parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+{
+    if (m_bus.isConnected()) {
+        m_watcher = new QDBusServiceWatcher(watcherService, m_bus,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
+            checkStatusNotifier();
+            update();
+        });
+        // A watcher often starts before its host (a desktop's daemon before its panel).
+        m_bus.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"),
+                      this, SLOT(hostRegistered()));
+    }
+    if (isXcb()) {
+        // The signal Qt's own XEmbed tray code listens to; it comes when a tray takes the
+        // selection and when its window goes.
+        if (QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface())
+            connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(systemTrayWindowChanged(QScreen*)));
+    }
+    checkStatusNotifier();
+    checkXEmbed();
+    m_available = isAvailable();
+}
+
+TrayHostWatcher::~TrayHostWatcher() = default;
+
+bool TrayHostWatcher::isAvailable() const
+{
+    switch (m_protocol) {
+    case Protocol::StatusNotifier:
+        return m_statusNotifier;
+    case Protocol::XEmbed:
+        return m_xembed;
+    case Protocol::Any:
+        break;
+    }
+    return m_statusNotifier || m_xembed;
+}
+
+void TrayHostWatcher::commit()
+{
+    if (m_protocol != Protocol::Any)
+        return;
+    // The same question Qt asks when it makes its first tray item.
+    checkStatusNotifier();
+    m_protocol = m_statusNotifier ? Protocol::StatusNotifier : Protocol::XEmbed;
+    update();
+}
+
+void TrayHostWatcher::systemTrayWindowChanged(QScreen *)
+{
+    checkXEmbed();
+    update();
+}
+
+void TrayHostWatcher::hostRegistered()
+{
+    checkStatusNotifier();
+    update();
+}
+
+void TrayHostWatcher::checkStatusNotifier()
+{
+    m_statusNotifier = false;
+    if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(watcherService))
+        return;
+    // Bounded: a watcher that hangs must not stall the panel.
+    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get.setArguments({watcherService, QStringLiteral("IsStatusNotifierHostRegistered")});
+    const QDBusMessage reply = m_bus.call(get, QDBus::Block, 2000);
+    m_statusNotifier = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+void TrayHostWatcher::checkXEmbed()
+{
+    m_xembed = false;
+    if (!isXcb())
+        return;
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (native && screen)
+        m_xembed = native->nativeResourceForScreen(QByteArrayLiteral("traywindow"), screen) != nullptr;
+}
+
+void TrayHostWatcher::update()
+{
+    const bool available = isAvailable();
+    if (available == m_available)
+        return;
+    m_available = available;
+    Q_EMIT availableChanged(available);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+class QDBusServiceWatcher;
+class QScreen;
+
+// Whether a tray host is there to show the tray item, watched for the whole session without
+// polling: a StatusNotifierWatcher with a host on the session bus, or on X11 an XEmbed tray
+// (the selection owner the xcb platform reports). A host may come late, go and come back.
+//
+// Qt picks a tray item's protocol once per process, when the first item is made: the D-Bus
+// one when a StatusNotifier host is there at that moment, else XEmbed on X11. From then on
+// only that protocol can show the item, so commit() narrows the watch to it.
+class TrayHostWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Protocol { Any, StatusNotifier, XEmbed };
+
+    explicit TrayHostWatcher(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
+    ~TrayHostWatcher() override;
+
+    bool statusNotifierHost() const { return m_statusNotifier; }
+    bool xembedTray() const { return m_xembed; }
+    // A host that can show our item is there.
+    bool isAvailable() const;
+
+    // Call right before the first tray item is made; fixes the protocol Qt will use.
+    void commit();
+    Protocol protocol() const { return m_protocol; }
+
+Q_SIGNALS:
+    void availableChanged(bool available);
+
+private Q_SLOTS:
+    void systemTrayWindowChanged(QScreen *screen);
+    void hostRegistered();
+
+private:
+    void checkStatusNotifier();
+    void checkXEmbed();
+    void update();
+
+    QDBusConnection m_bus;
+    QDBusServiceWatcher *m_watcher = nullptr;
+    bool m_statusNotifier = false;
+    bool m_xembed = false;
+    bool m_available = false;
+    Protocol m_protocol = Protocol::Any;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// What the tray item's tooltip says: the label's meaning in words, and what is wrong when
+// something is.
+namespace TrayTooltip {
+
+struct Status
+{
+    int questionsLeft = 0;   // open questions of today
+    bool savesFailing = false;
+    bool noQuestions = false; // no question bank was found: the day cannot have questions
+};
+
+QString text(const Status &status);
+
+}
