@@ -73,7 +73,6 @@ BankErrorCard::BankErrorCard(QWidget *parent)
     column->addWidget(m_title);
     column->addWidget(m_lookedIn);
     column->addWidget(m_folders);
-    column->setSpacing(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
