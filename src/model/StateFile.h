@@ -23,8 +23,11 @@ public:
     QString stateFilePath() const;
     QString dataFolder() const { return m_dataFolder; }
 
+    // The file's path, without touching the disk.
+    QString path() const;
+
     std::optional<State> read();
-    // error, when given, gets the path and the reason of a failed write.
+    // error, when given, receives the reason of a failure in a few words.
     bool write(const State &state, QString *error = nullptr);
 
     // The file as it is, for a reader beside the app (pondlyctl export): nothing is created,
