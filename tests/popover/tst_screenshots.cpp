@@ -348,6 +348,8 @@ void TestScreenshots::reminderSetting()
     f.view->showReminderSettings();
     save(f, QStringLiteral("15-reminder.png"));
     f.view->setReminder(nullptr);
+}
+
 void TestScreenshots::browserFailedNotice()
 {
     PanelFixture f;
