@@ -281,8 +281,8 @@ void Store::onSaveFinished(bool ok, const QString &error)
 bool Store::flushSaves(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    // A failed save is tried once more: the disk may be back.
-    if (m_inFlightSerial == 0 && m_savesFailing)
+    // A failed save is tried once more, when there is time to wait for it: the disk may be back.
+    if (timeoutMs > 0 && m_inFlightSerial == 0 && m_savesFailing)
         submitSave();
     while (m_inFlightSerial != 0) {
         const std::optional<StateWriter::Result> result = m_writer->take(int(deadline.remainingTime()));
