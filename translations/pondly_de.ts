@@ -488,6 +488,10 @@
         <source>Quit</source>
         <translation>Beenden</translation>
     </message>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Erinnere mich um …</translation>
+    </message>
 </context>
 <context>
     <name>TrayTooltip</name>

@@ -488,6 +488,10 @@
         <source>Quit</source>
         <translation>Quitter</translation>
     </message>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Me le rappeler à…</translation>
+    </message>
 </context>
 <context>
     <name>TrayTooltip</name>

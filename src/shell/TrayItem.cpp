@@ -52,6 +52,10 @@ void TrayItem::buildMenu()
         m_launchAtLogin->setChecked(m_store.launchAtLogin());
     });
 
+    QAction *reminder = m_menu->addAction(tr("Remind me at…"));
+    reminder->setObjectName(QStringLiteral("reminderAction"));
+    connect(reminder, &QAction::triggered, this, &TrayItem::reminderSettingsRequested);
+
     QAction *updates = m_menu->addAction(tr("Check for updates…"));
     updates->setObjectName(QStringLiteral("updatesAction"));
     connect(updates, &QAction::triggered, this, &TrayItem::updateCheckRequested);

@@ -39,6 +39,7 @@ public:
 Q_SIGNALS:
     void clicked();
     void historyRequested();
+    void reminderSettingsRequested();
     void updateCheckRequested();
     void quitRequested();
     void messageClicked();

@@ -316,6 +316,14 @@ void tst_Panel::trayMenuReachesThePanel()
     QVERIFY(panel->isVisible());
     QTRY_COMPARE(view->screen(), PopoverView::Screen::History);
 
+    // "Remind me at…" opens the panel's reminder setting.
+    h.app->enableReminder(h.fixture.dir.path() + QLatin1String("/settings.ini"),
+                          QDBusConnection(QStringLiteral("no bus")));
+    panel->hide();
+    Q_EMIT h.app->trayItem()->reminderSettingsRequested();
+    QTRY_VERIFY(panel->isVisible());
+    QTRY_VERIFY(view->reminderSettingsShown());
+
     // Quit from the menu goes the footer's way.
     Q_EMIT h.app->trayItem()->quitRequested();
     QCOMPARE(h.quits, 1);
