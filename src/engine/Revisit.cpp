@@ -6,11 +6,12 @@
 
 namespace Revisit {
 
-int waitDays(const QList<Verdict> &verdicts)
+namespace {
+
+// The wait after an answer whose verdict is last, the end of a run of rightRun "right"s.
+int waitDaysAfter(Verdict last, int rightRun)
 {
-    if (verdicts.isEmpty())
-        return unjudgedDays;
-    switch (verdicts.last()) {
+    switch (last) {
     case Verdict::Missed:
         return missedDays;
     case Verdict::Partly:
@@ -21,12 +22,24 @@ int waitDays(const QList<Verdict> &verdicts)
         break;
     }
     int days = rightDays;
-    for (qsizetype i = verdicts.size() - 2; i >= 0 && verdicts.at(i) == Verdict::Right; --i) {
+    for (int i = 1; i < rightRun; ++i) {
         days *= 2;
         if (days >= longestDays)
             return longestDays;
     }
     return std::min(days, longestDays);
+}
+
+}
+
+int waitDays(const QList<Verdict> &verdicts)
+{
+    if (verdicts.isEmpty())
+        return unjudgedDays;
+    int run = 0;
+    for (qsizetype i = verdicts.size() - 1; i >= 0 && verdicts.at(i) == Verdict::Right; --i)
+        ++run;
+    return waitDaysAfter(verdicts.last(), run);
 }
 
 QDate localDay(double referenceSeconds, const QTimeZone &zone)
@@ -37,9 +50,12 @@ QDate localDay(double referenceSeconds, const QTimeZone &zone)
 std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Question> &todayQuestions,
                                const QList<Question> &bank, const QDate &today, const QTimeZone &zone)
 {
+    // Only what the wait needs, so a long history costs no list per question.
     struct Seen
     {
-        QList<Verdict> verdicts;
+        bool answered = false;
+        Verdict lastVerdict = Verdict::None;
+        int rightRun = 0;
         double first = 0;
         double last = 0;
         qsizetype lastIndex = 0;
@@ -54,9 +70,11 @@ std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Q
         if (inToday.contains(r.id))
             continue;
         Seen &s = byId[r.id];
-        if (s.verdicts.isEmpty())
+        if (!s.answered)
             s.first = r.date;
-        s.verdicts.append(r.verdict);
+        s.answered = true;
+        s.lastVerdict = r.verdict;
+        s.rightRun = r.verdict == Verdict::Right ? s.rightRun + 1 : 0;
         s.last = r.date;
         s.lastIndex = i;
     }
@@ -66,7 +84,7 @@ std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Q
     int bestOverdue = 0;
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
         const Seen &s = it.value();
-        const QDate dueDay = localDay(s.last, zone).addDays(waitDays(s.verdicts));
+        const QDate dueDay = localDay(s.last, zone).addDays(waitDaysAfter(s.lastVerdict, s.rightRun));
         if (!dueDay.isValid() || dueDay > today)
             continue;
         const int overdue = int(dueDay.daysTo(today));

@@ -404,7 +404,12 @@ std::optional<qsizetype> Store::recordAwaitingVerdict() const
 std::optional<Revisit::Due> Store::dueRevisit() const
 {
     const QDate today = QDate::fromString(dayKeyFor(m_env.clock->nowMSecsSinceEpoch()), Qt::ISODate);
-    return Revisit::mostOverdue(m_history, m_today, m_bank, today);
+    DueCache &c = m_dueCache;
+    if (!c.valid || c.historyRevision != m_historyRevision || c.day != today || c.today != m_today) {
+        c.due = Revisit::mostOverdue(m_history, m_today, m_bank, today);
+        c = DueCache{true, m_historyRevision, today, m_today, std::move(c.due)};
+    }
+    return c.due;
 }
 
 void Store::revisitOne()

@@ -183,6 +183,17 @@ private:
     quint64 m_savedSerial = 0;    // the newest change on disk
     std::vector<SavedCallback> m_whenSaved;
     quint64 m_historyRevision = 0;
+    // dueRevisit() goes through the whole history; its answer holds until the history, the
+    // day or today's questions change.
+    struct DueCache
+    {
+        bool valid = false;
+        quint64 historyRevision = 0;
+        QDate day;
+        QList<Question> today;
+        std::optional<Revisit::Due> due;
+    };
+    mutable DueCache m_dueCache;
 
     bool m_savesFailing = false;
     QString m_saveFailureReason;
