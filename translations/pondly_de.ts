@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BankErrorCard</name>
+    <message>
+        <source>Pondly can&apos;t find its questions</source>
+        <translation>Pondly findet seine Fragen nicht</translation>
+    </message>
+    <message>
+        <source>Looked in:</source>
+        <translation>Gesucht in:</translation>
+    </message>
+</context>
+<context>
     <name>DateText</name>
     <message>
         <source>%1, %2</source>
@@ -190,6 +201,29 @@
         <source>Now</source>
         <translation>Jetzt</translation>
     </message>
+    <message>
+        <source>Discuss again</source>
+        <translation>Noch mal besprechen</translation>
+    </message>
+    <message>
+        <source>Opens ChatGPT with this question and your answer again</source>
+        <translation>Öffnet ChatGPT noch einmal mit dieser Frage und deiner Antwort</translation>
+    </message>
+    <message>
+        <source>Copy prompt</source>
+        <translation>Prompt kopieren</translation>
+    </message>
+    <message>
+        <source>Puts the prompt for the chat on your clipboard</source>
+        <translation>Legt den Prompt für den Chat in die Zwischenablage</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeRow</name>
+    <message>
+        <source>Dismiss</source>
+        <translation>Schließen</translation>
+    </message>
 </context>
 <context>
     <name>PondlyApp</name>
@@ -234,6 +268,26 @@
     <message>
         <source>Could not write %1. Nothing was saved there.</source>
         <translation>%1 ließ sich nicht schreiben. Dort wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>Copy again</source>
+        <translation>Erneut kopieren</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open your browser. The prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Dein Browser ließ sich nicht öffnen. Der Prompt liegt in der Zwischenablage: Füge ihn in den Chat ein.</translation>
+    </message>
+    <message>
+        <source>Your answer is long, so the prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Deine Antwort ist lang, darum liegt der Prompt in der Zwischenablage: Füge ihn in den Chat ein.</translation>
+    </message>
+    <message>
+        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
+        <translation>Pondly kann deine Antworten nicht in %1 speichern: %2. Sie bleiben erhalten, bis es wieder klappt.</translation>
+    </message>
+    <message>
+        <source>Your previous Pondly data could not be read and was kept as %1.</source>
+        <translation>Deine bisherigen Pondly-Daten ließen sich nicht lesen und wurden als %1 aufbewahrt.</translation>
     </message>
 </context>
 <context>
@@ -322,6 +376,21 @@
     <message>
         <source>Revisit · first answered %1</source>
         <translation>Wiederholung · zuerst beantwortet am %1</translation>
+    </message>
+</context>
+<context>
+    <name>QuitPrompt</name>
+    <message>
+        <source>Some answers are not saved yet</source>
+        <translation>Einige Antworten sind noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Quit anyway</source>
+        <translation>Trotzdem beenden</translation>
+    </message>
+    <message>
+        <source>Keep Pondly running</source>
+        <translation>Pondly weiterlaufen lassen</translation>
     </message>
 </context>
 <context>
@@ -418,6 +487,10 @@
     <message>
         <source>Quit</source>
         <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Erinnere mich um …</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>BankErrorCard</name>
+    <message>
+        <source>Pondly can&apos;t find its questions</source>
+        <translation>Pondly ne trouve pas ses questions</translation>
+    </message>
+    <message>
+        <source>Looked in:</source>
+        <translation>Cherché dans :</translation>
+    </message>
+</context>
+<context>
     <name>DateText</name>
     <message>
         <source>%1, %2</source>
@@ -190,6 +201,29 @@
         <source>Now</source>
         <translation>Maintenant</translation>
     </message>
+    <message>
+        <source>Discuss again</source>
+        <translation>En rediscuter</translation>
+    </message>
+    <message>
+        <source>Opens ChatGPT with this question and your answer again</source>
+        <translation>Rouvre ChatGPT avec cette question et votre réponse</translation>
+    </message>
+    <message>
+        <source>Copy prompt</source>
+        <translation>Copier le prompt</translation>
+    </message>
+    <message>
+        <source>Puts the prompt for the chat on your clipboard</source>
+        <translation>Place le prompt pour le chat dans le presse-papiers</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeRow</name>
+    <message>
+        <source>Dismiss</source>
+        <translation>Fermer</translation>
+    </message>
 </context>
 <context>
     <name>PondlyApp</name>
@@ -234,6 +268,26 @@
     <message>
         <source>Could not write %1. Nothing was saved there.</source>
         <translation>Impossible d’écrire %1. Rien n’y a été enregistré.</translation>
+    </message>
+    <message>
+        <source>Copy again</source>
+        <translation>Copier à nouveau</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open your browser. The prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Impossible d’ouvrir votre navigateur. Le prompt est dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
+    </message>
+    <message>
+        <source>Your answer is long, so the prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Votre réponse est longue, le prompt est donc dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
+    </message>
+    <message>
+        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
+        <translation>Pondly ne peut pas enregistrer vos réponses dans %1&#xa0;: %2. Elles sont conservées jusqu’à ce que ce soit possible.</translation>
+    </message>
+    <message>
+        <source>Your previous Pondly data could not be read and was kept as %1.</source>
+        <translation>Vos données Pondly précédentes étaient illisibles et ont été conservées sous le nom %1.</translation>
     </message>
 </context>
 <context>
@@ -322,6 +376,21 @@
     <message>
         <source>Revisit · first answered %1</source>
         <translation>À revoir · première réponse le %1</translation>
+    </message>
+</context>
+<context>
+    <name>QuitPrompt</name>
+    <message>
+        <source>Some answers are not saved yet</source>
+        <translation>Certaines réponses ne sont pas encore enregistrées</translation>
+    </message>
+    <message>
+        <source>Quit anyway</source>
+        <translation>Quitter quand même</translation>
+    </message>
+    <message>
+        <source>Keep Pondly running</source>
+        <translation>Laisser Pondly ouvert</translation>
     </message>
 </context>
 <context>
@@ -418,6 +487,10 @@
     <message>
         <source>Quit</source>
         <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Remind me at…</source>
+        <translation>Me le rappeler à…</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <memory>
 
@@ -53,6 +54,7 @@ struct StoreEnvironment
     std::shared_ptr<LoginItemService> loginItems;
     QString dataFolder; // where "Oxlet/state.json" lives
     QString bankFolder; // where the <subject>.json files live
+    QStringList moreBankFolders; // looked in after bankFolder, in order
     QString chatUrl;    // the chat assistant's address
     // Where saves run; none: at once on the Store's thread.
     std::shared_ptr<StateWriter> writer;

@@ -84,4 +84,23 @@ QUrl address(const QString &chatUrl, const QString &prompt)
     return url.isValid() ? url : QUrl();
 }
 
+QUrl bareAddress(const QString &chatUrl)
+{
+    const QUrl base(chatUrl, QUrl::StrictMode);
+    if (!base.isValid() || base.isRelative() || base.host().isEmpty())
+        return {};
+    return base.adjusted(QUrl::RemoveQuery);
+}
+
+Plan plan(const Submission &submission, const QString &chatUrl)
+{
+    if (!submission.recorded)
+        return {};
+    if (!submission.address.isEmpty() && submission.address.toEncoded().size() <= maxAddressBytes)
+        return Plan{submission.address, QString(), Notice::None};
+    if (submission.address.isEmpty())
+        return Plan{QUrl(), submission.prompt, Notice::OpenFailed};
+    return Plan{bareAddress(chatUrl), submission.prompt, Notice::LongAnswer};
+}
+
 } // namespace HandOff

@@ -5,8 +5,12 @@
 #include "model/QuestionBank.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimeZone>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 constexpr int dayCheckIntervalMs = 60 * 1000;
@@ -27,7 +31,17 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     connect(this, &Store::historyChanged, this, [this] { ++m_historyRevision; });
     // The first value comes from the system, without running the login-item update.
     m_launchAtLogin = m_env.loginItems && m_env.loginItems->status() == LoginItemStatus::Enabled;
-    m_bank = QuestionBank::load(m_env.bankFolder);
+    for (const QString &folder : QStringList{m_env.bankFolder} + m_env.moreBankFolders) {
+        const QString clean = folder.isEmpty() ? folder : QDir::cleanPath(folder);
+        if (!clean.isEmpty() && !m_bankFolders.contains(clean))
+            m_bankFolders.append(clean);
+    }
+    m_saveRetry = new QTimer(this);
+    m_saveRetry->setSingleShot(true);
+    m_saveRetry->setTimerType(Qt::CoarseTimer);
+    m_saveRetry->setInterval(m_firstRetryMs);
+    connect(m_saveRetry, &QTimer::timeout, this, &Store::retrySave);
+    m_bank = loadBank();
     loadState();
     checkDay();
 
@@ -187,6 +201,9 @@ void Store::setLaunchAtLogin(bool enabled)
 
 void Store::checkDay()
 {
+    // Only the timer's checks: the start-up has just loaded the bank.
+    if (m_bank.isEmpty() && m_rollTimer)
+        reloadEmptyBank();
     const QString key = dayKeyFor(m_env.clock->nowMSecsSinceEpoch());
     if (key == m_dayKey)
         return;
@@ -281,18 +298,33 @@ void Store::finishSave(const StateWriter::Result &result)
         submitSave();
 }
 
+// Every finished write is reported here, however it was made.
 void Store::onSaveFinished(bool ok, const QString &error)
 {
-    const bool changed = ok != m_lastSaveSucceeded || (!ok && error != m_saveError);
     m_lastSaveSucceeded = ok;
-    m_saveError = ok ? QString() : error;
-    if (changed)
+    const bool wasFailing = m_savesFailing;
+    const QString oldReason = m_saveFailureReason;
+    m_savesFailing = !ok;
+    if (ok) {
+        m_saveFailureReason.clear();
+        m_saveRetry->stop();
+        m_saveRetry->setInterval(m_firstRetryMs);
+    } else {
+        m_saveFailureReason = error.isEmpty() ? QStringLiteral("unknown error") : error;
+        // A change in between saves anyway; the timer keeps its own pace.
+        if (!m_saveRetry->isActive())
+            m_saveRetry->start();
+    }
+    if (wasFailing != m_savesFailing || oldReason != m_saveFailureReason)
         Q_EMIT saveStatusChanged();
 }
 
 bool Store::flushSaves(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    // A failed save is tried once more, when there is time to wait for it: the disk may be back.
+    if (timeoutMs > 0 && m_inFlightSerial == 0 && m_savesFailing)
+        submitSave();
     while (m_inFlightSerial != 0) {
         const std::optional<StateWriter::Result> result = m_writer->take(int(deadline.remainingTime()));
         if (!result)
@@ -312,6 +344,11 @@ void Store::whenSaved(QObject *context, std::function<void()> fn)
 }
 
 QUrl Store::submitAnswer(const QString &answer)
+{
+    return recordAnswer(answer).address;
+}
+
+HandOff::Submission Store::recordAnswer(const QString &answer)
 {
     const std::optional<Question> question = current();
     if (!question)
@@ -336,7 +373,20 @@ QUrl Store::submitAnswer(const QString &answer)
     Q_EMIT historyChanged();
 
     save();
-    return HandOff::address(m_env.chatUrl, HandOff::prompt(*question, text));
+    HandOff::Submission submission;
+    submission.recorded = true;
+    submission.prompt = HandOff::prompt(*question, text);
+    submission.address = HandOff::address(m_env.chatUrl, submission.prompt);
+    return submission;
+}
+
+HandOff::Submission Store::handOffFor(const AnswerRecord &record) const
+{
+    HandOff::Submission submission;
+    submission.recorded = true;
+    submission.prompt = HandOff::prompt(Question{record.id, record.subject, record.question}, record.answer);
+    submission.address = HandOff::address(m_env.chatUrl, submission.prompt);
+    return submission;
 }
 
 void Store::skipQuestion()
@@ -421,4 +471,60 @@ QDate Store::firstAnswered(const QString &id) const
                                                               : Revisit::localDay(*it, QTimeZone::systemTimeZone());
     }
     return Revisit::firstAnswered(m_history, id);
+
+}
+
+void Store::retrySave()
+{
+    m_saveRetry->setInterval(std::min(m_saveRetry->interval() * 2, m_maxRetryMs));
+    save();
+}
+
+QString Store::saveError() const
+{
+    if (!m_savesFailing)
+        return {};
+    return QDir::toNativeSeparators(m_stateFile->path()) + QLatin1String(": ") + m_saveFailureReason;
+}
+
+QString Store::stateFolder() const
+{
+    return QDir::toNativeSeparators(QFileInfo(m_stateFile->path()).absolutePath());
+}
+
+void Store::setSaveRetryBackoff(int firstMs, int maxMs)
+{
+    m_firstRetryMs = std::max(1, firstMs);
+    m_maxRetryMs = std::max(m_firstRetryMs, maxMs);
+    if (!m_saveRetry->isActive())
+        m_saveRetry->setInterval(m_firstRetryMs);
+}
+
+QList<Question> Store::loadBank()
+{
+    QStringList skipped;
+    QList<Question> bank = QuestionBank::load(m_bankFolders, &skipped);
+    for (const QString &path : std::as_const(skipped)) {
+        if (!m_reportedBankFiles.contains(path)) {
+            m_reportedBankFiles.insert(path);
+            QuestionBank::warnSkipped(path);
+        }
+    }
+    return bank;
+}
+
+void Store::reloadEmptyBank()
+{
+    QList<Question> bank = loadBank();
+    if (bank.isEmpty())
+        return;
+    m_bank = std::move(bank);
+    Q_EMIT bankChanged();
+    // A day left without questions by the missing bank gets its choice now, as at a new day;
+    // on a new day the rollover below does it.
+    if (m_today.isEmpty() && m_dayKey == dayKeyFor(m_env.clock->nowMSecsSinceEpoch())) {
+        setAnsweredToday({});
+        setToday(DayChoice::pickToday(m_bank, m_answeredEver, *m_env.random));
+        save();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "Environment.h"
 #include "Revisit.h"
+#include "HandOff.h"
 #include "model/AnswerRecord.h"
 #include "model/Question.h"
 #include "model/StateFile.h"
@@ -75,6 +76,11 @@ public:
     // Records an answer to current and returns the hand-off address; an empty QUrl when
     // nothing was recorded (no current question, blank answer) or no address could be formed.
     QUrl submitAnswer(const QString &answer);
+    // The same, telling "nothing recorded" apart from "recorded, but no address formed".
+    HandOff::Submission recordAnswer(const QString &answer);
+    // The hand-off of an earlier answer, as it was made then.
+    HandOff::Submission handOffFor(const AnswerRecord &record) const;
+    const QString &chatUrl() const { return m_env.chatUrl; }
     void skipQuestion();
     void askAnother();
 
@@ -97,18 +103,33 @@ public:
     // False when the last save did not reach the disk; the state is then kept in memory.
     bool lastSaveSucceeded() const { return m_lastSaveSucceeded; }
     StateFile &stateFile() { return *m_stateFile; }
+    const StateFile &stateFile() const { return *m_stateFile; }
 
     // Saves: each change is handed to the writer at once when it is idle; the changes made
-    // while a write runs go to the disk together in the next one.
-    bool savesFailing() const { return !m_lastSaveSucceeded; }
-    QString saveError() const { return m_saveError; }
+    // while a write runs go to the disk together in the next one. A failed save keeps
+    // everything in memory and is retried with every further change and on a backoff timer;
+    // nothing is retried while saves succeed.
+    bool savesFailing() const { return m_savesFailing; }
+    // While saves fail: the state file's path and the system's reason.
+    QString saveError() const;
+    QString saveFailureReason() const { return m_saveFailureReason; }
+    // The folder the answers are saved to.
+    QString stateFolder() const;
     // Some change is not on disk yet: its write failed or has not finished.
     bool hasUnsavedChanges() const { return m_savedSerial < m_changeSerial; }
-    // Waits up to timeoutMs for the writes still to come; true when everything is on disk.
+    // Waits up to timeoutMs for the writes still to come, retrying a failed one once; true
+    // when everything is on disk.
     bool flushSaves(int timeoutMs);
     // Runs fn on this thread once every change made so far has been written, or its write
     // failed; at once when none is pending. Nothing runs once context is gone.
     void whenSaved(QObject *context, std::function<void()> fn);
+    void setSaveRetryBackoff(int firstMs, int maxMs);
+    QTimer *saveRetryTimer() const { return m_saveRetry; }
+
+    // The question bank: the folders looked in, in order. While it is empty the day check
+    // tries to load it again; a bank that loaded is kept.
+    const QStringList &bankFolders() const { return m_bankFolders; }
+    bool bankEmpty() const { return m_bank.isEmpty(); }
 
 public Q_SLOTS:
     void checkDay();
@@ -123,6 +144,8 @@ Q_SIGNALS:
     void remainingChanged();
     void currentChanged();
     void saveStatusChanged();
+    // The bank was empty and has loaded.
+    void bankChanged();
 
 private:
     void loadState();
@@ -137,6 +160,9 @@ private:
     void finishSave(const StateWriter::Result &result);
     // The one place a finished write is reported.
     void onSaveFinished(bool ok, const QString &error);
+    void retrySave();
+    void reloadEmptyBank();
+    QList<Question> loadBank();
 
     StoreEnvironment m_env;
     // Shared with the writer's jobs, which may outlive a Store cut short at quit.
@@ -161,11 +187,20 @@ private:
         std::function<void()> fn;
     };
     std::shared_ptr<StateWriter> m_writer;
-    QString m_saveError;
     quint64 m_changeSerial = 0;   // one per change that asked for a save
     quint64 m_inFlightSerial = 0; // the newest change the running write holds; 0: none runs
     quint64 m_finishedSerial = 0; // the newest change whose write finished, well or not
     quint64 m_savedSerial = 0;    // the newest change on disk
     std::vector<SavedCallback> m_whenSaved;
     quint64 m_historyRevision = 0;
+
+    bool m_savesFailing = false;
+    QString m_saveFailureReason;
+    int m_pendingSaves = 0;
+    QTimer *m_saveRetry = nullptr;
+    int m_firstRetryMs = 5 * 1000;
+    int m_maxRetryMs = 5 * 60 * 1000;
+
+    QStringList m_bankFolders;
+    QSet<QString> m_reportedBankFiles; // said once, not at every retry
 };

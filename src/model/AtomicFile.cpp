@@ -29,37 +29,36 @@ bool writeAll(int fd, const char *data, qsizetype size)
     }
     return true;
 }
-
-bool fail(QString *error, const QString &path, int code)
-{
-    if (error)
-        *error = path + QLatin1String(": ") + qt_error_string(code);
-    return false;
-}
 } // namespace
 
 bool write(const QString &path, QByteArrayView bytes, QString *error)
 {
+    const auto fail = [error] {
+        if (error)
+            *error = qt_error_string(errno);
+        return false;
+    };
     const QFileInfo info(path);
     const QByteArray dir = QFile::encodeName(info.absolutePath());
     QByteArray tmpl = dir + '/' + '.' + QFile::encodeName(info.fileName()) + ".tmp-XXXXXX";
 
     const int fd = ::mkstemp(tmpl.data()); // mode 0600
     if (fd < 0)
-        return fail(error, path, errno);
+        return fail();
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int code = ok ? 0 : errno;
+    int failure = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
-        code = errno;
+        failure = errno;
     }
     if (ok && ::rename(tmpl.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
         ok = false;
-        code = errno;
+        failure = errno;
     }
     if (!ok) {
         ::unlink(tmpl.constData());
-        return fail(error, path, code);
+        errno = failure;
+        return fail();
     }
     // Make the rename itself durable.
     const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -73,18 +72,15 @@ bool write(const QString &path, QByteArrayView bytes, QString *error)
 bool write(const QString &path, QByteArrayView bytes, QString *error)
 {
     QSaveFile file(path);
-    const auto fail = [&] {
-        if (error)
-            *error = path + QLatin1String(": ") + file.errorString();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && file.write(bytes.data(), bytes.size()) != bytes.size()) {
         file.cancelWriting();
-        return fail();
+        ok = false;
     }
-    return file.commit() || fail();
+    ok = ok && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
 }
 #endif
 

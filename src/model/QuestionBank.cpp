@@ -2,6 +2,7 @@
 #include "RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <simdjson.h>
 
@@ -42,20 +43,63 @@ std::optional<QStringList> decodeFile(QByteArrayView json)
 
 QList<Question> load(const QString &directory)
 {
+    return load(QStringList{directory});
+}
+
+
+namespace {
+
+enum class FileResult { Missing, Bad, Read };
+
+FileResult readFile(const QString &path, QStringList *texts)
+{
+    QFile file;
+    if (!RegularFile::openForReading(file, path)) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink() ? FileResult::Bad : FileResult::Missing;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return FileResult::Bad;
+    std::optional<QStringList> decoded = decodeFile(bytes);
+    if (!decoded)
+        return FileResult::Bad;
+    *texts = std::move(*decoded);
+    return FileResult::Read;
+}
+
+} // namespace
+
+void warnSkipped(const QString &path)
+{
+    qWarning("pondly: skipped the question file %s: not a readable JSON array of strings", qUtf8Printable(path));
+}
+
+QList<Question> load(const QStringList &folders, QStringList *skipped)
+{
     QList<Question> bank;
     for (const QString &subject : subjects()) {
-        QFile file;
-        if (!RegularFile::openForReading(file, directory + QLatin1Char('/') + subject + QLatin1String(".json")))
-            continue;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            continue;
-        const std::optional<QStringList> texts = decodeFile(bytes);
-        if (!texts)
+        QStringList texts;
+        bool found = false;
+        for (const QString &folder : folders) {
+            if (folder.isEmpty())
+                continue;
+            const QString path = folder + QLatin1Char('/') + subject + QLatin1String(".json");
+            const FileResult result = readFile(path, &texts);
+            if (result == FileResult::Bad && skipped)
+                skipped->append(path);
+            else if (result == FileResult::Bad)
+                warnSkipped(path);
+            if (result == FileResult::Read) {
+                found = true;
+                break;
+            }
+        }
+        if (!found)
             continue;
         const QString prefix = subject + QLatin1Char(':');
-        for (qsizetype n = 0; n < texts->size(); ++n)
-            bank.append(Question{prefix + QString::number(n), subject, texts->at(n)});
+        for (qsizetype n = 0; n < texts.size(); ++n)
+            bank.append(Question{prefix + QString::number(n), subject, texts.at(n)});
     }
     return bank;
 }

@@ -97,6 +97,11 @@ StateFile::StateFile(QString dataFolder, Clock clock)
 {
 }
 
+QString StateFile::path() const
+{
+    return m_dataFolder + QLatin1Char('/') + stateFolderName + QLatin1Char('/') + fileName;
+}
+
 QString StateFile::stateFilePath() const
 {
     const QString folder = m_dataFolder + QLatin1Char('/') + stateFolderName;
@@ -203,21 +208,19 @@ bool StateFile::quarantine(const QString &path)
 
 bool StateFile::write(const State &state, QString *error)
 {
-    const QString path = stateFilePath();
-    const QByteArray bytes = StateCodec::encode(state);
-    if (bytes.isEmpty()) {
+    const auto fail = [error](const QString &reason) {
         if (error)
-            *error = path + QLatin1String(": the state could not be encoded");
+            *error = reason;
         return false;
-    }
+    };
+    const QByteArray bytes = StateCodec::encode(state);
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("the answers could not be encoded"));
+    const QString path = stateFilePath();
     if (m_mustQuarantine) {
-        if (!quarantine(path)) {
-            // never overwrite the only copy of the user's history
-            if (error)
-                *error = path + QLatin1String(": the unreadable file could not be set aside: ")
-                    + qt_error_string(errno);
-            return false;
-        }
+        // Never overwrite the only copy of the user's history.
+        if (!quarantine(path))
+            return fail(QStringLiteral("the unreadable state file could not be moved aside (%1)").arg(qt_error_string(errno)));
         m_mustQuarantine = false;
     }
     return AtomicFile::write(path, bytes, error);

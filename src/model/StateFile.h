@@ -26,6 +26,9 @@ public:
     QString stateFilePath() const;
     QString dataFolder() const { return m_dataFolder; }
 
+    // The file's path, without touching the disk.
+    QString path() const;
+
     std::optional<State> read();
 
     // The same file, read once and checked whole as read() does, with the history's texts
@@ -39,7 +42,8 @@ public:
         QList<AnswerRecord> decodeHistory() const;
     };
     std::optional<Start> readForStart();
-    // error, when given, gets the path and the reason of a failed write.
+
+    // error, when given, receives the reason of a failure in a few words.
     bool write(const State &state, QString *error = nullptr);
 
     // The file as it is, for a reader beside the app (pondlyctl export): nothing is created,

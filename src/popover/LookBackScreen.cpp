@@ -2,11 +2,13 @@
 
 #include "AnswerBox.h"
 #include "DateText.h"
+#include "Palette.h"
 #include "PlainButton.h"
 #include "QuestionCard.h"
 #include "Typography.h"
 #include "VerdictChoice.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 LookBackScreen::LookBackScreen(QWidget *parent)
@@ -15,6 +17,8 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     , m_answer(new AnswerBox(this))
     , m_then(new AnswerBox(this))
     , m_verdict(new VerdictChoice(this))
+    , m_discussAgain(new PlainButton(QString(), this))
+    , m_copyPrompt(new PlainButton(QString(), this))
     , m_linkBack(new PlainButton(QString(), this))
 {
     setObjectName(QStringLiteral("lookBackScreen"));
@@ -31,6 +35,27 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     m_linkBack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_linkBack, &QAbstractButton::clicked, this, &LookBackScreen::backToTodayRequested);
 
+    m_discussAgain->setObjectName(QStringLiteral("discussAgainButton"));
+    m_discussAgain->setText(tr("Discuss again"));
+    m_discussAgain->setFont(Typography::caption(Typography::Weight::Semibold));
+    m_discussAgain->setColour(Palette::coral());
+    m_discussAgain->setToolTip(tr("Opens ChatGPT with this question and your answer again"));
+    connect(m_discussAgain, &QAbstractButton::clicked, this, &LookBackScreen::discussAgainRequested);
+
+    m_copyPrompt->setObjectName(QStringLiteral("copyPromptButton"));
+    m_copyPrompt->setText(tr("Copy prompt"));
+    m_copyPrompt->setFont(Typography::caption());
+    m_copyPrompt->setPadding(QMargins(10, 0, 0, 0));
+    m_copyPrompt->setToolTip(tr("Puts the prompt for the chat on your clipboard"));
+    connect(m_copyPrompt, &QAbstractButton::clicked, this, &LookBackScreen::copyPromptRequested);
+
+    auto *actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(0);
+    actions->addWidget(m_discussAgain, 0, Qt::AlignVCenter);
+    actions->addWidget(m_copyPrompt, 0, Qt::AlignVCenter);
+    actions->addWidget(m_linkBack, 1, Qt::AlignVCenter);
+
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -38,7 +63,7 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     column->addWidget(m_then);
     column->addWidget(m_answer);
     column->addWidget(m_verdict, 0, Qt::AlignLeading);
-    column->addWidget(m_linkBack);
+    column->addLayout(actions);
 }
 
 void LookBackScreen::setState(const AnswerRecord &record, bool todayOpen, const std::optional<AnswerRecord> &earlier)

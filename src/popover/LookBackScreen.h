@@ -28,11 +28,16 @@ public:
 Q_SIGNALS:
     void backToTodayRequested();
     void verdictChosen(Verdict verdict);
+    // The hand-off of the answer shown, again: to the browser, or to the clipboard.
+    void discussAgainRequested();
+    void copyPromptRequested();
 
 private:
     QuestionCard *m_card;
     AnswerBox *m_answer;
     AnswerBox *m_then; // made after m_answer, so a search by name finds the current answer's parts first
     VerdictChoice *m_verdict;
+    PlainButton *m_discussAgain;
+    PlainButton *m_copyPrompt;
     PlainButton *m_linkBack;
 };

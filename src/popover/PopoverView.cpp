@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "AppActions.h"
+#include "BankErrorCard.h"
 #include "ChevronButton.h"
 #include "DoneCard.h"
 #include "FooterRow.h"
@@ -10,6 +11,7 @@
 #include "HistoryPage.h"
 #include "HistoryScreen.h"
 #include "LookBackScreen.h"
+#include "NoticeRow.h"
 #include "Palette.h"
 #include "ProgressMarks.h"
 #include "QuestionScreen.h"
@@ -28,6 +30,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -81,6 +84,7 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     buildHeader();
     buildVerdictPrompt();
     buildScreens();
+    buildNotices();
     buildFooter();
 
     m_refreshTimer->setSingleShot(true);
@@ -96,6 +100,8 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     connect(&m_store, &Store::historyChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::remainingChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::currentChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_store, &Store::saveStatusChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_store, &Store::bankChanged, this, &PopoverView::scheduleRefresh);
 
     // The first picture is there before the panel is ever shown, so its size is right at once.
     refresh();
@@ -148,6 +154,14 @@ void PopoverView::buildScreens()
         // The Store may have kept the old value; the buttons show whatever it holds.
         scheduleRefresh();
     });
+    connect(m_lookBackScreen, &LookBackScreen::discussAgainRequested, this, [this] {
+        if (const std::optional<AnswerRecord> record = lookBackRecord())
+            handOff(m_store.handOffFor(*record));
+    });
+    connect(m_lookBackScreen, &LookBackScreen::copyPromptRequested, this, [this] {
+        if (const std::optional<AnswerRecord> record = lookBackRecord())
+            copyToClipboard(m_store.handOffFor(*record).prompt);
+    });
 
     m_doneCard = new DoneCard;
     connect(m_doneCard, &DoneCard::askAnotherRequested, this, [this] { m_store.askAnother(); });
@@ -157,10 +171,39 @@ void PopoverView::buildScreens()
     m_historyScreen = m_historyPage->list();
     connect(m_historyPage, &HistoryPage::exportRequested, this, &PopoverView::exportHistory);
 
+    m_bankErrorCard = new BankErrorCard;
+
     for (QWidget *screen : {static_cast<QWidget *>(m_questionScreen), static_cast<QWidget *>(m_lookBackScreen),
-                            static_cast<QWidget *>(m_doneCard), static_cast<QWidget *>(m_historyPage)})
+                            static_cast<QWidget *>(m_doneCard), static_cast<QWidget *>(m_historyPage),
+                            static_cast<QWidget *>(m_bankErrorCard)})
         m_screens->addScreen(screen);
     layout()->addWidget(m_screens);
+}
+
+void PopoverView::buildNotices()
+{
+    m_handOffRow = new NoticeRow(this);
+    m_handOffRow->setObjectName(QStringLiteral("handOffNotice"));
+    m_handOffRow->setAction(tr("Copy again"));
+    m_handOffRow->setDismissable(true);
+    connect(m_handOffRow, &NoticeRow::actionRequested, this, [this] { copyToClipboard(m_handOffPrompt); });
+    connect(m_handOffRow, &NoticeRow::dismissRequested, this, [this] { setHandOffNotice(HandOff::Notice::None); });
+
+    m_saveRow = new NoticeRow(this);
+    m_saveRow->setObjectName(QStringLiteral("saveNotice"));
+
+    m_quarantineRow = new NoticeRow(this);
+    m_quarantineRow->setObjectName(QStringLiteral("quarantineNotice"));
+    m_quarantineRow->setDismissable(true);
+    connect(m_quarantineRow, &NoticeRow::dismissRequested, this, [this] {
+        m_quarantineDismissed = true;
+        scheduleRefresh();
+    });
+
+    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_quarantineRow}) {
+        row->hide();
+        layout()->addWidget(row);
+    }
 }
 
 void PopoverView::buildFooter()
@@ -234,7 +277,7 @@ PopoverView::Screen PopoverView::chooseScreen() const
         return Screen::LookingBack;
     if (m_store.current())
         return Screen::Question;
-    return Screen::DoneForToday;
+    return m_store.bankEmpty() ? Screen::NoQuestions : Screen::DoneForToday;
 }
 
 void PopoverView::scheduleRefresh()
@@ -284,7 +327,12 @@ void PopoverView::refresh()
                                 QDate::fromString(m_store.dayKey(), Qt::ISODate));
         m_screens->setCurrent(m_historyPage);
         break;
+    case Screen::NoQuestions:
+        m_bankErrorCard->setState(m_store.bankFolders());
+        m_screens->setCurrent(m_bankErrorCard);
+        break;
     }
+    refreshNotices();
 
     m_footer->setState(m_store.launchAtLogin(), m_showHistory, records);
 
@@ -364,12 +412,85 @@ void PopoverView::skip()
 
 void PopoverView::submit()
 {
-    const QUrl address = m_store.submitAnswer(m_answer);
+    const HandOff::Submission submission = m_store.recordAnswer(m_answer);
     // Nothing recorded: the typed text stays, so nothing is lost.
-    if (address.isEmpty())
+    if (!submission.recorded)
         return;
-    m_opener.openUrl(address);
     setAnswer(QString());
+    handOff(submission);
+}
+
+void PopoverView::handOff(const HandOff::Submission &submission)
+{
+    const HandOff::Plan plan = HandOff::plan(submission, m_store.chatUrl());
+    if (!submission.recorded)
+        return;
+    const quint64 attempt = ++m_handOffAttempt;
+    m_handOffPrompt = submission.prompt;
+    if (!plan.copy.isEmpty())
+        copyToClipboard(plan.copy);
+    setHandOffNotice(plan.notice);
+    if (plan.open.isEmpty()) {
+        handOffFailed(attempt);
+        return;
+    }
+    QPointer<PopoverView> self(this);
+    m_opener.openChecked(plan.open, [self, attempt](bool opened) {
+        if (self && !opened)
+            self->handOffFailed(attempt);
+    });
+}
+
+void PopoverView::handOffFailed(quint64 attempt)
+{
+    // A later hand-off has its own outcome and its own prompt on the clipboard.
+    if (attempt != m_handOffAttempt)
+        return;
+    copyToClipboard(m_handOffPrompt);
+    setHandOffNotice(HandOff::Notice::OpenFailed);
+}
+
+void PopoverView::setHandOffNotice(HandOff::Notice notice)
+{
+    if (notice == m_handOffNotice)
+        return;
+    m_handOffNotice = notice;
+    scheduleRefresh();
+}
+
+void PopoverView::copyToClipboard(const QString &text)
+{
+    if (m_clipboard && !text.isEmpty())
+        m_clipboard->setText(text);
+}
+
+void PopoverView::refreshNotices()
+{
+    switch (m_handOffNotice) {
+    case HandOff::Notice::None:
+        break;
+    case HandOff::Notice::OpenFailed:
+        m_handOffRow->setText(tr("Couldn't open your browser. The prompt is on your clipboard: paste it into the chat."));
+        break;
+    case HandOff::Notice::LongAnswer:
+        m_handOffRow->setText(tr("Your answer is long, so the prompt is on your clipboard: paste it into the chat."));
+        break;
+    }
+    m_handOffRow->setVisible(m_handOffNotice != HandOff::Notice::None);
+
+    if (m_store.savesFailing()) {
+        m_saveRow->setText(tr("Pondly can't save your answers to %1: %2. They are kept until it can.")
+                               .arg(NoticeRow::breakablePath(m_store.stateFolder()), m_store.saveFailureReason()));
+    }
+    m_saveRow->setVisible(m_store.savesFailing());
+
+    const QString quarantined = m_store.stateFile().quarantinedPath();
+    const bool showQuarantine = !quarantined.isEmpty() && !m_quarantineDismissed;
+    if (showQuarantine) {
+        m_quarantineRow->setText(tr("Your previous Pondly data could not be read and was kept as %1.")
+                                     .arg(NoticeRow::breakablePath(QDir::toNativeSeparators(quarantined))));
+    }
+    m_quarantineRow->setVisible(showQuarantine);
 }
 
 void PopoverView::toggleHistory()

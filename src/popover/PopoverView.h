@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HandOff.h"
 #include "model/AnswerRecord.h"
 
 #include <QPointer>
@@ -7,12 +8,15 @@
 #include <optional>
 
 class AppActions;
+class BankErrorCard;
+class Clipboard;
 class DoneCard;
 class FooterRow;
 class HeaderRow;
 class HistoryPage;
 class HistoryScreen;
 class LookBackScreen;
+class NoticeRow;
 class QTimer;
 class QuestionScreen;
 class Reminder;
@@ -36,7 +40,7 @@ class PopoverView : public QWidget
     Q_PROPERTY(bool editorFocused READ editorFocused NOTIFY refreshed)
 
 public:
-    enum class Screen { Question, LookingBack, DoneForToday, History };
+    enum class Screen { Question, LookingBack, DoneForToday, History, NoQuestions };
     Q_ENUM(Screen)
 
     // 380 at the desktop's default text size, in proportion to it otherwise.
@@ -61,6 +65,10 @@ public:
     // The daily reminder to offer in the footer; without one the footer has no reminder button.
     void setReminder(Reminder *reminder);
     bool reminderSettingsShown() const;
+    // Where the prompt goes when the browser cannot take it; none until the application sets it.
+    void setClipboard(Clipboard *clipboard) { m_clipboard = clipboard; }
+    // What the hand-off notice says now.
+    HandOff::Notice handOffNotice() const { return m_handOffNotice; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -84,6 +92,7 @@ protected:
 private:
     void buildHeader();
     void buildScreens();
+    void buildNotices();
     void buildFooter();
     void buildVerdictPrompt();
 
@@ -108,6 +117,13 @@ private:
     void askForVerdict();
     void answerVerdictPrompt(Verdict verdict);
     void dismissVerdictPrompt();
+
+    // Opens a recorded answer's hand-off; the clipboard and a notice step in where it fails.
+    void handOff(const HandOff::Submission &submission);
+    void handOffFailed(quint64 attempt);
+    void setHandOffNotice(HandOff::Notice notice);
+    void copyToClipboard(const QString &text);
+    void refreshNotices();
 
     Store &m_store;
     AppActions &m_actions;
@@ -138,4 +154,14 @@ private:
     HistoryScreen *m_historyScreen = nullptr; // the list inside the page
     FooterRow *m_footer = nullptr;
     ReminderRow *m_reminderRow = nullptr;
+
+    Clipboard *m_clipboard = nullptr;
+    BankErrorCard *m_bankErrorCard = nullptr;
+    NoticeRow *m_handOffRow = nullptr;
+    NoticeRow *m_saveRow = nullptr;
+    NoticeRow *m_quarantineRow = nullptr;
+    HandOff::Notice m_handOffNotice = HandOff::Notice::None;
+    QString m_handOffPrompt;   // what "Copy again" copies
+    quint64 m_handOffAttempt = 0; // only the latest hand-off may still report a failure
+    bool m_quarantineDismissed = false;
 };

@@ -2,6 +2,7 @@
 
 #include "DesktopNotifier.h"
 #include "PanelWindow.h"
+#include "QuitPrompt.h"
 #include "TrayHostWatcher.h"
 #include "TrayItem.h"
 #include "UpdateDialog.h"
@@ -16,12 +17,15 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
     , m_store(store)
     , m_updates(updates)
     , m_opener(options.opener ? std::move(options.opener) : std::make_unique<DesktopUrlOpener>())
+    , m_clipboard(options.clipboard ? std::move(options.clipboard) : std::make_unique<DesktopClipboard>())
     , m_actions(updates, std::move(options.quit))
     , m_trayHosts(options.trayHosts)
     , m_panelPlaceable(options.panelPlaceable)
     , m_trayAvailable(m_trayHosts ? m_trayHosts->isAvailable() : options.trayAvailable)
 {
+    m_actions.setQuitGuard([this] { return mayQuit(); });
     auto *view = new PopoverView(m_store, m_actions, *m_opener);
+    view->setClipboard(m_clipboard.get());
     m_panel = std::make_unique<PanelWindow>(view, panelMode());
     connect(view, &PopoverView::contentSizeChanged, m_panel.get(), &PanelWindow::fitContent);
     m_view = view;
@@ -59,6 +63,7 @@ void PondlyApp::makeTray()
     m_tray = new TrayItem(m_store, this);
     connect(m_tray, &TrayItem::clicked, this, &PondlyApp::togglePanel);
     connect(m_tray, &TrayItem::historyRequested, this, &PondlyApp::showHistory);
+    connect(m_tray, &TrayItem::reminderSettingsRequested, this, &PondlyApp::showReminderSettings);
     connect(m_tray, &TrayItem::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });
     connect(m_tray, &TrayItem::quitRequested, this, [this] { m_actions.quitApplication(); });
     connect(m_tray, &TrayItem::messageClicked, this, [this] {
@@ -169,4 +174,13 @@ void PondlyApp::announceRelease(const UpdateFeed::Release &release)
     m_announcedPage = release.url;
     m_tray->showMessage(tr("Pondly %1 is available").arg(release.version),
                         tr("Click to open its page."));
+}
+
+bool PondlyApp::mayQuit()
+{
+    // With everything on disk Quit leaves at once; otherwise the user decides, once.
+    constexpr int flushMs = 2000;
+    if (m_store.flushSaves(flushMs))
+        return true;
+    return QuitPrompt::quitAnyway();
 }

@@ -34,6 +34,7 @@ public:
         // False where a frameless window cannot be placed (Wayland): the panel is then
         // always an ordinary window, also with a tray.
         bool panelPlaceable = true;
+        std::unique_ptr<Clipboard> clipboard; // the desktop's when empty
     };
 
     PondlyApp(Store &store, UpdateController &updates, Options options, QObject *parent = nullptr);
@@ -71,12 +72,14 @@ private:
     UpdateDialog *dialog();
     void presentDialog();
     void remind(int openQuestions);
+    bool mayQuit();
     void makeTray();
     PanelWindow::Mode panelMode() const;
 
     Store &m_store;
     UpdateController &m_updates;
     std::unique_ptr<UrlOpener> m_opener;
+    std::unique_ptr<Clipboard> m_clipboard;
     ShellActions m_actions;
     TrayHostWatcher *m_trayHosts = nullptr;
     bool m_panelPlaceable = true;

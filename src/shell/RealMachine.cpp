@@ -19,6 +19,10 @@ StoreEnvironment storeEnvironment()
     env.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     env.bankFolder = QDir::cleanPath(QCoreApplication::applicationDirPath()
                                      + QLatin1String("/../share/pondly/questions"));
+    // Then where an install puts it: the data folders, as locateAll() searches them, all of
+    // them kept (missing or not), so that a bank installed while Pondly runs is found.
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        env.moreBankFolders.append(data + QLatin1String("/pondly/questions"));
     env.chatUrl = QStringLiteral(PONDLY_CHAT_URL);
     // The disk never holds up the panel: saves run on a thread of their own.
     env.writer = std::make_shared<ThreadedStateWriter>();

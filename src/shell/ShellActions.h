@@ -6,11 +6,20 @@
 
 class UpdateController;
 
-// Opens addresses in the user's browser.
+// Opens addresses in the user's browser: through xdg-open where the desktop has one (so that
+// its failures are seen), through Qt's desktop services elsewhere.
 class DesktopUrlOpener final : public UrlOpener
 {
 public:
     void openUrl(const QUrl &url) override;
+    void openChecked(const QUrl &url, Opened opened) override;
+};
+
+// The desktop's CLIPBOARD selection, which Ctrl+V pastes.
+class DesktopClipboard final : public Clipboard
+{
+public:
+    void setText(const QString &text) override;
 };
 
 // The panel's "Updates" and "Quit".
@@ -26,7 +35,12 @@ public:
     void quitApplication() override;
     bool updatesFromFeed() const override;
 
+    // Asked before leaving; false keeps the application running.
+    using QuitGuard = std::function<bool()>;
+    void setQuitGuard(QuitGuard guard) { m_quitGuard = std::move(guard); }
+
 private:
     UpdateController &m_updates;
     Quit m_quit;
+    QuitGuard m_quitGuard;
 };

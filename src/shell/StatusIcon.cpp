@@ -26,7 +26,41 @@ QFont font()
     return f;
 }
 
-QImage render(const QString &text, int logicalSize, qreal devicePixelRatio)
+namespace {
+
+QImage renderText(const QString &text, int logicalSize, qreal devicePixelRatio);
+
+void paintBadge(QImage &image)
+{
+    const qreal side = image.width();
+    const qreal diameter = side * 0.5;
+    const QRectF badge(side - diameter, side - diameter, diameter, diameter);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Palette::cream(), qMax<qreal>(1.0, side / 16.0)));
+    p.setBrush(Palette::coral());
+    p.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
+    // The "!" drawn as a bar and a dot, crisp at 16 px.
+    const qreal w = qMax<qreal>(1.0, diameter * 0.16);
+    const qreal cx = badge.center().x();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(cx - w / 2, badge.top() + diameter * 0.2, w, diameter * 0.38), w / 2, w / 2);
+    p.drawEllipse(QPointF(cx, badge.top() + diameter * 0.75), w * 0.6, w * 0.6);
+}
+
+}
+
+QImage render(const QString &text, int logicalSize, qreal devicePixelRatio, bool warning)
+{
+    QImage image = renderText(text, logicalSize, devicePixelRatio);
+    if (warning)
+        paintBadge(image);
+    return image;
+}
+
+namespace {
+QImage renderText(const QString &text, int logicalSize, qreal devicePixelRatio)
 {
     const int side = qMax(1, qRound(logicalSize * devicePixelRatio));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -64,13 +98,14 @@ QImage render(const QString &text, int logicalSize, qreal devicePixelRatio)
     p.drawPath(reference);
     return image;
 }
+} // namespace
 
-QIcon icon(const QString &text)
+QIcon icon(const QString &text, bool warning)
 {
     QIcon result;
     // The image depends only on its side in device pixels, so 22 px at 2x is the 44 px one.
     for (int side : {16, 22, 24, 32, 44, 48, 64, 96, 128})
-        result.addPixmap(QPixmap::fromImage(render(text, side, 1.0)));
+        result.addPixmap(QPixmap::fromImage(render(text, side, 1.0, warning)));
     return result;
 }
 

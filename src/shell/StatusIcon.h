@@ -12,10 +12,11 @@ namespace StatusIcon {
 // Quicksand when fontconfig has it, else the desktop's sans.
 QFont font();
 
-// One square image of side logicalSize * devicePixelRatio device pixels.
-QImage render(const QString &text, int logicalSize, qreal devicePixelRatio);
+// One square image of side logicalSize * devicePixelRatio device pixels. With warning, a small
+// coral badge with "!" sits in the bottom right corner (saves are failing).
+QImage render(const QString &text, int logicalSize, qreal devicePixelRatio, bool warning = false);
 
 // Every size a tray host may ask for, up to the 2x and 4x sizes of HiDPI panels.
-QIcon icon(const QString &text);
+QIcon icon(const QString &text, bool warning = false);
 
 }

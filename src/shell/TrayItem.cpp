@@ -17,6 +17,8 @@ TrayItem::TrayItem(Store &store, QObject *parent)
     connect(&m_refresh, &QTimer::timeout, this, &TrayItem::refresh);
     connect(&m_store, &Store::aboutToChange, this, &TrayItem::scheduleRefresh);
     connect(&m_store, &Store::remainingChanged, this, &TrayItem::scheduleRefresh);
+    connect(&m_store, &Store::saveStatusChanged, this, &TrayItem::scheduleRefresh);
+    connect(&m_store, &Store::bankChanged, this, &TrayItem::scheduleRefresh);
     connect(&m_store, &Store::launchAtLoginChanged, this, &TrayItem::scheduleRefresh);
 
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -49,6 +51,10 @@ void TrayItem::buildMenu()
         m_store.setLaunchAtLogin(!m_store.launchAtLogin());
         m_launchAtLogin->setChecked(m_store.launchAtLogin());
     });
+
+    QAction *reminder = m_menu->addAction(tr("Remind me at…"));
+    reminder->setObjectName(QStringLiteral("reminderAction"));
+    connect(reminder, &QAction::triggered, this, &TrayItem::reminderSettingsRequested);
 
     QAction *updates = m_menu->addAction(tr("Check for updates…"));
     updates->setObjectName(QStringLiteral("updatesAction"));
@@ -86,6 +92,8 @@ TrayTooltip::Status TrayItem::tooltipStatus() const
 {
     TrayTooltip::Status status;
     status.questionsLeft = int(m_store.remaining().size());
+    status.savesFailing = m_store.savesFailing();
+    status.noQuestions = m_store.bankEmpty();
     return status;
 }
 
@@ -101,8 +109,10 @@ void TrayItem::refresh()
     if (toolTip != m_tray->toolTip())
         m_tray->setToolTip(toolTip);
     const QString text = m_store.statusText();
-    if (text == m_text && !m_tray->icon().isNull())
+    const bool warning = m_store.savesFailing();
+    if (text == m_text && warning == m_warning && !m_tray->icon().isNull())
         return;
     m_text = text;
-    m_tray->setIcon(StatusIcon::icon(text));
+    m_warning = warning;
+    m_tray->setIcon(StatusIcon::icon(text, warning));
 }

@@ -28,6 +28,8 @@ public:
     QMenu *menu() const { return m_menu.get(); }
     // What the icon shows right now.
     QString text() const { return m_text; }
+    // The icon carries the warning badge: saves are failing.
+    bool showsWarning() const { return m_warning; }
     QString toolTip() const;
     QRect geometry() const;
 
@@ -37,6 +39,7 @@ public:
 Q_SIGNALS:
     void clicked();
     void historyRequested();
+    void reminderSettingsRequested();
     void updateCheckRequested();
     void quitRequested();
     void messageClicked();
@@ -53,4 +56,5 @@ private:
     QAction *m_launchAtLogin = nullptr;
     QTimer m_refresh;
     QString m_text;
+    bool m_warning = false;
 };

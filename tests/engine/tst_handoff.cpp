@@ -16,6 +16,8 @@ private Q_SLOTS:
     void addressRoundTripsThroughQuery();
     void unusableChatAddress_data();
     void unusableChatAddress();
+    void plan_data();
+    void plan();
 };
 
 void TestHandOff::trimming_data()
@@ -113,6 +115,65 @@ void TestHandOff::unusableChatAddress()
 {
     QFETCH(QString, chatUrl);
     QVERIFY(HandOff::address(chatUrl, "hi").isEmpty());
+}
+
+namespace {
+// A prompt whose address is exactly this many bytes long with the given chat address.
+QString promptForAddressBytes(const QString &chatUrl, qsizetype bytes)
+{
+    const qsizetype overhead = HandOff::address(chatUrl, QString()).toEncoded().size();
+    return QString(bytes - overhead, QLatin1Char('x'));
+}
+}
+
+void TestHandOff::plan_data()
+{
+    const QString chat = QStringLiteral("https://chat.example/?model=fast");
+    QTest::addColumn<QString>("chatUrl");
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QUrl>("address");
+    QTest::addColumn<QUrl>("open");
+    QTest::addColumn<bool>("copiesPrompt");
+    QTest::addColumn<HandOff::Notice>("notice");
+
+    const QString shortPrompt = QStringLiteral("Subject: physics");
+    const QUrl shortAddress = HandOff::address(chat, shortPrompt);
+    QTest::newRow("nothing recorded") << chat << false << QString() << QUrl() << QUrl() << false << HandOff::Notice::None;
+    QTest::newRow("short: the address itself") << chat << true << shortPrompt << shortAddress << shortAddress << false
+                                               << HandOff::Notice::None;
+    const QString atLimit = promptForAddressBytes(chat, HandOff::maxAddressBytes);
+    QTest::newRow("8000 bytes still opens") << chat << true << atLimit << HandOff::address(chat, atLimit)
+                                            << HandOff::address(chat, atLimit) << false << HandOff::Notice::None;
+    const QString overLimit = promptForAddressBytes(chat, HandOff::maxAddressBytes + 1);
+    QTest::newRow("8001 bytes: the bare chat") << chat << true << overLimit << HandOff::address(chat, overLimit)
+                                               << QUrl(QStringLiteral("https://chat.example/")) << true
+                                               << HandOff::Notice::LongAnswer;
+    // Three bytes per character once encoded: short in characters, long as an address.
+    const QString wide = QString(3000, QChar(0x00E9));
+    QTest::newRow("counted in bytes") << chat << true << wide << HandOff::address(chat, wide)
+                                      << QUrl(QStringLiteral("https://chat.example/")) << true
+                                      << HandOff::Notice::LongAnswer;
+    QTest::newRow("no address formed") << QStringLiteral("not an address") << true << shortPrompt << QUrl() << QUrl()
+                                       << true << HandOff::Notice::OpenFailed;
+}
+
+void TestHandOff::plan()
+{
+    QFETCH(QString, chatUrl);
+    QFETCH(bool, recorded);
+    QFETCH(QString, prompt);
+    QFETCH(QUrl, address);
+    QFETCH(QUrl, open);
+    QFETCH(bool, copiesPrompt);
+    QFETCH(HandOff::Notice, notice);
+
+    const HandOff::Plan plan = HandOff::plan(HandOff::Submission{recorded, prompt, address}, chatUrl);
+    QCOMPARE(plan.open, open);
+    // Below the limit the address opened is the one built, byte for byte.
+    QCOMPARE(plan.open.toEncoded(), open.toEncoded());
+    QCOMPARE(plan.copy, copiesPrompt ? prompt : QString());
+    QCOMPARE(plan.notice, notice);
 }
 
 QTEST_GUILESS_MAIN(TestHandOff)

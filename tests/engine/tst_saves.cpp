@@ -145,10 +145,10 @@ void TestSaves::failedWriteIsReported()
     Saves s;
     Store &store = *s.store;
     QSignalSpy status(&store, &Store::saveStatusChanged);
-    const QString reason = s.f.statePath() + QLatin1String(": Read-only file system");
+    const QString reason = QStringLiteral("Read-only file system");
     s.finish(reason);
     QVERIFY(store.savesFailing());
-    QCOMPARE(store.saveError(), reason);
+    QCOMPARE(store.saveError(), s.f.statePath() + QLatin1String(": ") + reason);
     QVERIFY(store.hasUnsavedChanges());
     QVERIFY(!store.flushSaves(0));
     QCOMPARE(status.size(), 1);

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -82,6 +83,7 @@ private Q_SLOTS:
 
     void fullDisk();
     void readOnlyStateFolder();
+    void immutableStateFolderRecoversByItself();
     void stateFileReplacedWhileRunning_data();
     void stateFileReplacedWhileRunning();
     void bankFolderMissing_data();
@@ -290,6 +292,32 @@ void TestAppFaults::readOnlyStateFolder()
     QCOMPARE(ctl({QStringLiteral("state")}).exitCode, 0);
     QCOMPARE(answersInFile(), (QStringList{"first", "into a read-only folder"}));
     QCOMPARE(entries(QFileInfo(statePath()).absolutePath()), QStringList{"state.json"});
+    QCOMPARE(m_process->state(), QProcess::Running);
+}
+
+void TestAppFaults::immutableStateFolderRecoversByItself()
+{
+    // The immutable flag stops root too; only root may set it.
+    if (::geteuid() != 0)
+        QSKIP("chattr +i needs root");
+    QVERIFY(startApp(m_app));
+    QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("first")}).exitCode, 0);
+    const QString folder = QFileInfo(statePath()).absolutePath();
+    const auto chattr = [&](const char *flag) {
+        return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(flag), folder}) == 0;
+    };
+    if (!chattr("+i"))
+        QSKIP("this file system has no immutable flag");
+    const auto release = qScopeGuard([&] { chattr("-i"); });
+
+    QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("while the folder is immutable")}).exitCode, 0);
+    QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 2);
+    QCOMPARE(answersInFile(), QStringList{"first"});
+
+    // Released, the answer reaches the file with no further command, at the next retry.
+    QVERIFY(chattr("-i"));
+    QTRY_COMPARE_WITH_TIMEOUT(answersInFile(), (QStringList{"first", "while the folder is immutable"}), 60000);
+    QCOMPARE(entries(folder), QStringList{"state.json"});
     QCOMPARE(m_process->state(), QProcess::Running);
 }
 

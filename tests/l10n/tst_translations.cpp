@@ -250,12 +250,18 @@ void TestTranslations::doneTally()
 
     const InLanguage language{QLocale(locale)};
     PanelFixture f;
-    // No bank: nothing to ask today, so the done card shows the history's count.
+    // Today's one question is answered, so the done card shows the history's count.
     QList<AnswerRecord> history;
     for (int i = 0; i < records; ++i)
         history << record(QStringLiteral("biology:%1").arg(i), QStringLiteral("Q%1").arg(i), QStringLiteral("A"),
                           march7Noon - (i + 1) * oneDay);
-    f.writeState(history);
+    f.writeBank(QStringLiteral("biology"), {QStringLiteral("Q0")});
+    State state;
+    state.day = dayKeyFor(f.clock->now);
+    state.today = {Question{QStringLiteral("history:0"), QStringLiteral("history"), QStringLiteral("Q")}};
+    state.answeredToday = {QStringLiteral("history:0")};
+    state.history = history;
+    StateFile(f.dataFolder()).write(state);
     QVERIFY(f.start());
     f.settle();
     QCOMPARE(f.view->screen(), Screen::DoneForToday);

@@ -17,6 +17,7 @@
 #include <QLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -29,11 +30,34 @@ public:
     int quits = 0;
 };
 
+// Records what it is asked to open; reports success or failure as told, a turn of the event
+// loop later, as a real opener does.
 class RecordingOpener final : public UrlOpener
 {
 public:
     void openUrl(const QUrl &url) override { opened.append(url); }
+    void openChecked(const QUrl &url, Opened done) override
+    {
+        openUrl(url);
+        QTimer::singleShot(0, [done = std::move(done), ok = succeeds] {
+            if (done)
+                done(ok);
+        });
+    }
     QList<QUrl> opened;
+    bool succeeds = true;
+};
+
+class RecordingClipboard final : public Clipboard
+{
+public:
+    void setText(const QString &value) override
+    {
+        text = value;
+        ++copies;
+    }
+    QString text;
+    int copies = 0;
 };
 
 // The Store's fixture (its random source takes the first candidate, so the day's choice
@@ -42,6 +66,7 @@ struct PanelFixture : StoreFixture
 {
     RecordingActions actions;
     RecordingOpener opener;
+    RecordingClipboard clipboard;
     std::unique_ptr<Store> store;
     // Like the shell's panel window: a fixed-size layout around the view.
     std::unique_ptr<QWidget> window;
@@ -75,6 +100,7 @@ struct PanelFixture : StoreFixture
         column->setContentsMargins(0, 0, 0, 0);
         column->setSizeConstraint(QLayout::SetFixedSize);
         view = new PopoverView(*store, actions, opener, window.get());
+        view->setClipboard(&clipboard);
         column->addWidget(view);
         window->show();
         window->activateWindow();

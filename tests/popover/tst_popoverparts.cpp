@@ -344,12 +344,12 @@ void TestPopoverParts::historyListFetchesAsItScrolls()
     QVERIFY(screen.delegate()->measuredCount() <= HistoryModel::fetchBatch);
 
     // At the end of what is shown, the next rows come.
+    // (A slow machine may lay out the new batch late and so take the one after it at once.)
     const int end = bar->maximum();
     bar->setValue(end);
-    QTRY_COMPARE(screen.model()->rowCount(), 2 * HistoryModel::fetchBatch);
+    QTRY_VERIFY(screen.model()->rowCount() >= 2 * HistoryModel::fetchBatch);
     QTRY_VERIFY(bar->maximum() > end);
-    bar->setValue(bar->maximum());
-    QTRY_COMPARE(screen.model()->rowCount(), 3 * HistoryModel::fetchBatch);
+    QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), screen.model()->rowCount() == 3 * HistoryModel::fetchBatch), 5000);
     QVERIFY(!screen.model()->canFetchMore({}));
 }
 

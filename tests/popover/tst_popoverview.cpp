@@ -123,7 +123,7 @@ void TestPopoverView::screenRule_data()
 
     QTest::newRow("open question") << false << QStringList{} << Screen::Question;
     QTest::newRow("all answered") << false << QStringList{"answerAll"} << Screen::DoneForToday;
-    QTest::newRow("empty today") << true << QStringList{} << Screen::DoneForToday;
+    QTest::newRow("empty bank") << true << QStringList{} << Screen::NoQuestions;
     QTest::newRow("looking back beats question") << false << QStringList{"answer", "back"} << Screen::LookingBack;
     QTest::newRow("looking back beats done") << false << QStringList{"answerAll", "back"} << Screen::LookingBack;
     QTest::newRow("history beats everything") << false << QStringList{"answer", "back", "history"} << Screen::History;
@@ -167,6 +167,7 @@ void TestPopoverView::screenRule()
         {Screen::LookingBack, {"lookBackCard", "answerBox", "linkBackButton"}},
         {Screen::DoneForToday, {"doneCard"}},
         {Screen::History, {"historyScreen"}},
+        {Screen::NoQuestions, {"bankErrorCard"}},
     };
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
         for (const QString &name : it.value()) {

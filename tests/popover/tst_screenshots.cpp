@@ -35,6 +35,11 @@ private Q_SLOTS:
     void searchResults();
     void searchNoMatch();
     void reminderSetting();
+    void browserFailedNotice();
+    void longAnswerNotice();
+    void saveFailingNotice();
+    void stateKeptNotice();
+    void noQuestions();
     void largeDesktopText();
 
 private:
@@ -343,6 +348,59 @@ void TestScreenshots::reminderSetting()
     f.view->showReminderSettings();
     save(f, QStringLiteral("15-reminder.png"));
     f.view->setReminder(nullptr);
+}
+
+void TestScreenshots::browserFailedNotice()
+{
+    PanelFixture f;
+    writeBank(f);
+    f.opener.succeeds = false;
+    QVERIFY(f.start());
+    answer(f, QStringLiteral("ATP."));
+    QTRY_VERIFY(f.find("handOffNotice")->isVisible());
+    save(f, QStringLiteral("20-notice-browser-failed.png"));
+}
+
+void TestScreenshots::longAnswerNotice()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(f.start());
+    f.find<QPlainTextEdit>("answerEditor")->setPlainText(QString(9000, QLatin1Char(0x78)));
+    answer(f, QStringLiteral(" and more"));
+    QTRY_VERIFY(f.find("handOffNotice")->isVisible());
+    save(f, QStringLiteral("21-notice-long-answer.png"));
+}
+
+void TestScreenshots::saveFailingNotice()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(f.start());
+    QFile::remove(f.statePath());
+    QVERIFY(QDir().mkpath(f.statePath()));
+    answer(f, QStringLiteral("ATP."));
+    QTRY_VERIFY(f.find("saveNotice")->isVisible());
+    save(f, QStringLiteral("22-notice-save-failing.png"));
+}
+
+void TestScreenshots::stateKeptNotice()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(writeFile(f.statePath(), QByteArray("{ not a state file")));
+    QVERIFY(f.start());
+    QTRY_VERIFY(f.find("quarantineNotice")->isVisible());
+    save(f, QStringLiteral("23-notice-state-kept.png"));
+}
+
+void TestScreenshots::noQuestions()
+{
+    PanelFixture f;
+    f.bankFolders = {QStringLiteral("/usr/local/share/pondly/questions"), QStringLiteral("/usr/share/pondly/questions")};
+    QVERIFY(f.start());
+    QCOMPARE(f.view->screen(), PopoverView::Screen::NoQuestions);
+    save(f, QStringLiteral("24-no-questions.png"));
 }
 
 int main(int argc, char **argv)

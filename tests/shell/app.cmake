@@ -24,6 +24,12 @@ add_test(NAME shell_install_layout
 pondly_add_test(shell_reminder_notification SOURCES ${_here}/tst_reminder_notification.cpp LIBS pondly_shell GUI)
 target_include_directories(shell_reminder_notification PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 
+# The hand-off of the real app on a real X server, with a fake xdg-open and the real clipboard.
+pondly_add_test(shell_handoff_e2e SNAPSHOT SOURCES ${_here}/tst_handoff_e2e.cpp LIBS pondly_engine)
+target_include_directories(shell_handoff_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(shell_handoff_e2e PRIVATE PONDLY_CHAT_URL="${PONDLY_CHAT_URL}")
+add_dependencies(shell_handoff_e2e pondly pondlyctl)
+
 # The tray item with real hosts: the real app, a StatusNotifierWatcher of the test's own on a
 # private bus, and trayer on an X server of its own (its tray would reach other tests' apps).
 add_executable(shell_trayhosts ${_here}/tst_trayhosts.cpp)

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void updatesWithoutFeedNameThePackageManager();
     void newerVersionOffersItsPage();
     void quitLeavesAtOnce();
+    void quitWithUnsavedAnswersAsks_data();
+    void quitWithUnsavedAnswersAsks();
     void trayComesAndGoes();
     void trayMenuReachesThePanel();
     void unplaceablePanelIsACentredWindow();
@@ -49,12 +51,20 @@ public:
     QList<QUrl> opened;
 };
 
+class FakeClipboard final : public Clipboard
+{
+public:
+    void setText(const QString &value) override { text = value; }
+    QString text;
+};
+
 struct Harness
 {
     StoreFixture fixture;
     std::unique_ptr<Store> store;
     UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
     FakeOpener *opener = new FakeOpener;
+    FakeClipboard *clipboard = new FakeClipboard;
     int quits = 0;
     std::unique_ptr<PondlyApp> app;
 
@@ -68,8 +78,12 @@ struct Harness
         fixture.writeBank(QStringLiteral("history"), {QStringLiteral("Who built Hadrian's Wall?")});
         fixture.writeBank(QStringLiteral("physics"), {QStringLiteral("Why is the sky blue?")});
         store = std::make_unique<Store>(env);
-        app = std::make_unique<PondlyApp>(*store, updates,
-                                          PondlyApp::Options{tray, std::unique_ptr<UrlOpener>(opener), [this] { ++quits; }});
+        PondlyApp::Options options;
+        options.trayAvailable = tray;
+        options.opener = std::unique_ptr<UrlOpener>(opener);
+        options.quit = [this] { ++quits; };
+        options.clipboard = std::unique_ptr<Clipboard>(clipboard);
+        app = std::make_unique<PondlyApp>(*store, updates, std::move(options));
     }
 };
 
@@ -204,6 +218,53 @@ void tst_Panel::quitLeavesAtOnce()
     QCOMPARE(h.quits, 1);
 }
 
+void tst_Panel::quitWithUnsavedAnswersAsks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("quits");
+    QTest::newRow("keep running") << QStringLiteral("keepRunningButton") << 0;
+    QTest::newRow("quit anyway") << QStringLiteral("quitAnywayButton") << 1;
+}
+
+void tst_Panel::quitWithUnsavedAnswersAsks()
+{
+    QFETCH(QString, button);
+    QFETCH(int, quits);
+    Harness h;
+    const QString state = h.fixture.statePath();
+    QVERIFY(QFile::remove(state));
+    QVERIFY(QDir().mkpath(state)); // no write replaces a folder
+    QVERIFY(h.store->recordAnswer(QStringLiteral("only in memory")).recorded);
+    QVERIFY(h.store->hasUnsavedChanges());
+
+    int asked = 0;
+    QString question;
+    QTimer answerer;
+    answerer.setInterval(20);
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || box->objectName() != QLatin1String("quitPrompt"))
+            return;
+        ++asked;
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            question = label->text();
+        if (auto *b = box->findChild<QAbstractButton *>(button))
+            b->click();
+    });
+    answerer.start();
+    h.app->actions().quitApplication();
+    QCOMPARE(asked, 1);
+    QCOMPARE(question, QStringLiteral("Some answers are not saved yet"));
+    QCOMPARE(h.quits, quits);
+
+    // Once the answers reach the disk, Quit leaves at once again.
+    QVERIFY(QDir(state).removeRecursively());
+    h.app->actions().quitApplication();
+    QCOMPARE(asked, 1);
+    QCOMPARE(h.quits, quits + 1);
+    QVERIFY(!h.store->hasUnsavedChanges());
+}
+
 // A tray host that appears and vanishes several times: the window and the item take turns,
 // and the one view keeps what was typed.
 void tst_Panel::trayComesAndGoes()
@@ -254,6 +315,14 @@ void tst_Panel::trayMenuReachesThePanel()
     Q_EMIT h.app->trayItem()->historyRequested();
     QVERIFY(panel->isVisible());
     QTRY_COMPARE(view->screen(), PopoverView::Screen::History);
+
+    // "Remind me at…" opens the panel's reminder setting.
+    h.app->enableReminder(h.fixture.dir.path() + QLatin1String("/settings.ini"),
+                          QDBusConnection(QStringLiteral("no bus")));
+    panel->hide();
+    Q_EMIT h.app->trayItem()->reminderSettingsRequested();
+    QTRY_VERIFY(panel->isVisible());
+    QTRY_VERIFY(view->reminderSettingsShown());
 
     // Quit from the menu goes the footer's way.
     Q_EMIT h.app->trayItem()->quitRequested();

@@ -18,6 +18,7 @@ class tst_TrayItem : public QObject
 private Q_SLOTS:
     void followsTheStore();
     void emptyDayShowsCheckMark();
+    void badgeWhileSavesFail();
     void menu();
     void image_data();
     void image();
@@ -85,6 +86,27 @@ void tst_TrayItem::emptyDayShowsCheckMark()
     Store store(fixture.environment());
     TrayItem tray(store);
     QCOMPARE(tray.text(), QStringLiteral("✓"));
+}
+
+void tst_TrayItem::badgeWhileSavesFail()
+{
+    Day day;
+    TrayItem tray(*day.store);
+    QVERIFY(!tray.showsWarning());
+    const QString state = day.fixture.statePath();
+    QVERIFY(QFile::remove(state));
+    QVERIFY(QDir().mkpath(state)); // no write replaces a folder
+    day.store->submitAnswer(QStringLiteral("Proteins"));
+    QTRY_VERIFY(tray.showsWarning());
+    QCOMPARE(tray.text(), QStringLiteral("??"));
+    const QImage shown = tray.trayIcon()->icon().pixmap(QSize(22, 22)).toImage();
+    QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             StatusIcon::render(QStringLiteral("??"), 22, 1.0, true));
+    QVERIFY(StatusIcon::render(QStringLiteral("??"), 22, 1.0, true) != StatusIcon::render(QStringLiteral("??"), 22, 1.0));
+
+    QVERIFY(QDir(state).removeRecursively());
+    day.store->skipQuestion();
+    QTRY_VERIFY(!tray.showsWarning());
 }
 
 void tst_TrayItem::menu()
@@ -174,7 +196,7 @@ void tst_TrayItem::iconIsCrispOnHiDpi()
 void tst_TrayItem::picture()
 {
     const QStringList texts{QStringLiteral("???"), QStringLiteral("??"), QStringLiteral("?"), QStringLiteral("✓")};
-    QImage sheet(4 * 2 * 56, 2 * 56, QImage::Format_ARGB32);
+    QImage sheet(5 * 2 * 56, 2 * 56, QImage::Format_ARGB32);
     QPainter p(&sheet);
     p.fillRect(0, 0, sheet.width(), 56, QColor(236, 236, 236));
     p.fillRect(0, 56, sheet.width(), 56, QColor(36, 31, 49));
@@ -183,6 +205,9 @@ void tst_TrayItem::picture()
             p.drawImage(QPoint(i * 112 + 8, row * 56 + 17), StatusIcon::render(texts[i], 22, 1.0));
             p.drawImage(QPoint(i * 112 + 50, row * 56 + 6), StatusIcon::render(texts[i], 22, 2.0));
         }
+        // While saves fail.
+        p.drawImage(QPoint(4 * 112 + 8, row * 56 + 17), StatusIcon::render(texts[1], 22, 1.0, true));
+        p.drawImage(QPoint(4 * 112 + 50, row * 56 + 6), StatusIcon::render(texts[1], 22, 2.0, true));
     }
     p.end();
     QDir().mkpath(QStringLiteral(PONDLY_BUILD_DIR "/screenshots"));

@@ -71,6 +71,7 @@ struct StoreFixture
     std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
     std::shared_ptr<FakeLoginItems> loginItems = std::make_shared<FakeLoginItems>();
     QString chatUrl = QStringLiteral("https://chat.example/");
+    QStringList bankFolders; // looked in after bankFolder()
 
     QString dataFolder() const { return dir.path() + QLatin1String("/data"); }
     QString bankFolder() const { return dir.path() + QLatin1String("/bank"); }
@@ -89,6 +90,7 @@ struct StoreFixture
         env.loginItems = loginItems;
         env.dataFolder = dataFolder();
         env.bankFolder = bankFolder();
+        env.moreBankFolders = bankFolders;
         env.chatUrl = chatUrl;
         return env;
     }

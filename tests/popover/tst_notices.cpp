@@ -1,0 +1,272 @@
+// The panel says what did not work and offers the way out: a browser that does not open, an
+// answer too long for an address, saves that fail, a state file moved aside, an empty bank.
+// A real Store in temporary folders, a recording opener and clipboard.
+
+#include "PanelFixture.h"
+
+#include "engine/HandOff.h"
+#include "popover/NoticeRow.h"
+#include "popover/PlainButton.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTest>
+
+using Screen = PopoverView::Screen;
+
+class TestNotices : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void handOff_data();
+    void handOff();
+    void copyAgainAndDismiss();
+    void unusableChatAddressStillMovesOn();
+    void lookBackDiscussesAgainAndCopies_data();
+    void lookBackDiscussesAgainAndCopies();
+    void saveNoticeComesAndGoes();
+    void quarantinedFileIsSaidUntilDismissed();
+    void emptyBankShowsTheErrorCardUntilItLoads();
+
+private:
+    static void answer(PanelFixture &f, const QString &text);
+    static void click(PanelFixture &f, QWidget *w);
+    static QString expectedPrompt(const Question &q, const QString &answer);
+};
+
+void TestNotices::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestNotices::answer(PanelFixture &f, const QString &text)
+{
+    auto *editor = f.find<QPlainTextEdit>("answerEditor");
+    QVERIFY(editor);
+    editor->setPlainText(text);
+    QTRY_COMPARE(f.view->answer(), text);
+    QTRY_VERIFY(f.find("answerButton")->isEnabled());
+    click(f, f.find("answerButton"));
+}
+
+void TestNotices::click(PanelFixture &f, QWidget *w)
+{
+    QVERIFY2(w, "widget not found");
+    QVERIFY2(w->isVisible(), qPrintable(w->objectName() + QLatin1String(" is not visible")));
+    QTest::mouseClick(w, Qt::LeftButton);
+    f.settle();
+}
+
+QString TestNotices::expectedPrompt(const Question &q, const QString &answer)
+{
+    return HandOff::prompt(q, answer);
+}
+
+void TestNotices::handOff_data()
+{
+    QTest::addColumn<bool>("openerSucceeds");
+    QTest::addColumn<int>("answerLength");
+    QTest::addColumn<bool>("bareAddress");
+    QTest::addColumn<QString>("notice");
+
+    const QString failed = QStringLiteral("Couldn't open your browser. The prompt is on your clipboard: paste it into the chat.");
+    const QString longAnswer = QStringLiteral("Your answer is long, so the prompt is on your clipboard: paste it into the chat.");
+    QTest::newRow("opens") << true << 20 << false << QString();
+    QTest::newRow("opener fails") << false << 20 << false << failed;
+    QTest::newRow("over the limit") << true << 9000 << true << longAnswer;
+    QTest::newRow("over the limit, opener fails") << false << 9000 << true << failed;
+}
+
+void TestNotices::handOff()
+{
+    QFETCH(bool, openerSucceeds);
+    QFETCH(int, answerLength);
+    QFETCH(bool, bareAddress);
+    QFETCH(QString, notice);
+
+    PanelFixture f;
+    f.chatUrl = QStringLiteral("https://chat.example/?ref=pondly");
+    f.writeSmallBank();
+    f.opener.succeeds = openerSucceeds;
+    QVERIFY(f.start());
+    const Question question = *f.store->current();
+    const QString text = QString(answerLength, QLatin1Char('y'));
+    answer(f, text);
+
+    // Recorded, editor empty, on to the next question, whatever the browser does.
+    QCOMPARE(f.store->history().size(), 1);
+    QCOMPARE(f.view->answer(), QString());
+    QVERIFY(f.store->current() != question);
+    QCOMPARE(f.opener.opened.size(), 1);
+    const QString prompt = expectedPrompt(question, text);
+    if (bareAddress)
+        QCOMPARE(f.opener.opened.first().toEncoded(), QByteArray("https://chat.example/"));
+    else
+        QCOMPARE(f.opener.opened.first().toEncoded(), HandOff::address(f.chatUrl, prompt).toEncoded());
+
+    auto *row = f.find<NoticeRow>("handOffNotice");
+    QTRY_COMPARE(row->isVisible(), !notice.isEmpty());
+    if (!notice.isEmpty()) {
+        QCOMPARE(row->text(), notice);
+        QCOMPARE(f.clipboard.text, prompt);
+        QVERIFY(row->y() > f.find("screens")->geometry().bottom());
+        QVERIFY(row->geometry().bottom() < f.find("footer")->y());
+    } else {
+        QCOMPARE(f.clipboard.copies, 0);
+    }
+}
+
+void TestNotices::copyAgainAndDismiss()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    f.opener.succeeds = false;
+    QVERIFY(f.start());
+    const Question question = *f.store->current();
+    answer(f, QStringLiteral("first"));
+    auto *row = f.find<NoticeRow>("handOffNotice");
+    QTRY_VERIFY(row->isVisible());
+    const QString prompt = expectedPrompt(question, QStringLiteral("first"));
+    QCOMPARE(f.clipboard.text, prompt);
+
+    f.clipboard.text = QStringLiteral("something the user copied since");
+    click(f, row->actionButton());
+    QCOMPARE(row->actionButton()->text(), QStringLiteral("Copy again"));
+    QCOMPARE(f.clipboard.text, prompt);
+
+    click(f, row->dismissButton());
+    QTRY_VERIFY(!row->isVisible());
+
+    // A hand-off that works clears an earlier notice.
+    f.opener.succeeds = false;
+    answer(f, QStringLiteral("second"));
+    QTRY_VERIFY(row->isVisible());
+    f.opener.succeeds = true;
+    answer(f, QStringLiteral("third"));
+    QTRY_VERIFY(!row->isVisible());
+}
+
+void TestNotices::unusableChatAddressStillMovesOn()
+{
+    PanelFixture f;
+    f.chatUrl = QStringLiteral("no address at all");
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    const Question question = *f.store->current();
+    answer(f, QStringLiteral("recorded anyway"));
+    QCOMPARE(f.store->history().size(), 1);
+    QCOMPARE(f.view->answer(), QString());
+    QVERIFY(f.opener.opened.isEmpty());
+    QTRY_VERIFY(f.find("handOffNotice")->isVisible());
+    QCOMPARE(f.clipboard.text, expectedPrompt(question, QStringLiteral("recorded anyway")));
+}
+
+void TestNotices::lookBackDiscussesAgainAndCopies_data()
+{
+    QTest::addColumn<bool>("openerSucceeds");
+    QTest::newRow("opens") << true;
+    QTest::newRow("opener fails") << false;
+}
+
+void TestNotices::lookBackDiscussesAgainAndCopies()
+{
+    QFETCH(bool, openerSucceeds);
+    PanelFixture f;
+    f.writeSmallBank();
+    const AnswerRecord earlier = record(QStringLiteral("history:1"), QStringLiteral("Who was Hammurabi?"),
+                                        QStringLiteral("A king of Babylon."), march7Noon - oneDay);
+    f.writeState({earlier});
+    QVERIFY(f.start());
+    click(f, f.find("backButton"));
+    QTRY_COMPARE(f.view->screen(), Screen::LookingBack);
+    const QString prompt = expectedPrompt(Question{earlier.id, earlier.subject, earlier.question}, earlier.answer);
+
+    f.opener.succeeds = openerSucceeds;
+    click(f, f.find("discussAgainButton"));
+    QCOMPARE(f.opener.opened.size(), 1);
+    QCOMPARE(f.opener.opened.first().toEncoded(), HandOff::address(f.chatUrl, prompt).toEncoded());
+    QTRY_COMPARE(f.find("handOffNotice")->isVisible(), !openerSucceeds);
+    QCOMPARE(f.clipboard.text, openerSucceeds ? QString() : prompt);
+    // Looking back records nothing.
+    QCOMPARE(f.store->history().size(), 1);
+    QCOMPARE(f.view->screen(), Screen::LookingBack);
+
+    f.clipboard.text.clear();
+    click(f, f.find("copyPromptButton"));
+    QCOMPARE(f.clipboard.text, prompt);
+}
+
+void TestNotices::saveNoticeComesAndGoes()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    auto *row = f.find<NoticeRow>("saveNotice");
+    QVERIFY(!row->isVisible());
+
+    // A folder where the state file goes: no write gets through, not even root's.
+    QVERIFY(QFile::remove(f.statePath()));
+    QVERIFY(QDir().mkpath(f.statePath()));
+    answer(f, QStringLiteral("kept in memory"));
+    QTRY_VERIFY(row->isVisible());
+    const QString folder = f.dataFolder() + QLatin1String("/Oxlet");
+    QString shown = row->text();
+    shown.remove(QChar(0x200B));
+    QCOMPARE(shown, QStringLiteral("Pondly can't save your answers to %1: %2. They are kept until it can.")
+                        .arg(folder, f.store->saveFailureReason()));
+    QVERIFY(!row->dismissButton()->isVisible());
+
+    QVERIFY(QDir(f.statePath()).removeRecursively());
+    click(f, f.find("skipButton"));
+    QTRY_VERIFY(!row->isVisible());
+    QVERIFY(!f.store->hasUnsavedChanges());
+}
+
+void TestNotices::quarantinedFileIsSaidUntilDismissed()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(writeFile(f.statePath(), QByteArray("{ this is not a state file")));
+    QVERIFY(f.start());
+    const QString kept = f.store->stateFile().quarantinedPath();
+    QVERIFY(kept.contains(QLatin1String("state.json.corrupt-")));
+    auto *row = f.find<NoticeRow>("quarantineNotice");
+    QTRY_VERIFY(row->isVisible());
+    QString shown = row->text();
+    shown.remove(QChar(0x200B));
+    QCOMPARE(shown, QStringLiteral("Your previous Pondly data could not be read and was kept as %1.").arg(kept));
+
+    click(f, row->dismissButton());
+    QTRY_VERIFY(!row->isVisible());
+    answer(f, QStringLiteral("life goes on"));
+    QVERIFY(!row->isVisible());
+}
+
+void TestNotices::emptyBankShowsTheErrorCardUntilItLoads()
+{
+    PanelFixture f;
+    QVERIFY(f.start());
+    QTRY_COMPARE(f.view->screen(), Screen::NoQuestions);
+    QVERIFY(f.find("bankErrorCard")->isVisible());
+    QCOMPARE(f.find<QLabel>("bankErrorTitle")->text(), QStringLiteral("Pondly can't find its questions"));
+    QString folders = f.find<QLabel>("bankErrorFolders")->text();
+    folders.remove(QChar(0x200B));
+    QCOMPARE(folders, f.bankFolder());
+    QVERIFY(!f.find("askAnotherButton")->isVisible());
+    QVERIFY(!f.find("doneCard")->isVisible());
+    QCOMPARE(f.store->statusText(), QString(QChar(0x2713)));
+
+    // The day check finds the bank once it is there and fills the day, without a restart.
+    f.writeSmallBank();
+    f.store->checkDay();
+    f.settle();
+    QTRY_COMPARE(f.view->screen(), Screen::Question);
+    QCOMPARE(f.store->today().size(), 3);
+    QVERIFY(!f.find("bankErrorCard")->isVisible());
+}
+
+QTEST_MAIN(TestNotices)
+#include "tst_notices.moc"
