@@ -326,6 +326,22 @@ class Bench:
         self.samples["history_50000"] = times[50000]
         self.samples["history_10"] = times[10]
 
+    def search(self):
+        log("history search: each keystroke of a word, 50,000 records")
+        base = self.folder("search-50000", self.states[50000])
+        worst = []
+        for i in range(self.runs + 1):
+            with open(self.log_path, "a") as err:
+                out = subprocess.run(self.pin([os.path.join(self.tools, "bench_history"), os.path.join(base, "data"),
+                                               self.bank, "--search", "answer"]),
+                                     stdout=subprocess.PIPE, stderr=err, text=True, timeout=180, env=self.env(base))
+            keys = [int(m.group(1)) for m in re.finditer(r"^key (\d+)$", out.stdout, re.M)]
+            if out.returncode != 0 or len(keys) != len("answer"):
+                raise SystemExit("bench: bench_history --search failed (see %s)" % self.log_path)
+            if i:
+                worst.append(max(keys))
+        self.samples["search_50000"] = worst
+
     def stall(self):
         log("GUI stall while an answer is saved: the writer thread, the save on the GUI thread, no save")
         modes = (("stall", []), ("stall_inline", ["--inline"]), ("stall_nosave", ["--nosave"]))
@@ -418,6 +434,9 @@ class Bench:
                   "history_50000", "history_10", ms(s["history_50000"]),
                   "the same with 10 records: " + ms(s["history_10"]), 1.2)
 
+        row("one keystroke in the history's search, 50,000 records (the slowest key of a word, to the list's paint)",
+            ms(s["search_50000"]), "—", "—", "≤ 16 ms", median(raw["search_50000"]) <= 16e6)
+
         def us(ns):
             return "%.0f µs" % (ns / 1e3) if ns >= 1e4 else "%.1f µs" % (ns / 1e3)
 
@@ -474,6 +493,7 @@ def main():
         bench.load()
         bench.save()
         bench.history()
+        bench.search()
         bench.stall()
         bench.engine()
         bench.finish_idle_apps()

@@ -2,9 +2,11 @@
 // history button to the screen's first paint, in the app's own panel around a Store loaded
 // from DATA.
 //
-//   bench_history DATA BANK
+//   bench_history DATA BANK [--search WORD]
 //
-// Prints "open <ns> <records>" and ends.
+// Prints "open <ns> <records>" and ends. With --search it then goes to the search field and
+// types WORD a key at a time, printing "key <ns>" for each: from the key press through the
+// filtering and the list's layout to its repaint.
 
 #include "shell/PondlyApp.h"
 #include "shell/PanelWindow.h"
@@ -14,11 +16,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -69,10 +74,12 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    if (argc != 3) {
-        std::fputs("usage: bench_history DATA BANK\n", stderr);
+    const bool search = argc == 5 && std::string_view(argv[3]) == "--search";
+    if (argc != 3 && !search) {
+        std::fputs("usage: bench_history DATA BANK [--search WORD]\n", stderr);
         return 2;
     }
+    const QString word = search ? QString::fromLocal8Bit(argv[4]) : QString();
 
     StoreEnvironment env;
     env.clock = std::make_shared<SystemClock>();
@@ -82,7 +89,11 @@ int main(int argc, char **argv)
     env.chatUrl = QStringLiteral("https://chat.example/");
     Store store(env);
     UpdateController updates(QUrl(), QStringLiteral("0"));
-    PondlyApp pondly(store, updates, {false, std::make_unique<NoOpener>(), [] {}});
+    PondlyApp::Options options;
+    options.trayAvailable = false;
+    options.opener = std::make_unique<NoOpener>();
+    options.quit = [] {};
+    PondlyApp pondly(store, updates, std::move(options));
 
     PanelWindow *panel = pondly.panel();
     auto *button = panel->findChild<QAbstractButton *>(QStringLiteral("historyButton"));
@@ -93,6 +104,39 @@ int main(int argc, char **argv)
     }
 
     PaintWatch watch;
+    auto *field = panel->findChild<QLineEdit *>(QStringLiteral("historySearch"));
+    if (search && !field) {
+        std::fputs("bench_history: no search field in the history screen\n", stderr);
+        return 1;
+    }
+    auto *list = panel->findChild<QWidget *>(QStringLiteral("historyList"));
+    int typed = 0;
+    // Each key once the previous one's paint is out and the loop has settled.
+    std::function<void()> nextKey = [&] {
+        if (typed == word.size()) {
+            QApplication::quit();
+            return;
+        }
+        const QChar c = word.at(typed++);
+        const long long t0 = nowNs();
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+        // The list's own delayed layout runs as the next step; then the list paints, at once.
+        QTimer::singleShot(0, [&, t0] {
+            list->repaint();
+            std::printf("key %lld\n", nowNs() - t0);
+            std::fflush(stdout);
+            QTimer::singleShot(50, nextKey);
+        });
+    };
+    // Going to the field prepares the search, as a user's click does; that is not a keystroke.
+    std::function<void()> typeWord = [&] {
+        panel->activateWindow();
+        field->setFocus(Qt::MouseFocusReason);
+        QTimer::singleShot(settleMs, nextKey);
+    };
     auto inPanel = [panel](QWidget *w) { return w->window() == panel; };
     auto inScreen = [screen](QWidget *w) { return w == screen || screen->isAncestorOf(w); };
 
@@ -103,7 +147,11 @@ int main(int argc, char **argv)
             watch.arm(inScreen, [&, t0] {
                 std::printf("open %lld %lld\n", nowNs() - t0, static_cast<long long>(store.history().size()));
                 std::fflush(stdout);
-                QApplication::quit();
+                if (!search) {
+                    QApplication::quit();
+                    return;
+                }
+                typeWord();
             });
             button->click();
         });

@@ -80,7 +80,11 @@ int main(int argc, char **argv)
         env.writer = std::make_shared<ThreadedStateWriter>();
     Store store(env);
     UpdateController updates(QUrl(), QStringLiteral("0"));
-    PondlyApp pondly(store, updates, {false, std::make_unique<NoOpener>(), [] {}});
+    PondlyApp::Options options;
+    options.trayAvailable = false;
+    options.opener = std::make_unique<NoOpener>();
+    options.quit = [] {};
+    PondlyApp pondly(store, updates, std::move(options));
     pondly.start();
     pondly.showPanel();
 

@@ -118,7 +118,7 @@ void tst_TrayItem::menu()
     for (QAction *action : tray.menu()->actions())
         labels.append(action->isSeparator() ? QStringLiteral("—") : action->text());
     QCOMPARE(labels, (QStringList{QStringLiteral("Open Pondly"), QStringLiteral("History"), QStringLiteral("Start at login"),
-                                  QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
+                                  QStringLiteral("Remind me at…"), QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
 
     // The checkbox follows the Store, also when the change comes from elsewhere (the footer).
     auto *launch = tray.menu()->findChild<QAction *>(QStringLiteral("launchAtLoginAction"));
