@@ -8,6 +8,7 @@
 // types WORD a key at a time, printing "key <ns>" for each: from the key press through the
 // filtering and the list's layout to its repaint.
 
+#include "BenchApp.h"
 #include "shell/PondlyApp.h"
 #include "shell/PanelWindow.h"
 #include "shell/UpdateController.h"
@@ -35,12 +36,6 @@ long long nowNs()
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-class NoOpener final : public UrlOpener
-{
-public:
-    void openUrl(const QUrl &) override {}
-};
 
 // Calls back once a paint of a widget that `wanted` accepts has been flushed.
 class PaintWatch : public QObject
@@ -81,19 +76,10 @@ int main(int argc, char **argv)
     }
     const QString word = search ? QString::fromLocal8Bit(argv[4]) : QString();
 
-    StoreEnvironment env;
-    env.clock = std::make_shared<SystemClock>();
-    env.random = std::make_shared<SystemRandomSource>();
-    env.dataFolder = QString::fromLocal8Bit(argv[1]);
-    env.bankFolder = QString::fromLocal8Bit(argv[2]);
-    env.chatUrl = QStringLiteral("https://chat.example/");
+    StoreEnvironment env = BenchApp::environment(argv[1], argv[2]);
     Store store(env);
     UpdateController updates(QUrl(), QStringLiteral("0"));
-    PondlyApp::Options options;
-    options.trayAvailable = false;
-    options.opener = std::make_unique<NoOpener>();
-    options.quit = [] {};
-    PondlyApp pondly(store, updates, std::move(options));
+    PondlyApp pondly(store, updates, BenchApp::windowOptions());
 
     PanelWindow *panel = pondly.panel();
     auto *button = panel->findChild<QAbstractButton *>(QStringLiteral("historyButton"));

@@ -9,6 +9,7 @@
 // --nosave writes nothing, which leaves what the answer costs the panel itself. Prints
 // "stall <ns> <records>" per round and ends.
 
+#include "BenchApp.h"
 #include "shell/PondlyApp.h"
 #include "shell/PanelWindow.h"
 #include "shell/UpdateController.h"
@@ -31,12 +32,6 @@ using Steady = std::chrono::steady_clock;
 constexpr int settleMs = 300;
 constexpr int afterMs = 5; // the queued word of the write and the panel's refresh after it
 constexpr auto windowMin = std::chrono::milliseconds(300);
-
-class NoOpener final : public UrlOpener
-{
-public:
-    void openUrl(const QUrl &) override {}
-};
 
 // Every save "succeeds" at once without touching the disk.
 class NoWriter final : public StateWriter
@@ -68,23 +63,14 @@ int main(int argc, char **argv)
     const char *mode = argc > 4 ? argv[4] : "";
     const int rounds = std::max(1, std::atoi(argv[3]));
 
-    StoreEnvironment env;
-    env.clock = std::make_shared<SystemClock>();
-    env.random = std::make_shared<SystemRandomSource>();
-    env.dataFolder = QString::fromLocal8Bit(argv[1]);
-    env.bankFolder = QString::fromLocal8Bit(argv[2]);
-    env.chatUrl = QStringLiteral("https://chat.example/");
+    StoreEnvironment env = BenchApp::environment(argv[1], argv[2]);
     if (std::strcmp(mode, "--nosave") == 0)
         env.writer = std::make_shared<NoWriter>();
     else if (std::strcmp(mode, "--inline") != 0)
         env.writer = std::make_shared<ThreadedStateWriter>();
     Store store(env);
     UpdateController updates(QUrl(), QStringLiteral("0"));
-    PondlyApp::Options options;
-    options.trayAvailable = false;
-    options.opener = std::make_unique<NoOpener>();
-    options.quit = [] {};
-    PondlyApp pondly(store, updates, std::move(options));
+    PondlyApp pondly(store, updates, BenchApp::windowOptions());
     pondly.start();
     pondly.showPanel();
 

@@ -2,6 +2,8 @@
 // session bus, and a real XEmbed tray (trayer) on the X server this test runs under. Pondly
 // starts before either host, as it does at login, and follows the host as it comes and goes.
 
+#include "support/AppProcess.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -210,14 +212,7 @@ void tst_TrayHosts::cleanup()
 
 QProcessEnvironment tst_TrayHosts::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("HOME"), m_home->filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment env = privateEnvironment(*m_home, m_busAddress, QStringLiteral("xcb"));
     env.remove(QStringLiteral("XDG_SESSION_TYPE"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return env;
