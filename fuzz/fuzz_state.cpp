@@ -55,6 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(fromPadded.has_value() == state.has_value());
         if (state)
             FUZZ_CHECK(sameState(*fromPadded, *state));
+        // A start's reading refuses what the whole reading refuses and agrees on what it takes.
+        const std::optional<StateCodec::StateHead> head = StateCodec::decodeHeadPadded(padded);
+        FUZZ_CHECK(head.has_value() == state.has_value());
+        if (head) {
+            State rest = head->state;
+            FUZZ_CHECK(head->historyDecoded || rest.history.isEmpty());
+            rest.history = state->history;
+            FUZZ_CHECK(sameState(rest, *state));
+            FUZZ_CHECK(head->historyCount == state->history.size());
+            FUZZ_CHECK(head->lastRecord.has_value() == !state->history.isEmpty());
+            for (const AnswerRecord &r : state->history)
+                FUZZ_CHECK(head->firstDates.contains(r.id));
+        }
     }
     if (!state)
         return 0;

@@ -45,7 +45,7 @@ long long nsSince(Steady::time_point t0)
 
 int usage()
 {
-    std::fputs("usage: bench_core read|saver DATA | roundtrip DATA OUT | engine WORK REPS\n", stderr);
+    std::fputs("usage: bench_core read|read-for-start|saver DATA | roundtrip DATA OUT | engine WORK REPS\n", stderr);
     return 2;
 }
 
@@ -58,6 +58,19 @@ int runRead(const QString &data)
     if (!state)
         return 1;
     std::printf("%lld %lld\n", ns, static_cast<long long>(state->history.size()));
+    return 0;
+}
+
+// What a start reads before its first screen: the file checked whole, the history's texts left.
+int runReadForStart(const QString &data)
+{
+    StateFile file(data);
+    const auto t0 = Steady::now();
+    const std::optional<StateFile::Start> start = file.readForStart();
+    const long long ns = nsSince(t0);
+    if (!start)
+        return 1;
+    std::printf("%lld %lld\n", ns, static_cast<long long>(start->head.historyCount));
     return 0;
 }
 
@@ -266,6 +279,8 @@ int main(int argc, char **argv)
     const QString arg = QFile::decodeName(argv[2]);
     if (mode == "read")
         return runRead(arg);
+    if (mode == "read-for-start")
+        return runReadForStart(arg);
     if (mode == "roundtrip" && argc == 4)
         return runRoundtrip(arg, QFile::decodeName(argv[3]));
     if (mode == "saver")

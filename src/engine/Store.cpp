@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <algorithm>
@@ -150,6 +151,34 @@ void Store::setHistory(QList<AnswerRecord> history)
     Q_EMIT historyChanged();
 }
 
+const QList<AnswerRecord> &Store::history() const
+{
+    completeHistory();
+    return m_history;
+}
+
+qsizetype Store::historySize() const
+{
+    return m_pendingHistory ? m_pendingHistory->head.historyCount : m_history.size();
+}
+
+std::optional<AnswerRecord> Store::lastRecord() const
+{
+    if (m_pendingHistory)
+        return m_pendingHistory->head.lastRecord;
+    if (m_history.isEmpty())
+        return std::nullopt;
+    return m_history.last();
+}
+
+void Store::completeHistory() const
+{
+    if (!m_pendingHistory)
+        return;
+    m_history = m_pendingHistory->decodeHistory();
+    m_pendingHistory.reset();
+}
+
 void Store::setLaunchAtLogin(bool enabled)
 {
     // One further request after a failure, then the switch just shows what the system reports.
@@ -186,16 +215,24 @@ void Store::checkDay()
 
 void Store::loadState()
 {
-    std::optional<State> state = m_stateFile->read();
-    if (!state)
+    std::optional<StateFile::Start> start = m_stateFile->readForStart();
+    if (!start)
         return;
-    m_dayKey = state->day;
-    setToday(std::move(state->today));
-    setAnsweredToday(QSet<QString>(state->answeredToday.cbegin(), state->answeredToday.cend()));
-    setHistory(std::move(state->history));
+    State &state = start->head.state;
+    m_dayKey = state.day;
+    setToday(std::move(state.today));
+    setAnsweredToday(QSet<QString>(state.answeredToday.cbegin(), state.answeredToday.cend()));
     m_answeredEver.clear();
-    for (const AnswerRecord &r : m_history)
-        m_answeredEver.insert(r.id);
+    for (auto it = start->head.firstDates.cbegin(); it != start->head.firstDates.cend(); ++it)
+        m_answeredEver.insert(it.key());
+    if (start->head.historyDecoded || start->head.historyCount == 0) {
+        setHistory(std::move(state.history));
+        return;
+    }
+    // The records stay in the bytes until a reader needs them; the history is already what it
+    // will read, so views learn of it now.
+    m_pendingHistory = std::move(start);
+    setHistory({});
 }
 
 void Store::save()
@@ -213,8 +250,12 @@ void Store::submitSave()
     state.answeredToday = QStringList(m_answeredToday.cbegin(), m_answeredToday.cend());
     // Shared, not copied: the encode runs on the writer's side.
     state.history = m_history;
+    // A history not decoded yet is decoded there too, from the same bytes (shared as well).
+    std::optional<StateFile::Start> pending = m_pendingHistory;
     m_inFlightSerial = m_changeSerial;
-    m_writer->submit([file = m_stateFile, state = std::move(state)] {
+    m_writer->submit([file = m_stateFile, state = std::move(state), pending = std::move(pending)]() mutable {
+        if (pending)
+            state.history = pending->decodeHistory();
         StateWriter::Result result;
         result.ok = file->write(state, &result.error);
         return result;
@@ -323,6 +364,7 @@ HandOff::Submission Store::recordAnswer(const QString &answer)
     emitDerived(question, oldRemaining);
 
     m_answeredEver.insert(question->id);
+    completeHistory();
 
     AnswerRecord record{question->id, question->subject, question->text, text,
                         ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch())};
@@ -379,6 +421,7 @@ void Store::askAnother()
 
 bool Store::setVerdict(qsizetype recordIndex, Verdict verdict)
 {
+    completeHistory();
     if (recordIndex < 0 || recordIndex >= m_history.size())
         return false;
     if (m_history.at(recordIndex).verdict == verdict)
@@ -392,13 +435,14 @@ bool Store::setVerdict(qsizetype recordIndex, Verdict verdict)
 
 std::optional<qsizetype> Store::recordAwaitingVerdict() const
 {
-    if (m_history.isEmpty() || m_history.last().verdict != Verdict::None)
+    const std::optional<AnswerRecord> last = lastRecord();
+    if (!last || last->verdict != Verdict::None)
         return std::nullopt;
     const double now = ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch());
     // A record from the future (the clock went back) is still the latest answer.
-    if (now - m_history.last().date > verdictAskSeconds)
+    if (now - last->date > verdictAskSeconds)
         return std::nullopt;
-    return m_history.size() - 1;
+    return historySize() - 1;
 }
 
 std::optional<Revisit::Due> Store::dueRevisit() const
@@ -406,7 +450,7 @@ std::optional<Revisit::Due> Store::dueRevisit() const
     const QDate today = QDate::fromString(dayKeyFor(m_env.clock->nowMSecsSinceEpoch()), Qt::ISODate);
     DueCache &c = m_dueCache;
     if (!c.valid || c.historyRevision != m_historyRevision || c.day != today || c.today != m_today) {
-        c.due = Revisit::mostOverdue(m_history, m_today, m_bank, today);
+        c.due = Revisit::mostOverdue(history(), m_today, m_bank, today);
         c = DueCache{true, m_historyRevision, today, m_today, std::move(c.due)};
     }
     return c.due;
@@ -425,6 +469,12 @@ void Store::revisitOne()
 
 QDate Store::firstAnswered(const QString &id) const
 {
+    // The day of each id's first record is known from the start.
+    if (m_pendingHistory) {
+        const auto it = m_pendingHistory->head.firstDates.constFind(id);
+        return it == m_pendingHistory->head.firstDates.cend() ? QDate()
+                                                              : Revisit::localDay(*it, QTimeZone::systemTimeZone());
+    }
     return Revisit::firstAnswered(m_history, id);
 
 }

@@ -48,7 +48,15 @@ public:
     const QList<Question> &today() const { return m_today; }
     const QSet<QString> &answeredToday() const { return m_answeredToday; }
     bool launchAtLogin() const { return m_launchAtLogin; }
-    const QList<AnswerRecord> &history() const { return m_history; }
+    // The whole history, oldest first. A start decodes only what its first screen needs; the
+    // first call decodes the rest (from the bytes read at start, never from the disk again).
+    const QList<AnswerRecord> &history() const;
+    qsizetype historySize() const;
+    // Decodes the rest of the history now, so that no later reader waits for it.
+    void completeHistory() const;
+    bool historyComplete() const { return !m_pendingHistory.has_value(); }
+    // The newest record, known from the start.
+    std::optional<AnswerRecord> lastRecord() const;
 
     const QList<Question> &bank() const { return m_bank; }
     const QSet<QString> &answeredEver() const { return m_answeredEver; }
@@ -164,7 +172,9 @@ private:
     QSet<QString> m_answeredToday;
     bool m_launchAtLogin = false;
     QList<Question> m_bank;
-    QList<AnswerRecord> m_history;
+    // Until the history is complete: the state as read, whose bytes still hold the records.
+    mutable std::optional<StateFile::Start> m_pendingHistory;
+    mutable QList<AnswerRecord> m_history;
     QSet<QString> m_answeredEver;
     QString m_dayKey;
     QTimer *m_rollTimer = nullptr;

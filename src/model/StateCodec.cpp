@@ -268,7 +268,31 @@ std::optional<State> decodeWithQt(QByteArrayView json)
 
 namespace {
 
-std::optional<State> decodeWith(QByteArrayView json, bool padded)
+// A record as decodeRecord takes it, without converting its texts: its id and date.
+bool checkRecord(const element &el, std::string_view &id, double &date)
+{
+    object obj;
+    if (el.get_object().get(obj) != simdjson::SUCCESS)
+        return false;
+    const Members<5> m(obj, {"id", "subject", "question", "answer", "date"});
+    std::string_view subject, question, answer;
+    return m.string(0, id) && m.string(1, subject) && m.string(2, question) && m.string(3, answer)
+        && m.number(4, date);
+}
+
+void fillHead(StateHead &head)
+{
+    const QList<AnswerRecord> &history = head.state.history;
+    head.historyCount = history.size();
+    for (const AnswerRecord &r : history) {
+        if (!head.firstDates.contains(r.id))
+            head.firstDates.insert(r.id, r.date);
+    }
+    if (!history.isEmpty())
+        head.lastRecord = history.last();
+}
+
+std::optional<StateHead> decodeWith(QByteArrayView json, bool padded, bool headOnly)
 {
     if (json.isEmpty()) // also keeps a null pointer away from the parser
         return std::nullopt;
@@ -278,8 +302,17 @@ std::optional<State> decodeWith(QByteArrayView json, bool padded)
     element root;
     const simdjson::error_code error = parser.parse(json.data(), size_t(json.size()), !padded).get(root);
     // An integer past 64 bits is still a JSON number; Qt's reader judges it (and malformed ones).
-    if (error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE)
-        return decodeWithQt(json);
+    if (error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE) {
+        std::optional<State> slow = decodeWithQt(json);
+        if (!slow)
+            return std::nullopt;
+        StateHead head;
+        head.state = std::move(*slow);
+        head.historyDecoded = true;
+        if (headOnly)
+            fillHead(head);
+        return head;
+    }
     if (error != simdjson::SUCCESS)
         return std::nullopt;
     object obj;
@@ -287,7 +320,8 @@ std::optional<State> decodeWith(QByteArrayView json, bool padded)
         return std::nullopt;
 
     const Members<4> m(obj, {"day", "today", "answeredToday", "history"});
-    State state;
+    StateHead head;
+    State &state = head.state;
     if (!m.string(0, state.day))
         return std::nullopt;
 
@@ -313,29 +347,73 @@ std::optional<State> decodeWith(QByteArrayView json, bool padded)
 
     if (!m.array(3, array))
         return std::nullopt;
-    state.history.reserve(qsizetype(array.size()));
     SharedStrings shared;
+    if (headOnly) {
+        // The ids repeat: they are gathered as views, and only the distinct ones converted.
+        std::unordered_map<std::string_view, double> firstDates;
+        element last;
+        for (element el : array) {
+            std::string_view id;
+            double date = 0;
+            if (!checkRecord(el, id, date))
+                return std::nullopt;
+            firstDates.try_emplace(id, date);
+            last = el;
+            ++head.historyCount;
+        }
+        head.firstDates.reserve(qsizetype(firstDates.size()));
+        for (const auto &[id, date] : firstDates)
+            head.firstDates.insert(shared.get(id), date);
+        if (head.historyCount > 0) {
+            AnswerRecord r;
+            if (!decodeRecord(last, shared, r))
+                return std::nullopt;
+            head.lastRecord = std::move(r);
+        }
+        return head;
+    }
+    state.history.reserve(qsizetype(array.size()));
     for (element el : array) {
         AnswerRecord r;
         if (!decodeRecord(el, shared, r))
             return std::nullopt;
         state.history.append(std::move(r));
     }
-    return state;
+    head.historyDecoded = true;
+    return head;
+}
+
+std::optional<State> stateOf(std::optional<StateHead> head)
+{
+    if (!head)
+        return std::nullopt;
+    return std::move(head->state);
 }
 
 } // namespace
 
 std::optional<State> decode(QByteArrayView json)
 {
-    return decodeWith(json, false);
+    return stateOf(decodeWith(json, false, false));
 }
 
 std::optional<State> decodePadded(QByteArrayView textAndPadding)
 {
     if (textAndPadding.size() < parserPadding)
         return std::nullopt;
-    return decodeWith(textAndPadding.first(textAndPadding.size() - parserPadding), true);
+    return stateOf(decodeWith(textAndPadding.first(textAndPadding.size() - parserPadding), true, false));
+}
+
+std::optional<StateHead> decodeHead(QByteArrayView json)
+{
+    return decodeWith(json, false, true);
+}
+
+std::optional<StateHead> decodeHeadPadded(QByteArrayView textAndPadding)
+{
+    if (textAndPadding.size() < parserPadding)
+        return std::nullopt;
+    return decodeWith(textAndPadding.first(textAndPadding.size() - parserPadding), true, true);
 }
 
 QByteArray encode(const State &state)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <optional>
 
 // Strict JSON form of the records: every member required with its exact JSON type,
@@ -17,6 +18,20 @@ std::optional<State> decode(QByteArrayView json);
 // instead of first copying all of it.
 inline constexpr qsizetype parserPadding = 64;
 std::optional<State> decodePadded(QByteArrayView textAndPadding);
+
+// What a start needs before the history's texts: the rest of the state, the history's size,
+// each answered id with the date of its first record, and the last record. The whole document
+// is checked as decode checks it, so decoding the same bytes afterwards cannot fail.
+struct StateHead
+{
+    State state;                  // its history stays empty unless historyDecoded
+    bool historyDecoded = false;  // the rare file Qt's reader takes is decoded whole at once
+    qsizetype historyCount = 0;
+    QHash<QString, double> firstDates; // by id: the date of its first record in the file
+    std::optional<AnswerRecord> lastRecord;
+};
+std::optional<StateHead> decodeHead(QByteArrayView json);
+std::optional<StateHead> decodeHeadPadded(QByteArrayView textAndPadding);
 
 // Pretty-printed with sorted member names; dates in the shortest form that reads back
 // to the same double.

@@ -42,27 +42,39 @@ bool nothingAt(const QString &path)
 #endif
 }
 
-// False when reading failed; otherwise state holds what the bytes decode to, if anything.
-bool readOpenFile(QFile &file, std::optional<State> &state)
+// False when reading failed; otherwise bytes holds the file, followed by the parser's padding
+// when padded.
+bool readOpenBytes(QFile &file, QByteArray &bytes, bool &padded)
 {
     // Read with the parser's padding after the text, so the parser needs no copy of it.
     const qint64 expected = file.size();
-    QByteArray bytes(qsizetype(expected) + StateCodec::parserPadding, Qt::Uninitialized);
+    bytes = QByteArray(qsizetype(expected) + StateCodec::parserPadding, Qt::Uninitialized);
     const qint64 got = expected > 0 ? file.read(bytes.data(), expected) : 0;
     if (got == expected && file.atEnd() && file.error() == QFileDevice::NoError) {
         std::fill_n(bytes.data() + got, StateCodec::parserPadding, ' ');
-        state = StateCodec::decodePadded(bytes);
+        padded = true;
         return true;
     }
     if (got >= 0 && file.error() == QFileDevice::NoError && file.seek(0)) {
         // Its size changed under us, or it reports none: read it as it comes.
         bytes = file.readAll();
         if (file.error() == QFileDevice::NoError) {
-            state = StateCodec::decode(bytes);
+            padded = false;
             return true;
         }
     }
     return false;
+}
+
+// False when reading failed; otherwise state holds what the bytes decode to, if anything.
+bool readOpenFile(QFile &file, std::optional<State> &state)
+{
+    QByteArray bytes;
+    bool padded = false;
+    if (!readOpenBytes(file, bytes, padded))
+        return false;
+    state = padded ? StateCodec::decodePadded(bytes) : StateCodec::decode(bytes);
+    return true;
 }
 
 void makeStateFolder(const QString &folder)
@@ -103,6 +115,26 @@ QString StateFile::stateFilePath() const
 
 std::optional<State> StateFile::read()
 {
+    std::optional<Start> start = readForStart();
+    if (!start)
+        return std::nullopt;
+    if (!start->head.historyDecoded)
+        start->head.state.history = start->decodeHistory();
+    return std::move(start->head.state);
+}
+
+QList<AnswerRecord> StateFile::Start::decodeHistory() const
+{
+    if (head.historyDecoded)
+        return head.state.history;
+    // The head checked these very bytes, so they decode.
+    std::optional<State> state = padded ? StateCodec::decodePadded(bytes) : StateCodec::decode(bytes);
+    Q_ASSERT(state);
+    return state ? std::move(state->history) : QList<AnswerRecord>();
+}
+
+std::optional<StateFile::Start> StateFile::readForStart()
+{
     const QString path = stateFilePath();
 
     // Temp files of a write that never finished (the process was killed) must not pile up.
@@ -115,10 +147,19 @@ std::optional<State> StateFile::read()
         m_mustQuarantine = somethingAt(path);
         return std::nullopt;
     }
-    std::optional<State> state;
-    readOpenFile(file, state);
-    m_mustQuarantine = !state.has_value();
-    return state;
+    std::optional<Start> start;
+    QByteArray bytes;
+    bool padded = false;
+    if (readOpenBytes(file, bytes, padded)) {
+        std::optional<StateCodec::StateHead> head
+            = padded ? StateCodec::decodeHeadPadded(bytes) : StateCodec::decodeHead(bytes);
+        if (head) {
+            const bool whole = head->historyDecoded;
+            start = Start{std::move(*head), whole ? QByteArray() : std::move(bytes), padded};
+        }
+    }
+    m_mustQuarantine = !start.has_value();
+    return start;
 }
 
 StateFile::Peek StateFile::peek(const QString &dataFolder)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "State.h"
+#include "StateCodec.h"
+
+#include <QByteArray>
 
 #include <QString>
 #include <functional>
@@ -27,6 +30,19 @@ public:
     QString path() const;
 
     std::optional<State> read();
+
+    // The same file, read once and checked whole as read() does, with the history's texts
+    // still in the bytes read: a start decodes them after its first screen.
+    struct Start
+    {
+        StateCodec::StateHead head;
+        QByteArray bytes; // as read: followed by the parser's padding when padded
+        bool padded = false;
+        // The whole history, from those bytes (at once when the head holds it already).
+        QList<AnswerRecord> decodeHistory() const;
+    };
+    std::optional<Start> readForStart();
+
     // error, when given, receives the reason of a failure in a few words.
     bool write(const State &state, QString *error = nullptr);
 

@@ -150,7 +150,7 @@ void PopoverView::buildScreens()
     connect(m_lookBackScreen, &LookBackScreen::backToTodayRequested, this, [this] { setBack(0); });
     connect(m_lookBackScreen, &LookBackScreen::verdictChosen, this, [this](Verdict verdict) {
         if (lookBackRecord())
-            m_store.setVerdict(m_store.history().size() - m_back, verdict);
+            m_store.setVerdict(m_store.historySize() - m_back, verdict);
         // The Store may have kept the old value; the buttons show whatever it holds.
         scheduleRefresh();
     });
@@ -262,9 +262,10 @@ int PopoverView::panelWidth()
 
 std::optional<AnswerRecord> PopoverView::lookBackRecord() const
 {
-    const QList<AnswerRecord> &history = m_store.history();
-    if (m_back <= 0 || m_back > history.size())
+    // Today's screens read no record, so they never wait for the whole history.
+    if (m_back <= 0 || m_back > m_store.historySize())
         return std::nullopt;
+    const QList<AnswerRecord> &history = m_store.history();
     return history.at(history.size() - m_back);
 }
 
@@ -290,8 +291,7 @@ void PopoverView::refresh()
     m_refreshTimer->stop();
     const Screen previous = m_screen;
     const bool first = !m_refreshed;
-    const QList<AnswerRecord> &history = m_store.history();
-    const int records = int(history.size());
+    const int records = int(m_store.historySize());
     const std::optional<Question> current = m_store.current();
     const std::optional<AnswerRecord> lookingAt = lookBackRecord();
     m_screen = chooseScreen();
@@ -311,6 +311,7 @@ void PopoverView::refresh()
         break;
     case Screen::LookingBack:
     {
+        const QList<AnswerRecord> &history = m_store.history();
         const std::optional<qsizetype> earlier = Revisit::earlierRecord(history, records - m_back);
         m_lookBackScreen->setState(*lookingAt, current.has_value(),
                                    earlier ? std::optional<AnswerRecord>(history.at(*earlier)) : std::nullopt);
@@ -322,7 +323,7 @@ void PopoverView::refresh()
         m_screens->setCurrent(m_doneCard);
         break;
     case Screen::History:
-        m_historyPage->setState(history, first || previous != Screen::History, m_store.historyRevision(),
+        m_historyPage->setState(m_store.history(), first || previous != Screen::History, m_store.historyRevision(),
                                 QDate::fromString(m_store.dayKey(), Qt::ISODate));
         m_screens->setCurrent(m_historyPage);
         break;
@@ -336,10 +337,13 @@ void PopoverView::refresh()
     m_footer->setState(m_store.launchAtLogin(), m_showHistory, records);
 
     // Only beside today's screens: looking back and the history have the choices of their own.
-    const bool asking = m_verdictAsk && *m_verdictAsk < records && history.at(*m_verdictAsk).verdict == Verdict::None
-        && (m_screen == Screen::Question || m_screen == Screen::DoneForToday);
+    const bool besideToday = m_screen == Screen::Question || m_screen == Screen::DoneForToday;
+    std::optional<AnswerRecord> asked;
+    if (besideToday && m_verdictAsk && *m_verdictAsk < records)
+        asked = *m_verdictAsk == records - 1 ? m_store.lastRecord() : m_store.history().at(*m_verdictAsk);
+    const bool asking = asked && asked->verdict == Verdict::None;
     if (asking)
-        m_verdictPrompt->setQuestion(history.at(*m_verdictAsk).question);
+        m_verdictPrompt->setQuestion(asked->question);
     m_verdictPrompt->setVisible(asking);
 
     // The editor is focused whenever its screen comes into view; answering or skipping keeps
@@ -377,7 +381,7 @@ void PopoverView::setAnswer(const QString &answer)
 
 void PopoverView::setBack(int back)
 {
-    back = std::clamp(back, 0, int(m_store.history().size()));
+    back = std::clamp(back, 0, int(m_store.historySize()));
     if (back == m_back)
         return;
     m_back = back;

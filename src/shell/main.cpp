@@ -60,6 +60,53 @@ private:
     QWidget *m_panel;
 };
 
+// The history's records are decoded once the first screen is up: after the panel's first paint
+// when it opens at start, at once otherwise. Readers after that find them ready.
+class HistoryWarmUp : public QObject
+{
+public:
+    HistoryWarmUp(Store &store, QWidget *panel) : QObject(panel), m_store(store), m_panel(panel)
+    {
+        if (!panel->isVisible()) {
+            completeSoon();
+            return;
+        }
+        qApp->installEventFilter(this);
+        // A panel that is never exposed must not keep the history waiting.
+        constexpr int latestMs = 2000;
+        QTimer::singleShot(latestMs, this, [this] { completeSoon(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_panel)
+            completeSoon();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void completeSoon()
+    {
+        if (m_queued)
+            return;
+        m_queued = true;
+        qApp->removeEventFilter(this);
+        // Twice queued: behind whatever the paint itself queued, such as the flush.
+        QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                m_store.completeHistory();
+                deleteLater();
+            });
+        });
+    }
+
+    Store &m_store;
+    QWidget *m_panel;
+    bool m_queued = false;
+};
+
 // Qt aborts when it finds no display; say so plainly instead.
 bool hasDisplay(int argc, char **argv)
 {
@@ -160,6 +207,7 @@ int main(int argc, char **argv)
         new FirstPaintProbe(pondly.panel());
         pondly.showPanel();
     }
+    new HistoryWarmUp(store, pondly.panel());
     const int status = app.exec();
     // A quit waits for the write in hand and the changes after it, within a bound.
     constexpr int quitFlushMs = 5000;

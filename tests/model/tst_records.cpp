@@ -58,6 +58,40 @@ bool sameState(const std::optional<State> &a, const std::optional<State> &b)
         && sameRecords(a->history, b->history);
 }
 
+// The start's reading of a document tells what the whole reading does: refused alike, the same
+// state, and the history's size, first dates and last record as the whole history has them.
+bool headAgrees(QByteArrayView json)
+{
+    const std::optional<State> whole = StateCodec::decode(json);
+    QByteArray padded(json.toByteArray());
+    padded.append(QByteArray(StateCodec::parserPadding, ' '));
+    for (const std::optional<StateCodec::StateHead> &head : {StateCodec::decodeHead(json),
+                                                            StateCodec::decodeHeadPadded(padded)}) {
+        if (!head || !whole) {
+            if (head.has_value() != whole.has_value())
+                return false;
+            continue;
+        }
+        // A history not decoded yet is left empty, never half-filled.
+        State state = head->state;
+        if (head->historyDecoded ? !sameRecords(state.history, whole->history) : !state.history.isEmpty())
+            return false;
+        state.history = whole->history;
+        if (!sameState(state, whole) || head->historyCount != whole->history.size())
+            return false;
+        QHash<QString, double> firstDates;
+        for (const AnswerRecord &r : whole->history) {
+            if (!firstDates.contains(r.id))
+                firstDates.insert(r.id, r.date);
+        }
+        if (head->firstDates != firstDates || head->lastRecord.has_value() != !whole->history.isEmpty())
+            return false;
+        if (head->lastRecord && !sameRecords({*head->lastRecord}, {whole->history.last()}))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TestRecords::questionEquality_data()
@@ -142,6 +176,7 @@ void TestRecords::decode()
     QFETCH(QByteArray, json);
     QFETCH(bool, ok);
     QCOMPARE(StateCodec::decode(json).has_value(), ok);
+    QVERIFY(headAgrees(json));
 }
 
 void TestRecords::decodeValues()
@@ -418,6 +453,7 @@ void TestRecords::readersAgree()
     QVERIFY(meaning.isEmpty() || expected);
     QVERIFY(sameState(StateCodec::decode(json), expected));
     QVERIFY(sameState(StateCodec::decodeWithQt(json), expected));
+    QVERIFY(headAgrees(json));
 }
 
 void TestRecords::toUnixMSecs_data()

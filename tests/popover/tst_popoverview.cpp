@@ -48,6 +48,8 @@ private Q_SLOTS:
     void lookBackStates_data();
     void lookBackStates();
     void lookBackNeedsHistory();
+    void historyDecodedForItsFirstReader_data();
+    void historyDecodedForItsFirstReader();
     void lookBackReachesEarlierDaysAndDuplicates();
     void linkBackLabel();
     void answerBoxScrollsOnlyWhenTall_data();
@@ -470,6 +472,40 @@ void TestPopoverView::lookBackNeedsHistory()
     QTRY_VERIFY(!f.find("lookBackControls")->isVisible());
     press(f, Qt::Key_BracketLeft);
     QCOMPARE(f.view->back(), 0);
+}
+
+void TestPopoverView::historyDecodedForItsFirstReader_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("today's question") << QString() << Screen::Question << false;
+    QTest::newRow("looking back") << QStringLiteral("back") << Screen::LookingBack << true;
+    QTest::newRow("history") << QStringLiteral("history") << Screen::History << true;
+}
+
+void TestPopoverView::historyDecodedForItsFirstReader()
+{
+    QFETCH(QString, step);
+    QFETCH(Screen, screen);
+    QFETCH(bool, complete);
+    PanelFixture f;
+    f.writeSmallBank();
+    f.writeState({record("history:0", "When did Rome fall?", "older", march7Noon - 3 * oneDay),
+                  record("biology:0", "What do mitochondria do?", "newest", march7Noon - 2 * oneDay)});
+    QVERIFY(f.start());
+    QTRY_COMPARE(f.view->screen(), Screen::Question);
+    // The first screen shows the counts without decoding the records.
+    QVERIFY(!f.store->historyComplete());
+    QVERIFY(f.find("backButton")->isEnabled());
+    if (step == QLatin1String("back"))
+        press(f, Qt::Key_BracketLeft);
+    else if (step == QLatin1String("history"))
+        click(f, f.find("historyButton"));
+    QTRY_COMPARE(f.view->screen(), screen);
+    QCOMPARE(f.store->historyComplete(), complete);
+    if (screen == Screen::LookingBack)
+        QCOMPARE(f.find<AnswerBox>("answerBox")->answer(), QStringLiteral("newest"));
 }
 
 void TestPopoverView::lookBackReachesEarlierDaysAndDuplicates()

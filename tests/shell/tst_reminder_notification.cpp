@@ -160,7 +160,9 @@ void TestReminderNotification::reminderOpensThePanel()
         fixture.writeBank(subject, {subject + QLatin1String(" question?")});
     Store store(fixture.environment());
     UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
-    PondlyApp app(store, updates, PondlyApp::Options{true, nullptr, [] {}});
+    PondlyApp::Options options;
+    options.quit = [] {};
+    PondlyApp app(store, updates, std::move(options));
     app.enableReminder(fixture.dir.path() + QLatin1String("/config/pondly/settings.ini"),
                        QDBusConnection::connectToBus(m_address, QStringLiteral("client")));
     QVERIFY(app.reminder());

@@ -1,0 +1,228 @@
+// A start decodes the state's history only as far as its first screen needs; every other
+// reader must still find the whole history, exactly as the file held it at start.
+
+#include "engine/Store.h"
+#include "model/StateCodec.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+double at(qint64 unixMSecs)
+{
+    return ReferenceDate::fromUnixMSecs(unixMSecs);
+}
+
+// biology:0 answered twice (a revisit is due), the newest record an hour old and without a verdict.
+QList<AnswerRecord> sampleHistory()
+{
+    return {
+        {"biology:0", "biology", "biology question 0?", "first go", at(march7Noon - 20 * oneDay), Verdict::Missed},
+        {"history:0", "history", "history question 0?", "rome", at(march7Noon - 9 * oneDay), Verdict::Right},
+        {"biology:0", "biology", "biology question 0 (new wording)?", "second go", at(march7Noon - 6 * oneDay),
+         Verdict::Missed},
+        {"physics:0", "physics", "physics question 0?", "an hour ago", at(march7Noon - 3600 * 1000), Verdict::None},
+    };
+}
+
+bool sameRecords(const QList<AnswerRecord> &a, const QList<AnswerRecord> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const AnswerRecord &x = a[i];
+        const AnswerRecord &y = b[i];
+        if (x.id != y.id || x.subject != y.subject || x.question != y.question || x.answer != y.answer
+            || x.date != y.date || x.verdict != y.verdict)
+            return false;
+    }
+    return true;
+}
+
+struct StartFixture : StoreFixture
+{
+    QList<AnswerRecord> history = sampleHistory();
+
+    explicit StartFixture(const QString &day = QStringLiteral("2025-03-07"))
+    {
+        clock->now = march7Noon;
+        for (const QString subject : {"biology", "history", "physics"}) {
+            QStringList texts;
+            for (int i = 0; i < 10; ++i)
+                texts.append(QString("%1 question %2?").arg(subject).arg(i));
+            writeBank(subject, texts);
+        }
+        State state;
+        state.day = day;
+        state.today = {{"history:1", "history", "history question 1?"}, {"physics:1", "physics", "physics question 1?"}};
+        state.history = history;
+        writeFile(statePath(), StateCodec::encode(state));
+    }
+
+    State saved() const { return StateCodec::decode(readFile(statePath())).value_or(State{}); }
+};
+
+// What the Store answers from the history, to compare before and after it is whole.
+struct Answers
+{
+    qsizetype size;
+    QSet<QString> answeredEver;
+    std::optional<qsizetype> awaitingVerdict;
+    QList<QDate> firstAnswered;
+    bool lastPresent;
+    QString lastAnswer;
+
+    static Answers of(const Store &store)
+    {
+        Answers a{store.historySize(), store.answeredEver(), store.recordAwaitingVerdict(), {}, false, {}};
+        for (const QString id : {"biology:0", "history:0", "physics:0", "history:1", "unknown:9"})
+            a.firstAnswered.append(store.firstAnswered(id));
+        if (const std::optional<AnswerRecord> last = store.lastRecord()) {
+            a.lastPresent = true;
+            a.lastAnswer = last->answer;
+        }
+        return a;
+    }
+
+    bool operator==(const Answers &o) const
+    {
+        return size == o.size && answeredEver == o.answeredEver && awaitingVerdict == o.awaitingVerdict
+            && firstAnswered == o.firstAnswered && lastPresent == o.lastPresent && lastAnswer == o.lastAnswer;
+    }
+};
+
+using Reader = std::function<void(Store &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reader)
+
+class TestStartHistory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+
+    void answersBeforeAndAfterAgree_data();
+    void answersBeforeAndAfterAgree();
+    void firstReaderFindsWholeHistory_data();
+    void firstReaderFindsWholeHistory();
+    void fileChangedAfterStartIsNotRead();
+};
+
+void TestStartHistory::answersBeforeAndAfterAgree_data()
+{
+    QTest::addColumn<QList<AnswerRecord>>("history");
+    const QList<AnswerRecord> sample = sampleHistory();
+    QList<AnswerRecord> judged = sample;
+    judged.last().verdict = Verdict::Right;
+    QList<AnswerRecord> old = sample.mid(0, 3);
+    old.last().verdict = Verdict::None;
+
+    QTest::newRow("newest awaits its verdict") << sample;
+    QTest::newRow("newest judged") << judged;
+    QTest::newRow("newest too old to ask") << old;
+    QTest::newRow("one record") << sample.mid(3);
+    QTest::newRow("none") << QList<AnswerRecord>{};
+}
+
+void TestStartHistory::answersBeforeAndAfterAgree()
+{
+    QFETCH(QList<AnswerRecord>, history);
+    StartFixture f;
+    State state = f.saved();
+    state.history = history;
+    writeFile(f.statePath(), StateCodec::encode(state));
+
+    Store store(f.environment());
+    QCOMPARE(store.historyComplete(), history.isEmpty());
+    const Answers before = Answers::of(store);
+    QCOMPARE(store.historyComplete(), history.isEmpty());
+    store.completeHistory();
+    QVERIFY(store.historyComplete());
+    QVERIFY(sameRecords(store.history(), history));
+    QVERIFY(before == Answers::of(store));
+}
+
+void TestStartHistory::firstReaderFindsWholeHistory_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<int>("appended"); // records the reader adds behind the start's
+    QTest::addColumn<bool>("threaded");
+    QTest::addColumn<bool>("nextDay"); // the start itself saves the day's new questions
+
+    const Reader none = [](Store &) {};
+    // The day each question was first answered is known from the start.
+    QTest::newRow("first answered") << Reader([](Store &s) {
+        QCOMPARE(s.firstAnswered("history:0"), QDate(2025, 2, 26));
+        QVERIFY(!s.historyComplete());
+    }) << 0 << false << false;
+    QTest::newRow("history()") << Reader([](Store &s) { QCOMPARE(s.history().size(), 4); }) << 0 << false << false;
+    QTest::newRow("answer") << Reader([](Store &s) { QVERIFY(!s.submitAnswer("new").isEmpty()); }) << 1 << false
+                            << false;
+    QTest::newRow("verdict on the oldest")
+        << Reader([](Store &s) { QVERIFY(s.setVerdict(0, Verdict::Right)); }) << 0 << false << false;
+    QTest::newRow("due revisit") << Reader([](Store &s) { QCOMPARE(s.dueRevisit()->question.id, QStringLiteral("biology:0")); })
+                                 << 0 << false << false;
+    QTest::newRow("revisit one") << Reader([](Store &s) { s.revisitOne(); }) << 0 << false << false;
+    QTest::newRow("skip saves") << Reader([](Store &s) { s.skipQuestion(); }) << 0 << false << false;
+    QTest::newRow("skip saves on the writer thread") << Reader([](Store &s) { s.skipQuestion(); }) << 0 << true
+                                                     << false;
+    QTest::newRow("start on a new day") << none << 0 << false << true;
+    QTest::newRow("start on a new day, writer thread") << none << 0 << true << true;
+    QTest::newRow("completed after the first screen") << Reader([](Store &s) { s.completeHistory(); }) << 0
+                                                      << false << false;
+}
+
+void TestStartHistory::firstReaderFindsWholeHistory()
+{
+    QFETCH(Reader, reader);
+    QFETCH(int, appended);
+    QFETCH(bool, threaded);
+    QFETCH(bool, nextDay);
+
+    StartFixture f(nextDay ? QStringLiteral("2025-03-06") : QStringLiteral("2025-03-07"));
+    StoreEnvironment env = f.environment();
+    if (threaded)
+        env.writer = std::make_shared<ThreadedStateWriter>();
+    Store store(env);
+    QVERIFY(!store.historyComplete());
+    reader(store);
+
+    // Whatever the reader did, the history is the file's, in order, plus what it added.
+    const QList<AnswerRecord> &history = store.history();
+    QCOMPARE(history.size(), f.history.size() + appended);
+    QList<AnswerRecord> expected = f.history;
+    if (QTest::currentDataTag() == QByteArray("verdict on the oldest"))
+        expected[0].verdict = Verdict::Right;
+    QVERIFY(sameRecords(history.mid(0, f.history.size()), expected));
+
+    // And so is every save made meanwhile, from whichever thread wrote it.
+    QVERIFY(store.flushSaves(-1));
+    QVERIFY(sameRecords(f.saved().history, history));
+}
+
+void TestStartHistory::fileChangedAfterStartIsNotRead()
+{
+    StartFixture f;
+    Store store(f.environment());
+    QVERIFY(!store.historyComplete());
+    State other = f.saved();
+    other.history = {{"history:5", "history", "Another?", "elsewhere", 1.0, Verdict::None}};
+    writeFile(f.statePath(), StateCodec::encode(other));
+    QVERIFY(sameRecords(store.history(), f.history));
+}
+
+QTEST_GUILESS_MAIN(TestStartHistory)
+#include "tst_starthistory.moc"
