@@ -128,6 +128,8 @@ int main(int argc, char **argv)
 
     // Once the panel has painted and start-up has settled, open the history screen once.
     watch.arm(inPanel, [&] {
+        // As the app does right after its first paint: the rest of the history is decoded.
+        store.completeHistory();
         QTimer::singleShot(settleMs, [&] {
             const long long t0 = nowNs();
             watch.arm(inScreen, [&, t0] {

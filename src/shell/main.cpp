@@ -14,6 +14,9 @@
 #include <QTimer>
 
 #include <chrono>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -97,6 +100,11 @@ private:
         QTimer::singleShot(0, this, [this] {
             QTimer::singleShot(0, this, [this] {
                 m_store.completeHistory();
+#ifdef __GLIBC__
+                // The file's bytes are freed under the records made from them; give those
+                // pages back, or the idle app keeps a second copy of the history.
+                malloc_trim(0);
+#endif
                 deleteLater();
             });
         });
