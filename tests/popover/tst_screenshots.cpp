@@ -46,6 +46,7 @@ private:
     static void writeBank(PanelFixture &f);
     void save(PanelFixture &f, const QString &name);
     static void answer(PanelFixture &f, const QString &text);
+    static void finishDayWithMissedQuestionDue(PanelFixture &f);
     static void press(PanelFixture &f, Qt::Key key);
     // Six weeks of answers with verdicts, ending yesterday, for the history page.
     static QList<AnswerRecord> weeksOfAnswers();
@@ -257,9 +258,9 @@ void TestScreenshots::verdictRow()
     save(f, QStringLiteral("09-verdict-row.png"));
 }
 
-void TestScreenshots::revisitCard()
+// A day done, with a question missed nine days ago due again.
+void TestScreenshots::finishDayWithMissedQuestionDue(PanelFixture &f)
 {
-    PanelFixture f;
     writeBank(f);
     AnswerRecord missed = record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
                                  QStringLiteral("Some kind of Dutch navy?"), march7Noon - 9 * oneDay);
@@ -269,6 +270,14 @@ void TestScreenshots::revisitCard()
     answer(f, QStringLiteral("ATP."));
     answer(f, QStringLiteral("Money, borders, and a split empire."));
     answer(f, QStringLiteral("Borrowing costs rise, spending cools."));
+}
+
+void TestScreenshots::revisitCard()
+{
+    PanelFixture f;
+    finishDayWithMissedQuestionDue(f);
+    if (QTest::currentTestFailed())
+        return;
     save(f, QStringLiteral("10-done-with-revisit.png"));
     QTest::mouseClick(f.find("revisitButton"), Qt::LeftButton);
     f.settle();
@@ -279,15 +288,9 @@ void TestScreenshots::revisitCard()
 void TestScreenshots::thenAndNow()
 {
     PanelFixture f;
-    writeBank(f);
-    AnswerRecord missed = record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
-                                 QStringLiteral("Some kind of Dutch navy?"), march7Noon - 9 * oneDay);
-    missed.verdict = Verdict::Missed;
-    f.writeState({missed});
-    QVERIFY(f.start());
-    answer(f, QStringLiteral("ATP."));
-    answer(f, QStringLiteral("Money, borders, and a split empire."));
-    answer(f, QStringLiteral("Borrowing costs rise, spending cools."));
+    finishDayWithMissedQuestionDue(f);
+    if (QTest::currentTestFailed())
+        return;
     QTest::mouseClick(f.find("revisitButton"), Qt::LeftButton);
     f.settle();
     answer(f, QStringLiteral("A league of North German trading towns that ran the Baltic trade from Luebeck, with "
