@@ -128,8 +128,6 @@ int main(int argc, char **argv)
 
     // Once the panel has painted and start-up has settled, open the history screen once.
     watch.arm(inPanel, [&] {
-        // As the app does right after its first paint: the rest of the history is decoded.
-        store.completeHistory();
         QTimer::singleShot(settleMs, [&] {
             const long long t0 = nowNs();
             watch.arm(inScreen, [&, t0] {
@@ -145,5 +143,6 @@ int main(int argc, char **argv)
         });
     });
     pondly.start();
+    pondly.warmUp();
     return app.exec();
 }

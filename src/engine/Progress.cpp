@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace Progress {
 
@@ -75,30 +75,45 @@ Summary summarize(const QList<AnswerRecord> &history, const QDate &today, Qt::Da
     const int days = int(s.firstDay.daysTo(today)) + 1;
     s.answersPerDay = QList<int>(days, 0);
 
-    QSet<qint64> answeredDays; // Julian day numbers
+    // Records come oldest first, so a day is mostly the one before or the same again: a list
+    // with a run check beats a set, and the interned subject texts let one compare pointers.
+    std::vector<qint64> answeredDays; // Julian day numbers
     QHash<QString, SubjectTally> tallies;
+    SubjectTally *tally = nullptr;
+    const QChar *tallySubject = nullptr;
+    qsizetype tallySize = 0;
     DayOf dayOf(zone);
     for (const AnswerRecord &r : history) {
         const QDate day = dayOf(r.date);
         if (day.isValid()) {
-            answeredDays.insert(day.toJulianDay());
-            const qint64 at = s.firstDay.daysTo(day);
+            const qint64 julian = day.toJulianDay();
+            if (answeredDays.empty() || answeredDays.back() != julian)
+                answeredDays.push_back(julian);
+            const qint64 at = julian - s.firstDay.toJulianDay();
             if (at >= 0 && at < days)
                 ++s.answersPerDay[at];
         }
-        SubjectTally &t = tallies[r.subject];
-        ++t.answered;
-        t.right += r.verdict == Verdict::Right;
-        t.partly += r.verdict == Verdict::Partly;
-        t.missed += r.verdict == Verdict::Missed;
+        if (!tally || r.subject.constData() != tallySubject || r.subject.size() != tallySize) {
+            tally = &tallies[r.subject]; // valid until the next insertion, which sets it again
+            tallySubject = r.subject.constData();
+            tallySize = r.subject.size();
+        }
+        ++tally->answered;
+        tally->right += r.verdict == Verdict::Right;
+        tally->partly += r.verdict == Verdict::Partly;
+        tally->missed += r.verdict == Verdict::Missed;
     }
     s.busiestDay = s.answersPerDay.isEmpty() ? 0 : *std::max_element(s.answersPerDay.cbegin(), s.answersPerDay.cend());
+    std::sort(answeredDays.begin(), answeredDays.end());
+    const auto answered = [&answeredDays](qint64 julian) {
+        return std::binary_search(answeredDays.cbegin(), answeredDays.cend(), julian);
+    };
 
     // A day not answered yet does not break the streak until it is over.
     qint64 day = today.toJulianDay();
-    if (!answeredDays.contains(day))
+    if (!answered(day))
         --day;
-    while (answeredDays.contains(day)) {
+    while (answered(day)) {
         ++s.streak;
         --day;
     }

@@ -25,6 +25,11 @@ HistoryPage::HistoryPage(QWidget *parent)
     column->addWidget(m_list);
 }
 
+void HistoryPage::prepare(const QList<AnswerRecord> &history, quint64 revision, const QDate &today)
+{
+    m_progress->setHistory(history, revision, today);
+}
+
 void HistoryPage::setState(const QList<AnswerRecord> &history, bool opened, quint64 revision, const QDate &today)
 {
     m_progress->setHistory(history, revision, today);

@@ -22,6 +22,9 @@ public:
     // once per change.
     void setState(const QList<AnswerRecord> &history, bool opened, quint64 revision, const QDate &today);
 
+    // The progress of a history not shown yet, so that opening the page finds it worked out.
+    void prepare(const QList<AnswerRecord> &history, quint64 revision, const QDate &today);
+
     ProgressHeader *progress() const { return m_progress; }
     HistorySearchBar *searchBar() const { return m_search; }
     HistoryScreen *list() const { return m_list; }

@@ -30,7 +30,7 @@ HistoryListView::HistoryListView(HistoryDelegate *delegate, QWidget *parent)
     setUniformItemSizes(false);
     // A long history is laid out a batch at a time, so the first cards show at once.
     setLayoutMode(QListView::Batched);
-    setBatchSize(16); // about four cards fill the area: the first paint waits for no more
+    setBatchSize(8); // about four cards fill the area: the first paint waits for no more
     setMouseTracking(false);
     setFocusPolicy(Qt::TabFocus);
     setAutoFillBackground(false);

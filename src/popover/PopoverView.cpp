@@ -505,6 +505,11 @@ void PopoverView::openHistory()
     setBack(0);
 }
 
+void PopoverView::prepareHistory()
+{
+    m_historyPage->prepare(m_store.history(), m_store.historyRevision(), QDate::fromString(m_store.dayKey(), Qt::ISODate));
+}
+
 void PopoverView::toggleLaunchAtLogin()
 {
     m_store.setLaunchAtLogin(!m_store.launchAtLogin());

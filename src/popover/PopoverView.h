@@ -58,6 +58,8 @@ public:
 
     // Shows the history screen, as the footer's history button does when it is closed.
     void openHistory();
+    // Works out ahead what the history screen opens with, while nothing else is waiting.
+    void prepareHistory();
 
     // The record `back` steps to, newest first; nothing when back is 0 or past the oldest.
     std::optional<AnswerRecord> lookBackRecord() const;

@@ -1,6 +1,7 @@
 #include "PondlyApp.h"
 
 #include "DesktopNotifier.h"
+#include "HistoryWarmUp.h"
 #include "PanelWindow.h"
 #include "QuitPrompt.h"
 #include "TrayHostWatcher.h"
@@ -11,6 +12,9 @@
 #include "popover/PopoverView.h"
 
 #include <QCursor>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, QObject *parent)
     : QObject(parent)
@@ -79,6 +83,20 @@ void PondlyApp::start()
         m_tray->show();
     else
         m_panel->present();
+}
+
+void PondlyApp::warmUp()
+{
+    new HistoryWarmUp(m_panel.get(), [store = &m_store, view = QPointer<PopoverView>(m_view)] {
+        store->completeHistory();
+        if (view)
+            view->prepareHistory();
+#ifdef __GLIBC__
+        // The file's bytes are freed under the records made from them; give those pages back,
+        // or the idle app keeps a second copy of the history.
+        malloc_trim(0);
+#endif
+    });
 }
 
 void PondlyApp::setTrayAvailable(bool available)

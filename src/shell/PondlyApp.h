@@ -50,6 +50,9 @@ public:
 
     // Shows the tray item, or the window where there is no tray.
     void start();
+    // Once the first screen is up: decodes the rest of the history and works out what the
+    // history screen opens with, so that neither waits for a reader later.
+    void warmUp();
     // The daily reminder, its setting kept in this INI file, its nudge a desktop notification
     // on this bus. Without it the panel offers no reminder.
     void enableReminder(const QString &settingsPath, const QDBusConnection &bus = QDBusConnection::sessionBus());

@@ -14,9 +14,6 @@
 #include <QTimer>
 
 #include <chrono>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -61,58 +58,6 @@ protected:
 
 private:
     QWidget *m_panel;
-};
-
-// The history's records are decoded once the first screen is up: after the panel's first paint
-// when it opens at start, at once otherwise. Readers after that find them ready.
-class HistoryWarmUp : public QObject
-{
-public:
-    HistoryWarmUp(Store &store, QWidget *panel) : QObject(panel), m_store(store), m_panel(panel)
-    {
-        if (!panel->isVisible()) {
-            completeSoon();
-            return;
-        }
-        qApp->installEventFilter(this);
-        // A panel that is never exposed must not keep the history waiting.
-        constexpr int latestMs = 2000;
-        QTimer::singleShot(latestMs, this, [this] { completeSoon(); });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == m_panel)
-            completeSoon();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void completeSoon()
-    {
-        if (m_queued)
-            return;
-        m_queued = true;
-        qApp->removeEventFilter(this);
-        // Twice queued: behind whatever the paint itself queued, such as the flush.
-        QTimer::singleShot(0, this, [this] {
-            QTimer::singleShot(0, this, [this] {
-                m_store.completeHistory();
-#ifdef __GLIBC__
-                // The file's bytes are freed under the records made from them; give those
-                // pages back, or the idle app keeps a second copy of the history.
-                malloc_trim(0);
-#endif
-                deleteLater();
-            });
-        });
-    }
-
-    Store &m_store;
-    QWidget *m_panel;
-    bool m_queued = false;
 };
 
 // Qt aborts when it finds no display; say so plainly instead.
@@ -215,7 +160,7 @@ int main(int argc, char **argv)
         new FirstPaintProbe(pondly.panel());
         pondly.showPanel();
     }
-    new HistoryWarmUp(store, pondly.panel());
+    pondly.warmUp();
     const int status = app.exec();
     // A quit waits for the write in hand and the changes after it, within a bound.
     constexpr int quitFlushMs = 5000;

@@ -4,6 +4,8 @@
 #include "shell/UpdateDialog.h"
 #include "engine/Store.h"
 #include "popover/PopoverView.h"
+#include "popover/ProgressHeader.h"
+#include "model/StateCodec.h"
 #include "engine/XdgAutostartService.h"
 #include "support/TestSupport.h"
 
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void halfTypedAnswerSurvivesClosing();
     void panelFollowsTheContentHeight();
     void startAtLoginWritesTheAutostartEntry();
+    void warmUpLeavesTheHistoryReady_data();
+    void warmUpLeavesTheHistoryReady();
     void screenshot();
 };
 
@@ -68,9 +72,18 @@ struct Harness
     int quits = 0;
     std::unique_ptr<PondlyApp> app;
 
-    explicit Harness(bool tray = true, std::shared_ptr<LoginItemService> loginItems = {})
+    explicit Harness(bool tray = true, std::shared_ptr<LoginItemService> loginItems = {},
+                     const QList<AnswerRecord> &history = {})
     {
         fixture.clock->now = march7Noon;
+        if (!history.isEmpty()) {
+            State state;
+            state.day = QStringLiteral("2025-03-07");
+            // A question still open, so that the first screen needs none of the records.
+            state.today = {{QStringLiteral("history:0"), QStringLiteral("history"), QStringLiteral("Who built Hadrian's Wall?")}};
+            state.history = history;
+            writeFile(fixture.statePath(), StateCodec::encode(state));
+        }
         StoreEnvironment env = fixture.environment();
         if (loginItems)
             env.loginItems = loginItems;
@@ -427,6 +440,40 @@ void tst_Panel::startAtLoginWritesTheAutostartEntry()
 }
 
 // Not a check: a picture of the open panel to look at, in build/screenshots.
+void tst_Panel::warmUpLeavesTheHistoryReady_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::newRow("in the tray, the panel closed") << true;
+    QTest::newRow("a window, shown at start") << false;
+}
+
+// After the first screen the history is decoded and the history screen's progress worked
+// out, so that opening it later does neither.
+void tst_Panel::warmUpLeavesTheHistoryReady()
+{
+    QFETCH(bool, tray);
+    const double yesterday = ReferenceDate::fromUnixMSecs(march7Noon - oneDay);
+    Harness h(tray, {},
+              {{QStringLiteral("biology:0"), QStringLiteral("biology"), QStringLiteral("What do ribosomes make?"),
+                QStringLiteral("Proteins."), yesterday - 60, Verdict::Right},
+               {QStringLiteral("physics:0"), QStringLiteral("physics"), QStringLiteral("Why is the sky blue?"),
+                QStringLiteral("Scattering."), yesterday, Verdict::None}});
+    QVERIFY(!h.store->historyComplete());
+    h.app->start();
+    h.app->warmUp();
+    QVERIFY(!h.store->historyComplete()); // not before the loop has shown the first screen
+    QTRY_VERIFY(h.store->historyComplete());
+    auto *header = h.app->panel()->findChild<ProgressHeader *>(QStringLiteral("progressHeader"));
+    QVERIFY(header);
+    QCOMPARE(header->computations(), 1);
+    QCOMPARE(header->summary().records, 2);
+    QCOMPARE(header->summary().streak, 1);
+
+    h.app->showHistory();
+    QTRY_VERIFY(header->isVisible());
+    QCOMPARE(header->computations(), 1);
+}
+
 void tst_Panel::screenshot()
 {
     Harness h;
