@@ -47,47 +47,86 @@ QDate localDay(double referenceSeconds, const QTimeZone &zone)
     return QDateTime::fromMSecsSinceEpoch(ReferenceDate::toUnixMSecs(referenceSeconds), zone).date();
 }
 
-std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Question> &todayQuestions,
-                               const QList<Question> &bank, const QDate &today, const QTimeZone &zone)
+Index::Index(const QList<AnswerRecord> &history, const QTimeZone &zone)
+    : m_zone(zone)
 {
-    // Only what the wait needs, so a long history costs no list per question.
-    struct Seen
-    {
-        bool answered = false;
-        Verdict lastVerdict = Verdict::None;
-        int rightRun = 0;
-        double first = 0;
-        double last = 0;
-        qsizetype lastIndex = 0;
-    };
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        const AnswerRecord &r = history.at(i);
+        auto it = m_byId.find(r.id);
+        const bool first = it == m_byId.end();
+        if (first)
+            it = m_byId.insert(r.id, Seen{});
+        count(*it, r, i, first);
+    }
+    // The days once per question, not per record: a local day asks the zone.
+    for (Seen &seen : m_byId)
+        settle(seen);
+}
+
+void Index::count(Seen &s, const AnswerRecord &r, qsizetype index, bool first)
+{
+    if (first)
+        s.first = r.date;
+    s.lastVerdict = r.verdict;
+    s.rightRun = r.verdict == Verdict::Right ? s.rightRun + 1 : 0;
+    s.last = r.date;
+    s.lastIndex = index;
+}
+
+void Index::settle(Seen &s) const
+{
+    s.firstDay = localDay(s.first, m_zone);
+    s.dueDay = localDay(s.last, m_zone).addDays(waitDaysAfter(s.lastVerdict, s.rightRun));
+}
+
+void Index::append(const AnswerRecord &record, qsizetype index)
+{
+    auto it = m_byId.find(record.id);
+    const bool first = it == m_byId.end();
+    if (first)
+        it = m_byId.insert(record.id, Seen{});
+    count(*it, record, index, first);
+    settle(*it);
+}
+
+void Index::recount(const QList<AnswerRecord> &history, const QString &id)
+{
+    m_byId.remove(id);
+    Seen seen;
+    bool any = false;
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        if (history.at(i).id == id) {
+            count(seen, history.at(i), i, !any);
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    settle(seen);
+    m_byId.insert(id, seen);
+}
+
+QDate Index::firstAnswered(const QString &id) const
+{
+    const auto it = m_byId.constFind(id);
+    return it == m_byId.cend() ? QDate() : it->firstDay;
+}
+
+std::optional<Due> Index::mostOverdue(const QList<AnswerRecord> &history, const QList<Question> &todayQuestions,
+                                      const QList<Question> &bank, const QDate &today) const
+{
     QSet<QString> inToday;
     for (const Question &q : todayQuestions)
         inToday.insert(q.id);
 
-    QHash<QString, Seen> byId;
-    for (qsizetype i = 0; i < history.size(); ++i) {
-        const AnswerRecord &r = history.at(i);
-        if (inToday.contains(r.id))
-            continue;
-        Seen &s = byId[r.id];
-        if (!s.answered)
-            s.first = r.date;
-        s.answered = true;
-        s.lastVerdict = r.verdict;
-        s.rightRun = r.verdict == Verdict::Right ? s.rightRun + 1 : 0;
-        s.last = r.date;
-        s.lastIndex = i;
-    }
-
     const Seen *best = nullptr;
     QString bestId;
     int bestOverdue = 0;
-    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it) {
         const Seen &s = it.value();
-        const QDate dueDay = localDay(s.last, zone).addDays(waitDaysAfter(s.lastVerdict, s.rightRun));
-        if (!dueDay.isValid() || dueDay > today)
+        if (!s.dueDay.isValid() || s.dueDay > today || inToday.contains(it.key()))
             continue;
-        const int overdue = int(dueDay.daysTo(today));
+        const int overdue = int(s.dueDay.daysTo(today));
         const bool better = !best || overdue > bestOverdue
             || (overdue == bestOverdue && (s.last < best->last || (s.last == best->last && it.key() < bestId)));
         if (better) {
@@ -96,7 +135,7 @@ std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Q
             bestOverdue = overdue;
         }
     }
-    if (!best)
+    if (!best || best->lastIndex >= history.size())
         return std::nullopt;
 
     const AnswerRecord &r = history.at(best->lastIndex);
@@ -104,7 +143,13 @@ std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Q
     const auto inBank = std::find_if(bank.cbegin(), bank.cend(), [&](const Question &q) { return q.id == r.id; });
     if (inBank != bank.cend())
         question = *inBank;
-    return Due{question, localDay(best->first, zone), bestOverdue};
+    return Due{question, best->firstDay, bestOverdue};
+}
+
+std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Question> &todayQuestions,
+                               const QList<Question> &bank, const QDate &today, const QTimeZone &zone)
+{
+    return Index(history, zone).mostOverdue(history, todayQuestions, bank, today);
 }
 
 QDate firstAnswered(const QList<AnswerRecord> &history, const QString &id, const QTimeZone &zone)

@@ -4,6 +4,7 @@
 #include "model/Question.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QTimeZone>
@@ -31,6 +32,43 @@ struct Due
     Question question;
     QDate firstAnswered; // the day of its oldest record
     int overdueDays = 0; // 0 on the day it falls due
+};
+
+// Per question, what the wait and the revisit choice need of its records, kept up to date as
+// records come, so that a long history is gone through once and not on every look.
+class Index
+{
+public:
+    Index() = default;
+    Index(const QList<AnswerRecord> &history, const QTimeZone &zone);
+
+    // The record at `index`, the history's newest, has just been appended.
+    void append(const AnswerRecord &record, qsizetype index);
+    // A record of `id` changed in place (its verdict): its records are counted again.
+    void recount(const QList<AnswerRecord> &history, const QString &id);
+
+    // As the function below; `history` is the one indexed.
+    std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Question> &todayQuestions,
+                                   const QList<Question> &bank, const QDate &today) const;
+    // The day of the oldest record of `id`; invalid when it has none.
+    QDate firstAnswered(const QString &id) const;
+
+private:
+    struct Seen
+    {
+        Verdict lastVerdict = Verdict::None;
+        int rightRun = 0;
+        double first = 0;
+        double last = 0;
+        qsizetype lastIndex = 0;
+        QDate firstDay;
+        QDate dueDay;
+    };
+    static void count(Seen &seen, const AnswerRecord &record, qsizetype index, bool first);
+    void settle(Seen &seen) const;
+
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+    QHash<QString, Seen> m_byId;
 };
 
 // The question most overdue on `today`, if any is due: by days overdue, then the older latest

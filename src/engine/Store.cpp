@@ -148,12 +148,13 @@ void Store::setHistory(QList<AnswerRecord> history)
 {
     Q_EMIT aboutToChange();
     m_history = std::move(history);
+    m_revisits.reset();
     Q_EMIT historyChanged();
 }
 
 const QList<AnswerRecord> &Store::history() const
 {
-    completeHistory();
+    decodeHistory();
     return m_history;
 }
 
@@ -171,12 +172,29 @@ std::optional<AnswerRecord> Store::lastRecord() const
     return m_history.last();
 }
 
-void Store::completeHistory() const
+void Store::decodeHistory() const
 {
     if (!m_pendingHistory)
         return;
     m_history = m_pendingHistory->decodeHistory();
     m_pendingHistory.reset();
+}
+
+void Store::completeHistory() const
+{
+    decodeHistory();
+    revisits();
+}
+
+const Revisit::Index &Store::revisits() const
+{
+    const QDate today = QDate::fromString(dayKeyFor(m_env.clock->nowMSecsSinceEpoch()), Qt::ISODate);
+    if (!m_revisits || m_revisitsDay != today) {
+        decodeHistory();
+        m_revisits.emplace(m_history, QTimeZone::systemTimeZone());
+        m_revisitsDay = today;
+    }
+    return *m_revisits;
 }
 
 void Store::setLaunchAtLogin(bool enabled)
@@ -370,6 +388,8 @@ HandOff::Submission Store::recordAnswer(const QString &answer)
                         ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch())};
     Q_EMIT aboutToChange();
     m_history.append(std::move(record));
+    if (m_revisits)
+        m_revisits->append(m_history.constLast(), m_history.size() - 1);
     Q_EMIT historyChanged();
 
     save();
@@ -428,6 +448,8 @@ bool Store::setVerdict(qsizetype recordIndex, Verdict verdict)
         return true;
     Q_EMIT aboutToChange();
     m_history[recordIndex].verdict = verdict;
+    if (m_revisits)
+        m_revisits->recount(m_history, m_history.at(recordIndex).id);
     Q_EMIT historyChanged();
     save();
     return true;
@@ -450,7 +472,7 @@ std::optional<Revisit::Due> Store::dueRevisit() const
     const QDate today = QDate::fromString(dayKeyFor(m_env.clock->nowMSecsSinceEpoch()), Qt::ISODate);
     DueCache &c = m_dueCache;
     if (!c.valid || c.historyRevision != m_historyRevision || c.day != today || c.today != m_today) {
-        c.due = Revisit::mostOverdue(history(), m_today, m_bank, today);
+        c.due = revisits().mostOverdue(history(), m_today, m_bank, today);
         c = DueCache{true, m_historyRevision, today, m_today, std::move(c.due)};
     }
     return c.due;
@@ -475,8 +497,7 @@ QDate Store::firstAnswered(const QString &id) const
         return it == m_pendingHistory->head.firstDates.cend() ? QDate()
                                                               : Revisit::localDay(*it, QTimeZone::systemTimeZone());
     }
-    return Revisit::firstAnswered(m_history, id);
-
+    return revisits().firstAnswered(id);
 }
 
 void Store::retrySave()

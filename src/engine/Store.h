@@ -52,7 +52,7 @@ public:
     // first call decodes the rest (from the bytes read at start, never from the disk again).
     const QList<AnswerRecord> &history() const;
     qsizetype historySize() const;
-    // Decodes the rest of the history now, so that no later reader waits for it.
+    // Decodes the rest of the history now and indexes it, so that no later reader waits for it.
     void completeHistory() const;
     bool historyComplete() const { return !m_pendingHistory.has_value(); }
     // The newest record, known from the start.
@@ -149,6 +149,7 @@ Q_SIGNALS:
 
 private:
     void loadState();
+    void decodeHistory() const;
     void save();
     void setToday(QList<Question> today);
     void setAnsweredToday(QSet<QString> answered);
@@ -204,6 +205,11 @@ private:
         std::optional<Revisit::Due> due;
     };
     mutable DueCache m_dueCache;
+    // Kept with every change of the complete history; built on its first need, and again on a
+    // new day, whose local days a changed zone may move.
+    const Revisit::Index &revisits() const;
+    mutable std::optional<Revisit::Index> m_revisits;
+    mutable QDate m_revisitsDay;
 
     bool m_savesFailing = false;
     QString m_saveFailureReason;

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -34,6 +35,10 @@ const QDate may1(2025, 5, 1);
 
 Q_DECLARE_METATYPE(QList<Verdict>)
 
+// Changes to a history and to the index kept with it, as the Store makes them.
+using IndexedChanges = std::function<void(QList<AnswerRecord> &, Revisit::Index &)>;
+Q_DECLARE_METATYPE(IndexedChanges)
+
 class TestRevisit : public QObject
 {
     Q_OBJECT
@@ -52,6 +57,8 @@ private Q_SLOTS:
     void mostOverdueFirst();
     void todayAndBankWording();
     void earlierRecord();
+    void indexKeptWithChanges_data();
+    void indexKeptWithChanges();
 
     void setVerdictSavesAndClears();
     void awaitingVerdictWithinTwelveHours_data();
@@ -160,6 +167,67 @@ void TestRevisit::earlierRecord()
     QCOMPARE(Revisit::earlierRecord(history, 7), std::nullopt);
     QCOMPARE(Revisit::firstAnswered(history, QStringLiteral("a:1"), utc), may1);
     QVERIFY(!Revisit::firstAnswered(history, QStringLiteral("c:1"), utc).isValid());
+}
+
+void TestRevisit::indexKeptWithChanges_data()
+{
+    QTest::addColumn<IndexedChanges>("changes");
+    const QList<AnswerRecord> start{
+        answer(QStringLiteral("a:1"), may1, Verdict::Right), answer(QStringLiteral("b:1"), may1.addDays(1), Verdict::Missed),
+        answer(QStringLiteral("a:1"), may1.addDays(31), Verdict::Right), answer(QStringLiteral("c:1"), may1.addDays(32)),
+        answer(QStringLiteral("a:1"), may1.addDays(92), Verdict::Right), answer(QStringLiteral("b:1"), may1.addDays(93), Verdict::Partly)};
+    const auto append = [](QList<AnswerRecord> &history, Revisit::Index &index, const AnswerRecord &r) {
+        history.append(r);
+        index.append(history.constLast(), history.size() - 1);
+    };
+    const auto judge = [](QList<AnswerRecord> &history, Revisit::Index &index, qsizetype at, Verdict v) {
+        history[at].verdict = v;
+        index.recount(history, history.at(at).id);
+    };
+    QTest::newRow("every record appended to an empty index") << IndexedChanges([=](QList<AnswerRecord> &h, Revisit::Index &i) {
+        for (const AnswerRecord &r : start)
+            append(h, i, r);
+    });
+    QTest::newRow("a new question, then another answer of a known one") << IndexedChanges([=](QList<AnswerRecord> &h, Revisit::Index &i) {
+        h = start;
+        i = Revisit::Index(h, utc);
+        append(h, i, answer(QStringLiteral("d:1"), may1.addDays(100), Verdict::Missed));
+        append(h, i, answer(QStringLiteral("a:1"), may1.addDays(101), Verdict::Missed));
+    });
+    QTest::newRow("a right in the middle of a run taken back") << IndexedChanges([=](QList<AnswerRecord> &h, Revisit::Index &i) {
+        h = start;
+        i = Revisit::Index(h, utc);
+        judge(h, i, 2, Verdict::None);
+    });
+    QTest::newRow("the latest verdict of a question changed, then an answer") << IndexedChanges([=](QList<AnswerRecord> &h, Revisit::Index &i) {
+        h = start;
+        i = Revisit::Index(h, utc);
+        judge(h, i, 5, Verdict::Right);
+        append(h, i, answer(QStringLiteral("c:1"), may1.addDays(120), Verdict::Partly));
+    });
+}
+
+// The index kept up to date gives what one built afresh from the same history gives.
+void TestRevisit::indexKeptWithChanges()
+{
+    QFETCH(IndexedChanges, changes);
+    QList<AnswerRecord> history;
+    Revisit::Index kept({}, utc);
+    changes(history, kept);
+    const Revisit::Index fresh(history, utc);
+    for (int day = 0; day <= 500; day += 3) {
+        const QDate today = may1.addDays(day);
+        const auto a = kept.mostOverdue(history, {}, {}, today);
+        const auto b = fresh.mostOverdue(history, {}, {}, today);
+        QCOMPARE(a.has_value(), b.has_value());
+        if (a) {
+            QCOMPARE(a->question.id, b->question.id);
+            QCOMPARE(a->overdueDays, b->overdueDays);
+            QCOMPARE(a->firstAnswered, b->firstAnswered);
+        }
+    }
+    for (const QString &id : {QStringLiteral("a:1"), QStringLiteral("b:1"), QStringLiteral("c:1"), QStringLiteral("d:1")})
+        QCOMPARE(kept.firstAnswered(id), Revisit::firstAnswered(history, id, utc));
 }
 
 void TestRevisit::setVerdictSavesAndClears()
