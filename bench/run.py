@@ -343,8 +343,9 @@ class Bench:
         self.samples["search_50000"] = worst
 
     def stall(self):
-        log("GUI stall while an answer is saved: the writer thread, the save on the GUI thread, no save")
-        modes = (("stall", []), ("stall_inline", ["--inline"]), ("stall_nosave", ["--nosave"]))
+        log("GUI stall while an answer is saved: the writer thread, the save on the GUI thread, no save, no answer")
+        modes = (("stall", []), ("stall_inline", ["--inline"]), ("stall_nosave", ["--nosave"]),
+                 ("stall_idle", ["--idle"]))
         for n in (11000, 50000):
             for i in range(self.runs + 1):
                 for name, extra in modes:
@@ -421,8 +422,9 @@ class Bench:
             key = "stall_%d" % n
             row("longest stall of the GUI thread while an answer is saved (1 ms timer's worst lateness), %s records"
                 % format(n, ","), spread_of(key, ms),
-                "no save at all: %s; the save on the GUI thread: %s"
-                % (spread_of("stall_nosave_%d" % n, ms), spread_of("stall_inline_%d" % n, ms)),
+                "no save at all: %s; the save on the GUI thread: %s; no answer at all: %s"
+                % (spread_of("stall_nosave_%d" % n, ms), spread_of("stall_inline_%d" % n, ms),
+                   spread_of("stall_idle_%d" % n, ms)),
                 "—", "≤ %d ms" % limit, s[key] <= limit * 1e6)
         for n in (11000, 50000):
             ratio_row("one answer's save (encode + durable atomic write), %s records" % format(n, ","),

@@ -3,11 +3,12 @@
 // and its worst lateness from the answer until word of its write has come back, and for at
 // least a fixed window, so that every mode is watched as long.
 //
-//   bench_stall DATA BANK ROUNDS [--inline | --nosave]
+//   bench_stall DATA BANK ROUNDS [--inline | --nosave | --idle]
 //
 // The references: --inline saves on the GUI thread instead (as before the writer thread);
-// --nosave writes nothing, which leaves what the answer costs the panel itself. Prints
-// "stall <ns> <records>" per round and ends.
+// --nosave writes nothing, which leaves what the answer costs the panel itself; --idle answers
+// nothing and watches the same window, which leaves the lateness the machine itself gives the
+// timer. Prints "stall <ns> <records>" per round and ends.
 
 #include "BenchApp.h"
 #include "shell/PondlyApp.h"
@@ -57,14 +58,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (argc < 4) {
-        std::fputs("usage: bench_stall DATA BANK ROUNDS [--inline | --nosave]\n", stderr);
+        std::fputs("usage: bench_stall DATA BANK ROUNDS [--inline | --nosave | --idle]\n", stderr);
         return 2;
     }
     const char *mode = argc > 4 ? argv[4] : "";
     const int rounds = std::max(1, std::atoi(argv[3]));
+    const bool idle = std::strcmp(mode, "--idle") == 0;
 
     StoreEnvironment env = BenchApp::environment(argv[1], argv[2]);
-    if (std::strcmp(mode, "--nosave") == 0)
+    if (std::strcmp(mode, "--nosave") == 0 || idle)
         env.writer = std::make_shared<NoWriter>();
     else if (std::strcmp(mode, "--inline") != 0)
         env.writer = std::make_shared<ThreadedStateWriter>();
@@ -105,8 +107,7 @@ int main(int argc, char **argv)
         last = Steady::now();
         const Steady::time_point start = last;
         measuring = true;
-        store.submitAnswer(QStringLiteral("An answer for the stall benchmark, round %1.").arg(done));
-        store.whenSaved(&store, [&, start] {
+        const auto report = [&, start] {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + windowMin - Steady::now());
             QTimer::singleShot(std::max<int>(afterMs, int(left.count())), [&] {
                 measuring = false;
@@ -117,7 +118,13 @@ int main(int argc, char **argv)
                 ++done;
                 QTimer::singleShot(settleMs, round);
             });
-        });
+        };
+        if (idle) {
+            report();
+            return;
+        }
+        store.submitAnswer(QStringLiteral("An answer for the stall benchmark, round %1.").arg(done));
+        store.whenSaved(&store, report);
     };
     QTimer::singleShot(settleMs, round);
     return app.exec();
