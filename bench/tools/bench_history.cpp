@@ -83,19 +83,16 @@ int main(int argc, char **argv)
 
     PanelWindow *panel = pondly.panel();
     auto *button = panel->findChild<QAbstractButton *>(QStringLiteral("historyButton"));
-    auto *screen = panel->findChild<QWidget *>(QStringLiteral("historyScreen"));
-    if (!button || !screen) {
-        std::fputs("bench_history: no history button or screen in the panel\n", stderr);
+    if (!button) {
+        std::fputs("bench_history: no history button in the panel\n", stderr);
         return 1;
     }
 
     PaintWatch watch;
-    auto *field = panel->findChild<QLineEdit *>(QStringLiteral("historySearch"));
-    if (search && !field) {
-        std::fputs("bench_history: no search field in the history screen\n", stderr);
-        return 1;
-    }
-    auto *list = panel->findChild<QWidget *>(QStringLiteral("historyList"));
+    // Built by the warm-up after the first paint, as in the app.
+    QWidget *screen = nullptr;
+    QLineEdit *field = nullptr;
+    QWidget *list = nullptr;
     int typed = 0;
     // Each key once the previous one's paint is out and the loop has settled.
     std::function<void()> nextKey = [&] {
@@ -124,11 +121,19 @@ int main(int argc, char **argv)
         QTimer::singleShot(settleMs, nextKey);
     };
     auto inPanel = [panel](QWidget *w) { return w->window() == panel; };
-    auto inScreen = [screen](QWidget *w) { return w == screen || screen->isAncestorOf(w); };
+    auto inScreen = [&screen](QWidget *w) { return w == screen || screen->isAncestorOf(w); };
 
     // Once the panel has painted and start-up has settled, open the history screen once.
     watch.arm(inPanel, [&] {
         QTimer::singleShot(settleMs, [&] {
+            screen = panel->findChild<QWidget *>(QStringLiteral("historyScreen"));
+            field = panel->findChild<QLineEdit *>(QStringLiteral("historySearch"));
+            list = panel->findChild<QWidget *>(QStringLiteral("historyList"));
+            if (!screen || !field || !list) {
+                std::fputs("bench_history: the warm-up built no history screen\n", stderr);
+                QCoreApplication::exit(1);
+                return;
+            }
             const long long t0 = nowNs();
             watch.arm(inScreen, [&, t0] {
                 std::printf("open %lld %lld\n", nowNs() - t0, static_cast<long long>(store.history().size()));

@@ -167,17 +167,23 @@ void PopoverView::buildScreens()
     connect(m_doneCard, &DoneCard::askAnotherRequested, this, [this] { m_store.askAnother(); });
     connect(m_doneCard, &DoneCard::revisitRequested, this, [this] { m_store.revisitOne(); });
 
-    m_historyPage = new HistoryPage;
-    m_historyScreen = m_historyPage->list();
-    connect(m_historyPage, &HistoryPage::exportRequested, this, &PopoverView::exportHistory);
-
     m_bankErrorCard = new BankErrorCard;
 
     for (QWidget *screen : {static_cast<QWidget *>(m_questionScreen), static_cast<QWidget *>(m_lookBackScreen),
-                            static_cast<QWidget *>(m_doneCard), static_cast<QWidget *>(m_historyPage),
-                            static_cast<QWidget *>(m_bankErrorCard)})
+                            static_cast<QWidget *>(m_doneCard), static_cast<QWidget *>(m_bankErrorCard)})
         m_screens->addScreen(screen);
     layout()->addWidget(m_screens);
+}
+
+HistoryPage *PopoverView::historyPage()
+{
+    // Built on first need, not with the panel: the first screen is up sooner.
+    if (!m_historyPage) {
+        m_historyPage = new HistoryPage;
+        connect(m_historyPage, &HistoryPage::exportRequested, this, &PopoverView::exportHistory);
+        m_screens->addScreen(m_historyPage);
+    }
+    return m_historyPage;
 }
 
 void PopoverView::buildNotices()
@@ -323,7 +329,7 @@ void PopoverView::refresh()
         m_screens->setCurrent(m_doneCard);
         break;
     case Screen::History:
-        m_historyPage->setState(m_store.history(), first || previous != Screen::History, m_store.historyRevision(),
+        historyPage()->setState(m_store.history(), first || previous != Screen::History, m_store.historyRevision(),
                                 QDate::fromString(m_store.dayKey(), Qt::ISODate));
         m_screens->setCurrent(m_historyPage);
         break;
@@ -507,7 +513,7 @@ void PopoverView::openHistory()
 
 void PopoverView::prepareHistory()
 {
-    m_historyPage->prepare(m_store.history(), m_store.historyRevision(), QDate::fromString(m_store.dayKey(), Qt::ISODate));
+    historyPage()->prepare(m_store.history(), m_store.historyRevision(), QDate::fromString(m_store.dayKey(), Qt::ISODate));
 }
 
 void PopoverView::toggleLaunchAtLogin()

@@ -58,7 +58,8 @@ public:
 
     // Shows the history screen, as the footer's history button does when it is closed.
     void openHistory();
-    // Works out ahead what the history screen opens with, while nothing else is waiting.
+    // Builds the history screen and works out ahead what it opens with, while nothing else
+    // is waiting.
     void prepareHistory();
 
     // The record `back` steps to, newest first; nothing when back is 0 or past the oldest.
@@ -94,6 +95,7 @@ protected:
 private:
     void buildHeader();
     void buildScreens();
+    HistoryPage *historyPage();
     void buildNotices();
     void buildFooter();
     void buildVerdictPrompt();
@@ -152,8 +154,7 @@ private:
     QuestionScreen *m_questionScreen = nullptr;
     LookBackScreen *m_lookBackScreen = nullptr;
     DoneCard *m_doneCard = nullptr;
-    HistoryPage *m_historyPage = nullptr;
-    HistoryScreen *m_historyScreen = nullptr; // the list inside the page
+    HistoryPage *m_historyPage = nullptr; // see historyPage()
     FooterRow *m_footer = nullptr;
     ReminderRow *m_reminderRow = nullptr;
 

@@ -12,6 +12,7 @@
 #include "popover/PopoverView.h"
 
 #include <QCursor>
+#include <QTimer>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -89,13 +90,15 @@ void PondlyApp::warmUp()
 {
     new HistoryWarmUp(m_panel.get(), [store = &m_store, view = QPointer<PopoverView>(m_view)] {
         store->completeHistory();
-        if (view)
+        // A step of its own, so that whatever came in meanwhile runs in between.
+        QTimer::singleShot(0, view, [view] {
             view->prepareHistory();
 #ifdef __GLIBC__
-        // The file's bytes are freed under the records made from them; give those pages back,
-        // or the idle app keeps a second copy of the history.
-        malloc_trim(0);
+            // The file's bytes are freed under the records made from them; give those pages
+            // back, or the idle app keeps a second copy of the history.
+            malloc_trim(0);
 #endif
+        });
     });
 }
 

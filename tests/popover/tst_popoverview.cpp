@@ -172,6 +172,9 @@ void TestPopoverView::screenRule()
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
         for (const QString &name : it.value()) {
             QWidget *w = f.view->findChild<QWidget *>(name);
+            // The history screen is built when it is first shown.
+            if (!w && it.key() == Screen::History && expected != Screen::History)
+                continue;
             QVERIFY2(w, qPrintable(name));
             QCOMPARE(w->isVisible(), it.key() == expected);
         }
