@@ -55,10 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(fromPadded.has_value() == state.has_value());
         if (state)
             FUZZ_CHECK(sameState(*fromPadded, *state));
-        // A start's reading refuses what the whole reading refuses and agrees on what it takes.
+        // A start's reading refuses what the whole reading refuses and agrees on what it takes;
+        // only a head that left the records' texts unchecked may take what the whole refuses.
         const std::optional<StateCodec::StateHead> head = StateCodec::decodeHeadPadded(padded);
-        FUZZ_CHECK(head.has_value() == state.has_value());
-        if (head) {
+        FUZZ_CHECK(head.has_value() == state.has_value() || (head && !head->checkedWhole));
+        if (state)
+            FUZZ_CHECK(!head->historyDecoded || head->checkedWhole);
+        if (head && state) {
             State rest = head->state;
             FUZZ_CHECK(head->historyDecoded || rest.history.isEmpty());
             rest.history = state->history;

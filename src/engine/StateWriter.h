@@ -19,6 +19,8 @@ public:
     {
         bool ok = false;
         QString error; // the path and the reason, when not ok
+        // Nothing was written: the history still in the bytes read at start did not decode.
+        bool historyUnreadable = false;
     };
     // Runs on the writer's side.
     using Job = std::function<Result()>;

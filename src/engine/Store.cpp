@@ -176,8 +176,23 @@ void Store::decodeHistory() const
 {
     if (!m_pendingHistory)
         return;
-    m_history = m_pendingHistory->decodeHistory();
+    std::optional<QList<AnswerRecord>> history = m_pendingHistory->decodeHistory();
     m_pendingHistory.reset();
+    if (history) {
+        m_history = std::move(*history);
+        return;
+    }
+    // A record's text did not decode after all: as with a file unreadable at start, it is set
+    // aside at the next write and the history starts empty; the views and that write follow.
+    m_history.clear();
+    m_stateFile->setUnreadable();
+    // Readers of a const Store get here too; the change itself is the Store's own.
+    Store *self = const_cast<Store *>(this);
+    QMetaObject::invokeMethod(self, [self] {
+        Q_EMIT self->aboutToChange();
+        Q_EMIT self->historyChanged();
+        self->save();
+    }, Qt::QueuedConnection);
 }
 
 void Store::completeHistory() const
@@ -272,9 +287,17 @@ void Store::submitSave()
     std::optional<StateFile::Start> pending = m_pendingHistory;
     m_inFlightSerial = m_changeSerial;
     m_writer->submit([file = m_stateFile, state = std::move(state), pending = std::move(pending)]() mutable {
-        if (pending)
-            state.history = pending->decodeHistory();
         StateWriter::Result result;
+        if (pending) {
+            std::optional<QList<AnswerRecord>> history = pending->decodeHistory();
+            // Never a state without its history over the file that holds it.
+            if (!history) {
+                result.historyUnreadable = true;
+                result.error = QStringLiteral("the saved answers could not be read");
+                return result;
+            }
+            state.history = std::move(*history);
+        }
         result.ok = file->write(state, &result.error);
         return result;
     });
@@ -296,7 +319,17 @@ void Store::finishSave(const StateWriter::Result &result)
     m_inFlightSerial = 0;
     if (result.ok)
         m_savedSerial = m_finishedSerial;
-    onSaveFinished(result.ok, result.error);
+    // Found out on the writer's side: the same here, which sets the file aside and saves again
+    // at once; that save reports how it went.
+    if (result.historyUnreadable)
+        decodeHistory();
+    else
+        onSaveFinished(result.ok, result.error);
+    // A write that set the old file aside: the panel says where it went.
+    if (const QString moved = m_stateFile->quarantinedPath(); moved != m_reportedQuarantine) {
+        m_reportedQuarantine = moved;
+        Q_EMIT saveStatusChanged();
+    }
 
     std::vector<SavedCallback> due;
     for (auto it = m_whenSaved.begin(); it != m_whenSaved.end();) {

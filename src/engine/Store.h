@@ -212,6 +212,7 @@ private:
     mutable QDate m_revisitsDay;
 
     bool m_savesFailing = false;
+    QString m_reportedQuarantine;
     QString m_saveFailureReason;
     int m_pendingSaves = 0;
     QTimer *m_saveRetry = nullptr;

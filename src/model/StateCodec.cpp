@@ -309,6 +309,7 @@ std::optional<StateHead> decodeWith(QByteArrayView json, bool padded, bool headO
         StateHead head;
         head.state = std::move(*slow);
         head.historyDecoded = true;
+        head.checkedWhole = true;
         if (headOnly)
             fillHead(head);
         return head;
@@ -364,6 +365,7 @@ std::optional<StateHead> decodeWith(QByteArrayView json, bool padded, bool headO
         head.firstDates.reserve(qsizetype(firstDates.size()));
         for (const auto &[id, date] : firstDates)
             head.firstDates.insert(shared.get(id), date);
+        head.checkedWhole = true;
         if (head.historyCount > 0) {
             AnswerRecord r;
             if (!decodeRecord(last, shared, r))
@@ -380,6 +382,183 @@ std::optional<StateHead> decodeWith(QByteArrayView json, bool padded, bool headO
         state.history.append(std::move(r));
     }
     head.historyDecoded = true;
+    head.checkedWhole = true;
+    return head;
+}
+
+namespace od = simdjson::ondemand;
+
+bool odString(od::value v, QString &out)
+{
+    std::string_view s;
+    if (v.get_string().get(s) != simdjson::SUCCESS)
+        return false;
+    out = toQString(s);
+    return true;
+}
+
+bool odIsString(od::value v)
+{
+    od::json_type type;
+    return v.type().get(type) == simdjson::SUCCESS && type == od::json_type::string;
+}
+
+bool odNumber(od::value v, double &out)
+{
+    od::json_type type;
+    if (v.type().get(type) != simdjson::SUCCESS || type != od::json_type::number
+        || v.get_double().get(out) != simdjson::SUCCESS)
+        return false;
+    out += 0.0; // -0 is 0, as Qt's reader takes it
+    return true;
+}
+
+// A record's id and date, and that its texts are strings; all of it into `full` when given.
+// Where a name repeats, the last one counts.
+bool odRecord(od::object obj, std::string_view &id, double &date, AnswerRecord *full)
+{
+    bool hasId = false, hasSubject = false, hasQuestion = false, hasAnswer = false, hasDate = false;
+    for (auto field : obj) {
+        std::string_view key;
+        od::value v;
+        if (field.unescaped_key().get(key) != simdjson::SUCCESS || field.value().get(v) != simdjson::SUCCESS)
+            return false;
+        if (key == "id") {
+            if (v.get_string().get(id) != simdjson::SUCCESS)
+                return false;
+            hasId = true;
+        } else if (key == "date") {
+            if (!odNumber(v, date))
+                return false;
+            hasDate = true;
+        } else if (key == "subject" || key == "question" || key == "answer") {
+            QString *text = !full ? nullptr : key == "subject" ? &full->subject : key == "question" ? &full->question : &full->answer;
+            if (text ? !odString(v, *text) : !odIsString(v))
+                return false;
+            (key == "subject" ? hasSubject : key == "question" ? hasQuestion : hasAnswer) = true;
+        } else if (key == "verdict" && full) {
+            std::string_view verdict;
+            full->verdict = v.get_string().get(verdict) == simdjson::SUCCESS ? verdictFromName(verdict) : Verdict::None;
+        }
+    }
+    if (full && hasId) {
+        full->id = toQString(id);
+        full->date = date;
+    }
+    return hasId && hasSubject && hasQuestion && hasAnswer && hasDate;
+}
+
+// The start's quick reading: the head as the whole reading takes it, and of each record its id,
+// its date and the kinds of its members; the texts themselves are left to the full decode, so
+// the parser converts none of them and writes no copy of the file. Anything it does not take
+// goes to the whole reading, which decides.
+std::optional<StateHead> decodeHeadQuick(QByteArrayView json, bool padded)
+{
+    if (json.isEmpty())
+        return std::nullopt;
+    simdjson::padded_string copy;
+    const char *data = json.data();
+    size_t capacity = size_t(json.size()) + size_t(parserPadding);
+    if (!padded) {
+        copy = simdjson::padded_string(json.data(), size_t(json.size()));
+        data = copy.data();
+        capacity = copy.size() + simdjson::SIMDJSON_PADDING;
+    }
+    od::parser parser;
+    od::document doc;
+    od::object obj;
+    if (parser.iterate(data, size_t(json.size()), capacity).get(doc) != simdjson::SUCCESS
+        || doc.get_object().get(obj) != simdjson::SUCCESS)
+        return std::nullopt;
+
+    StateHead head;
+    State &state = head.state;
+    bool hasDay = false, hasToday = false, hasAnswered = false, hasHistory = false;
+    std::unordered_map<std::string_view, double> firstDates;
+    for (auto field : obj) {
+        std::string_view key;
+        od::value v;
+        if (field.unescaped_key().get(key) != simdjson::SUCCESS || field.value().get(v) != simdjson::SUCCESS)
+            return std::nullopt;
+        od::array array;
+        if (key == "day") {
+            if (!odString(v, state.day))
+                return std::nullopt;
+            hasDay = true;
+        } else if (key == "today") {
+            if (v.get_array().get(array) != simdjson::SUCCESS)
+                return std::nullopt;
+            state.today.clear();
+            for (auto el : array) {
+                od::object q;
+                if (el.get_object().get(q) != simdjson::SUCCESS)
+                    return std::nullopt;
+                Question question;
+                bool hasId = false, hasSubject = false, hasText = false;
+                for (auto member : q) {
+                    std::string_view name;
+                    od::value text;
+                    if (member.unescaped_key().get(name) != simdjson::SUCCESS || member.value().get(text) != simdjson::SUCCESS)
+                        return std::nullopt;
+                    QString *out = name == "id" ? &question.id : name == "subject" ? &question.subject
+                                 : name == "text" ? &question.text : nullptr;
+                    if (!out)
+                        continue;
+                    if (!odString(text, *out))
+                        return std::nullopt;
+                    (name == "id" ? hasId : name == "subject" ? hasSubject : hasText) = true;
+                }
+                if (!hasId || !hasSubject || !hasText)
+                    return std::nullopt;
+                state.today.append(std::move(question));
+            }
+            hasToday = true;
+        } else if (key == "answeredToday") {
+            if (v.get_array().get(array) != simdjson::SUCCESS)
+                return std::nullopt;
+            state.answeredToday.clear();
+            for (auto el : array) {
+                std::string_view id;
+                if (el.get_string().get(id) != simdjson::SUCCESS)
+                    return std::nullopt;
+                state.answeredToday.append(toQString(id));
+            }
+            hasAnswered = true;
+        } else if (key == "history") {
+            size_t count = 0;
+            if (v.get_array().get(array) != simdjson::SUCCESS || array.count_elements().get(count) != simdjson::SUCCESS)
+                return std::nullopt;
+            firstDates.clear();
+            head.lastRecord.reset();
+            head.historyCount = 0;
+            for (auto el : array) {
+                od::object record;
+                if (el.get_object().get(record) != simdjson::SUCCESS)
+                    return std::nullopt;
+                std::string_view id;
+                double date = 0;
+                AnswerRecord last;
+                const bool isLast = size_t(head.historyCount) + 1 == count;
+                if (!odRecord(record, id, date, isLast ? &last : nullptr))
+                    return std::nullopt;
+                firstDates.try_emplace(id, date);
+                if (isLast)
+                    head.lastRecord = std::move(last);
+                ++head.historyCount;
+            }
+            if (size_t(head.historyCount) != count)
+                return std::nullopt;
+            hasHistory = true;
+        }
+    }
+    // Nothing may follow the object but blanks.
+    const char *rest = nullptr;
+    if (!hasDay || !hasToday || !hasAnswered || !hasHistory || doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
+        return std::nullopt;
+    SharedStrings shared;
+    head.firstDates.reserve(qsizetype(firstDates.size()));
+    for (const auto &[id, date] : firstDates)
+        head.firstDates.insert(shared.get(id), date);
     return head;
 }
 
@@ -406,6 +585,8 @@ std::optional<State> decodePadded(QByteArrayView textAndPadding)
 
 std::optional<StateHead> decodeHead(QByteArrayView json)
 {
+    if (std::optional<StateHead> head = decodeHeadQuick(json, false))
+        return head;
     return decodeWith(json, false, true);
 }
 
@@ -413,7 +594,10 @@ std::optional<StateHead> decodeHeadPadded(QByteArrayView textAndPadding)
 {
     if (textAndPadding.size() < parserPadding)
         return std::nullopt;
-    return decodeWith(textAndPadding.first(textAndPadding.size() - parserPadding), true, true);
+    const QByteArrayView json = textAndPadding.first(textAndPadding.size() - parserPadding);
+    if (std::optional<StateHead> head = decodeHeadQuick(json, true))
+        return head;
+    return decodeWith(json, true, true);
 }
 
 QByteArray encode(const State &state)

@@ -20,12 +20,14 @@ inline constexpr qsizetype parserPadding = 64;
 std::optional<State> decodePadded(QByteArrayView textAndPadding);
 
 // What a start needs before the history's texts: the rest of the state, the history's size,
-// each answered id with the date of its first record, and the last record. The whole document
-// is checked as decode checks it, so decoding the same bytes afterwards cannot fail.
+// each answered id with the date of its first record, and the last record. Everything but the
+// records' texts (and members nobody reads) is checked as decode checks it; what the head
+// refuses, decode refuses. Only when checkedWhole can decoding the same bytes not fail.
 struct StateHead
 {
     State state;                  // its history stays empty unless historyDecoded
     bool historyDecoded = false;  // the rare file Qt's reader takes is decoded whole at once
+    bool checkedWhole = false;    // the whole document was checked, texts and all
     qsizetype historyCount = 0;
     QHash<QString, double> firstDates; // by id: the date of its first record in the file
     std::optional<AnswerRecord> lastRecord;

@@ -118,19 +118,27 @@ std::optional<State> StateFile::read()
     std::optional<Start> start = readForStart();
     if (!start)
         return std::nullopt;
-    if (!start->head.historyDecoded)
-        start->head.state.history = start->decodeHistory();
+    if (!start->head.historyDecoded) {
+        std::optional<QList<AnswerRecord>> history = start->decodeHistory();
+        if (!history) {
+            m_mustQuarantine = true;
+            return std::nullopt;
+        }
+        start->head.state.history = std::move(*history);
+    }
     return std::move(start->head.state);
 }
 
-QList<AnswerRecord> StateFile::Start::decodeHistory() const
+std::optional<QList<AnswerRecord>> StateFile::Start::decodeHistory() const
 {
     if (head.historyDecoded)
         return head.state.history;
-    // The head checked these very bytes, so they decode.
     std::optional<State> state = padded ? StateCodec::decodePadded(bytes) : StateCodec::decode(bytes);
-    Q_ASSERT(state);
-    return state ? std::move(state->history) : QList<AnswerRecord>();
+    // A head that checked the whole document cannot be followed by a failing decode.
+    Q_ASSERT(state || !head.checkedWhole);
+    if (!state)
+        return std::nullopt;
+    return std::move(state->history);
 }
 
 std::optional<StateFile::Start> StateFile::readForStart()

@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -31,17 +32,21 @@ public:
 
     std::optional<State> read();
 
-    // The same file, read once and checked whole as read() does, with the history's texts
-    // still in the bytes read: a start decodes them after its first screen.
+    // The same file, read once, with the history's texts still in the bytes read: a start
+    // decodes them after its first screen. All but those texts is checked as read() checks it.
     struct Start
     {
         StateCodec::StateHead head;
         QByteArray bytes; // as read: followed by the parser's padding when padded
         bool padded = false;
-        // The whole history, from those bytes (at once when the head holds it already).
-        QList<AnswerRecord> decodeHistory() const;
+        // The whole history, from those bytes (at once when the head holds it already);
+        // nothing when a record's text does not decode after all.
+        std::optional<QList<AnswerRecord>> decodeHistory() const;
     };
     std::optional<Start> readForStart();
+    // The history of what readForStart() gave turned out unreadable: the file is set aside
+    // before the next write, as one unreadable at start is. Safe from any thread.
+    void setUnreadable() { m_mustQuarantine = true; }
 
     // error, when given, receives the reason of a failure in a few words.
     bool write(const State &state, QString *error = nullptr);
@@ -66,6 +71,6 @@ private:
 
     QString m_dataFolder;
     Clock m_clock;
-    bool m_mustQuarantine = false;
+    std::atomic<bool> m_mustQuarantine = false;
     QString m_quarantinedPath;
 };

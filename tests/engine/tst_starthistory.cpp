@@ -5,6 +5,7 @@
 #include "model/StateCodec.h"
 #include "support/TestSupport.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 
@@ -119,6 +120,8 @@ private Q_SLOTS:
     void firstReaderFindsWholeHistory_data();
     void firstReaderFindsWholeHistory();
     void fileChangedAfterStartIsNotRead();
+    void unreadableTextFoundLater_data();
+    void unreadableTextFoundLater();
 };
 
 void TestStartHistory::answersBeforeAndAfterAgree_data()
@@ -222,6 +225,61 @@ void TestStartHistory::fileChangedAfterStartIsNotRead()
     other.history = {{"history:5", "history", "Another?", "elsewhere", 1.0, Verdict::None}};
     writeFile(f.statePath(), StateCodec::encode(other));
     QVERIFY(sameRecords(store.history(), f.history));
+}
+
+void TestStartHistory::unreadableTextFoundLater_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<bool>("threaded");
+    QTest::addColumn<bool>("nextDay");
+
+    const Reader none = [](Store &) {};
+    QTest::newRow("completed after the first screen") << Reader([](Store &s) { s.completeHistory(); }) << 0
+                                                      << false << false;
+    QTest::newRow("an answer first") << Reader([](Store &s) { QVERIFY(!s.submitAnswer("new").isEmpty()); }) << 1
+                                     << false << false;
+    QTest::newRow("found by the start's own save") << none << 0 << false << true;
+    QTest::newRow("found by the start's own save, writer thread") << none << 0 << true << true;
+    QTest::newRow("found by a skip's save, writer thread") << Reader([](Store &s) { s.skipQuestion(); }) << 0
+                                                           << true << false;
+}
+
+// A fault inside an old record's text (a hand edit) is found only when the records are decoded,
+// after the first screen: the file is then set aside whole, as one unreadable at start is, and
+// never overwritten by a state without its history.
+void TestStartHistory::unreadableTextFoundLater()
+{
+    QFETCH(Reader, reader);
+    QFETCH(int, appended);
+    QFETCH(bool, threaded);
+    QFETCH(bool, nextDay);
+
+    StartFixture f(nextDay ? QStringLiteral("2025-03-06") : QStringLiteral("2025-03-07"));
+    QByteArray bad = readFile(f.statePath());
+    QVERIFY(bad.contains("first go"));
+    bad.replace("first go", "first \\x go");
+    writeFile(f.statePath(), bad);
+
+    StoreEnvironment env = f.environment();
+    if (threaded)
+        env.writer = std::make_shared<ThreadedStateWriter>();
+    Store store(env);
+    // The first screen is the file's (a new day's save may have found the fault already).
+    if (!nextDay)
+        QCOMPARE(store.historySize(), f.history.size());
+    QCOMPARE(store.today().size(), nextDay ? 3 : 2);
+    QSignalSpy status(&store, &Store::saveStatusChanged);
+    reader(store);
+
+    QTRY_VERIFY(!store.stateFile().quarantinedPath().isEmpty());
+    QVERIFY(store.flushSaves(-1));
+    QCOMPARE(readFile(store.stateFile().quarantinedPath()), bad);
+    QVERIFY(status.count() >= 1);
+    QVERIFY(!store.savesFailing());
+    QCOMPARE(store.history().size(), appended);
+    QCOMPARE(f.saved().history.size(), appended);
+    QCOMPARE(f.saved().today.size(), store.today().size());
 }
 
 QTEST_GUILESS_MAIN(TestStartHistory)

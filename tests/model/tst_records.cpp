@@ -17,6 +17,8 @@ private Q_SLOTS:
     void questionEquality();
     void decode_data();
     void decode();
+    void headLeavesTextsToTheDecode_data();
+    void headLeavesTextsToTheDecode();
     void decodeValues();
     void encodeSortsMembersAndRoundTrips();
     void encodeEscapes_data();
@@ -87,6 +89,9 @@ bool headAgrees(QByteArrayView json)
         if (head->firstDates != firstDates || head->lastRecord.has_value() != !whole->history.isEmpty())
             return false;
         if (head->lastRecord && !sameRecords({*head->lastRecord}, {whole->history.last()}))
+            return false;
+        // A document the whole reading takes is taken whole by a start, or from its head.
+        if (head->historyDecoded && !head->checkedWhole)
             return false;
     }
     return true;
@@ -395,6 +400,38 @@ void TestRecords::encodeVerdictOnlyWhenSet()
     QCOMPARE(StateCodec::encode(state),
              "{\n  \"answeredToday\": [],\n  \"day\": \"2025-03-07\",\n  \"history\": [\n" + record0
                  + "\n  ],\n  \"today\": []\n}\n");
+}
+
+void TestRecords::headLeavesTextsToTheDecode_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    // The fault in the first of two records: the last one a start decodes whole.
+    const auto inFirst = [](const char *from, const char *to) {
+        return withReplaced(from, to).replace(
+            "763043415.5}]", R"(763043415.5}, {"id": "history:13", "subject": "history", "question": "Q?", "answer": "A.", "date": 763043416}])");
+    };
+    QTest::newRow("unknown escape in an answer") << inFirst("Many reasons.", R"(Many \x reasons.)");
+    QTest::newRow("lone surrogate in a question") << inFirst(R"("question": "Why did Rome fall?")", R"("question": "Why \ud800 fall?")");
+    QTest::newRow("bad literal in a record's unknown member") << inFirst(R"("answer": "Many reasons.",)", R"("answer": "Many reasons.", "mood": tru,)");
+    QTest::newRow("malformed number in a record's unknown member") << inFirst(R"("answer": "Many reasons.",)", R"("answer": "Many reasons.", "mood": 1.2.3,)");
+}
+
+// The start's reading converts no record texts, so a fault inside one is found by the whole
+// decode: the head takes the file, but says that it did not check all of it.
+void TestRecords::headLeavesTextsToTheDecode()
+{
+    QFETCH(QByteArray, json);
+    QVERIFY(!StateCodec::decode(json));
+    QByteArray padded(json);
+    padded.append(QByteArray(StateCodec::parserPadding, ' '));
+    for (const std::optional<StateCodec::StateHead> &head : {StateCodec::decodeHead(json), StateCodec::decodeHeadPadded(padded)}) {
+        QVERIFY(head);
+        QVERIFY(!head->checkedWhole);
+        QVERIFY(!head->historyDecoded);
+        QCOMPARE(head->state.day, QStringLiteral("2025-03-07"));
+        QCOMPARE(head->historyCount, 2);
+        QCOMPARE(head->lastRecord->id, QStringLiteral("history:13"));
+    }
 }
 
 void TestRecords::readersAgree_data()
