@@ -138,7 +138,7 @@ class Bench:
     # --- idle apps: memory and wake-ups ----------------------------------------------------
 
     def start_idle(self, kind, index):
-        records = {"pondly": 11000, "pondly50k": 50000}.get(kind)
+        records = {"pondly": 11000, "pondly50k": 50000, "pondly10": 10}.get(kind)
         base = self.folder("idle-%s-%d" % (kind, index), self.states[records] if records else None)
         argv = self.pin([self.pondly, "--bench-first-paint"] if records else [self.floor])
         out_path = os.path.join(base, "stdout")
@@ -163,6 +163,7 @@ class Bench:
             self.idle.append(self.start_idle("pondly", i))
             self.idle.append(self.start_idle("floor", i))
             self.idle.append(self.start_idle("pondly50k", i))
+            self.idle.append(self.start_idle("pondly10", i))
 
     @staticmethod
     def rss(pid):
@@ -195,7 +196,7 @@ class Bench:
             if pause > 0:
                 time.sleep(pause)
             app["rss"] = self.rss(app["proc"].pid)
-            if app["kind"] == "pondly50k":
+            if app["kind"] in ("pondly50k", "pondly10"):
                 app["proc"].terminate()
                 app["proc"].wait()
             elif app["kind"] == "pondly":
@@ -207,6 +208,7 @@ class Bench:
         self.samples["rss_pondly"] = [a["rss"] for a in self.idle if a["kind"] == "pondly" and a["index"]]
         self.samples["rss_floor"] = [a["rss"] for a in self.idle if a["kind"] == "floor" and a["index"]]
         self.samples["rss_pondly50k"] = [a["rss"] for a in self.idle if a["kind"] == "pondly50k" and a["index"]]
+        self.samples["rss_pondly10"] = [a["rss"] for a in self.idle if a["kind"] == "pondly10" and a["index"]]
 
         window = 60 if self.quick else 300
         log("counting wake-ups of the hidden apps over %d s%s" % (window, " (BENCH_QUICK)" if self.quick else ""))
@@ -232,22 +234,25 @@ class Bench:
         return int(out.stdout.split()[0])
 
     def startup(self):
-        log("start-up: Pondly's first paint (11,000 and 50,000 records), the floor's, Pondly ready for automation")
+        log("start-up: Pondly's first paint (11,000, 50,000 and 10 records), the floor's, Pondly ready for automation")
         app = self.folder("start-pondly", self.states[11000])
         app50k = self.folder("start-pondly50k", self.states[50000])
+        app10 = self.folder("start-pondly10", self.states[10])
         floor = self.folder("start-floor")
-        paint, paint50k, floor_paint, ready = [], [], [], []
+        paint, paint50k, paint10, floor_paint, ready = [], [], [], [], []
         for i in range(self.runs + 1):
             p = self.launch("paint", app, [self.pondly, "--bench-first-paint"])
             f = self.launch("paint", floor, [self.floor])
             r = self.launch("ready", app, [self.pondly])
             p50 = self.launch("paint", app50k, [self.pondly, "--bench-first-paint"])
+            p10 = self.launch("paint", app10, [self.pondly, "--bench-first-paint"])
             if i:
                 paint.append(p)
                 floor_paint.append(f)
                 ready.append(r)
                 paint50k.append(p50)
-        self.samples.update(paint=paint, paint50k=paint50k, floor_paint=floor_paint, ready=ready)
+                paint10.append(p10)
+        self.samples.update(paint=paint, paint50k=paint50k, paint10=paint10, floor_paint=floor_paint, ready=ready)
 
     # --- the state file --------------------------------------------------------------------
 
@@ -404,6 +409,8 @@ class Bench:
                   floor, 1.25)
         ratio_row("exec to the panel's first paint, 50,000 records", "paint50k", "floor_paint", ms(s["paint50k"]),
                   floor, 1.4)
+        r10, text10 = spread("paint10", "floor_paint")
+        row("the same, 10 records (what the history adds is the rest)", ms(s["paint10"]), floor, text10, "report", None)
         ratio_row("exec to ready for automation (first snapshot after \"state\"), 11,000 records", "ready",
                   "floor_paint", ms(s["ready"]), floor, 1.3)
         floor_rss = "floor, same steps: %.1f MiB" % (s["rss_floor"] / MiB)
@@ -411,6 +418,8 @@ class Bench:
                   "rss_floor", "%.1f MiB" % (s["rss_pondly"] / MiB), floor_rss, 1.3)
         ratio_row("the same, 50,000 records", "rss_pondly50k", "rss_floor",
                   "%.1f MiB" % (s["rss_pondly50k"] / MiB), floor_rss, 1.6)
+        r10, text10 = spread("rss_pondly10", "rss_floor")
+        row("the same, 10 records", "%.1f MiB" % (s["rss_pondly10"] / MiB), floor_rss, text10, "report", None)
         w = s["wakeups"]
         row("wake-ups while idle and hidden, 5 minutes%s" % (" (60 s, scaled)" if self.quick else ""),
             spread_of("wakeups", lambda v: "%.0f" % v), "the 60-second day check alone: 5", "%.2f×" % (w / 5),
