@@ -50,14 +50,8 @@ QDate localDay(double referenceSeconds, const QTimeZone &zone)
 Index::Index(const QList<AnswerRecord> &history, const QTimeZone &zone)
     : m_zone(zone)
 {
-    for (qsizetype i = 0; i < history.size(); ++i) {
-        const AnswerRecord &r = history.at(i);
-        auto it = m_byId.find(r.id);
-        const bool first = it == m_byId.end();
-        if (first)
-            it = m_byId.insert(r.id, Seen{});
-        count(*it, r, i, first);
-    }
+    for (qsizetype i = 0; i < history.size(); ++i)
+        add(history.at(i), i);
     // The days once per question, not per record: a local day asks the zone.
     for (Seen &seen : m_byId)
         settle(seen);
@@ -79,14 +73,19 @@ void Index::settle(Seen &s) const
     s.dueDay = localDay(s.last, m_zone).addDays(waitDaysAfter(s.lastVerdict, s.rightRun));
 }
 
-void Index::append(const AnswerRecord &record, qsizetype index)
+Index::Seen &Index::add(const AnswerRecord &record, qsizetype index)
 {
     auto it = m_byId.find(record.id);
     const bool first = it == m_byId.end();
     if (first)
         it = m_byId.insert(record.id, Seen{});
     count(*it, record, index, first);
-    settle(*it);
+    return *it;
+}
+
+void Index::append(const AnswerRecord &record, qsizetype index)
+{
+    settle(add(record, index));
 }
 
 void Index::recount(const QList<AnswerRecord> &history, const QString &id)

@@ -65,6 +65,8 @@ private:
         QDate dueDay;
     };
     static void count(Seen &seen, const AnswerRecord &record, qsizetype index, bool first);
+    // Counts the record into its question's entry, without the days.
+    Seen &add(const AnswerRecord &record, qsizetype index);
     void settle(Seen &seen) const;
 
     QTimeZone m_zone = QTimeZone::systemTimeZone();

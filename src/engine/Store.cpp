@@ -201,9 +201,18 @@ void Store::completeHistory() const
     revisits();
 }
 
+QDate Store::clockDay() const
+{
+    return QDate::fromString(dayKeyFor(m_env.clock->nowMSecsSinceEpoch()), Qt::ISODate);
+}
+
 const Revisit::Index &Store::revisits() const
 {
-    const QDate today = QDate::fromString(dayKeyFor(m_env.clock->nowMSecsSinceEpoch()), Qt::ISODate);
+    return revisitsFor(clockDay());
+}
+
+const Revisit::Index &Store::revisitsFor(const QDate &today) const
+{
     if (!m_revisits || m_revisitsDay != today) {
         decodeHistory();
         m_revisits.emplace(m_history, QTimeZone::systemTimeZone());
@@ -502,10 +511,10 @@ std::optional<qsizetype> Store::recordAwaitingVerdict() const
 
 std::optional<Revisit::Due> Store::dueRevisit() const
 {
-    const QDate today = QDate::fromString(dayKeyFor(m_env.clock->nowMSecsSinceEpoch()), Qt::ISODate);
+    const QDate today = clockDay();
     DueCache &c = m_dueCache;
     if (!c.valid || c.historyRevision != m_historyRevision || c.day != today || c.today != m_today) {
-        c.due = revisits().mostOverdue(history(), m_today, m_bank, today);
+        c.due = revisitsFor(today).mostOverdue(history(), m_today, m_bank, today);
         c = DueCache{true, m_historyRevision, today, m_today, std::move(c.due)};
     }
     return c.due;

@@ -208,6 +208,9 @@ private:
     // Kept with every change of the complete history; built on its first need, and again on a
     // new day, whose local days a changed zone may move.
     const Revisit::Index &revisits() const;
+    const Revisit::Index &revisitsFor(const QDate &today) const;
+    // The local day of the clock's now (not the Store's day, which follows it once a minute).
+    QDate clockDay() const;
     mutable std::optional<Revisit::Index> m_revisits;
     mutable QDate m_revisitsDay;
 

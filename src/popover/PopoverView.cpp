@@ -175,6 +175,11 @@ void PopoverView::buildScreens()
     layout()->addWidget(m_screens);
 }
 
+QDate PopoverView::storeDay() const
+{
+    return QDate::fromString(m_store.dayKey(), Qt::ISODate);
+}
+
 HistoryPage *PopoverView::historyPage()
 {
     // Built on first need, not with the panel: the first screen is up sooner.
@@ -330,7 +335,7 @@ void PopoverView::refresh()
         break;
     case Screen::History:
         historyPage()->setState(m_store.history(), first || previous != Screen::History, m_store.historyRevision(),
-                                QDate::fromString(m_store.dayKey(), Qt::ISODate));
+                                storeDay());
         m_screens->setCurrent(m_historyPage);
         break;
     case Screen::NoQuestions:
@@ -513,7 +518,7 @@ void PopoverView::openHistory()
 
 void PopoverView::prepareHistory()
 {
-    historyPage()->prepare(m_store.history(), m_store.historyRevision(), QDate::fromString(m_store.dayKey(), Qt::ISODate));
+    historyPage()->prepare(m_store.history(), m_store.historyRevision(), storeDay());
 }
 
 void PopoverView::toggleLaunchAtLogin()

@@ -96,6 +96,8 @@ private:
     void buildHeader();
     void buildScreens();
     HistoryPage *historyPage();
+    // The Store's day, which the history's progress is counted up to.
+    QDate storeDay() const;
     void buildNotices();
     void buildFooter();
     void buildVerdictPrompt();
