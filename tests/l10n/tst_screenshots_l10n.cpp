@@ -2,14 +2,13 @@
 // longer words are where texts overflow.
 
 #include "popover/PanelFixture.h"
+#include "popover/ScreenshotMain.h"
 
 #include "l10n/Translations.h"
-#include "popover/Typography.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QStyleFactory>
 #include <QTest>
 
 class TestScreenshotsL10n : public QObject
@@ -108,17 +107,7 @@ void TestScreenshotsL10n::screens()
 
 int main(int argc, char **argv)
 {
-    // Deterministic pictures: offscreen, one device pixel per point, no blinking cursor.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qputenv("QT_SCALE_FACTOR", "1");
-    qputenv("QT_FONT_DPI", "96");
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setCursorFlashTime(0);
-    QApplication::setFont(Typography::rounded(13));
-    TestScreenshotsL10n test;
-    return QTest::qExec(&test, argc, argv);
+    return screenshotMain<TestScreenshotsL10n>(argc, argv);
 }
 
 #include "tst_screenshots_l10n.moc"

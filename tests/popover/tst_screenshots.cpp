@@ -1,6 +1,7 @@
 // Writes a PNG of every screen of the panel into <build>/screenshots, for looking at.
 
 #include "PanelFixture.h"
+#include "ScreenshotMain.h"
 
 #include "engine/Reminder.h"
 #include "popover/Typography.h"
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
-#include <QStyleFactory>
 #include <QTest>
 
 class TestScreenshots : public QObject
@@ -408,18 +408,7 @@ void TestScreenshots::noQuestions()
 
 int main(int argc, char **argv)
 {
-    // Deterministic pictures: offscreen, one device pixel per point, no blinking cursor.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qputenv("QT_SCALE_FACTOR", "1");
-    qputenv("QT_FONT_DPI", "96");
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setCursorFlashTime(0);
-    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
-    QApplication::setFont(Typography::rounded(13));
-    TestScreenshots test;
-    return QTest::qExec(&test, argc, argv);
+    return screenshotMain<TestScreenshots>(argc, argv);
 }
 
 #include "tst_screenshots.moc"
