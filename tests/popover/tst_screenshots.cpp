@@ -47,6 +47,8 @@ private:
     void save(PanelFixture &f, const QString &name);
     static void answer(PanelFixture &f, const QString &text);
     static void finishDayWithMissedQuestionDue(PanelFixture &f);
+    // Starts on weeks of answers and opens the history; false when it did not open.
+    static bool openHistoryOfWeeks(PanelFixture &f);
     static void press(PanelFixture &f, Qt::Key key);
     // Six weeks of answers with verdicts, ending yesterday, for the history page.
     static QList<AnswerRecord> weeksOfAnswers();
@@ -301,26 +303,28 @@ void TestScreenshots::thenAndNow()
     save(f, QStringLiteral("11-then-and-now.png"));
 }
 
+bool TestScreenshots::openHistoryOfWeeks(PanelFixture &f)
+{
+    writeBank(f);
+    f.writeState(weeksOfAnswers());
+    if (!f.start())
+        return false;
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    return f.view->screen() == PopoverView::Screen::History;
+}
+
 void TestScreenshots::historyProgress()
 {
     PanelFixture f;
-    writeBank(f);
-    f.writeState(weeksOfAnswers());
-    QVERIFY(f.start());
-    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
-    f.settle();
-    QCOMPARE(f.view->screen(), PopoverView::Screen::History);
+    QVERIFY(openHistoryOfWeeks(f));
     save(f, QStringLiteral("12-history-progress.png"));
 }
 
 void TestScreenshots::searchResults()
 {
     PanelFixture f;
-    writeBank(f);
-    f.writeState(weeksOfAnswers());
-    QVERIFY(f.start());
-    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
-    f.settle();
+    QVERIFY(openHistoryOfWeeks(f));
     QTest::keyClicks(f.find("historySearch"), QStringLiteral("north"));
     save(f, QStringLiteral("13-search-results.png"));
 }
@@ -328,11 +332,7 @@ void TestScreenshots::searchResults()
 void TestScreenshots::searchNoMatch()
 {
     PanelFixture f;
-    writeBank(f);
-    f.writeState(weeksOfAnswers());
-    QVERIFY(f.start());
-    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
-    f.settle();
+    QVERIFY(openHistoryOfWeeks(f));
     auto *verdict = f.find<QComboBox>("historyVerdictFilter");
     verdict->setCurrentIndex(verdict->findText(QStringLiteral("Missed")));
     QTest::keyClicks(f.find("historySearch"), QStringLiteral("hanseatic"));
