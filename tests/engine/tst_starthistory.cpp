@@ -3,6 +3,7 @@
 
 #include "engine/Store.h"
 #include "model/StateCodec.h"
+#include "support/Records.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -30,20 +31,6 @@ QList<AnswerRecord> sampleHistory()
          Verdict::Missed},
         {"physics:0", "physics", "physics question 0?", "an hour ago", at(march7Noon - 3600 * 1000), Verdict::None},
     };
-}
-
-bool sameRecords(const QList<AnswerRecord> &a, const QList<AnswerRecord> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const AnswerRecord &x = a[i];
-        const AnswerRecord &y = b[i];
-        if (x.id != y.id || x.subject != y.subject || x.question != y.question || x.answer != y.answer
-            || x.date != y.date || x.verdict != y.verdict)
-            return false;
-    }
-    return true;
 }
 
 struct StartFixture : StoreFixture

@@ -2,7 +2,7 @@
 // longer words are where texts overflow.
 
 #include "popover/PanelFixture.h"
-#include "popover/ScreenshotMain.h"
+#include "popover/Screenshots.h"
 
 #include "l10n/Translations.h"
 
@@ -26,23 +26,8 @@ private:
 };
 
 namespace {
-void writeBank(PanelFixture &f)
-{
-    f.writeBank(QStringLiteral("biology"), {QStringLiteral("What do mitochondria do in a cell?"),
-                                            QStringLiteral("Why do we have two copies of most genes?")});
-    f.writeBank(QStringLiteral("history"), {QStringLiteral("Why did the Western Roman Empire fall?"),
-                                            QStringLiteral("What was the Hanseatic League?")});
-    f.writeBank(QStringLiteral("economics"), {QStringLiteral("What does a central bank do when it raises interest rates?"),
-                                              QStringLiteral("What is comparative advantage?")});
-}
-
-void answer(PanelFixture &f, const QString &text)
-{
-    QTest::keyClicks(f.find("answerEditor"), text);
-    QTRY_VERIFY(f.find("answerButton")->isEnabled());
-    QTest::mouseClick(f.find("answerButton"), Qt::LeftButton);
-    f.settle();
-}
+using Shots::answer;
+using Shots::writeBank;
 }
 
 void TestScreenshotsL10n::initTestCase()

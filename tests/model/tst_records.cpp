@@ -1,5 +1,6 @@
 #include "model/StateCodec.h"
 #include "model/StateCodec_p.h"
+#include "support/Records.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,20 +38,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-bool sameRecords(const QList<AnswerRecord> &a, const QList<AnswerRecord> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const AnswerRecord &x = a[i];
-        const AnswerRecord &y = b[i];
-        if (x.id != y.id || x.subject != y.subject || x.question != y.question || x.answer != y.answer
-            || std::memcmp(&x.date, &y.date, sizeof x.date) != 0 || x.verdict != y.verdict)
-            return false;
-    }
-    return true;
-}
 
 bool sameState(const std::optional<State> &a, const std::optional<State> &b)
 {

@@ -1,7 +1,7 @@
 // Writes a PNG of every screen of the panel into <build>/screenshots, for looking at.
 
 #include "PanelFixture.h"
-#include "ScreenshotMain.h"
+#include "Screenshots.h"
 
 #include "engine/Reminder.h"
 #include "popover/Typography.h"
@@ -13,6 +13,9 @@
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTest>
+
+using Shots::answer;
+using Shots::writeBank;
 
 class TestScreenshots : public QObject
 {
@@ -43,9 +46,7 @@ private Q_SLOTS:
     void largeDesktopText();
 
 private:
-    static void writeBank(PanelFixture &f);
     void save(PanelFixture &f, const QString &name);
-    static void answer(PanelFixture &f, const QString &text);
     static void finishDayWithMissedQuestionDue(PanelFixture &f);
     // Starts on weeks of answers and opens the history; false when it did not open.
     static bool openHistoryOfWeeks(PanelFixture &f);
@@ -81,16 +82,6 @@ void TestScreenshots::largeDesktopText()
     QApplication::setFont(appFont);
 }
 
-void TestScreenshots::writeBank(PanelFixture &f)
-{
-    f.writeBank(QStringLiteral("biology"), {QStringLiteral("What do mitochondria do in a cell?"),
-                                            QStringLiteral("Why do we have two copies of most genes?")});
-    f.writeBank(QStringLiteral("history"), {QStringLiteral("Why did the Western Roman Empire fall?"),
-                                            QStringLiteral("What was the Hanseatic League?")});
-    f.writeBank(QStringLiteral("economics"), {QStringLiteral("What does a central bank do when it raises interest rates?"),
-                                              QStringLiteral("What is comparative advantage?")});
-}
-
 void TestScreenshots::save(PanelFixture &f, const QString &name)
 {
     f.settle();
@@ -98,14 +89,6 @@ void TestScreenshots::save(PanelFixture &f, const QString &name)
     const QImage image = f.window->grab().toImage();
     QCOMPARE(image.width(), PopoverView::panelWidth());
     QVERIFY(image.save(m_dir + QLatin1String("/popover-") + name));
-}
-
-void TestScreenshots::answer(PanelFixture &f, const QString &text)
-{
-    QTest::keyClicks(f.find("answerEditor"), text);
-    QTRY_VERIFY(f.find("answerButton")->isEnabled());
-    QTest::mouseClick(f.find("answerButton"), Qt::LeftButton);
-    f.settle();
 }
 
 void TestScreenshots::press(PanelFixture &f, Qt::Key key)
