@@ -413,6 +413,32 @@ bool odNumber(od::value v, double &out)
     return true;
 }
 
+// A member's unescaped name and its value.
+template <class Field>
+bool odMember(Field &field, std::string_view &key, od::value &value)
+{
+    return field.unescaped_key().get(key) == simdjson::SUCCESS && field.value().get(value) == simdjson::SUCCESS;
+}
+
+// As decodeQuestion takes one.
+bool odQuestion(od::object obj, Question &q)
+{
+    bool hasId = false, hasSubject = false, hasText = false;
+    for (auto field : obj) {
+        std::string_view key;
+        od::value v;
+        if (!odMember(field, key, v))
+            return false;
+        QString *out = key == "id" ? &q.id : key == "subject" ? &q.subject : key == "text" ? &q.text : nullptr;
+        if (!out)
+            continue;
+        if (!odString(v, *out))
+            return false;
+        (key == "id" ? hasId : key == "subject" ? hasSubject : hasText) = true;
+    }
+    return hasId && hasSubject && hasText;
+}
+
 // A record's id and date, and that its texts are strings; all of it into `full` when given.
 // Where a name repeats, the last one counts.
 bool odRecord(od::object obj, std::string_view &id, double &date, AnswerRecord *full)
@@ -421,7 +447,7 @@ bool odRecord(od::object obj, std::string_view &id, double &date, AnswerRecord *
     for (auto field : obj) {
         std::string_view key;
         od::value v;
-        if (field.unescaped_key().get(key) != simdjson::SUCCESS || field.value().get(v) != simdjson::SUCCESS)
+        if (!odMember(field, key, v))
             return false;
         if (key == "id") {
             if (v.get_string().get(id) != simdjson::SUCCESS)
@@ -478,7 +504,7 @@ std::optional<StateHead> decodeHeadQuick(QByteArrayView json, bool padded)
     for (auto field : obj) {
         std::string_view key;
         od::value v;
-        if (field.unescaped_key().get(key) != simdjson::SUCCESS || field.value().get(v) != simdjson::SUCCESS)
+        if (!odMember(field, key, v))
             return std::nullopt;
         od::array array;
         if (key == "day") {
@@ -491,24 +517,8 @@ std::optional<StateHead> decodeHeadQuick(QByteArrayView json, bool padded)
             state.today.clear();
             for (auto el : array) {
                 od::object q;
-                if (el.get_object().get(q) != simdjson::SUCCESS)
-                    return std::nullopt;
                 Question question;
-                bool hasId = false, hasSubject = false, hasText = false;
-                for (auto member : q) {
-                    std::string_view name;
-                    od::value text;
-                    if (member.unescaped_key().get(name) != simdjson::SUCCESS || member.value().get(text) != simdjson::SUCCESS)
-                        return std::nullopt;
-                    QString *out = name == "id" ? &question.id : name == "subject" ? &question.subject
-                                 : name == "text" ? &question.text : nullptr;
-                    if (!out)
-                        continue;
-                    if (!odString(text, *out))
-                        return std::nullopt;
-                    (name == "id" ? hasId : name == "subject" ? hasSubject : hasText) = true;
-                }
-                if (!hasId || !hasSubject || !hasText)
+                if (el.get_object().get(q) != simdjson::SUCCESS || !odQuestion(q, question))
                     return std::nullopt;
                 state.today.append(std::move(question));
             }
