@@ -39,7 +39,6 @@ struct Due
 class Index
 {
 public:
-    Index() = default;
     Index(const QList<AnswerRecord> &history, const QTimeZone &zone);
 
     // The record at `index`, the history's newest, has just been appended.
@@ -69,7 +68,7 @@ private:
     Seen &add(const AnswerRecord &record, qsizetype index);
     void settle(Seen &seen) const;
 
-    QTimeZone m_zone = QTimeZone::systemTimeZone();
+    QTimeZone m_zone;
     QHash<QString, Seen> m_byId;
 };
 
