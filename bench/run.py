@@ -302,7 +302,10 @@ class Bench:
                 s = self.ask(ours, "save")
                 d = self.ask(theirs, "dump")
                 k = self.ask(ours, "disk")
-                if i:
+                if not i:
+                    # The first save of a run has no file of its own to take records from.
+                    self.samples["save_first_%d" % n] = [s]
+                else:
                     save.append(s)
                     dump.append(d)
                     disk.append(k)
@@ -436,11 +439,13 @@ class Bench:
                    spread_of("stall_idle_%d" % n, ms)),
                 "—", "≤ %d ms" % limit, s[key] <= limit * 1e6)
         for n in (11000, 50000):
-            ratio_row("one answer's save (encode + durable atomic write), %s records" % format(n, ","),
+            ratio_row("one answer's save (its encode and the durable atomic write, in a running app), %s records" % format(n, ","),
                       "save_%d" % n, "pydump_%d" % n, ms(s["save_%d" % n]),
                       "Python json.dump: " + ms(s["pydump_%d" % n]), 0.5)
             ratio_row("the same save, against the disk", "save_%d" % n, "disk_%d" % n, ms(s["save_%d" % n]),
                       "disk's floor: " + ms(s["disk_%d" % n]), 2)
+            row("the first save after a start, which encodes every record (one sample)",
+                ms(s["save_first_%d" % n]), "—", "—", "report", None)
         ratio_row("opening the history screen to its first paint (first time in a run), 50,000 records",
                   "history_50000", "history_10", ms(s["history_50000"]),
                   "the same with 10 records: " + ms(s["history_10"]), 1.2)

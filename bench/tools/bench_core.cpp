@@ -132,7 +132,8 @@ int runSaver(const QString &data)
             state->history.append(r);
             ++answers;
             const auto t0 = Steady::now();
-            const bool ok = file.write(*state);
+            // As the Store says it: all but the new record as in the last write.
+            const bool ok = file.write(*state, nullptr, state->history.size() - 1);
             const long long ns = nsSince(t0);
             std::printf("%lld\n", ok ? ns : -1LL);
         } else if (line == "disk") {

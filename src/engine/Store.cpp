@@ -148,6 +148,7 @@ void Store::setHistory(QList<AnswerRecord> history)
 {
     Q_EMIT aboutToChange();
     m_history = std::move(history);
+    m_unchangedRecords = 0;
     m_revisits.reset();
     Q_EMIT historyChanged();
 }
@@ -178,6 +179,7 @@ void Store::decodeHistory() const
         return;
     std::optional<QList<AnswerRecord>> history = m_pendingHistory->decodeHistory();
     m_pendingHistory.reset();
+    m_unchangedRecords = 0;
     if (history) {
         m_history = std::move(*history);
         return;
@@ -294,8 +296,11 @@ void Store::submitSave()
     state.history = m_history;
     // A history not decoded yet is decoded there too, from the same bytes (shared as well).
     std::optional<StateFile::Start> pending = m_pendingHistory;
+    const qsizetype unchanged = pending ? 0 : m_unchangedRecords;
+    m_inFlightUnchanged = unchanged;
+    m_unchangedRecords = m_history.size();
     m_inFlightSerial = m_changeSerial;
-    m_writer->submit([file = m_stateFile, state = std::move(state), pending = std::move(pending)]() mutable {
+    m_writer->submit([file = m_stateFile, state = std::move(state), pending = std::move(pending), unchanged]() mutable {
         StateWriter::Result result;
         if (pending) {
             std::optional<QList<AnswerRecord>> history = pending->decodeHistory();
@@ -307,7 +312,7 @@ void Store::submitSave()
             }
             state.history = std::move(*history);
         }
-        result.ok = file->write(state, &result.error);
+        result.ok = file->write(state, &result.error, unchanged);
         return result;
     });
     if (auto result = m_writer->take(0))
@@ -328,6 +333,8 @@ void Store::finishSave(const StateWriter::Result &result)
     m_inFlightSerial = 0;
     if (result.ok)
         m_savedSerial = m_finishedSerial;
+    else // the file on disk may be older than that write's state
+        m_unchangedRecords = std::min(m_unchangedRecords, m_inFlightUnchanged);
     // Found out on the writer's side: the same here, which sets the file aside and saves again
     // at once; that save reports how it went.
     if (result.historyUnreadable)
@@ -490,6 +497,7 @@ bool Store::setVerdict(qsizetype recordIndex, Verdict verdict)
         return true;
     Q_EMIT aboutToChange();
     m_history[recordIndex].verdict = verdict;
+    m_unchangedRecords = std::min(m_unchangedRecords, recordIndex);
     if (m_revisits)
         m_revisits->recount(m_history, m_history.at(recordIndex).id);
     Q_EMIT historyChanged();

@@ -176,6 +176,10 @@ private:
     // Until the history is complete: the state as read, whose bytes still hold the records.
     mutable std::optional<StateFile::Start> m_pendingHistory;
     mutable QList<AnswerRecord> m_history;
+    // How many of the history's first records are as in the last save handed to the writer:
+    // that save takes them from the file it wrote.
+    mutable qsizetype m_unchangedRecords = 0;
+    qsizetype m_inFlightUnchanged = 0; // what the running write was told
     QSet<QString> m_answeredEver;
     QString m_dayKey;
     QTimer *m_rollTimer = nullptr;

@@ -6,8 +6,12 @@
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -29,9 +33,64 @@ bool writeAll(int fd, const char *data, qsizetype size)
     }
     return true;
 }
-} // namespace
 
-bool write(const QString &path, QByteArrayView bytes, QString *error)
+// Copies length bytes of from, starting at offset, to where to stands.
+bool copyRange(int from, qint64 offset, qint64 length, int to)
+{
+    off_t at = off_t(offset);
+#ifdef Q_OS_LINUX
+    while (length > 0) {
+        const ssize_t n = ::copy_file_range(from, &at, to, nullptr, size_t(length), 0);
+        if (n > 0) {
+            length -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0) {
+            errno = EIO; // the file ended early: it is not what was written
+            return false;
+        }
+        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
+            return false;
+        break; // no copy in the kernel for these two: through a small buffer instead
+    }
+#endif
+    char buffer[64 * 1024];
+    while (length > 0) {
+        const ssize_t got = ::pread(from, buffer, size_t(std::min<qint64>(length, qint64(sizeof buffer))), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0)
+                errno = EIO;
+            return false;
+        }
+        if (!writeAll(to, buffer, got))
+            return false;
+        at += got;
+        length -= got;
+    }
+    return true;
+}
+
+qint64 nanoseconds(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+#ifdef Q_OS_DARWIN
+qint64 modifiedOf(const struct stat &st) { return nanoseconds(st.st_mtimespec); }
+qint64 changedOf(const struct stat &st) { return nanoseconds(st.st_ctimespec); }
+#else
+qint64 modifiedOf(const struct stat &st) { return nanoseconds(st.st_mtim); }
+qint64 changedOf(const struct stat &st) { return nanoseconds(st.st_ctim); }
+#endif
+
+// The common part of both writes; fill writes the new file's contents to fd. On success, when
+// keptFd is given, it holds the new file open for reading, or -1.
+template <typename Fill>
+bool writeWith(const QString &path, Fill fill, int *keptFd, QString *error)
 {
     const auto fail = [error] {
         if (error)
@@ -42,11 +101,16 @@ bool write(const QString &path, QByteArrayView bytes, QString *error)
     const QByteArray dir = QFile::encodeName(info.absolutePath());
     QByteArray tmpl = dir + '/' + '.' + QFile::encodeName(info.fileName()) + ".tmp-XXXXXX";
 
-    const int fd = ::mkstemp(tmpl.data()); // mode 0600
+    // Mode 0600; never handed to a program started later.
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
         return fail();
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = fill(fd) && ::fsync(fd) == 0;
     int failure = ok ? 0 : errno;
+    // What is kept is opened for reading only: a file held open for writing would stop the
+    // folder's file system from being remounted read-only, and closing it later would look
+    // like a write in place to anyone watching.
+    const int readFd = ok && keptFd ? ::open(tmpl.constData(), O_RDONLY | O_CLOEXEC) : -1;
     if (::close(fd) != 0 && ok) {
         ok = false;
         failure = errno;
@@ -56,6 +120,8 @@ bool write(const QString &path, QByteArrayView bytes, QString *error)
         failure = errno;
     }
     if (!ok) {
+        if (readFd >= 0)
+            ::close(readFd);
         ::unlink(tmpl.constData());
         errno = failure;
         return fail();
@@ -66,7 +132,98 @@ bool write(const QString &path, QByteArrayView bytes, QString *error)
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    if (keptFd)
+        *keptFd = readFd;
     return true;
+}
+} // namespace
+
+bool write(const QString &path, QByteArrayView bytes, QString *error)
+{
+    return writeWith(path, [bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); }, nullptr, error);
+}
+
+bool write(const QString &path, QByteArrayView before, qint64 offset, qint64 length, QByteArrayView after,
+           Kept &kept, QString *error)
+{
+    if (length > 0 && kept.m_fd < 0) {
+        if (error)
+            *error = qt_error_string(EBADF);
+        return false;
+    }
+    int fd = -1;
+    const bool ok = writeWith(path, [&](int to) {
+        return writeAll(to, before.data(), before.size()) && (length <= 0 || copyRange(kept.m_fd, offset, length, to))
+            && writeAll(to, after.data(), after.size());
+    }, &fd, error);
+    if (!ok)
+        return false;
+    kept.close();
+    if (fd < 0)
+        return true; // written, but not kept: the next write is a whole one
+    struct stat st {};
+    // The rename has changed its times already; from here on anything else would.
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return true;
+    }
+    kept.m_fd = fd;
+    kept.m_device = quint64(st.st_dev);
+    kept.m_inode = quint64(st.st_ino);
+    kept.m_size = qint64(st.st_size);
+    kept.m_modified = modifiedOf(st);
+    kept.m_changed = changedOf(st);
+    return true;
+}
+
+Kept::~Kept()
+{
+    close();
+}
+
+Kept::Kept(Kept &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+Kept &Kept::operator=(Kept &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
+        m_size = other.m_size;
+        m_modified = other.m_modified;
+        m_changed = other.m_changed;
+    }
+    return *this;
+}
+
+void Kept::close()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+}
+
+bool Kept::unchanged() const
+{
+    struct stat st {};
+    // A write by anyone, in place or by truncating, moves the change time; no tool sets it back.
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && quint64(st.st_dev) == m_device && quint64(st.st_ino) == m_inode
+        && qint64(st.st_size) == m_size && modifiedOf(st) == m_modified && changedOf(st) == m_changed;
+}
+
+bool Kept::holds(qint64 offset, QByteArrayView bytes) const
+{
+    if (m_fd < 0 || bytes.size() > 256)
+        return false;
+    char got[256];
+    ssize_t n = -1;
+    do {
+        n = ::pread(m_fd, got, size_t(bytes.size()), off_t(offset));
+    } while (n < 0 && errno == EINTR);
+    return n == bytes.size() && std::memcmp(got, bytes.data(), size_t(n)) == 0;
 }
 #else
 bool write(const QString &path, QByteArrayView bytes, QString *error)
@@ -81,6 +238,24 @@ bool write(const QString &path, QByteArrayView bytes, QString *error)
     if (!ok && error)
         *error = file.errorString();
     return ok;
+}
+
+// Nothing is kept open here: every write is a whole one.
+Kept::~Kept() = default;
+Kept::Kept(Kept &&) noexcept {}
+Kept &Kept::operator=(Kept &&) noexcept { return *this; }
+void Kept::close() {}
+bool Kept::unchanged() const { return false; }
+bool Kept::holds(qint64, QByteArrayView) const { return false; }
+
+bool write(const QString &path, QByteArrayView before, qint64, qint64 length, QByteArrayView after, Kept &,
+           QString *error)
+{
+    if (length > 0)
+        return false;
+    QByteArray bytes = before.toByteArray();
+    bytes.append(after);
+    return write(path, bytes, error);
 }
 #endif
 

@@ -610,14 +610,17 @@ std::optional<StateHead> decodeHeadPadded(QByteArrayView textAndPadding)
     return decodeWith(json, true, true);
 }
 
-QByteArray encode(const State &state)
+Encoded encodeFrom(const State &state, qsizetype first)
 {
-    QByteArray out;
+    Encoded encoded;
+    QByteArray &out = encoded.bytes;
+    first = std::clamp<qsizetype>(first, 0, state.history.size());
     // Enough for a mostly-ASCII history and for appendString's worst case at the very end,
     // so the whole file is written into one buffer.
     qsizetype estimate = 4096;
     qsizetype longest = 0;
-    for (const AnswerRecord &r : state.history) {
+    for (qsizetype i = first; i < state.history.size(); ++i) {
+        const AnswerRecord &r = state.history[i];
         estimate += 160 + (r.question.size() + r.answer.size()) * 3 / 2;
         longest = std::max({longest, r.question.size(), r.answer.size()});
     }
@@ -637,7 +640,9 @@ QByteArray encode(const State &state)
     out += "  \"day\": ";
     appendString(out, state.day);
     out += ",\n  \"history\": [";
-    for (qsizetype i = 0; i < state.history.size(); ++i) {
+    encoded.historyStart = out.size();
+    encoded.recordEnds.reserve(size_t(state.history.size() - first));
+    for (qsizetype i = first; i < state.history.size(); ++i) {
         const AnswerRecord &r = state.history[i];
         out += i ? ",\n    {\n      \"answer\": " : "\n    {\n      \"answer\": ";
         appendString(out, r.answer);
@@ -657,7 +662,9 @@ QByteArray encode(const State &state)
             out += '"';
         }
         out += "\n    }";
+        encoded.recordEnds.push_back(out.size() - encoded.historyStart);
     }
+    encoded.historyEnd = out.size();
     out += state.history.isEmpty() ? "],\n" : "\n  ],\n";
 
     out += "  \"today\": [";
@@ -672,7 +679,12 @@ QByteArray encode(const State &state)
         out += "\n    }";
     }
     out += state.today.isEmpty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    return encoded;
+}
+
+QByteArray encode(const State &state)
+{
+    return encodeFrom(state, 0).bytes;
 }
 
 } // namespace StateCodec

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <optional>
+#include <vector>
 
 // Strict JSON form of the records: every member required with its exact JSON type,
 // unknown members ignored, and any failure anywhere fails the whole document.
@@ -38,5 +39,19 @@ std::optional<StateHead> decodeHeadPadded(QByteArrayView textAndPadding);
 // Pretty-printed with sorted member names; dates in the shortest form that reads back
 // to the same double.
 QByteArray encode(const State &state);
+
+// What encode gives with the records before first left out, so that a save can take their
+// bytes from the file it wrote before: bytes is everything before the history's records up
+// to historyStart, then records first.. up to historyEnd, then the rest. The records of
+// encode(state) lie between the same two pieces, and each is the same bytes wherever it lies.
+struct Encoded
+{
+    QByteArray bytes; // empty when the state cannot be encoded
+    qsizetype historyStart = 0;
+    qsizetype historyEnd = 0;
+    // Where each record from first on ends, counted from historyStart.
+    std::vector<qint64> recordEnds;
+};
+Encoded encodeFrom(const State &state, qsizetype first);
 
 }

@@ -214,22 +214,62 @@ bool StateFile::quarantine(const QString &path)
     return true;
 }
 
-bool StateFile::write(const State &state, QString *error)
+bool StateFile::write(const State &state, QString *error, qsizetype unchangedRecords)
 {
     const auto fail = [error](const QString &reason) {
         if (error)
             *error = reason;
         return false;
     };
-    const QByteArray bytes = StateCodec::encode(state);
-    if (bytes.isEmpty())
-        return fail(QStringLiteral("the answers could not be encoded"));
+    m_lastCopied = 0;
     const QString path = stateFilePath();
     if (m_mustQuarantine) {
+        m_written.reset();
         // Never overwrite the only copy of the user's history.
         if (!quarantine(path))
             return fail(QStringLiteral("the unreadable state file could not be moved aside (%1)").arg(qt_error_string(errno)));
         m_mustQuarantine = false;
     }
-    return AtomicFile::write(path, bytes, error);
+
+    // The records that did not change since the last write are already in the file it left.
+    std::optional<Written> last = std::exchange(m_written, std::nullopt);
+    qsizetype kept = 0;
+    if (last && last->file.unchanged())
+        kept = std::min({unchangedRecords, state.history.size(), qsizetype(last->recordEnds.size())});
+    qint64 keptLength = kept ? last->recordEnds[size_t(kept - 1)] : 0;
+    // Where they lie in it is checked at both ends too, for good measure.
+    if (kept && !(last->file.holds(last->historyStart, "\n    {") && last->file.holds(last->historyStart + keptLength - 6, "\n    }"))) {
+        kept = 0;
+        keptLength = 0;
+    }
+
+    StateCodec::Encoded encoded = StateCodec::encodeFrom(state, kept);
+    if (encoded.bytes.isEmpty())
+        return fail(QStringLiteral("the answers could not be encoded"));
+    const QByteArrayView bytes(encoded.bytes);
+    Written written;
+    bool ok = false;
+    if (kept) {
+        written.file = std::move(last->file);
+        ok = AtomicFile::write(path, bytes.first(encoded.historyStart), last->historyStart, keptLength,
+                               bytes.sliced(encoded.historyStart), written.file, error);
+        written.recordEnds = std::move(last->recordEnds);
+        written.recordEnds.resize(size_t(kept));
+        m_lastCopied = ok ? keptLength : 0;
+    }
+    if (!ok) {
+        // A whole write, also when taking the old bytes failed: then the disk has the last word.
+        if (kept)
+            encoded = StateCodec::encodeFrom(state, 0);
+        written = Written();
+        keptLength = 0;
+        if (!AtomicFile::write(path, encoded.bytes, 0, 0, {}, written.file, error))
+            return false;
+    }
+    written.historyStart = encoded.historyStart;
+    written.recordEnds.reserve(size_t(state.history.size()));
+    for (const qint64 end : encoded.recordEnds)
+        written.recordEnds.push_back(keptLength + end);
+    m_written = std::move(written);
+    return true;
 }

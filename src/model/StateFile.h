@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "State.h"
 #include "StateCodec.h"
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The state file below the user's data folder: "Oxlet/state.json", moved once from the
 // legacy "Pondly/state.json". Writes are atomic and durable.
@@ -48,8 +50,12 @@ public:
     // before the next write, as one unreadable at start is. Safe from any thread.
     void setUnreadable() { m_mustQuarantine = true; }
 
-    // error, when given, receives the reason of a failure in a few words.
-    bool write(const State &state, QString *error = nullptr);
+    // error, when given, receives the reason of a failure in a few words. unchangedRecords:
+    // how many of the history's first records are as they were in the state of the last
+    // write; their bytes are taken from the file that write left, when nothing has touched it.
+    bool write(const State &state, QString *error = nullptr, qsizetype unchangedRecords = 0);
+    // Bytes the last write took from the file before it instead of encoding them again.
+    qint64 lastWriteCopied() const { return m_lastCopied; }
 
     // The file as it is, for a reader beside the app (pondlyctl export): nothing is created,
     // moved, removed or set aside. Before the first move, the legacy file is read where it lies.
@@ -73,4 +79,14 @@ private:
     Clock m_clock;
     std::atomic<bool> m_mustQuarantine = false;
     QString m_quarantinedPath;
+
+    // The file the last write left, and where its records lie in it.
+    struct Written
+    {
+        AtomicFile::Kept file;
+        qint64 historyStart = 0;
+        std::vector<qint64> recordEnds; // from historyStart
+    };
+    std::optional<Written> m_written;
+    qint64 m_lastCopied = 0;
 };

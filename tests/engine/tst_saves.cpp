@@ -5,6 +5,7 @@
 #include "engine/Store.h"
 #include "model/StateCodec.h"
 #include "support/FakeStateWriter.h"
+#include "support/Records.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void failedWriteIsReported();
     void goneContextIsNotCalled();
     void threadedWriterWritesEveryChange();
+    void fileFollowsEveryChangeOfTheHistory_data();
+    void fileFollowsEveryChangeOfTheHistory();
 };
 
 void TestSaves::burstWhileWritingIsOneWrite()
@@ -206,6 +209,56 @@ void TestSaves::threadedWriterWritesEveryChange()
         store.submitAnswer(answers.last());
     }
     QCOMPARE(answersInFile(f), answers);
+}
+
+void TestSaves::fileFollowsEveryChangeOfTheHistory_data()
+{
+    // Steps after three answers on disk: "answer", "verdict N" (on record N), "finish" (the
+    // oldest write), "fail" (it fails before it writes anything). Every row ends on an answer,
+    // whose write can take the records before it from the file.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("a verdict on the newest") << QStringList{"verdict 2", "finish", "answer"};
+    QTest::newRow("a verdict on the oldest") << QStringList{"verdict 0", "finish", "answer"};
+    QTest::newRow("a verdict while a write runs")
+        << QStringList{"answer", "verdict 0", "finish", "finish", "answer"};
+    QTest::newRow("a verdict whose write failed") << QStringList{"verdict 0", "fail", "answer"};
+    QTest::newRow("answers and verdicts in one write")
+        << QStringList{"answer", "verdict 1", "answer", "verdict 3", "finish", "answer"};
+}
+
+void TestSaves::fileFollowsEveryChangeOfTheHistory()
+{
+    QFETCH(QStringList, steps);
+    Saves s;
+    Store &store = *s.store;
+    const auto answer = [&](const QString &text) {
+        if (!store.current())
+            store.askAnother();
+        QVERIFY(!store.submitAnswer(text).isEmpty());
+    };
+    const auto finishAll = [&] {
+        while (s.writer->pending())
+            s.finish();
+    };
+    finishAll();
+    for (int i = 0; i < 3; ++i) {
+        answer(QString("answer %1").arg(i));
+        finishAll();
+    }
+    for (const QString &step : steps) {
+        if (step == "answer")
+            answer(QStringLiteral("one more"));
+        else if (step.startsWith("verdict "))
+            QVERIFY(store.setVerdict(step.mid(8).toInt(), Verdict::Right));
+        else
+            s.finish(step == "fail" ? QStringLiteral("Input/output error") : QString());
+    }
+    finishAll();
+    QVERIFY(!store.hasUnsavedChanges());
+    const std::optional<State> saved = StateCodec::decode(readFile(s.f.statePath()));
+    QVERIFY(saved);
+    QVERIFY(sameRecords(saved->history, store.history()));
+    QVERIFY(store.stateFile().lastWriteCopied() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestSaves)

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void peekChangesNothing_data();
     void peekChangesNothing();
     void peekUnreadableFile();
+    void laterWriteTakesUnchangedRecords_data();
+    void laterWriteTakesUnchangedRecords();
 };
 
 namespace {
@@ -350,3 +353,74 @@ void TestStateFile::peekUnreadableFile()
 
 QTEST_GUILESS_MAIN(TestStateFile)
 #include "tst_statefile.moc"
+
+void TestStateFile::laterWriteTakesUnchangedRecords_data()
+{
+    // What happens between a write of five records and the next; the claim is the caller's
+    // count of unchanged leading records; copied: whether bytes come from the old file.
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<int>("claim");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("an answer added") << "append" << 5 << true;
+    QTest::newRow("a verdict on the third") << "verdict 2" << 2 << true;
+    QTest::newRow("a verdict on the first") << "verdict 0" << 0 << false;
+    QTest::newRow("the last two records gone") << "drop 2" << 3 << true;
+    QTest::newRow("nothing at all") << "" << 5 << true;
+    // Whatever the claim, nothing another program touched is taken: a whole write, as always.
+    QTest::newRow("the file edited in place") << "edit in place" << 5 << false;
+    QTest::newRow("the file cut short") << "truncate" << 5 << false;
+    QTest::newRow("the file replaced") << "replace" << 5 << false;
+    QTest::newRow("the file removed") << "remove" << 5 << false;
+}
+
+void TestStateFile::laterWriteTakesUnchangedRecords()
+{
+    QFETCH(QString, between);
+    QFETCH(int, claim);
+    QFETCH(bool, copied);
+    QTemporaryDir dir;
+    StateFile file(dir.path());
+    State state = sampleState(5);
+    state.history[1].verdict = Verdict::Partly;
+    QVERIFY(file.write(state));
+    QCOMPARE(file.lastWriteCopied(), 0);
+    const QString path = dir.filePath("Oxlet/state.json");
+
+    // The file system's clock ticks coarsely: a change in the same tick would keep the times.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (between == "append") {
+        state.history.append({"physics:1", "physics", "Why is the sky blue?", "Scattering, \"Rayleigh\" \u00e9", 763050000.25});
+    } else if (between.startsWith("verdict ")) {
+        state.history[between.mid(8).toInt()].verdict = Verdict::Right;
+    } else if (between == "drop 2") {
+        state.history.resize(3);
+    } else if (between == "edit in place" || between == "truncate") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (between == "truncate") {
+            QVERIFY(f.resize(f.size() / 2));
+        } else {
+            // Same size, the first answer's text changed: "Many reasons 0" becomes "Many reasons X".
+            const qint64 at = readFile(path).indexOf("Many reasons 0") + 13;
+            QVERIFY(f.seek(at) && f.write("X") == 1);
+        }
+    } else if (between == "replace") {
+        writeFile(path + ".other", StateCodec::encode(sampleState(7)));
+        QVERIFY(::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()) == 0);
+    } else if (between == "remove") {
+        QVERIFY(QFile::remove(path));
+    }
+    // Another record on top, so that there is always something new to write after the old.
+    state.history.append({"biology:3", "biology", "What does a ribosome do?", "Builds proteins", 763060000});
+
+    QVERIFY(file.write(state, nullptr, claim));
+    QCOMPARE(readFile(path), StateCodec::encode(state));
+    QCOMPARE(file.lastWriteCopied() > 0, copied);
+    QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"state.json"});
+
+    // And the file that write left serves the one after it.
+    state.history.last().verdict = Verdict::Missed;
+    QVERIFY(file.write(state, nullptr, state.history.size() - 1));
+    QCOMPARE(readFile(path), StateCodec::encode(state));
+    QVERIFY(file.lastWriteCopied() > 0);
+}
