@@ -1,8 +1,11 @@
 #pragma once
 
+#include "model/StateFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <future>
 #include <memory>
 
 class StateWriter;
@@ -58,6 +61,8 @@ struct StoreEnvironment
     QString chatUrl;    // the chat assistant's address
     // Where saves run; none: at once on the Store's thread.
     std::shared_ptr<StateWriter> writer;
+    // The state file as read ahead while the rest started, if it was (StateFile::readAhead).
+    std::shared_future<StateFile::Ahead> stateReadAhead;
 };
 
 // Local Gregorian date "yyyy-MM-dd", ASCII digits, from the C library and TZ.

@@ -259,6 +259,10 @@ void Store::checkDay()
 
 void Store::loadState()
 {
+    if (m_env.stateReadAhead.valid()) {
+        m_stateFile->takeAhead(m_env.stateReadAhead.get());
+        m_env.stateReadAhead = {}; // its bytes are the Store's now, or nobody's
+    }
     std::optional<StateFile::Start> start = m_stateFile->readForStart();
     if (!start)
         return;

@@ -141,6 +141,62 @@ std::optional<QList<AnswerRecord>> StateFile::Start::decodeHistory() const
     return std::move(state->history);
 }
 
+namespace {
+
+using Identity = StateFile::Identity;
+
+#ifdef Q_OS_UNIX
+qint64 nanoseconds(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+Identity identityOf(const struct stat &st)
+{
+#ifdef Q_OS_DARWIN
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_mtimespec),
+            nanoseconds(st.st_ctimespec)};
+#else
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+#endif
+}
+
+std::optional<Identity> identityOfOpen(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return identityOf(st);
+}
+
+std::optional<Identity> identityAt(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return identityOf(st);
+}
+#else
+std::optional<Identity> identityOfOpen(int) { return std::nullopt; }
+std::optional<Identity> identityAt(const QString &) { return std::nullopt; }
+#endif
+
+// The open file read and its head decoded; nothing when it cannot be read or is no state.
+std::optional<StateFile::Start> readStart(QFile &file)
+{
+    QByteArray bytes;
+    bool padded = false;
+    if (!readOpenBytes(file, bytes, padded))
+        return std::nullopt;
+    std::optional<StateCodec::StateHead> head = padded ? StateCodec::decodeHeadPadded(bytes) : StateCodec::decodeHead(bytes);
+    if (!head)
+        return std::nullopt;
+    const bool whole = head->historyDecoded;
+    return StateFile::Start{std::move(*head), whole ? QByteArray() : std::move(bytes), padded};
+}
+
+} // namespace
+
 std::optional<StateFile::Start> StateFile::readForStart()
 {
     const QString path = stateFilePath();
@@ -150,24 +206,45 @@ std::optional<StateFile::Start> StateFile::readForStart()
     for (const QString &stale : folder.entryList({QLatin1String(".state.json.tmp-*")}, QDir::Files | QDir::Hidden))
         QFile::remove(folder.filePath(stale));
 
+    // A file replaced since (the last write of a Pondly that was quitting), moved here from
+    // the legacy place or changed in any way has another identity: it is read again.
+    m_tookAhead = false;
+    if (std::optional<Ahead> ahead = std::exchange(m_ahead, std::nullopt); ahead && ahead->start && ahead->path == path) {
+        const std::optional<Identity> now = identityAt(path);
+        if (now && *now == ahead->identity) {
+            m_tookAhead = true;
+            m_mustQuarantine = false;
+            return std::move(ahead->start);
+        }
+    }
+
     QFile file;
     if (!RegularFile::openForReading(file, path)) {
         m_mustQuarantine = somethingAt(path);
         return std::nullopt;
     }
-    std::optional<Start> start;
-    QByteArray bytes;
-    bool padded = false;
-    if (readOpenBytes(file, bytes, padded)) {
-        std::optional<StateCodec::StateHead> head
-            = padded ? StateCodec::decodeHeadPadded(bytes) : StateCodec::decodeHead(bytes);
-        if (head) {
-            const bool whole = head->historyDecoded;
-            start = Start{std::move(*head), whole ? QByteArray() : std::move(bytes), padded};
-        }
-    }
+    std::optional<Start> start = readStart(file);
     m_mustQuarantine = !start.has_value();
     return start;
+}
+
+StateFile::Ahead StateFile::readAhead(const QString &dataFolder)
+{
+    Ahead ahead;
+    ahead.path = dataFolder + QLatin1Char('/') + stateFolderName + QLatin1Char('/') + fileName;
+    QFile file;
+    if (!RegularFile::openForReading(file, ahead.path))
+        return ahead;
+    const std::optional<Identity> before = identityOfOpen(file.handle());
+    if (!before)
+        return ahead;
+    std::optional<Start> start = readStart(file);
+    // Written to while it was read: left to the reading after the lock.
+    if (identityOfOpen(file.handle()) != before)
+        return ahead;
+    ahead.start = std::move(start);
+    ahead.identity = *before;
+    return ahead;
 }
 
 StateFile::Peek StateFile::peek(const QString &dataFolder)

@@ -46,6 +46,26 @@ public:
         std::optional<QList<AnswerRecord>> decodeHistory() const;
     };
     std::optional<Start> readForStart();
+
+    // The file read ahead, on any thread, before this process may change anything in its
+    // folder (another Pondly may still be writing there): nothing is created, moved or
+    // removed. readForStart() takes it only when the file at its path is still the one read.
+    struct Identity // what fstat says of it, the times in nanoseconds
+    {
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modified = 0, changed = 0;
+        bool operator==(const Identity &) const = default;
+    };
+    struct Ahead
+    {
+        QString path;
+        std::optional<Start> start; // nothing when there was nothing to take
+        Identity identity;
+    };
+    static Ahead readAhead(const QString &dataFolder);
+    void takeAhead(Ahead ahead) { m_ahead = std::move(ahead); }
+    // Whether the last readForStart() used what was read ahead.
+    bool tookAhead() const { return m_tookAhead; }
     // The history of what readForStart() gave turned out unreadable: the file is set aside
     // before the next write, as one unreadable at start is. Safe from any thread.
     void setUnreadable() { m_mustQuarantine = true; }
@@ -79,6 +99,8 @@ private:
     Clock m_clock;
     std::atomic<bool> m_mustQuarantine = false;
     QString m_quarantinedPath;
+    std::optional<Ahead> m_ahead;
+    bool m_tookAhead = false;
 
     // The file the last write left, and where its records lie in it.
     struct Written

@@ -9,14 +9,27 @@
 
 namespace RealMachine {
 
-StoreEnvironment storeEnvironment()
+namespace {
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+}
+
+std::shared_future<StateFile::Ahead> startReadAhead()
+{
+    return std::async(std::launch::async, [folder = dataFolder()] { return StateFile::readAhead(folder); }).share();
+}
+
+StoreEnvironment storeEnvironment(std::shared_future<StateFile::Ahead> readAhead)
 {
     StoreEnvironment env;
     env.clock = std::make_shared<SystemClock>();
     env.random = std::make_shared<SystemRandomSource>();
     env.loginItems = std::make_shared<XdgAutostartService>(XdgAutostartService::defaultFolder(),
                                                            QCoreApplication::applicationFilePath());
-    env.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    env.dataFolder = dataFolder();
+    env.stateReadAhead = std::move(readAhead);
     env.bankFolder = QDir::cleanPath(QCoreApplication::applicationDirPath()
                                      + QLatin1String("/../share/pondly/questions"));
     // Then where an install puts it: the data folders, as locateAll() searches them, all of

@@ -7,7 +7,10 @@
 // the configured chat address.
 namespace RealMachine {
 
-StoreEnvironment storeEnvironment();
+// readAhead: the state file as read ahead (startReadAhead), or none.
+StoreEnvironment storeEnvironment(std::shared_future<StateFile::Ahead> readAhead = {});
+// Reads the state file on a thread of its own, touching nothing, while the rest starts.
+std::shared_future<StateFile::Ahead> startReadAhead();
 // $XDG_CONFIG_HOME/pondly/settings.ini: the app's settings (the reminder), apart from the state.
 QString settingsPath();
 

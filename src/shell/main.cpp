@@ -98,6 +98,11 @@ int main(int argc, char **argv)
         }
     }
 
+    // The state file is read while the toolkit starts, on a CPU of its own when there is one;
+    // the Store takes what was read once this process holds the data folder, if the file is
+    // still the one read.
+    std::shared_future<StateFile::Ahead> stateReadAhead = RealMachine::startReadAhead();
+
     // An argument rather than the environment, so that programs we open do not inherit it.
     std::vector<char *> arguments(argv, argv + argc);
     const QByteArray platform = PlatformChoice::platform(PlatformChoice::fromEnvironment(argc, argv));
@@ -122,7 +127,7 @@ int main(int argc, char **argv)
     }
 
     // Everything of the real machine is wired here, once, and handed down.
-    StoreEnvironment machine = RealMachine::storeEnvironment();
+    StoreEnvironment machine = RealMachine::storeEnvironment(std::move(stateReadAhead));
 
     // Before anything touches the state file: one process per data folder writes it.
     SingleInstance instance(machine.dataFolder);

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void peekChangesNothing_data();
     void peekChangesNothing();
     void peekUnreadableFile();
+    void readAheadTakenOnlyWhileCurrent_data();
+    void readAheadTakenOnlyWhileCurrent();
     void laterWriteTakesUnchangedRecords_data();
     void laterWriteTakesUnchangedRecords();
 };
@@ -423,4 +425,61 @@ void TestStateFile::laterWriteTakesUnchangedRecords()
     QVERIFY(file.write(state, nullptr, state.history.size() - 1));
     QCOMPARE(readFile(path), StateCodec::encode(state));
     QVERIFY(file.lastWriteCopied() > 0);
+}
+
+void TestStateFile::readAheadTakenOnlyWhileCurrent_data()
+{
+    // What happens between the read ahead and the start's own reading; taken: whether the
+    // start uses what was read ahead; records: what the start then holds (-1: nothing).
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("records");
+    QTest::newRow("nothing") << "" << true << 3;
+    QTest::newRow("another Pondly's last write") << "write" << false << 4;
+    QTest::newRow("an edit in place") << "edit" << false << 3;
+    QTest::newRow("the file removed") << "remove" << false << -1;
+    QTest::newRow("only a legacy file") << "legacy" << false << 2;
+}
+
+void TestStateFile::readAheadTakenOnlyWhileCurrent()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, taken);
+    QFETCH(int, records);
+    QTemporaryDir dir;
+    if (between == "legacy") {
+        writeFile(dir.filePath("Pondly/state.json"), StateCodec::encode(sampleState(2)));
+        QDir().mkpath(dir.filePath("Oxlet"));
+    } else {
+        writeFile(dir.filePath("Oxlet/state.json"), StateCodec::encode(sampleState(3)));
+    }
+    // Another Pondly may be in the middle of a write: its temp file stays where it is.
+    writeFile(dir.filePath("Oxlet/.state.json.tmp-AbCdEf"), "half a write");
+    const Files before = tree(dir.path());
+    StateFile::Ahead ahead = StateFile::readAhead(dir.path());
+    QCOMPARE(tree(dir.path()), before);
+
+    const QString path = dir.filePath("Oxlet/state.json");
+    // The file system's clock ticks coarsely: a change in the same tick would keep the times.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (between == "write") {
+        QVERIFY(StateFile(dir.path()).write(sampleState(4)));
+    } else if (between == "edit") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 at = readFile(path).indexOf("Many reasons 0") + 13;
+        QVERIFY(f.seek(at) && f.write("X") == 1);
+    } else if (between == "remove") {
+        QVERIFY(QFile::remove(path));
+    }
+
+    StateFile file(dir.path());
+    file.takeAhead(std::move(ahead));
+    std::optional<StateFile::Start> start = file.readForStart();
+    QCOMPARE(file.tookAhead(), taken);
+    QCOMPARE(start ? int(start->head.historyCount) : -1, records);
+    if (between == "edit")
+        QCOMPARE(start->decodeHistory()->first().answer, QStringLiteral("Many reasons X"));
+    // The start's own reading clears what a killed write left, as always.
+    QCOMPARE(QFileInfo::exists(dir.filePath("Oxlet/.state.json.tmp-AbCdEf")), false);
 }
