@@ -15,7 +15,9 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -42,6 +44,24 @@ bool nothingAt(const QString &path)
 #endif
 }
 
+// A large file's fresh memory is handed out in one call rather than a page fault at a time
+// while it is read: a third of the reading's time at tens of MiB. Only a hint.
+void prefault(QByteArray &bytes)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    constexpr qsizetype worthIt = 1 << 20;
+    if (bytes.size() < worthIt)
+        return;
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto begin = (quintptr(bytes.data()) + page - 1) & ~(page - 1);
+    const auto end = (quintptr(bytes.data()) + quintptr(bytes.size())) & ~(page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(bytes);
+#endif
+}
+
 // False when reading failed; otherwise bytes holds the file, followed by the parser's padding
 // when padded.
 bool readOpenBytes(QFile &file, QByteArray &bytes, bool &padded)
@@ -49,6 +69,7 @@ bool readOpenBytes(QFile &file, QByteArray &bytes, bool &padded)
     // Read with the parser's padding after the text, so the parser needs no copy of it.
     const qint64 expected = file.size();
     bytes = QByteArray(qsizetype(expected) + StateCodec::parserPadding, Qt::Uninitialized);
+    prefault(bytes);
     const qint64 got = expected > 0 ? file.read(bytes.data(), expected) : 0;
     if (got == expected && file.atEnd() && file.error() == QFileDevice::NoError) {
         std::fill_n(bytes.data() + got, StateCodec::parserPadding, ' ');

@@ -34,6 +34,8 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QShortcut>
 #include <QTimer>
@@ -108,6 +110,15 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
 }
 
 PopoverView::~PopoverView() = default;
+
+void PopoverView::prepareLook()
+{
+    QApplication::style();
+    const Typography::Weight semibold = Typography::Weight::Semibold;
+    for (const QFont &font : {Typography::plain(11, semibold), Typography::rounded(16, semibold), Typography::rounded(13),
+                              Typography::caption()})
+        QFontMetricsF(font).height();
+}
 
 void PopoverView::buildHeader()
 {

@@ -45,6 +45,9 @@ public:
 
     // 380 at the desktop's default text size, in proportion to it otherwise.
     static int panelWidth();
+    // Brings up the style and the panel's faces, which their first use does otherwise: a
+    // start calls it while it still waits for something else.
+    static void prepareLook();
 
     PopoverView(Store &store, AppActions &actions, UrlOpener &opener, QWidget *parent = nullptr);
     ~PopoverView() override;

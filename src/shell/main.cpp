@@ -6,6 +6,7 @@
 #include "UpdateController.h"
 #include "RealMachine.h"
 #include "engine/Store.h"
+#include "popover/PopoverView.h"
 #include "shell/automation/AutomationHook.h"
 #include "l10n/Translations.h"
 
@@ -148,6 +149,8 @@ int main(int argc, char **argv)
     AutomationHook automation;
     automation.start();
     UpdateController updates(UpdateController::configuredFeed(), QStringLiteral(PONDLY_VERSION));
+    // What the panel's first build needs besides the state, while the state may still be read.
+    PopoverView::prepareLook();
     Store store(std::move(machine));
     Store::setShared(store);
     automation.attach(store);
