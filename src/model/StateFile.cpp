@@ -98,6 +98,14 @@ bool readOpenFile(QFile &file, std::optional<State> &state)
     return true;
 }
 
+// Temp files of a write that never finished (the process was killed) must not pile up.
+void removeStaleTemps(const QString &statePath)
+{
+    const QDir folder = QFileInfo(statePath).absoluteDir();
+    for (const QString &stale : folder.entryList({QLatin1String(".state.json.tmp-*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(stale));
+}
+
 void makeStateFolder(const QString &folder)
 {
     if (QFileInfo(folder).isDir())
@@ -136,18 +144,15 @@ QString StateFile::stateFilePath() const
 
 std::optional<State> StateFile::read()
 {
-    std::optional<Start> start = readForStart();
-    if (!start)
-        return std::nullopt;
-    if (!start->head.historyDecoded) {
-        std::optional<QList<AnswerRecord>> history = start->decodeHistory();
-        if (!history) {
-            m_mustQuarantine = true;
-            return std::nullopt;
-        }
-        start->head.state.history = std::move(*history);
-    }
-    return std::move(start->head.state);
+    // Wanted whole: one full reading, without a start's quick one before it.
+    const QString path = stateFilePath();
+    removeStaleTemps(path);
+    QFile file;
+    std::optional<State> state;
+    if (RegularFile::openForReading(file, path))
+        readOpenFile(file, state);
+    m_mustQuarantine = !state && somethingAt(path);
+    return state;
 }
 
 std::optional<QList<AnswerRecord>> StateFile::Start::decodeHistory() const
@@ -221,11 +226,7 @@ std::optional<StateFile::Start> readStart(QFile &file)
 std::optional<StateFile::Start> StateFile::readForStart()
 {
     const QString path = stateFilePath();
-
-    // Temp files of a write that never finished (the process was killed) must not pile up.
-    const QDir folder = QFileInfo(path).absoluteDir();
-    for (const QString &stale : folder.entryList({QLatin1String(".state.json.tmp-*")}, QDir::Files | QDir::Hidden))
-        QFile::remove(folder.filePath(stale));
+    removeStaleTemps(path);
 
     // A file replaced since (the last write of a Pondly that was quitting), moved here from
     // the legacy place or changed in any way has another identity: it is read again.
