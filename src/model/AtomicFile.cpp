@@ -8,10 +8,10 @@
 #ifdef Q_OS_UNIX
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -73,19 +73,6 @@ bool copyRange(int from, qint64 offset, qint64 length, int to)
     }
     return true;
 }
-
-qint64 nanoseconds(const struct timespec &t)
-{
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-#ifdef Q_OS_DARWIN
-qint64 modifiedOf(const struct stat &st) { return nanoseconds(st.st_mtimespec); }
-qint64 changedOf(const struct stat &st) { return nanoseconds(st.st_ctimespec); }
-#else
-qint64 modifiedOf(const struct stat &st) { return nanoseconds(st.st_mtim); }
-qint64 changedOf(const struct stat &st) { return nanoseconds(st.st_ctim); }
-#endif
 
 // The common part of both writes; fill writes the new file's contents to fd. On success, when
 // keptFd is given, it holds the new file open for reading, or -1.
@@ -159,20 +146,15 @@ bool write(const QString &path, QByteArrayView before, qint64 offset, qint64 len
     if (!ok)
         return false;
     kept.close();
-    if (fd < 0)
-        return true; // written, but not kept: the next write is a whole one
-    struct stat st {};
     // The rename has changed its times already; from here on anything else would.
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return true;
+    const std::optional<FileIdentity> identity = FileIdentity::ofOpen(fd);
+    if (!identity) {
+        if (fd >= 0)
+            ::close(fd);
+        return true; // written, but not kept: the next write is a whole one
     }
     kept.m_fd = fd;
-    kept.m_device = quint64(st.st_dev);
-    kept.m_inode = quint64(st.st_ino);
-    kept.m_size = qint64(st.st_size);
-    kept.m_modified = modifiedOf(st);
-    kept.m_changed = changedOf(st);
+    kept.m_identity = *identity;
     return true;
 }
 
@@ -191,11 +173,7 @@ Kept &Kept::operator=(Kept &&other) noexcept
     if (this != &other) {
         close();
         m_fd = std::exchange(other.m_fd, -1);
-        m_device = other.m_device;
-        m_inode = other.m_inode;
-        m_size = other.m_size;
-        m_modified = other.m_modified;
-        m_changed = other.m_changed;
+        m_identity = other.m_identity;
     }
     return *this;
 }
@@ -208,10 +186,7 @@ void Kept::close()
 
 bool Kept::unchanged() const
 {
-    struct stat st {};
-    // A write by anyone, in place or by truncating, moves the change time; no tool sets it back.
-    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && quint64(st.st_dev) == m_device && quint64(st.st_ino) == m_inode
-        && qint64(st.st_size) == m_size && modifiedOf(st) == m_modified && changedOf(st) == m_changed;
+    return m_fd >= 0 && FileIdentity::ofOpen(m_fd) == m_identity;
 }
 
 bool Kept::holds(qint64 offset, QByteArrayView bytes) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileIdentity.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
@@ -31,9 +33,7 @@ public:
 private:
     friend bool write(const QString &, QByteArrayView, qint64, qint64, QByteArrayView, Kept &, QString *);
     int m_fd = -1;
-    // What fstat gave once the file was in place.
-    quint64 m_device = 0, m_inode = 0;
-    qint64 m_size = 0, m_modified = 0, m_changed = 0; // the times in nanoseconds
+    FileIdentity m_identity; // once the file was in place
 };
 
 // As write() above, with the bytes before, then length bytes of kept from offset, then the

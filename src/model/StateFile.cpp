@@ -169,44 +169,6 @@ std::optional<QList<AnswerRecord>> StateFile::Start::decodeHistory() const
 
 namespace {
 
-using Identity = StateFile::Identity;
-
-#ifdef Q_OS_UNIX
-qint64 nanoseconds(const struct timespec &t)
-{
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-Identity identityOf(const struct stat &st)
-{
-#ifdef Q_OS_DARWIN
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_mtimespec),
-            nanoseconds(st.st_ctimespec)};
-#else
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-#endif
-}
-
-std::optional<Identity> identityOfOpen(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return std::nullopt;
-    return identityOf(st);
-}
-
-std::optional<Identity> identityAt(const QString &path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return identityOf(st);
-}
-#else
-std::optional<Identity> identityOfOpen(int) { return std::nullopt; }
-std::optional<Identity> identityAt(const QString &) { return std::nullopt; }
-#endif
-
 // The open file read and its head decoded; nothing when it cannot be read or is no state.
 std::optional<StateFile::Start> readStart(QFile &file)
 {
@@ -232,7 +194,7 @@ std::optional<StateFile::Start> StateFile::readForStart()
     // the legacy place or changed in any way has another identity: it is read again.
     m_tookAhead = false;
     if (std::optional<Ahead> ahead = std::exchange(m_ahead, std::nullopt); ahead && ahead->start && ahead->path == path) {
-        const std::optional<Identity> now = identityAt(path);
+        const std::optional<FileIdentity> now = FileIdentity::at(path);
         if (now && *now == ahead->identity) {
             m_tookAhead = true;
             m_mustQuarantine = false;
@@ -257,12 +219,12 @@ StateFile::Ahead StateFile::readAhead(const QString &dataFolder)
     QFile file;
     if (!RegularFile::openForReading(file, ahead.path))
         return ahead;
-    const std::optional<Identity> before = identityOfOpen(file.handle());
+    const std::optional<FileIdentity> before = FileIdentity::ofOpen(file.handle());
     if (!before)
         return ahead;
     std::optional<Start> start = readStart(file);
     // Written to while it was read: left to the reading after the lock.
-    if (identityOfOpen(file.handle()) != before)
+    if (FileIdentity::ofOpen(file.handle()) != before)
         return ahead;
     ahead.start = std::move(start);
     ahead.identity = *before;

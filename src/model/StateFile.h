@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AtomicFile.h"
+#include "FileIdentity.h"
 #include "State.h"
 #include "StateCodec.h"
 
@@ -50,17 +51,11 @@ public:
     // The file read ahead, on any thread, before this process may change anything in its
     // folder (another Pondly may still be writing there): nothing is created, moved or
     // removed. readForStart() takes it only when the file at its path is still the one read.
-    struct Identity // what fstat says of it, the times in nanoseconds
-    {
-        quint64 device = 0, inode = 0;
-        qint64 size = 0, modified = 0, changed = 0;
-        bool operator==(const Identity &) const = default;
-    };
     struct Ahead
     {
         QString path;
         std::optional<Start> start; // nothing when there was nothing to take
-        Identity identity;
+        FileIdentity identity;
     };
     static Ahead readAhead(const QString &dataFolder);
     void takeAhead(Ahead ahead) { m_ahead = std::move(ahead); }
