@@ -75,6 +75,7 @@ int main(int argc, char **argv)
     PondlyApp pondly(store, updates, BenchApp::windowOptions());
     pondly.start();
     pondly.showPanel();
+    pondly.warmUp(); // as the app does
 
     // The 1 ms tick: how late each one comes, while measuring.
     Steady::time_point last = Steady::now();

@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPixmap>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -530,6 +531,21 @@ void PopoverView::openHistory()
 void PopoverView::prepareHistory()
 {
     historyPage()->prepare(m_store.history(), m_store.historyRevision(), storeDay());
+}
+
+void PopoverView::prepareScreens()
+{
+    if (m_screens->current() == m_doneCard)
+        return;
+    // As it will be once today's questions are answered; the refresh that shows it sets it again.
+    m_doneCard->setState(int(m_store.historySize() + m_store.remaining().size()), false);
+    const int width = m_screens->width() > 0 ? m_screens->width() : panelWidth() - 2 * framePadding;
+    m_doneCard->resize(width, std::max(1, m_doneCard->heightForWidth(width)));
+    const qreal dpr = devicePixelRatioF();
+    QPixmap scratch(m_doneCard->size() * dpr);
+    scratch.setDevicePixelRatio(dpr);
+    scratch.fill(Qt::transparent);
+    m_doneCard->render(&scratch);
 }
 
 void PopoverView::toggleLaunchAtLogin()

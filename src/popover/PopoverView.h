@@ -64,6 +64,9 @@ public:
     // Builds the history screen and works out ahead what it opens with, while nothing else
     // is waiting.
     void prepareHistory();
+    // Lays out and draws, off screen, the card the first answer of a day leads to, so that
+    // its first showing finds its text shaped and its glyphs drawn.
+    void prepareScreens();
 
     // The record `back` steps to, newest first; nothing when back is 0 or past the oldest.
     std::optional<AnswerRecord> lookBackRecord() const;

@@ -93,6 +93,7 @@ void PondlyApp::warmUp()
         // A step of its own, so that whatever came in meanwhile runs in between.
         QTimer::singleShot(0, view, [view] {
             view->prepareHistory();
+            view->prepareScreens();
 #ifdef __GLIBC__
             // The file's bytes are freed under the records made from them; give those pages
             // back, or the idle app keeps a second copy of the history.
