@@ -31,6 +31,8 @@ private Q_SLOTS:
     void decodeVerdict_data();
     void decodeVerdict();
     void encodeVerdictOnlyWhenSet();
+    void encodeFromLeavesOutLeadingRecords_data();
+    void encodeFromLeavesOutLeadingRecords();
     void readersAgree_data();
     void readersAgree();
     void toUnixMSecs_data();
@@ -509,6 +511,47 @@ void TestRecords::toUnixMSecs()
     QFETCH(double, date);
     QFETCH(qint64, msecs);
     QCOMPARE(ReferenceDate::toUnixMSecs(date), msecs);
+}
+
+void TestRecords::encodeFromLeavesOutLeadingRecords_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("first");
+    QTest::newRow("no history") << 0 << 0;
+    QTest::newRow("none left out") << 3 << 0;
+    QTest::newRow("one left out") << 3 << 1;
+    QTest::newRow("all but the last") << 3 << 2;
+    QTest::newRow("all of them") << 3 << 3;
+    QTest::newRow("more than there are") << 3 << 7;
+}
+
+void TestRecords::encodeFromLeavesOutLeadingRecords()
+{
+    QFETCH(int, records);
+    QFETCH(int, first);
+    State state;
+    state.day = QStringLiteral("2025-03-07");
+    state.today = {{"physics:1", "physics", "Why is the sky blue?"}};
+    for (int i = 0; i < records; ++i)
+        state.history.append({QString("id:%1").arg(i), "physics", "Q \"%1\"", QString("A\n\u00e9 %1").arg(i), 763043415.25 + i,
+                              i == 1 ? Verdict::Partly : Verdict::None});
+    const StateCodec::Encoded whole = StateCodec::encodeFrom(state, 0);
+    QCOMPARE(whole.bytes, StateCodec::encode(state));
+    QCOMPARE(qsizetype(whole.recordEnds.size()), state.history.size());
+    const StateCodec::Encoded part = StateCodec::encodeFrom(state, first);
+    const qsizetype kept = std::min(first, records);
+    QCOMPARE(qsizetype(part.recordEnds.size()), state.history.size() - kept);
+
+    // The records left out, taken from the whole encoding, complete the part to it.
+    const qint64 keptLength = kept ? whole.recordEnds[size_t(kept - 1)] : 0;
+    const QByteArray joined = part.bytes.left(part.historyStart) + whole.bytes.mid(whole.historyStart, keptLength)
+        + part.bytes.mid(part.historyStart);
+    QCOMPARE(joined, whole.bytes);
+    QCOMPARE(part.historyStart, whole.historyStart);
+    // Each record ends where it ends in the whole, counted from the history's start.
+    for (size_t i = 0; i < part.recordEnds.size(); ++i)
+        QCOMPARE(keptLength + part.recordEnds[i], whole.recordEnds[size_t(kept) + i]);
+    QCOMPARE(keptLength + (part.historyEnd - part.historyStart), whole.historyEnd - whole.historyStart);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
