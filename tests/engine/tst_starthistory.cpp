@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <functional>
 
 namespace {
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void firstReaderFindsWholeHistory_data();
     void firstReaderFindsWholeHistory();
     void fileChangedAfterStartIsNotRead();
+    void readAheadOfAReplacedFileIsDropped_data();
+    void readAheadOfAReplacedFileIsDropped();
     void unreadableTextFoundLater_data();
     void unreadableTextFoundLater();
 };
@@ -212,6 +215,41 @@ void TestStartHistory::fileChangedAfterStartIsNotRead()
     other.history = {{"history:5", "history", "Another?", "elsewhere", 1.0, Verdict::None}};
     writeFile(f.statePath(), StateCodec::encode(other));
     QVERIFY(sameRecords(store.history(), f.history));
+}
+
+void TestStartHistory::readAheadOfAReplacedFileIsDropped_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("the file as read") << false;
+    // A Pondly that was quitting wrote its last answer after the file was read ahead.
+    QTest::newRow("replaced after the read") << true;
+}
+
+void TestStartHistory::readAheadOfAReplacedFileIsDropped()
+{
+    QFETCH(bool, replaced);
+    StartFixture f;
+    StoreEnvironment env = f.environment();
+    env.stateReadAhead = std::async(std::launch::deferred, [folder = env.dataFolder] {
+        return StateFile::readAhead(folder);
+    }).share();
+    env.stateReadAhead.wait();
+    QList<AnswerRecord> expected = f.history;
+    if (replaced) {
+        // The file system's clock ticks coarsely; a replacement gets a new file either way.
+        State last = f.saved();
+        last.history.append({"physics:1", "physics", "physics question 1?", "the last word", 763000000.0, Verdict::None});
+        expected = last.history;
+        QVERIFY(StateFile(env.dataFolder).write(last));
+    }
+    Store store(env);
+    QCOMPARE(store.stateFile().tookAhead(), !replaced);
+    QCOMPARE(store.historySize(), expected.size());
+    QVERIFY(sameRecords(store.history(), expected));
+    // And what the Store writes next keeps that last answer.
+    QVERIFY(!store.submitAnswer(QStringLiteral("after the start")).isEmpty());
+    QVERIFY(store.flushSaves(-1));
+    QCOMPARE(f.saved().history.size(), expected.size() + 1);
 }
 
 void TestStartHistory::unreadableTextFoundLater_data()
