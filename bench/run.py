@@ -8,7 +8,8 @@ the same two CPUs (taskset) where that is possible. Run it under an X server and
 bus of its own (make bench uses xvfb-run and dbus-run-session). Progress goes to stderr, the
 table to stdout.
 
-Environment: BENCH_RUNS (rounds after the warm-up, default 11, at least 5),
+Environment: BENCH_RUNS (rounds after the warm-up, default 11, at least 5; the start-up rows
+take three times as many),
 BENCH_QUICK=1 (wake-ups over 60 s, scaled to 5 minutes, instead of 5 minutes).
 """
 import argparse
@@ -240,7 +241,8 @@ class Bench:
         app10 = self.folder("start-pondly10", self.states[10])
         floor = self.folder("start-floor")
         paint, paint50k, paint10, floor_paint, ready = [], [], [], [], []
-        for i in range(self.runs + 1):
+        # A launch is short and the machine's noise is not: three times the rounds.
+        for i in range(3 * self.runs + 1):
             p = self.launch("paint", app, [self.pondly, "--bench-first-paint"])
             f = self.launch("paint", floor, [self.floor])
             r = self.launch("ready", app, [self.pondly])
@@ -481,8 +483,8 @@ class Bench:
         display = "Xvfb" if os.environ.get("DISPLAY") and not os.environ.get("QT_QPA_PLATFORM") \
             else os.environ.get("QT_QPA_PLATFORM", "unknown")
         pinned = "both programs pinned to CPUs %s" % self.cpus if self.cpus else "not pinned"
-        return "%d × %s, %s; display: %s; median of %d runs after a warm-up; %s" % (
-            os.cpu_count(), model, platform.platform(terse=True), display, self.runs, pinned)
+        return "%d × %s, %s; display: %s; median of %d runs after a warm-up (%d for the start-up rows); %s" % (
+            os.cpu_count(), model, platform.platform(terse=True), display, self.runs, 3 * self.runs, pinned)
 
 
 def main():
