@@ -26,6 +26,12 @@ const QLatin1String stateFolderName("Oxlet");
 const QLatin1String legacyFolderName("Pondly");
 const QLatin1String fileName("state.json");
 
+// The state file's path below a data folder, in the current folder or the legacy one.
+QString statePathIn(const QString &dataFolder, QLatin1String folder = stateFolderName)
+{
+    return dataFolder + QLatin1Char('/') + folder + QLatin1Char('/') + fileName;
+}
+
 // lstat-style: a dangling link or a folder in the way still counts as something there.
 bool somethingAt(const QString &path)
 {
@@ -128,15 +134,15 @@ StateFile::StateFile(QString dataFolder, Clock clock)
 
 QString StateFile::path() const
 {
-    return m_dataFolder + QLatin1Char('/') + stateFolderName + QLatin1Char('/') + fileName;
+    return statePathIn(m_dataFolder);
 }
 
 QString StateFile::stateFilePath() const
 {
     const QString folder = m_dataFolder + QLatin1Char('/') + stateFolderName;
     makeStateFolder(folder);
-    const QString path = folder + QLatin1Char('/') + fileName;
-    const QString legacy = m_dataFolder + QLatin1Char('/') + legacyFolderName + QLatin1Char('/') + fileName;
+    const QString path = statePathIn(m_dataFolder);
+    const QString legacy = statePathIn(m_dataFolder, legacyFolderName);
     if (!somethingAt(path) && somethingAt(legacy))
         QFile::rename(legacy, path);
     return path;
@@ -215,7 +221,7 @@ std::optional<StateFile::Start> StateFile::readForStart()
 StateFile::Ahead StateFile::readAhead(const QString &dataFolder)
 {
     Ahead ahead;
-    ahead.path = dataFolder + QLatin1Char('/') + stateFolderName + QLatin1Char('/') + fileName;
+    ahead.path = statePathIn(dataFolder);
     QFile file;
     if (!RegularFile::openForReading(file, ahead.path))
         return ahead;
@@ -234,8 +240,8 @@ StateFile::Ahead StateFile::readAhead(const QString &dataFolder)
 StateFile::Peek StateFile::peek(const QString &dataFolder)
 {
     Peek peek;
-    peek.path = dataFolder + QLatin1Char('/') + stateFolderName + QLatin1Char('/') + fileName;
-    const QString legacy = dataFolder + QLatin1Char('/') + legacyFolderName + QLatin1Char('/') + fileName;
+    peek.path = statePathIn(dataFolder);
+    const QString legacy = statePathIn(dataFolder, legacyFolderName);
     if (nothingAt(peek.path)) {
         if (nothingAt(legacy))
             return peek;
