@@ -42,6 +42,21 @@ qint64 fixedNow()
     return QDateTime(QDate(2025, 3, 7), QTime(12, 30, 15)).toMSecsSinceEpoch();
 }
 
+// The file system's clock ticks coarsely: a change in the same tick would keep the times.
+void waitForNextTick()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// Another program's edit of a sampleState() file, same size: its first answer "Many reasons 0"
+// becomes "Many reasons X".
+bool editFirstAnswerInPlace(const QString &path)
+{
+    const qint64 at = readFile(path).indexOf("Many reasons 0") + 13;
+    QFile f(path);
+    return at > 13 && f.open(QIODevice::ReadWrite) && f.seek(at) && f.write("X") == 1;
+}
+
 } // namespace
 
 class TestStateFile : public QObject
@@ -388,24 +403,18 @@ void TestStateFile::laterWriteTakesUnchangedRecords()
     QCOMPARE(file.lastWriteCopied(), 0);
     const QString path = dir.filePath("Oxlet/state.json");
 
-    // The file system's clock ticks coarsely: a change in the same tick would keep the times.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waitForNextTick();
     if (between == "append") {
         state.history.append({"physics:1", "physics", "Why is the sky blue?", "Scattering, \"Rayleigh\" \u00e9", 763050000.25});
     } else if (between.startsWith("verdict ")) {
         state.history[between.mid(8).toInt()].verdict = Verdict::Right;
     } else if (between == "drop 2") {
         state.history.resize(3);
-    } else if (between == "edit in place" || between == "truncate") {
+    } else if (between == "edit in place") {
+        QVERIFY(editFirstAnswerInPlace(path));
+    } else if (between == "truncate") {
         QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        if (between == "truncate") {
-            QVERIFY(f.resize(f.size() / 2));
-        } else {
-            // Same size, the first answer's text changed: "Many reasons 0" becomes "Many reasons X".
-            const qint64 at = readFile(path).indexOf("Many reasons 0") + 13;
-            QVERIFY(f.seek(at) && f.write("X") == 1);
-        }
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(f.size() / 2));
     } else if (between == "replace") {
         writeFile(path + ".other", StateCodec::encode(sampleState(7)));
         QVERIFY(::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()) == 0);
@@ -460,15 +469,11 @@ void TestStateFile::readAheadTakenOnlyWhileCurrent()
     QCOMPARE(tree(dir.path()), before);
 
     const QString path = dir.filePath("Oxlet/state.json");
-    // The file system's clock ticks coarsely: a change in the same tick would keep the times.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waitForNextTick();
     if (between == "write") {
         QVERIFY(StateFile(dir.path()).write(sampleState(4)));
     } else if (between == "edit") {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        const qint64 at = readFile(path).indexOf("Many reasons 0") + 13;
-        QVERIFY(f.seek(at) && f.write("X") == 1);
+        QVERIFY(editFirstAnswerInPlace(path));
     } else if (between == "remove") {
         QVERIFY(QFile::remove(path));
     }
