@@ -526,8 +526,8 @@ std::optional<Revisit::Due> Store::dueRevisit() const
     const QDate today = clockDay();
     DueCache &c = m_dueCache;
     if (!c.valid || c.historyRevision != m_historyRevision || c.day != today || c.today != m_today) {
-        c.due = revisitsFor(today).mostOverdue(history(), m_today, m_bank, today);
-        c = DueCache{true, m_historyRevision, today, m_today, std::move(c.due)};
+        c = DueCache{true, m_historyRevision, today, m_today,
+                     revisitsFor(today).mostOverdue(history(), m_today, m_bank, today)};
     }
     return c.due;
 }

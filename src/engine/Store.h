@@ -198,8 +198,8 @@ private:
     quint64 m_savedSerial = 0;    // the newest change on disk
     std::vector<SavedCallback> m_whenSaved;
     quint64 m_historyRevision = 0;
-    // dueRevisit() goes through the whole history; its answer holds until the history, the
-    // day or today's questions change.
+    // dueRevisit() goes through every answered question and the bank; its answer holds until
+    // the history, the day or today's questions change.
     struct DueCache
     {
         bool valid = false;

@@ -50,8 +50,8 @@ public:
 
     // Shows the tray item, or the window where there is no tray.
     void start();
-    // Once the first screen is up: decodes the rest of the history and works out what the
-    // history screen opens with, so that neither waits for a reader later.
+    // Once the first screen is up: decodes the rest of the history, works out what the history
+    // screen opens with and draws the done card once, so that none of it waits for a reader later.
     void warmUp();
     // The daily reminder, its setting kept in this INI file, its nudge a desktop notification
     // on this bus. Without it the panel offers no reminder.
