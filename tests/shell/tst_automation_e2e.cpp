@@ -237,8 +237,7 @@ void TestAutomationEndToEnd::cleanup()
 
 QProcessEnvironment TestAutomationEndToEnd::environment() const
 {
-    QProcessEnvironment env = privateEnvironment(*m_home, QString::fromUtf8(m_busAddress), QStringLiteral("offscreen"));
-    return env;
+    return privateEnvironment(*m_home, QString::fromUtf8(m_busAddress), QStringLiteral("offscreen"));
 }
 
 bool TestAutomationEndToEnd::startApp()

@@ -439,7 +439,6 @@ void tst_Panel::startAtLoginWritesTheAutostartEntry()
     QTRY_VERIFY(!box->isChecked());
 }
 
-// Not a check: a picture of the open panel to look at, in build/screenshots.
 void tst_Panel::warmUpLeavesTheHistoryReady_data()
 {
     QTest::addColumn<bool>("tray");
@@ -474,6 +473,7 @@ void tst_Panel::warmUpLeavesTheHistoryReady()
     QCOMPARE(header->computations(), 1);
 }
 
+// Not a check: a picture of the open panel to look at, in build/screenshots.
 void tst_Panel::screenshot()
 {
     Harness h;
