@@ -130,7 +130,7 @@
     </message>
 </context>
 <context>
-    <name>HistoryScreen</name>
+    <name>HistoryList</name>
     <message>
         <source>Nothing answered yet — your past questions and answers will live here.</source>
         <translation>Noch nichts beantwortet – hier sammeln sich deine Fragen und Antworten.</translation>

@@ -130,7 +130,7 @@
     </message>
 </context>
 <context>
-    <name>HistoryScreen</name>
+    <name>HistoryList</name>
     <message>
         <source>Nothing answered yet — your past questions and answers will live here.</source>
         <translation>Aucune réponse pour l’instant – vos questions et réponses viendront se ranger ici.</translation>

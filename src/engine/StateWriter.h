@@ -21,6 +21,7 @@ public:
         QString error; // the path and the reason, when not ok
         // Nothing was written: the history still in the bytes read at start did not decode.
         bool historyUnreadable = false;
+        QString quarantinedPath; // an unreadable file this write moved aside
     };
     // Runs on the writer's side.
     using Job = std::function<Result()>;

@@ -148,7 +148,6 @@ void Store::setHistory(QList<AnswerRecord> history)
 {
     Q_EMIT aboutToChange();
     m_history = std::move(history);
-    m_unchangedRecords = 0;
     m_revisits.reset();
     Q_EMIT historyChanged();
 }
@@ -166,8 +165,11 @@ qsizetype Store::historySize() const
 
 std::optional<AnswerRecord> Store::lastRecord() const
 {
-    if (m_pendingHistory)
-        return m_pendingHistory->head.lastRecord;
+    if (m_pendingHistory) {
+        if (!m_pendingHistory->head.lastRecord)
+            return std::nullopt;
+        return m_pendingHistory->head.lastRecord->toRecord();
+    }
     if (m_history.isEmpty())
         return std::nullopt;
     return m_history.last();
@@ -177,11 +179,10 @@ void Store::decodeHistory() const
 {
     if (!m_pendingHistory)
         return;
-    std::optional<QList<AnswerRecord>> history = m_pendingHistory->decodeHistory();
+    std::optional<RecordList> history = m_pendingHistory->decodeHistory();
     m_pendingHistory.reset();
-    m_unchangedRecords = 0;
     if (history) {
-        m_history = std::move(*history);
+        m_history = history->toRecords();
         return;
     }
     // A record's text did not decode after all: as with a file unreadable at start, it is set
@@ -266,7 +267,7 @@ void Store::loadState()
     std::optional<StateFile::Start> start = m_stateFile->readForStart();
     if (!start)
         return;
-    State &state = start->head.state;
+    StoredState &state = start->head.state;
     m_dayKey = state.day;
     setToday(std::move(state.today));
     setAnsweredToday(QSet<QString>(state.answeredToday.cbegin(), state.answeredToday.cend()));
@@ -274,7 +275,7 @@ void Store::loadState()
     for (auto it = start->head.firstDates.cbegin(); it != start->head.firstDates.cend(); ++it)
         m_answeredEver.insert(it.key());
     if (start->head.historyDecoded || start->head.historyCount == 0) {
-        setHistory(std::move(state.history));
+        setHistory(state.history.toRecords());
         return;
     }
     // The records stay in the bytes until a reader needs them; the history is already what it
@@ -300,23 +301,26 @@ void Store::submitSave()
     state.history = m_history;
     // A history not decoded yet is decoded there too, from the same bytes (shared as well).
     std::optional<StateFile::Start> pending = m_pendingHistory;
-    const qsizetype unchanged = pending ? 0 : m_unchangedRecords;
-    m_inFlightUnchanged = unchanged;
-    m_unchangedRecords = m_history.size();
     m_inFlightSerial = m_changeSerial;
-    m_writer->submit([file = m_stateFile, state = std::move(state), pending = std::move(pending), unchanged]() mutable {
+    m_writer->submit([file = m_stateFile, state = std::move(state), pending = std::move(pending)]() mutable {
         StateWriter::Result result;
+        StoredState stored{state.day, state.today, state.answeredToday, {}};
         if (pending) {
-            std::optional<QList<AnswerRecord>> history = pending->decodeHistory();
+            std::optional<RecordList> history = pending->decodeHistory();
             // Never a state without its history over the file that holds it.
             if (!history) {
                 result.historyUnreadable = true;
                 result.error = QStringLiteral("the saved answers could not be read");
                 return result;
             }
-            state.history = std::move(*history);
+            stored.history = std::move(*history);
+        } else {
+            stored.history = RecordList(state.history);
         }
-        result.ok = file->write(state, &result.error, unchanged);
+        const StateFile::WriteResult written = file->write(stored);
+        result.ok = written.ok;
+        result.error = written.error;
+        result.quarantinedPath = written.quarantinedPath;
         return result;
     });
     if (auto result = m_writer->take(0))
@@ -337,8 +341,6 @@ void Store::finishSave(const StateWriter::Result &result)
     m_inFlightSerial = 0;
     if (result.ok)
         m_savedSerial = m_finishedSerial;
-    else // the file on disk may be older than that write's state
-        m_unchangedRecords = std::min(m_unchangedRecords, m_inFlightUnchanged);
     // Found out on the writer's side: the same here, which sets the file aside and saves again
     // at once; that save reports how it went.
     if (result.historyUnreadable)
@@ -346,8 +348,8 @@ void Store::finishSave(const StateWriter::Result &result)
     else
         onSaveFinished(result.ok, result.error);
     // A write that set the old file aside: the panel says where it went.
-    if (const QString moved = m_stateFile->quarantinedPath(); moved != m_reportedQuarantine) {
-        m_reportedQuarantine = moved;
+    if (!result.quarantinedPath.isEmpty() && result.quarantinedPath != m_reportedQuarantine) {
+        m_reportedQuarantine = result.quarantinedPath;
         Q_EMIT saveStatusChanged();
     }
 
@@ -501,7 +503,6 @@ bool Store::setVerdict(qsizetype recordIndex, Verdict verdict)
         return true;
     Q_EMIT aboutToChange();
     m_history[recordIndex].verdict = verdict;
-    m_unchangedRecords = std::min(m_unchangedRecords, recordIndex);
     if (m_revisits)
         m_revisits->recount(m_history, m_history.at(recordIndex).id);
     Q_EMIT historyChanged();

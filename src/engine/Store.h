@@ -102,8 +102,10 @@ public:
 
     // False when the last save did not reach the disk; the state is then kept in memory.
     bool lastSaveSucceeded() const { return m_lastSaveSucceeded; }
-    StateFile &stateFile() { return *m_stateFile; }
-    const StateFile &stateFile() const { return *m_stateFile; }
+    // The quarantined file's path the writer reported, when a write set one aside.
+    const QString &quarantinedPath() const { return m_reportedQuarantine; }
+    // Whether the start took the state file as read ahead, or read it again.
+    bool tookReadAhead() const { return m_stateFile->tookAhead(); }
 
     // Saves: each change is handed to the writer at once when it is idle; the changes made
     // while a write runs go to the disk together in the next one. A failed save keeps
@@ -176,10 +178,6 @@ private:
     // Until the history is complete: the state as read, whose bytes still hold the records.
     mutable std::optional<StateFile::Start> m_pendingHistory;
     mutable QList<AnswerRecord> m_history;
-    // How many of the history's first records are as in the last save handed to the writer:
-    // that save takes them from the file it wrote.
-    mutable qsizetype m_unchangedRecords = 0;
-    qsizetype m_inFlightUnchanged = 0; // what the running write was told
     QSet<QString> m_answeredEver;
     QString m_dayKey;
     QTimer *m_rollTimer = nullptr;

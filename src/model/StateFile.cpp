@@ -161,11 +161,11 @@ std::optional<State> StateFile::read()
     return state;
 }
 
-std::optional<QList<AnswerRecord>> StateFile::Start::decodeHistory() const
+std::optional<RecordList> StateFile::Start::decodeHistory() const
 {
     if (head.historyDecoded)
         return head.state.history;
-    std::optional<State> state = padded ? StateCodec::decodePadded(bytes) : StateCodec::decode(bytes);
+    std::optional<StoredState> state = padded ? StateCodec::decodeStoredPadded(bytes) : StateCodec::decodeStored(bytes);
     // A head that checked the whole document cannot be followed by a failing decode.
     Q_ASSERT(state || !head.checkedWhole);
     if (!state)
@@ -265,7 +265,7 @@ StateFile::Peek StateFile::peek(const QString &dataFolder)
     return peek;
 }
 
-bool StateFile::quarantine(const QString &path)
+bool StateFile::quarantine(const QString &path, QString &movedTo)
 {
     if (!somethingAt(path))
         return true;
@@ -277,66 +277,35 @@ bool StateFile::quarantine(const QString &path)
     // A plain rename, never a copy: the bytes stay exactly as they were.
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
         return false;
-    m_quarantinedPath = target;
+    movedTo = target;
     return true;
 }
 
-bool StateFile::write(const State &state, QString *error, qsizetype unchangedRecords)
+StateFile::WriteResult StateFile::write(const StoredState &state)
 {
-    const auto fail = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-    m_lastCopied = 0;
+    WriteResult result;
     const QString path = stateFilePath();
     if (m_mustQuarantine) {
-        m_written.reset();
         // Never overwrite the only copy of the user's history.
-        if (!quarantine(path))
-            return fail(QStringLiteral("the unreadable state file could not be moved aside (%1)").arg(qt_error_string(errno)));
+        if (!quarantine(path, result.quarantinedPath)) {
+            result.error = QStringLiteral("the unreadable state file could not be moved aside (%1)").arg(qt_error_string(errno));
+            return result;
+        }
         m_mustQuarantine = false;
     }
+    const QByteArray bytes = StateCodec::encode(state);
+    if (bytes.isEmpty()) {
+        result.error = QStringLiteral("the answers could not be encoded");
+        return result;
+    }
+    result.ok = AtomicFile::write(path, bytes, &result.error);
+    return result;
+}
 
-    // The records that did not change since the last write are already in the file it left.
-    std::optional<Written> last = std::exchange(m_written, std::nullopt);
-    qsizetype kept = 0;
-    if (last && last->file.unchanged())
-        kept = std::min({unchangedRecords, state.history.size(), qsizetype(last->recordEnds.size())});
-    qint64 keptLength = kept ? last->recordEnds[size_t(kept - 1)] : 0;
-    // Where they lie in it is checked at both ends too, for good measure.
-    if (kept && !(last->file.holds(last->historyStart, "\n    {") && last->file.holds(last->historyStart + keptLength - 6, "\n    }"))) {
-        kept = 0;
-        keptLength = 0;
-    }
-
-    StateCodec::Encoded encoded = StateCodec::encodeFrom(state, kept);
-    if (encoded.bytes.isEmpty())
-        return fail(QStringLiteral("the answers could not be encoded"));
-    const QByteArrayView bytes(encoded.bytes);
-    Written written;
-    bool ok = false;
-    if (kept) {
-        written.file = std::move(last->file);
-        ok = AtomicFile::write(path, bytes.first(encoded.historyStart), last->historyStart, keptLength,
-                               bytes.sliced(encoded.historyStart), written.file, error);
-        written.recordEnds = std::move(last->recordEnds);
-        written.recordEnds.resize(size_t(kept));
-        m_lastCopied = ok ? keptLength : 0;
-    }
-    if (!ok) {
-        // A whole write, also when taking the old bytes failed: then the disk has the last word.
-        if (kept)
-            encoded = StateCodec::encodeFrom(state, 0);
-        written = Written();
-        keptLength = 0;
-        if (!AtomicFile::write(path, encoded.bytes, 0, 0, {}, written.file, error))
-            return false;
-    }
-    written.historyStart = encoded.historyStart;
-    written.recordEnds.reserve(size_t(state.history.size()));
-    for (const qint64 end : encoded.recordEnds)
-        written.recordEnds.push_back(keptLength + end);
-    m_written = std::move(written);
-    return true;
+bool StateFile::write(const State &state, QString *error)
+{
+    WriteResult result = write(StoredState{state.day, state.today, state.answeredToday, RecordList(state.history)});
+    if (!result.ok && error)
+        *error = result.error;
+    return result.ok;
 }

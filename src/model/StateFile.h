@@ -44,7 +44,7 @@ public:
         bool padded = false;
         // The whole history, from those bytes (at once when the head holds it already);
         // nothing when a record's text does not decode after all.
-        std::optional<QList<AnswerRecord>> decodeHistory() const;
+        std::optional<RecordList> decodeHistory() const;
     };
     std::optional<Start> readForStart();
 
@@ -65,12 +65,16 @@ public:
     // before the next write, as one unreadable at start is. Safe from any thread.
     void setUnreadable() { m_mustQuarantine = true; }
 
-    // error, when given, receives the reason of a failure in a few words. unchangedRecords:
-    // how many of the history's first records are as they were in the state of the last
-    // write; their bytes are taken from the file that write left, when nothing has touched it.
-    bool write(const State &state, QString *error = nullptr, qsizetype unchangedRecords = 0);
-    // Bytes the last write took from the file before it instead of encoding them again.
-    qint64 lastWriteCopied() const { return m_lastCopied; }
+    // Encodes the whole state from memory and writes it atomically and durably; the file is
+    // never read back, so nothing another program does to it meanwhile goes into the new one.
+    struct WriteResult
+    {
+        bool ok = false;
+        QString error;          // the reason of a failure, in a few words
+        QString quarantinedPath; // where an unreadable file was moved aside by this write
+    };
+    WriteResult write(const StoredState &state);
+    bool write(const State &state, QString *error = nullptr);
 
     // The file as it is, for a reader beside the app (pondlyctl export): nothing is created,
     // moved, removed or set aside. Before the first move, the legacy file is read where it lies.
@@ -84,26 +88,12 @@ public:
     };
     static Peek peek(const QString &dataFolder);
 
-    // Path the bad file was moved to, once it was.
-    QString quarantinedPath() const { return m_quarantinedPath; }
-
 private:
-    bool quarantine(const QString &path);
+    bool quarantine(const QString &path, QString &movedTo);
 
     QString m_dataFolder;
     Clock m_clock;
     std::atomic<bool> m_mustQuarantine = false;
-    QString m_quarantinedPath;
     std::optional<Ahead> m_ahead;
     bool m_tookAhead = false;
-
-    // The file the last write left, and where its records lie in it.
-    struct Written
-    {
-        AtomicFile::Kept file;
-        qint64 historyStart = 0;
-        std::vector<qint64> recordEnds; // from historyStart
-    };
-    std::optional<Written> m_written;
-    qint64 m_lastCopied = 0;
 };

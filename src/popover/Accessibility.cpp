@@ -1,6 +1,6 @@
-#include "Accessibility.h"
+#include "popover/Accessibility.h"
 
-#include "QuestionCard.h"
+#include "popover/screens/QuestionCard.h"
 
 #include <QAccessibleWidget>
 

@@ -1,4 +1,4 @@
-#include "DateText.h"
+#include "popover/DateText.h"
 
 #include "model/AnswerRecord.h"
 

@@ -1,9 +1,9 @@
-#include "FooterRow.h"
+#include "popover/FooterRow.h"
 
-#include "MiniCheckBox.h"
-#include "Palette.h"
-#include "PlainButton.h"
-#include "Typography.h"
+#include "popover/widgets/MiniCheckBox.h"
+#include "popover/widgets/Palette.h"
+#include "popover/widgets/PlainButton.h"
+#include "popover/widgets/Typography.h"
 
 #include <QHBoxLayout>
 

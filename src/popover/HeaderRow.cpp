@@ -1,9 +1,9 @@
-#include "HeaderRow.h"
+#include "popover/HeaderRow.h"
 
-#include "ChevronButton.h"
-#include "Palette.h"
-#include "ProgressMarks.h"
-#include "Typography.h"
+#include "popover/widgets/ChevronButton.h"
+#include "popover/widgets/Palette.h"
+#include "popover/history/ProgressMarks.h"
+#include "popover/widgets/Typography.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "NoticeRow.h"
+#include "popover/NoticeRow.h"
 
-#include "ContinuousShape.h"
-#include "Palette.h"
-#include "PlainButton.h"
-#include "Typography.h"
+#include "popover/widgets/ContinuousShape.h"
+#include "popover/widgets/Palette.h"
+#include "popover/widgets/PlainButton.h"
+#include "popover/widgets/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

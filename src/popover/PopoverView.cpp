@@ -1,27 +1,27 @@
-#include "PopoverView.h"
+#include "popover/PopoverView.h"
 
-#include "Accessibility.h"
-#include "AppActions.h"
-#include "BankErrorCard.h"
-#include "ChevronButton.h"
-#include "DoneCard.h"
-#include "FooterRow.h"
-#include "HeaderRow.h"
-#include "HistoryExportFile.h"
-#include "HistoryPage.h"
-#include "HistoryScreen.h"
-#include "LookBackScreen.h"
-#include "NoticeRow.h"
-#include "Palette.h"
-#include "ProgressMarks.h"
-#include "QuestionScreen.h"
-#include "ReminderRow.h"
-#include "ScreenStack.h"
-#include "ShadowCaster.h"
-#include "Shortcuts.h"
-#include "VerdictChoice.h"
+#include "popover/Accessibility.h"
+#include "popover/AppActions.h"
+#include "popover/screens/BankErrorCard.h"
+#include "popover/widgets/ChevronButton.h"
+#include "popover/screens/DoneCard.h"
+#include "popover/FooterRow.h"
+#include "popover/HeaderRow.h"
+#include "popover/history/HistoryExportFile.h"
+#include "popover/history/HistoryList.h"
+#include "popover/history/HistoryScreen.h"
+#include "popover/screens/LookBackScreen.h"
+#include "popover/NoticeRow.h"
+#include "popover/widgets/Palette.h"
+#include "popover/history/ProgressMarks.h"
+#include "popover/screens/QuestionScreen.h"
+#include "popover/ReminderRow.h"
+#include "popover/screens/ScreenStack.h"
+#include "popover/widgets/ShadowCaster.h"
+#include "popover/Shortcuts.h"
+#include "popover/screens/VerdictChoice.h"
 #include "engine/Revisit.h"
-#include "Typography.h"
+#include "popover/widgets/Typography.h"
 #include "engine/Store.h"
 
 #include <QDir>
@@ -192,12 +192,12 @@ QDate PopoverView::storeDay() const
     return QDate::fromString(m_store.dayKey(), Qt::ISODate);
 }
 
-HistoryPage *PopoverView::historyPage()
+HistoryScreen *PopoverView::historyPage()
 {
     // Built on first need, not with the panel: the first screen is up sooner.
     if (!m_historyPage) {
-        m_historyPage = new HistoryPage;
-        connect(m_historyPage, &HistoryPage::exportRequested, this, &PopoverView::exportHistory);
+        m_historyPage = new HistoryScreen;
+        connect(m_historyPage, &HistoryScreen::exportRequested, this, &PopoverView::exportHistory);
         m_screens->addScreen(m_historyPage);
     }
     return m_historyPage;
@@ -507,7 +507,7 @@ void PopoverView::refreshNotices()
     }
     m_saveRow->setVisible(m_store.savesFailing());
 
-    const QString quarantined = m_store.stateFile().quarantinedPath();
+    const QString quarantined = m_store.quarantinedPath();
     const bool showQuarantine = !quarantined.isEmpty() && !m_quarantineDismissed;
     if (showQuarantine) {
         m_quarantineRow->setText(tr("Your previous Pondly data could not be read and was kept as %1.")

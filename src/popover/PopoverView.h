@@ -13,8 +13,8 @@ class Clipboard;
 class DoneCard;
 class FooterRow;
 class HeaderRow;
-class HistoryPage;
 class HistoryScreen;
+class HistoryList;
 class LookBackScreen;
 class NoticeRow;
 class QTimer;
@@ -101,7 +101,7 @@ protected:
 private:
     void buildHeader();
     void buildScreens();
-    HistoryPage *historyPage();
+    HistoryScreen *historyPage();
     // The Store's day, which the history's progress is counted up to.
     QDate storeDay() const;
     void buildNotices();
@@ -162,7 +162,7 @@ private:
     QuestionScreen *m_questionScreen = nullptr;
     LookBackScreen *m_lookBackScreen = nullptr;
     DoneCard *m_doneCard = nullptr;
-    HistoryPage *m_historyPage = nullptr; // see historyPage()
+    HistoryScreen *m_historyPage = nullptr; // see historyPage()
     FooterRow *m_footer = nullptr;
     ReminderRow *m_reminderRow = nullptr;
 

@@ -1,9 +1,9 @@
-#include "ReminderRow.h"
+#include "popover/ReminderRow.h"
 
-#include "ContinuousShape.h"
-#include "MiniCheckBox.h"
-#include "Palette.h"
-#include "Typography.h"
+#include "popover/widgets/ContinuousShape.h"
+#include "popover/widgets/MiniCheckBox.h"
+#include "popover/widgets/Palette.h"
+#include "popover/widgets/Typography.h"
 #include "engine/Reminder.h"
 
 #include <QHBoxLayout>

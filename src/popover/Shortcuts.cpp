@@ -1,4 +1,4 @@
-#include "Shortcuts.h"
+#include "popover/Shortcuts.h"
 
 #include <QAbstractButton>
 #include <QShortcut>

@@ -1,4 +1,4 @@
-#include "SubjectNames.h"
+#include "popover/SubjectNames.h"
 
 #include <QCoreApplication>
 #include <QHash>

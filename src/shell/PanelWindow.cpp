@@ -1,7 +1,7 @@
 #include "PanelWindow.h"
 
 #include "PanelPlacement.h"
-#include "popover/Palette.h"
+#include "popover/widgets/Palette.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "StatusIcon.h"
 
-#include "popover/Palette.h"
+#include "popover/widgets/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -258,7 +258,6 @@ void TestSaves::fileFollowsEveryChangeOfTheHistory()
     const std::optional<State> saved = StateCodec::decode(readFile(s.f.statePath()));
     QVERIFY(saved);
     QVERIFY(sameRecords(saved->history, store.history()));
-    QVERIFY(store.stateFile().lastWriteCopied() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestSaves)

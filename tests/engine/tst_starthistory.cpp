@@ -243,7 +243,7 @@ void TestStartHistory::readAheadOfAReplacedFileIsDropped()
         QVERIFY(StateFile(env.dataFolder).write(last));
     }
     Store store(env);
-    QCOMPARE(store.stateFile().tookAhead(), !replaced);
+    QCOMPARE(store.tookReadAhead(), !replaced);
     QCOMPARE(store.historySize(), expected.size());
     QVERIFY(sameRecords(store.history(), expected));
     // And what the Store writes next keeps that last answer.
@@ -297,9 +297,9 @@ void TestStartHistory::unreadableTextFoundLater()
     QSignalSpy status(&store, &Store::saveStatusChanged);
     reader(store);
 
-    QTRY_VERIFY(!store.stateFile().quarantinedPath().isEmpty());
+    QTRY_VERIFY(!store.quarantinedPath().isEmpty());
     QVERIFY(store.flushSaves(-1));
-    QCOMPARE(readFile(store.stateFile().quarantinedPath()), bad);
+    QCOMPARE(readFile(store.quarantinedPath()), bad);
     QVERIFY(status.count() >= 1);
     QVERIFY(!store.savesFailing());
     QCOMPARE(store.history().size(), appended);

@@ -180,7 +180,7 @@ void TestStore::undecodableFileStartsFreshAndKeepsBadCopy()
     QVERIFY(store.history().isEmpty());
     QCOMPARE(store.today().size(), 3);
     QVERIFY(store.lastSaveSucceeded());
-    QCOMPARE(readFile(store.stateFile().quarantinedPath()), broken);
+    QCOMPARE(readFile(store.quarantinedPath()), broken);
     QCOMPARE(readState(f).today.size(), 3);
 }
 

@@ -362,10 +362,10 @@ void TestStoreFaults::oddStateFileAtStart()
     switch (inTheWay) {
     case InTheWay::Folder:
         // Moved aside whole, not emptied.
-        QCOMPARE(readFile(store.stateFile().quarantinedPath() + QLatin1String("/inside.txt")), QByteArray("mine"));
+        QCOMPARE(readFile(store.quarantinedPath() + QLatin1String("/inside.txt")), QByteArray("mine"));
         break;
     case InTheWay::DanglingLink:
-        QVERIFY(isSymLink(store.stateFile().quarantinedPath()));
+        QVERIFY(isSymLink(store.quarantinedPath()));
         QVERIFY(!QFileInfo::exists(target));
         break;
     case InTheWay::LinkToStateFile:
@@ -375,7 +375,7 @@ void TestStoreFaults::oddStateFileAtStart()
     case InTheWay::LinkToNamedPipe: {
         // Set aside as it was, never read.
         struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(store.stateFile().quarantinedPath()).constData(), &st), 0);
+        QCOMPARE(::stat(QFile::encodeName(store.quarantinedPath()).constData(), &st), 0);
         QVERIFY(S_ISFIFO(st.st_mode));
         break;
     }

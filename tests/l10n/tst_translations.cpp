@@ -4,9 +4,9 @@
 #include "popover/PanelFixture.h"
 
 #include "l10n/Translations.h"
-#include "popover/AnswerBox.h"
-#include "popover/PlainButton.h"
-#include "popover/QuestionCard.h"
+#include "popover/widgets/AnswerBox.h"
+#include "popover/widgets/PlainButton.h"
+#include "popover/screens/QuestionCard.h"
 #include "popover/SubjectNames.h"
 
 #include <QCheckBox>

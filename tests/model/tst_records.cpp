@@ -31,8 +31,10 @@ private Q_SLOTS:
     void decodeVerdict_data();
     void decodeVerdict();
     void encodeVerdictOnlyWhenSet();
-    void encodeFromLeavesOutLeadingRecords_data();
-    void encodeFromLeavesOutLeadingRecords();
+    void storedTextsReadBackAsWritten();
+    void storedTextsReadBackAsWritten_data();
+    void escapesReadAsTheyStand();
+    void escapesReadAsTheyStand_data();
     void readersAgree_data();
     void readersAgree();
     void toUnixMSecs_data();
@@ -64,7 +66,8 @@ bool headAgrees(QByteArrayView json)
             continue;
         }
         // A history not decoded yet is left empty, never half-filled.
-        State state = head->state;
+        const StoredState &stored = head->state;
+        State state{stored.day, stored.today, stored.answeredToday, stored.history.toRecords()};
         if (head->historyDecoded ? !sameRecords(state.history, whole->history) : !state.history.isEmpty())
             return false;
         state.history = whole->history;
@@ -77,7 +80,7 @@ bool headAgrees(QByteArrayView json)
         }
         if (head->firstDates != firstDates || head->lastRecord.has_value() != !whole->history.isEmpty())
             return false;
-        if (head->lastRecord && !sameRecords({*head->lastRecord}, {whole->history.last()}))
+        if (head->lastRecord && !sameRecords({head->lastRecord->toRecord()}, {whole->history.last()}))
             return false;
         // A document the whole reading takes is taken whole by a start, or from its head.
         if (head->historyDecoded && !head->checkedWhole)
@@ -419,7 +422,7 @@ void TestRecords::headLeavesTextsToTheDecode()
         QVERIFY(!head->historyDecoded);
         QCOMPARE(head->state.day, QStringLiteral("2025-03-07"));
         QCOMPARE(head->historyCount, 2);
-        QCOMPARE(head->lastRecord->id, QStringLiteral("history:13"));
+        QCOMPARE(head->lastRecord->id(), QStringLiteral("history:13"));
     }
 }
 
@@ -513,45 +516,57 @@ void TestRecords::toUnixMSecs()
     QCOMPARE(ReferenceDate::toUnixMSecs(date), msecs);
 }
 
-void TestRecords::encodeFromLeavesOutLeadingRecords_data()
+void TestRecords::storedTextsReadBackAsWritten()
 {
-    QTest::addColumn<int>("records");
-    QTest::addColumn<int>("first");
-    QTest::newRow("no history") << 0 << 0;
-    QTest::newRow("none left out") << 3 << 0;
-    QTest::newRow("one left out") << 3 << 1;
-    QTest::newRow("all but the last") << 3 << 2;
-    QTest::newRow("all of them") << 3 << 3;
-    QTest::newRow("more than there are") << 3 << 7;
-}
-
-void TestRecords::encodeFromLeavesOutLeadingRecords()
-{
-    QFETCH(int, records);
-    QFETCH(int, first);
+    QFETCH(QString, text);
+    QFETCH(QString, readBack);
+    const AnswerRecord record{"physics:1", "physics", text, text, 763043415.25, Verdict::Partly};
+    const StoredRecord stored(record);
+    QCOMPARE(stored.answer(), readBack);
+    QCOMPARE(stored.question(), readBack);
+    // Held as the file holds it: a decode of the encoded file keeps the same bytes.
     State state;
     state.day = QStringLiteral("2025-03-07");
-    state.today = {{"physics:1", "physics", "Why is the sky blue?"}};
-    for (int i = 0; i < records; ++i)
-        state.history.append({QString("id:%1").arg(i), "physics", "Q \"%1\"", QString("A\n\u00e9 %1").arg(i), 763043415.25 + i,
-                              i == 1 ? Verdict::Partly : Verdict::None});
-    const StateCodec::Encoded whole = StateCodec::encodeFrom(state, 0);
-    QCOMPARE(whole.bytes, StateCodec::encode(state));
-    QCOMPARE(qsizetype(whole.recordEnds.size()), state.history.size());
-    const StateCodec::Encoded part = StateCodec::encodeFrom(state, first);
-    const qsizetype kept = std::min(first, records);
-    QCOMPARE(qsizetype(part.recordEnds.size()), state.history.size() - kept);
+    state.history = {record};
+    const QByteArray bytes = StateCodec::encode(state);
+    const std::optional<StoredState> decoded = StateCodec::decodeStored(bytes);
+    QVERIFY(decoded);
+    QCOMPARE(decoded->history.size(), 1);
+    QCOMPARE(decoded->history.at(0).answerJson(), stored.answerJson());
+    QCOMPARE(StateCodec::encode(*decoded), bytes);
+}
 
-    // The records left out, taken from the whole encoding, complete the part to it.
-    const qint64 keptLength = kept ? whole.recordEnds[size_t(kept - 1)] : 0;
-    const QByteArray joined = part.bytes.left(part.historyStart) + whole.bytes.mid(whole.historyStart, keptLength)
-        + part.bytes.mid(part.historyStart);
-    QCOMPARE(joined, whole.bytes);
-    QCOMPARE(part.historyStart, whole.historyStart);
-    // Each record ends where it ends in the whole, counted from the history's start.
-    for (size_t i = 0; i < part.recordEnds.size(); ++i)
-        QCOMPARE(keptLength + part.recordEnds[i], whole.recordEnds[size_t(kept) + i]);
-    QCOMPARE(keptLength + (part.historyEnd - part.historyStart), whole.historyEnd - whole.historyStart);
+void TestRecords::storedTextsReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("plain") << "Light scatters" << "Light scatters";
+    QTest::newRow("quotes and backslashes") << "a \"b\" \\ c /" << "a \"b\" \\ c /";
+    QTest::newRow("controls") << QString("line\nnext\ttab\r\b\f") + QChar(0x01) << QString("line\nnext\ttab\r\b\f") + QChar(0x01);
+    QTest::newRow("non-ASCII") << "été · 日本 · Ж" << "été · 日本 · Ж";
+    QTest::newRow("outside the BMP") << QString::fromUcs4(U"emoji \U0001F600") << QString::fromUcs4(U"emoji \U0001F600");
+    // A lone surrogate has no UTF-8 form: it is written as QString::toUtf8 writes it.
+    QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + "x" << "?x";
+}
+
+void TestRecords::escapesReadAsTheyStand()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, text);
+    QCOMPARE(JsonText::unescaped(json), text);
+}
+
+void TestRecords::escapesReadAsTheyStand_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QByteArray("abc") << "abc";
+    QTest::newRow("simple") << QByteArray("a\\nb\\\"c\\/") << "a\nb\"c/";
+    QTest::newRow("unicode escape") << QByteArray("caf\\u00e9") << "café";
+    QTest::newRow("surrogate pair") << QByteArray("\\ud83d\\ude00") << QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("lone high surrogate") << QByteArray("a\\ud800b") << QString("a") + QChar(0xfffd) + "b";
+    QTest::newRow("lone low surrogate") << QByteArray("\\udc00") << QString(QChar(0xfffd));
+    QTest::newRow("cut short") << QByteArray("x\\u12") << QString("x") + QChar(0xfffd) + "12";
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

@@ -13,6 +13,25 @@
 
 namespace {
 
+StoredState stored(const State &state)
+{
+    return StoredState{state.day, state.today, state.answeredToday, RecordList(state.history)};
+}
+
+// How many of this process's descriptors are open on the file at path.
+int openDescriptorsTo(const QString &path)
+{
+    int count = 0;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString link = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (!target.isEmpty() && (link == target || link == target + QLatin1String(" (deleted)")))
+            ++count;
+    }
+    return count;
+}
+
 State sampleState(int records = 1)
 {
     State s;
@@ -82,8 +101,8 @@ private Q_SLOTS:
     void peekUnreadableFile();
     void readAheadTakenOnlyWhileCurrent_data();
     void readAheadTakenOnlyWhileCurrent();
-    void laterWriteTakesUnchangedRecords_data();
-    void laterWriteTakesUnchangedRecords();
+    void writeTakesNothingFromTheFileOnDisk_data();
+    void writeTakesNothingFromTheFileOnDisk();
 };
 
 namespace {
@@ -195,9 +214,10 @@ void TestStateFile::badFileIsQuarantinedBeforeFirstWrite()
     // Reading alone moves nothing.
     QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"state.json"});
 
-    QVERIFY(file.write(sampleState()));
+    const StateFile::WriteResult written = file.write(stored(sampleState()));
+    QVERIFY(written.ok);
     const QString aside = dir.filePath("Oxlet/state.json.corrupt-20250307-123015");
-    QCOMPARE(file.quarantinedPath(), aside);
+    QCOMPARE(written.quarantinedPath, aside);
     QCOMPARE(readFile(aside), bytes);
     QCOMPARE(StateFile(dir.path()).read()->history.size(), 1);
 
@@ -239,7 +259,10 @@ void TestStateFile::unreadableFileIsQuarantined()
     const QString path = dir.path();
     QVERIFY(runUnprivileged([path] {
         StateFile file(path, fixedNow);
-        return !file.read() && file.write(sampleState()) && !file.quarantinedPath().isEmpty();
+        if (file.read())
+            return false;
+        const StateFile::WriteResult written = file.write(stored(sampleState()));
+        return written.ok && !written.quarantinedPath.isEmpty();
     }));
     ::chmod(QFile::encodeName(dir.filePath("Oxlet/state.json.corrupt-20250307-123015")).constData(), 0600);
     QCOMPARE(readFile(dir.filePath("Oxlet/state.json.corrupt-20250307-123015")), bytes);
@@ -255,7 +278,10 @@ void TestStateFile::quarantineFailureRefusesToOverwrite()
     const QString path = dir.path();
     QVERIFY(runUnprivileged([path] {
         StateFile file(path, fixedNow);
-        return !file.read() && !file.write(sampleState()) && file.quarantinedPath().isEmpty();
+        if (file.read())
+            return false;
+        const StateFile::WriteResult written = file.write(stored(sampleState()));
+        return !written.ok && written.quarantinedPath.isEmpty();
     }));
     ::chmod(QFile::encodeName(dir.filePath("Oxlet")).constData(), 0700);
     QCOMPARE(readFile(dir.filePath("Oxlet/state.json")), QByteArray("{\"day\": \"precious but broken\""));
@@ -371,47 +397,42 @@ void TestStateFile::peekUnreadableFile()
 QTEST_GUILESS_MAIN(TestStateFile)
 #include "tst_statefile.moc"
 
-void TestStateFile::laterWriteTakesUnchangedRecords_data()
+void TestStateFile::writeTakesNothingFromTheFileOnDisk_data()
 {
-    // What happens between a write of five records and the next; the claim is the caller's
-    // count of unchanged leading records; copied: whether bytes come from the old file.
+    // What another program does to the file between two writes; the second write must hold
+    // exactly the state in memory, whatever is on disk.
     QTest::addColumn<QString>("between");
-    QTest::addColumn<int>("claim");
-    QTest::addColumn<bool>("copied");
-    QTest::newRow("an answer added") << "append" << 5 << true;
-    QTest::newRow("a verdict on the third") << "verdict 2" << 2 << true;
-    QTest::newRow("a verdict on the first") << "verdict 0" << 0 << false;
-    QTest::newRow("the last two records gone") << "drop 2" << 3 << true;
-    QTest::newRow("nothing at all") << "" << 5 << true;
-    // Whatever the claim, nothing another program touched is taken: a whole write, as always.
-    QTest::newRow("the file edited in place") << "edit in place" << 5 << false;
-    QTest::newRow("the file cut short") << "truncate" << 5 << false;
-    QTest::newRow("the file replaced") << "replace" << 5 << false;
-    QTest::newRow("the file removed") << "remove" << 5 << false;
+    QTest::newRow("nothing at all") << "";
+    QTest::newRow("an answer added in memory") << "append";
+    QTest::newRow("a verdict in memory") << "verdict 2";
+    QTest::newRow("the file edited in place") << "edit in place";
+    QTest::newRow("the file broken in place") << "break in place";
+    QTest::newRow("the file cut short") << "truncate";
+    QTest::newRow("the file replaced") << "replace";
+    QTest::newRow("the file removed") << "remove";
 }
 
-void TestStateFile::laterWriteTakesUnchangedRecords()
+void TestStateFile::writeTakesNothingFromTheFileOnDisk()
 {
     QFETCH(QString, between);
-    QFETCH(int, claim);
-    QFETCH(bool, copied);
     QTemporaryDir dir;
     StateFile file(dir.path());
     State state = sampleState(5);
     state.history[1].verdict = Verdict::Partly;
     QVERIFY(file.write(state));
-    QCOMPARE(file.lastWriteCopied(), 0);
     const QString path = dir.filePath("Oxlet/state.json");
+    // No descriptor of the file is kept between writes: a remount read-only is never blocked.
+    QCOMPARE(openDescriptorsTo(path), 0);
 
-    waitForNextTick();
     if (between == "append") {
         state.history.append({"physics:1", "physics", "Why is the sky blue?", "Scattering, \"Rayleigh\" \u00e9", 763050000.25});
     } else if (between.startsWith("verdict ")) {
         state.history[between.mid(8).toInt()].verdict = Verdict::Right;
-    } else if (between == "drop 2") {
-        state.history.resize(3);
     } else if (between == "edit in place") {
         QVERIFY(editFirstAnswerInPlace(path));
+    } else if (between == "break in place") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(f.size() / 2) && f.write("\"{[") == 3);
     } else if (between == "truncate") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(f.size() / 2));
@@ -421,19 +442,12 @@ void TestStateFile::laterWriteTakesUnchangedRecords()
     } else if (between == "remove") {
         QVERIFY(QFile::remove(path));
     }
-    // Another record on top, so that there is always something new to write after the old.
     state.history.append({"biology:3", "biology", "What does a ribosome do?", "Builds proteins", 763060000});
 
-    QVERIFY(file.write(state, nullptr, claim));
+    QVERIFY(file.write(state));
     QCOMPARE(readFile(path), StateCodec::encode(state));
-    QCOMPARE(file.lastWriteCopied() > 0, copied);
     QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"state.json"});
-
-    // And the file that write left serves the one after it.
-    state.history.last().verdict = Verdict::Missed;
-    QVERIFY(file.write(state, nullptr, state.history.size() - 1));
-    QCOMPARE(readFile(path), StateCodec::encode(state));
-    QVERIFY(file.lastWriteCopied() > 0);
+    QCOMPARE(openDescriptorsTo(path), 0);
 }
 
 void TestStateFile::readAheadTakenOnlyWhileCurrent_data()
@@ -484,7 +498,7 @@ void TestStateFile::readAheadTakenOnlyWhileCurrent()
     QCOMPARE(file.tookAhead(), taken);
     QCOMPARE(start ? int(start->head.historyCount) : -1, records);
     if (between == "edit")
-        QCOMPARE(start->decodeHistory()->first().answer, QStringLiteral("Many reasons X"));
+        QCOMPARE(start->decodeHistory()->at(0).answer(), QStringLiteral("Many reasons X"));
     // The start's own reading clears what a killed write left, as always.
     QCOMPARE(QFileInfo::exists(dir.filePath("Oxlet/.state.json.tmp-AbCdEf")), false);
 }

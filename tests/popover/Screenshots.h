@@ -5,7 +5,7 @@
 // bank they answer from, and answering as a user does.
 
 #include "popover/PanelFixture.h"
-#include "popover/Typography.h"
+#include "popover/widgets/Typography.h"
 
 #include <QApplication>
 #include <QStyleFactory>

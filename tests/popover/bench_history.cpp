@@ -1,8 +1,8 @@
 // How fast a long history opens and scrolls. Measures; asserts nothing about time.
 
-#include "popover/HistoryDelegate.h"
-#include "popover/HistoryModel.h"
-#include "popover/HistoryScreen.h"
+#include "popover/history/HistoryDelegate.h"
+#include "popover/history/HistoryModel.h"
+#include "popover/history/HistoryList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,11 +23,11 @@ private Q_SLOTS:
 
 private:
     static QList<AnswerRecord> makeHistory(int count);
-    static std::unique_ptr<QWidget> makeWindow(HistoryScreen *&screen);
+    static std::unique_ptr<QWidget> makeWindow(HistoryList *&screen);
 
     QList<AnswerRecord> m_long;
     std::unique_ptr<QWidget> m_window;
-    HistoryScreen *m_screen = nullptr;
+    HistoryList *m_screen = nullptr;
 };
 
 QList<AnswerRecord> BenchHistory::makeHistory(int count)
@@ -44,12 +44,12 @@ QList<AnswerRecord> BenchHistory::makeHistory(int count)
     return history;
 }
 
-std::unique_ptr<QWidget> BenchHistory::makeWindow(HistoryScreen *&screen)
+std::unique_ptr<QWidget> BenchHistory::makeWindow(HistoryList *&screen)
 {
     auto window = std::make_unique<QWidget>();
-    window->resize(348, HistoryScreen::areaHeight);
-    screen = new HistoryScreen(window.get());
-    screen->resize(348, HistoryScreen::areaHeight);
+    window->resize(348, HistoryList::areaHeight);
+    screen = new HistoryList(window.get());
+    screen->resize(348, HistoryList::areaHeight);
     window->show();
     return window;
 }
@@ -80,7 +80,7 @@ void BenchHistory::firstOpen()
     QFETCH(int, records);
     const QList<AnswerRecord> history = records == 50000 ? m_long : makeHistory(records);
     QBENCHMARK {
-        HistoryScreen *screen = nullptr;
+        HistoryList *screen = nullptr;
         auto window = makeWindow(screen);
         screen->setState(history, true);
         screen->view()->doItemsLayout();

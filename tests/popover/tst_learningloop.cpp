@@ -5,11 +5,11 @@
 
 #include "engine/Reminder.h"
 #include "l10n/Translations.h"
-#include "popover/HistoryScreen.h"
-#include "popover/MiniCheckBox.h"
-#include "popover/ProgressHeader.h"
-#include "popover/QuestionCard.h"
-#include "popover/VerdictChoice.h"
+#include "popover/history/HistoryList.h"
+#include "popover/widgets/MiniCheckBox.h"
+#include "popover/history/ProgressHeader.h"
+#include "popover/screens/QuestionCard.h"
+#include "popover/screens/VerdictChoice.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -297,7 +297,7 @@ void TestLearningLoop::searchFilters()
                          QStringLiteral("A stretch of DNA — café au lait."), f.clock->now - 24 * hour)});
     QVERIFY(f.start());
     click(f, f.find("historyButton"));
-    auto *list = f.find<HistoryScreen>("historyScreen");
+    auto *list = f.find<HistoryList>("historyScreen");
     auto *field = f.find<QLineEdit>("historySearch");
     QCOMPARE(list->shownCount(), 3);
 

@@ -6,7 +6,7 @@
 
 #include "engine/HandOff.h"
 #include "popover/NoticeRow.h"
-#include "popover/PlainButton.h"
+#include "popover/widgets/PlainButton.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -231,7 +231,7 @@ void TestNotices::quarantinedFileIsSaidUntilDismissed()
     f.writeSmallBank();
     QVERIFY(writeFile(f.statePath(), QByteArray("{ this is not a state file")));
     QVERIFY(f.start());
-    const QString kept = f.store->stateFile().quarantinedPath();
+    const QString kept = f.store->quarantinedPath();
     QVERIFY(kept.contains(QLatin1String("state.json.corrupt-")));
     auto *row = f.find<NoticeRow>("quarantineNotice");
     QTRY_VERIFY(row->isVisible());

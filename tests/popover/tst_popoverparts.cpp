@@ -1,12 +1,12 @@
 #include "popover/DateText.h"
-#include "popover/HistoryDelegate.h"
-#include "popover/HistoryModel.h"
-#include "popover/HistoryScreen.h"
-#include "popover/Palette.h"
-#include "popover/QuestionCard.h"
-#include "popover/SoftShadow.h"
-#include "popover/TextBlock.h"
-#include "popover/Typography.h"
+#include "popover/history/HistoryDelegate.h"
+#include "popover/history/HistoryModel.h"
+#include "popover/history/HistoryList.h"
+#include "popover/widgets/Palette.h"
+#include "popover/screens/QuestionCard.h"
+#include "popover/widgets/SoftShadow.h"
+#include "popover/widgets/TextBlock.h"
+#include "popover/widgets/Typography.h"
 
 #include <QAbstractItemModelTester>
 #include <QImage>
@@ -329,8 +329,8 @@ void TestPopoverParts::historyModelHandsOutRowsLazily()
 
 void TestPopoverParts::historyListFetchesAsItScrolls()
 {
-    HistoryScreen screen;
-    screen.resize(348, HistoryScreen::areaHeight);
+    HistoryList screen;
+    screen.resize(348, HistoryList::areaHeight);
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QList<AnswerRecord> history;

@@ -1,17 +1,17 @@
 #include "PanelFixture.h"
 
 #include "engine/HandOff.h"
-#include "popover/AnswerBox.h"
-#include "popover/AnswerEditor.h"
-#include "popover/CapsuleButton.h"
+#include "popover/widgets/AnswerBox.h"
+#include "popover/widgets/AnswerEditor.h"
+#include "popover/widgets/CapsuleButton.h"
 #include "popover/DateText.h"
 #include "popover/FooterRow.h"
-#include "popover/HistoryModel.h"
-#include "popover/HistoryScreen.h"
-#include "popover/PlainButton.h"
-#include "popover/ProgressMarks.h"
-#include "popover/QuestionCard.h"
-#include "popover/Typography.h"
+#include "popover/history/HistoryModel.h"
+#include "popover/history/HistoryList.h"
+#include "popover/widgets/PlainButton.h"
+#include "popover/history/ProgressMarks.h"
+#include "popover/screens/QuestionCard.h"
+#include "popover/widgets/Typography.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -623,7 +623,7 @@ void TestPopoverView::historyNewestFirstWithDuplicateIds()
     QCOMPARE(answers, (QStringList{"476, in the West", "A stretch of DNA", "476"}));
     QCOMPARE(ids, (QStringList{"history", "biology", "history"}));
     QVERIFY(!f.find("historyEmpty")->isVisible());
-    QCOMPARE(f.find("historyScreen")->height(), HistoryScreen::areaHeight);
+    QCOMPARE(f.find("historyScreen")->height(), HistoryList::areaHeight);
     QVERIFY(list->verticalScrollBar()->isVisible());
 
     // Every card is a row of its own, newest at the top.
@@ -917,7 +917,7 @@ void TestPopoverView::panelFollowsContentHeight()
     click(f, f.find("historyButton"));
     QTRY_COMPARE(f.view->screen(), Screen::History);
     QTRY_COMPARE(f.window->height(), f.view->sizeHint().height());
-    QCOMPARE(f.find("historyScreen")->height(), HistoryScreen::areaHeight);
+    QCOMPARE(f.find("historyScreen")->height(), HistoryList::areaHeight);
 }
 
 QTEST_MAIN(TestPopoverView)

@@ -4,7 +4,7 @@
 #include "Screenshots.h"
 
 #include "engine/Reminder.h"
-#include "popover/Typography.h"
+#include "popover/widgets/Typography.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "shell/UpdateDialog.h"
 #include "engine/Store.h"
 #include "popover/PopoverView.h"
-#include "popover/ProgressHeader.h"
+#include "popover/history/ProgressHeader.h"
 #include "model/StateCodec.h"
 #include "engine/XdgAutostartService.h"
 #include "support/TestSupport.h"

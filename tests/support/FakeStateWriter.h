@@ -29,7 +29,12 @@ public:
             return false;
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
-        m_result = failure.isEmpty() ? job() : Result{false, failure};
+        if (failure.isEmpty()) {
+            m_result = job();
+        } else {
+            m_result = Result();
+            m_result->error = failure;
+        }
         if (m_notify)
             m_notify();
         return true;

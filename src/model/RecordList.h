@@ -1,0 +1,43 @@
+#pragma once
+
+#include "StoredRecord.h"
+
+#include <QList>
+#include <vector>
+
+// The history's records, oldest first, in chunks that copies share: a copy (a save's snapshot
+// for the writer thread) costs a pointer per chunk, and a later change copies at most the one
+// chunk it falls in while a copy still holds it.
+class RecordList
+{
+public:
+    static constexpr qsizetype chunkSize = 1024;
+
+    RecordList() = default;
+    explicit RecordList(const QList<AnswerRecord> &records);
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    const StoredRecord &at(qsizetype i) const { return m_chunks[size_t(i / chunkSize)].at(i % chunkSize); }
+    const StoredRecord &last() const { return at(m_size - 1); }
+
+    void append(StoredRecord record);
+    void replace(qsizetype i, StoredRecord record);
+    void setVerdict(qsizetype i, Verdict verdict);
+    void reserve(qsizetype count);
+
+    template <class F>
+    void forEach(F &&f) const
+    {
+        for (const QList<StoredRecord> &chunk : m_chunks)
+            for (const StoredRecord &r : chunk)
+                f(r);
+    }
+
+    QList<AnswerRecord> toRecords() const;
+    friend bool operator==(const RecordList &a, const RecordList &b);
+
+private:
+    std::vector<QList<StoredRecord>> m_chunks;
+    qsizetype m_size = 0;
+};

@@ -1,0 +1,289 @@
+#include "StoredRecord.h"
+#include "RecordList.h"
+
+#include <algorithm>
+
+namespace JsonText {
+
+// Escapes and converts to UTF-8 in one pass, straight into out: a text of the history is
+// converted once, when it is answered, and never through a temporary copy.
+void appendEscaped(QByteArray &out, QStringView s)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    // At most 6 bytes per UTF-16 unit (a control character as \u00XX).
+    const qsizetype start = out.size();
+    const qsizetype worst = start + s.size() * 6;
+    if (out.capacity() < worst)
+        out.reserve(std::max(worst, out.capacity() * 2));
+    out.resize(worst);
+    char *p = out.data() + start;
+    const char16_t *u = s.utf16();
+    const char16_t *const end = u + s.size();
+    while (u < end) {
+        const char16_t c = *u++;
+        if (c < 0x80) {
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *p++ = char(c);
+                continue;
+            }
+            *p++ = '\\';
+            switch (c) {
+            case '"': *p++ = '"'; break;
+            case '\\': *p++ = '\\'; break;
+            case '\n': *p++ = 'n'; break;
+            case '\r': *p++ = 'r'; break;
+            case '\t': *p++ = 't'; break;
+            case '\b': *p++ = 'b'; break;
+            case '\f': *p++ = 'f'; break;
+            default:
+                *p++ = 'u';
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = hex[c >> 4];
+                *p++ = hex[c & 0xf];
+            }
+        } else if (c < 0x800) {
+            *p++ = char(0xc0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isHighSurrogate(c) && u < end && QChar::isLowSurrogate(*u)) {
+            const char32_t cp = QChar::surrogateToUcs4(c, *u++);
+            *p++ = char(0xf0 | (cp >> 18));
+            *p++ = char(0x80 | ((cp >> 12) & 0x3f));
+            *p++ = char(0x80 | ((cp >> 6) & 0x3f));
+            *p++ = char(0x80 | (cp & 0x3f));
+        } else if (QChar::isSurrogate(c)) {
+            *p++ = '?'; // a lone surrogate, as QString::toUtf8 writes it
+        } else {
+            *p++ = char(0xe0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+            *p++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    out.truncate(p - out.constData());
+}
+
+QByteArray escaped(QStringView text)
+{
+    QByteArray out;
+    appendEscaped(out, text);
+    return out;
+}
+
+void appendEscapedUtf8(QByteArray &out, QByteArrayView utf8)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    const char *p = utf8.data();
+    const char *const end = p + utf8.size();
+    out.reserve(out.size() + utf8.size() + 16);
+    while (p < end) {
+        // Runs of bytes that need nothing are copied whole.
+        const char *run = p;
+        while (p < end && (static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\'))
+            ++p;
+        if (p > run)
+            out.append(run, p - run);
+        if (p == end)
+            break;
+        const char c = *p++;
+        switch (c) {
+        case '"': out.append("\\\"", 2); break;
+        case '\\': out.append("\\\\", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        case '\b': out.append("\\b", 2); break;
+        case '\f': out.append("\\f", 2); break;
+        default: {
+            const char u[6] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xf], hex[c & 0xf]};
+            out.append(u, 6);
+        }
+        }
+    }
+}
+
+namespace {
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Four hex digits at p, or -1.
+int hex4(const char *p, const char *end)
+{
+    if (end - p < 4)
+        return -1;
+    int v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int h = hexValue(p[i]);
+        if (h < 0)
+            return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+}
+
+QString unescaped(QByteArrayView json)
+{
+    const char *p = json.data();
+    const char *const end = p + json.size();
+    // Most texts have no escape at all: one conversion.
+    const char *firstEscape = std::find(p, end, '\\');
+    if (firstEscape == end)
+        return QString::fromUtf8(json);
+    QByteArray utf8;
+    utf8.reserve(json.size());
+    utf8.append(p, firstEscape - p);
+    p = firstEscape;
+    const auto appendCodePoint = [&utf8](char32_t cp) {
+        if (cp < 0x80) {
+            utf8.append(char(cp));
+        } else if (cp < 0x800) {
+            utf8.append(char(0xc0 | (cp >> 6)));
+            utf8.append(char(0x80 | (cp & 0x3f)));
+        } else if (cp < 0x10000) {
+            utf8.append(char(0xe0 | (cp >> 12)));
+            utf8.append(char(0x80 | ((cp >> 6) & 0x3f)));
+            utf8.append(char(0x80 | (cp & 0x3f)));
+        } else {
+            utf8.append(char(0xf0 | (cp >> 18)));
+            utf8.append(char(0x80 | ((cp >> 12) & 0x3f)));
+            utf8.append(char(0x80 | ((cp >> 6) & 0x3f)));
+            utf8.append(char(0x80 | (cp & 0x3f)));
+        }
+    };
+    while (p < end) {
+        if (*p != '\\') {
+            const char *run = p;
+            while (p < end && *p != '\\')
+                ++p;
+            utf8.append(run, p - run);
+            continue;
+        }
+        if (++p == end)
+            break;
+        const char c = *p++;
+        switch (c) {
+        case 'n': utf8.append('\n'); break;
+        case 'r': utf8.append('\r'); break;
+        case 't': utf8.append('\t'); break;
+        case 'b': utf8.append('\b'); break;
+        case 'f': utf8.append('\f'); break;
+        case 'u': {
+            const int v = hex4(p, end);
+            if (v < 0) {
+                appendCodePoint(0xfffd);
+                break;
+            }
+            p += 4;
+            if (QChar::isHighSurrogate(char16_t(v)) && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                const int low = hex4(p + 2, end);
+                if (low >= 0 && QChar::isLowSurrogate(char16_t(low))) {
+                    p += 6;
+                    appendCodePoint(QChar::surrogateToUcs4(char16_t(v), char16_t(low)));
+                    break;
+                }
+            }
+            appendCodePoint(QChar::isSurrogate(char16_t(v)) ? char32_t(0xfffd) : char32_t(v));
+            break;
+        }
+        default: utf8.append(c); // '"', '\\', '/'
+        }
+    }
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace JsonText
+
+StoredRecord::StoredRecord(const AnswerRecord &record)
+    : m_id(record.id)
+    , m_subject(record.subject)
+    , m_questionJson(JsonText::escaped(record.question))
+    , m_answerJson(JsonText::escaped(record.answer))
+    , m_date(record.date)
+    , m_verdict(record.verdict)
+{
+}
+
+StoredRecord::StoredRecord(QString id, QString subject, QByteArray questionJson, QByteArray answerJson, double date,
+                           Verdict verdict)
+    : m_id(std::move(id))
+    , m_subject(std::move(subject))
+    , m_questionJson(std::move(questionJson))
+    , m_answerJson(std::move(answerJson))
+    , m_date(date)
+    , m_verdict(verdict)
+{
+}
+
+QString StoredRecord::question() const
+{
+    return JsonText::unescaped(m_questionJson);
+}
+
+QString StoredRecord::answer() const
+{
+    return JsonText::unescaped(m_answerJson);
+}
+
+AnswerRecord StoredRecord::toRecord() const
+{
+    return AnswerRecord{m_id, m_subject, question(), answer(), m_date, m_verdict};
+}
+
+RecordList::RecordList(const QList<AnswerRecord> &records)
+{
+    reserve(records.size());
+    for (const AnswerRecord &r : records)
+        append(StoredRecord(r));
+}
+
+void RecordList::reserve(qsizetype count)
+{
+    m_chunks.reserve(size_t((count + chunkSize - 1) / chunkSize));
+}
+
+void RecordList::append(StoredRecord record)
+{
+    if (m_size % chunkSize == 0) {
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(chunkSize);
+    }
+    // A chunk a copy still holds is copied here, and only that one.
+    m_chunks.back().append(std::move(record));
+    ++m_size;
+}
+
+void RecordList::replace(qsizetype i, StoredRecord record)
+{
+    m_chunks[size_t(i / chunkSize)][i % chunkSize] = std::move(record);
+}
+
+void RecordList::setVerdict(qsizetype i, Verdict verdict)
+{
+    m_chunks[size_t(i / chunkSize)][i % chunkSize].setVerdict(verdict);
+}
+
+QList<AnswerRecord> RecordList::toRecords() const
+{
+    QList<AnswerRecord> out;
+    out.reserve(m_size);
+    forEach([&out](const StoredRecord &r) { out.append(r.toRecord()); });
+    return out;
+}
+
+bool operator==(const RecordList &a, const RecordList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!(a.at(i) == b.at(i)))
+            return false;
+    return true;
+}

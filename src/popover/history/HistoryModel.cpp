@@ -1,0 +1,106 @@
+#include "popover/history/HistoryModel.h"
+
+#include "popover/DateText.h"
+#include "popover/SubjectNames.h"
+
+#include <algorithm>
+
+namespace {
+bool sameRecord(const AnswerRecord &a, const AnswerRecord &b)
+{
+    return a.date == b.date && a.id == b.id && a.answer == b.answer && a.question == b.question
+        && a.subject == b.subject;
+}
+}
+
+HistoryModel::HistoryModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void HistoryModel::setHistory(const QList<AnswerRecord> &history, bool restart)
+{
+    const qsizetype had = m_history.size();
+    // Read-only access only: the list is shared with the Store, and a write access would copy it.
+    const bool extends = history.size() >= had && (had == 0 || sameRecord(history.at(had - 1), m_history.constLast()));
+    if (!extends)
+        Q_EMIT historyReplaced();
+    if (!extends || restart) {
+        beginResetModel();
+        m_history = history;
+        m_shown = std::min<qsizetype>(m_history.size(), fetchBatch);
+        endResetModel();
+    } else if (history.size() > had) {
+        // New records are new rows at the top, shown at once.
+        const qsizetype added = history.size() - had;
+        beginInsertRows(QModelIndex(), 0, int(added - 1));
+        m_history = history;
+        m_shown += added;
+        endInsertRows();
+    } else {
+        m_history = history;
+    }
+}
+
+const AnswerRecord &HistoryModel::record(int row) const
+{
+    return m_history.at(m_history.size() - 1 - row);
+}
+
+int HistoryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown);
+}
+
+bool HistoryModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_shown < m_history.size();
+}
+
+void HistoryModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const qsizetype more = std::min<qsizetype>(m_history.size() - m_shown, fetchBatch);
+    beginInsertRows(QModelIndex(), int(m_shown), int(m_shown + more - 1));
+    m_shown += more;
+    endInsertRows();
+}
+
+QVariant HistoryModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const AnswerRecord &r = record(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case QuestionRole:
+        return r.question;
+    case SubjectRole:
+        return r.subject;
+    case DateRole:
+        return r.date;
+    case AnswerRole:
+        return r.answer;
+    case RecordIndexRole:
+        return int(m_history.size() - 1 - index.row());
+    case Qt::AccessibleTextRole:
+        // What a screen reader reads for the card: subject, day, question and answer.
+        return tr("%1, %2: %3 — %4")
+            .arg(SubjectNames::displayName(r.subject), DateText::abbreviatedDate(DateText::fromReferenceDate(r.date)),
+                 r.question, r.answer);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> HistoryModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(SubjectRole, "subject");
+    names.insert(DateRole, "date");
+    names.insert(QuestionRole, "question");
+    names.insert(AnswerRole, "answer");
+    names.insert(RecordIndexRole, "recordIndex");
+    return names;
+}

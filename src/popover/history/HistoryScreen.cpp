@@ -1,0 +1,41 @@
+#include "popover/history/HistoryScreen.h"
+
+#include "popover/history/HistoryList.h"
+#include "popover/history/HistorySearchBar.h"
+#include "popover/history/ProgressHeader.h"
+
+#include <QVBoxLayout>
+
+HistoryScreen::HistoryScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_progress(new ProgressHeader(this))
+    , m_search(new HistorySearchBar(this))
+    , m_list(new HistoryList(this))
+{
+    setObjectName(QStringLiteral("historyPage"));
+    connect(m_search, &HistorySearchBar::filterChanged, this, [this] { m_list->setFilter(m_search->filter()); });
+    connect(m_search, &HistorySearchBar::searchStarting, m_list, &HistoryList::prepareSearch);
+    connect(m_search, &HistorySearchBar::exportRequested, this, &HistoryScreen::exportRequested);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(m_progress);
+    column->addWidget(m_search);
+    column->addWidget(m_list);
+}
+
+void HistoryScreen::prepare(const QList<AnswerRecord> &history, quint64 revision, const QDate &today)
+{
+    m_progress->setHistory(history, revision, today);
+}
+
+void HistoryScreen::setState(const QList<AnswerRecord> &history, bool opened, quint64 revision, const QDate &today)
+{
+    m_progress->setHistory(history, revision, today);
+    if (opened && m_list->isFiltering()) {
+        m_search->clear();
+        m_list->setFilter({});
+    }
+    m_list->setState(history, opened);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/AnswerRecord.h"
+
+#include <QDate>
+#include <QWidget>
+
+class HistoryList;
+class HistorySearchBar;
+class ProgressHeader;
+
+// The history as the footer opens it: the progress header, the search row and the list.
+class HistoryScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HistoryScreen(QWidget *parent = nullptr);
+
+    // opened: the page has just come into view, so the search starts empty and the list at the
+    // newest record. revision: the Store's history revision, so the progress is worked out
+    // once per change.
+    void setState(const QList<AnswerRecord> &history, bool opened, quint64 revision, const QDate &today);
+
+    // The progress of a history not shown yet, so that opening the page finds it worked out.
+    void prepare(const QList<AnswerRecord> &history, quint64 revision, const QDate &today);
+
+    ProgressHeader *progress() const { return m_progress; }
+    HistorySearchBar *searchBar() const { return m_search; }
+    HistoryList *list() const { return m_list; }
+
+Q_SIGNALS:
+    void exportRequested();
+
+private:
+    ProgressHeader *m_progress;
+    HistorySearchBar *m_search;
+    HistoryList *m_list;
+};

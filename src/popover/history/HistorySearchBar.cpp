@@ -1,0 +1,175 @@
+#include "popover/history/HistorySearchBar.h"
+
+#include "popover/widgets/Palette.h"
+#include "popover/widgets/PlainButton.h"
+#include "popover/widgets/Typography.h"
+#include "popover/SubjectNames.h"
+#include "popover/screens/VerdictChoice.h"
+#include "model/QuestionBank.h"
+
+#include "popover/widgets/ContinuousShape.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace {
+
+// Any: no verdict filter; the rest are Verdict values.
+constexpr int anyVerdict = -1;
+
+QString fieldStyle()
+{
+    const QColor line = Palette::at(Palette::cocoa(), 0.18);
+    const QColor text = Palette::cocoa();
+    const auto rgba = [](const QColor &c) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
+    return QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 230); border: 1px solid %1;"
+                          " border-radius: 9px; padding: 2px 8px; color: %2; }"
+                          "QLineEdit:focus { border-color: %3; }")
+        .arg(rgba(line), rgba(text), rgba(Palette::at(Palette::coral(), 0.7)));
+}
+
+}
+
+FilterComboBox::FilterComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize FilterComboBox::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(itemText(i)));
+    return {widest + 2 * textPadding + arrowWidth, fm.height() + 8};
+}
+
+QSize FilterComboBox::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void FilterComboBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool active = hasFocus() || currentIndex() > 0;
+    p.setPen(QPen(active ? Palette::at(Palette::coral(), 0.7) : Palette::at(Palette::cocoa(), 0.18), 1));
+    p.setBrush(Palette::at(Qt::white, 0.9));
+    p.drawPath(ContinuousShape::roundedRect(frame, 9));
+
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QRect text = rect().adjusted(textPadding, 0, -(textPadding + arrowWidth), 0);
+    if (rtl)
+        text.translate(arrowWidth, 0);
+    p.setFont(font());
+    p.setPen(Palette::cocoa());
+    p.drawText(text, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+               fontMetrics().elidedText(currentText(), Qt::ElideRight, text.width()));
+
+    // A small chevron pointing down.
+    const qreal cx = rtl ? textPadding + arrowWidth / 2.0 : width() - textPadding - arrowWidth / 2.0;
+    const qreal cy = height() / 2.0;
+    QPainterPath chevron;
+    chevron.moveTo(cx - 3, cy - 1.5);
+    chevron.lineTo(cx, cy + 1.5);
+    chevron.lineTo(cx + 3, cy - 1.5);
+    p.setPen(QPen(Palette::cocoaSoft(), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(chevron);
+}
+
+HistorySearchBar::HistorySearchBar(QWidget *parent)
+    : QWidget(parent)
+    , m_field(new QLineEdit(this))
+    , m_subject(new FilterComboBox(this))
+    , m_verdict(new FilterComboBox(this))
+    , m_export(new PlainButton(tr("Export…"), this))
+{
+    setObjectName(QStringLiteral("historySearchBar"));
+    const QFont font = Typography::caption();
+    m_field->setObjectName(QStringLiteral("historySearch"));
+    m_field->setPlaceholderText(tr("Search"));
+    m_field->setAccessibleName(tr("Search your answers"));
+    m_field->setClearButtonEnabled(true);
+    m_field->setFont(font);
+    m_field->setMinimumWidth(90);
+
+    m_subject->setObjectName(QStringLiteral("historySubjectFilter"));
+    m_subject->setAccessibleName(tr("Subject"));
+    m_subject->setFont(font);
+    m_subject->addItem(tr("All subjects"), QString());
+    for (const QString &subject : QuestionBank::subjects())
+        m_subject->addItem(SubjectNames::displayName(subject), subject);
+
+    m_verdict->setObjectName(QStringLiteral("historyVerdictFilter"));
+    m_verdict->setAccessibleName(tr("Verdict"));
+    m_verdict->setFont(font);
+    m_verdict->addItem(tr("Any verdict"), anyVerdict);
+    for (const Verdict v : {Verdict::Right, Verdict::Partly, Verdict::Missed})
+        m_verdict->addItem(VerdictButton::label(v), int(v));
+    m_verdict->addItem(tr("No verdict"), int(Verdict::None));
+
+    m_export->setObjectName(QStringLiteral("exportButton"));
+    m_export->setFont(font);
+    m_export->setColour(Palette::cocoaSoft());
+    m_export->setToolTip(tr("Save your answers as Markdown, CSV or JSON"));
+
+    setStyleSheet(fieldStyle());
+
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textChanged, this, &HistorySearchBar::filterChanged);
+    connect(m_subject, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
+    connect(m_verdict, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
+    connect(m_export, &QAbstractButton::clicked, this, &HistorySearchBar::exportRequested);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(m_field, 1);
+    row->addWidget(m_subject);
+    row->addWidget(m_verdict);
+    row->addWidget(m_export, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+bool HistorySearchBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only when the user goes there: a focus that merely lands on the field as the window
+    // opens must not make opening the history wait for the folding.
+    if (watched == m_field && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason)
+            Q_EMIT searchStarting();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+HistorySearch::Filter HistorySearchBar::filter() const
+{
+    HistorySearch::Filter f;
+    f.words = m_field->text();
+    f.subject = m_subject->currentData().toString();
+    const int verdict = m_verdict->currentData().toInt();
+    if (verdict != anyVerdict)
+        f.verdict = Verdict(verdict);
+    return f;
+}
+
+void HistorySearchBar::clear()
+{
+    const QSignalBlocker a(m_field), b(m_subject), c(m_verdict);
+    m_field->clear();
+    m_subject->setCurrentIndex(0);
+    m_verdict->setCurrentIndex(0);
+}

@@ -1,0 +1,89 @@
+#include "popover/screens/LookBackScreen.h"
+
+#include "popover/widgets/AnswerBox.h"
+#include "popover/DateText.h"
+#include "popover/widgets/Palette.h"
+#include "popover/widgets/PlainButton.h"
+#include "popover/screens/QuestionCard.h"
+#include "popover/widgets/Typography.h"
+#include "popover/screens/VerdictChoice.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+LookBackScreen::LookBackScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_card(new QuestionCard(this))
+    , m_answer(new AnswerBox(this))
+    , m_then(new AnswerBox(this))
+    , m_verdict(new VerdictChoice(this))
+    , m_discussAgain(new PlainButton(QString(), this))
+    , m_copyPrompt(new PlainButton(QString(), this))
+    , m_linkBack(new PlainButton(QString(), this))
+{
+    setObjectName(QStringLiteral("lookBackScreen"));
+    m_card->setObjectName(QStringLiteral("lookBackCard"));
+    m_answer->setObjectName(QStringLiteral("answerBox"));
+    m_answer->setHeading(tr("YOUR ANSWER"));
+    m_then->setObjectName(QStringLiteral("thenAnswerBox"));
+    m_then->hide();
+    connect(m_verdict, &VerdictChoice::verdictChosen, this, &LookBackScreen::verdictChosen);
+
+    m_linkBack->setObjectName(QStringLiteral("linkBackButton"));
+    m_linkBack->setFont(Typography::caption());
+    m_linkBack->setLabelAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    m_linkBack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_linkBack, &QAbstractButton::clicked, this, &LookBackScreen::backToTodayRequested);
+
+    m_discussAgain->setObjectName(QStringLiteral("discussAgainButton"));
+    m_discussAgain->setText(tr("Discuss again"));
+    m_discussAgain->setFont(Typography::caption(Typography::Weight::Semibold));
+    m_discussAgain->setColour(Palette::coral());
+    m_discussAgain->setToolTip(tr("Opens ChatGPT with this question and your answer again"));
+    connect(m_discussAgain, &QAbstractButton::clicked, this, &LookBackScreen::discussAgainRequested);
+
+    m_copyPrompt->setObjectName(QStringLiteral("copyPromptButton"));
+    m_copyPrompt->setText(tr("Copy prompt"));
+    m_copyPrompt->setFont(Typography::caption());
+    m_copyPrompt->setPadding(QMargins(10, 0, 0, 0));
+    m_copyPrompt->setToolTip(tr("Puts the prompt for the chat on your clipboard"));
+    connect(m_copyPrompt, &QAbstractButton::clicked, this, &LookBackScreen::copyPromptRequested);
+
+    auto *actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(0);
+    actions->addWidget(m_discussAgain, 0, Qt::AlignVCenter);
+    actions->addWidget(m_copyPrompt, 0, Qt::AlignVCenter);
+    actions->addWidget(m_linkBack, 1, Qt::AlignVCenter);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(m_card);
+    column->addWidget(m_then);
+    column->addWidget(m_answer);
+    column->addWidget(m_verdict, 0, Qt::AlignLeading);
+    column->addLayout(actions);
+}
+
+void LookBackScreen::setState(const AnswerRecord &record, bool todayOpen, const std::optional<AnswerRecord> &earlier)
+{
+    m_card->setQuestion(Question{record.id, record.subject, record.question});
+    if (earlier) {
+        m_then->setHeading(tr("Then, %1").arg(DateText::abbreviatedDate(DateText::fromReferenceDate(earlier->date))));
+        // What the user made of it then, where the date stands in the box below.
+        m_then->setDate(VerdictButton::label(earlier->verdict));
+        m_then->setAnswer(earlier->answer);
+    }
+    m_then->setVisible(earlier.has_value());
+    m_answer->setHeading(earlier ? tr("Now") : tr("YOUR ANSWER"));
+    m_answer->setAnswer(record.answer);
+    m_verdict->setVerdict(record.verdict);
+    m_answer->setDate(DateText::abbreviatedDateTime(DateText::fromReferenceDate(record.date)));
+    m_linkBack->setText(todayOpen ? tr("Back to the current question →") : tr("Back to today →"));
+}
+
+QList<QWidget *> LookBackScreen::shadowCasters() const
+{
+    return {m_card};
+}

@@ -1,0 +1,151 @@
+#include "popover/screens/VerdictChoice.h"
+
+#include "popover/widgets/ContinuousShape.h"
+#include "popover/widgets/Palette.h"
+#include "popover/widgets/PlainButton.h"
+#include "popover/widgets/Typography.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+VerdictButton::VerdictButton(Verdict verdict, QWidget *parent)
+    : OutlinedButton(label(verdict), parent)
+    , m_verdict(verdict)
+{
+    setCheckable(true);
+    setFont(Typography::caption(Typography::Weight::Semibold));
+    setColour(colourOf(verdict));
+    setAccessibleName(label(verdict));
+}
+
+QString VerdictButton::label(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Right:
+        return VerdictChoice::tr("Got it");
+    case Verdict::Partly:
+        return VerdictChoice::tr("Partly");
+    case Verdict::Missed:
+        return VerdictChoice::tr("Missed");
+    case Verdict::None:
+        break;
+    }
+    return {};
+}
+
+QColor VerdictButton::colourOf(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Right:
+        return QColor::fromRgbF(0.24f, 0.58f, 0.40f, 1.0f); // a sage green beside the accents
+    case Verdict::Partly:
+        return Palette::gold();
+    case Verdict::Missed:
+        return Palette::coral();
+    case Verdict::None:
+        break;
+    }
+    return Palette::cocoaSoft();
+}
+
+void VerdictButton::paintLabel(QPainter &painter, const QRect &rect)
+{
+    if (!isChecked()) {
+        OutlinedButton::paintLabel(painter, rect);
+        return;
+    }
+    const QRectF shape = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(colour(), 1));
+    painter.setBrush(colour());
+    painter.drawPath(ContinuousShape::capsule(shape));
+    painter.setFont(font());
+    painter.setPen(Qt::white);
+    painter.drawText(rect.adjusted(12, 5, -12, -5), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+VerdictChoice::VerdictChoice(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("verdictChoice"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const std::pair<Verdict, const char *> verdicts[] = {
+        {Verdict::Right, "verdictRight"}, {Verdict::Partly, "verdictPartly"}, {Verdict::Missed, "verdictMissed"}};
+    for (const auto &[verdict, name] : verdicts) {
+        auto *button = new VerdictButton(verdict, this);
+        button->setObjectName(QLatin1String(name));
+        // The button does not check itself: the Store's value comes back through setVerdict.
+        connect(button, &QAbstractButton::clicked, this, [this, button, v = verdict] {
+            button->setChecked(m_verdict == v);
+            Q_EMIT verdictChosen(m_verdict == v ? Verdict::None : v);
+        });
+        m_buttons.append(button);
+        row->addWidget(button);
+    }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void VerdictChoice::setVerdict(Verdict verdict)
+{
+    m_verdict = verdict;
+    for (VerdictButton *b : m_buttons)
+        b->setChecked(b->verdict() == verdict);
+}
+
+VerdictButton *VerdictChoice::button(Verdict verdict) const
+{
+    for (VerdictButton *b : m_buttons) {
+        if (b->verdict() == verdict)
+            return b;
+    }
+    return nullptr;
+}
+
+VerdictPromptRow::VerdictPromptRow(QWidget *parent)
+    : QWidget(parent)
+    , m_ask(new QLabel(tr("How did it go?"), this))
+    , m_choice(new VerdictChoice(this))
+    , m_dismiss(new PlainButton(QString(QChar(0x00D7)), this))
+{
+    setObjectName(QStringLiteral("verdictPrompt"));
+    m_ask->setObjectName(QStringLiteral("verdictPromptText"));
+    m_ask->setTextFormat(Qt::PlainText);
+    m_ask->setFont(Typography::caption(Typography::Weight::Semibold));
+    QPalette pal = m_ask->palette();
+    pal.setColor(QPalette::WindowText, Palette::cocoa());
+    m_ask->setPalette(pal);
+
+    m_dismiss->setObjectName(QStringLiteral("verdictPromptDismiss"));
+    // The whole glyph is the target: a larger face instead of padding, which is not clickable.
+    m_dismiss->setFont(Typography::rounded(15));
+    m_dismiss->setColour(Palette::cocoaSoft());
+    m_dismiss->setToolTip(tr("Not now"));
+    m_dismiss->setAccessibleName(tr("Not now"));
+
+    connect(m_choice, &VerdictChoice::verdictChosen, this, &VerdictPromptRow::verdictChosen);
+    connect(m_dismiss, &QAbstractButton::clicked, this, &VerdictPromptRow::dismissed);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 6, 6, 6);
+    row->setSpacing(8);
+    row->addWidget(m_ask, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_choice, 0, Qt::AlignVCenter);
+    row->addWidget(m_dismiss, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void VerdictPromptRow::setQuestion(const QString &question)
+{
+    setToolTip(question);
+    setAccessibleDescription(question);
+}
+
+void VerdictPromptRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(ContinuousShape::roundedRect(QRectF(rect()), 12), Palette::at(Qt::white, 0.85));
+}

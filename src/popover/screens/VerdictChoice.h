@@ -1,0 +1,76 @@
+#pragma once
+
+#include "popover/widgets/OutlinedButton.h"
+#include "model/AnswerRecord.h"
+
+#include <QWidget>
+
+class PlainButton;
+class QLabel;
+
+// One of the three verdicts as a small capsule: outlined, filled in its colour when chosen.
+class VerdictButton : public OutlinedButton
+{
+    Q_OBJECT
+
+public:
+    VerdictButton(Verdict verdict, QWidget *parent = nullptr);
+    Verdict verdict() const { return m_verdict; }
+
+    // The wording and the colour of each verdict.
+    static QString label(Verdict verdict);
+    static QColor colourOf(Verdict verdict);
+
+protected:
+    void paintLabel(QPainter &painter, const QRect &rect) override;
+
+private:
+    Verdict m_verdict;
+};
+
+// "Got it", "Partly", "Missed" in a row; the chosen one highlighted, a click on it again clears it.
+class VerdictChoice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VerdictChoice(QWidget *parent = nullptr);
+
+    void setVerdict(Verdict verdict);
+    Verdict verdict() const { return m_verdict; }
+    VerdictButton *button(Verdict verdict) const;
+
+Q_SIGNALS:
+    // The user's choice; Verdict::None when they clicked the chosen one again.
+    void verdictChosen(Verdict verdict);
+
+private:
+    QList<VerdictButton *> m_buttons;
+    Verdict m_verdict = Verdict::None;
+};
+
+// The compact row under the header that asks about the latest answer: "How did it go?", the
+// three verdicts and a dismiss.
+class VerdictPromptRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VerdictPromptRow(QWidget *parent = nullptr);
+
+    // The question asked about, for the tooltip and the screen reader.
+    void setQuestion(const QString &question);
+    VerdictChoice *choice() const { return m_choice; }
+
+Q_SIGNALS:
+    void verdictChosen(Verdict verdict);
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_ask;
+    VerdictChoice *m_choice;
+    PlainButton *m_dismiss;
+};

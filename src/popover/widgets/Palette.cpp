@@ -1,0 +1,59 @@
+#include "popover/widgets/Palette.h"
+
+#include "model/QuestionBank.h"
+
+namespace Palette {
+
+QColor cream() { return QColor::fromRgbF(0.99f, 0.96f, 0.90f, 1.0f); }
+QColor cocoa() { return QColor::fromRgbF(0.32f, 0.22f, 0.16f, 1.0f); }
+QColor cocoaSoft() { return at(cocoa(), 0.65); }
+QColor coral() { return QColor::fromRgbF(0.95f, 0.42f, 0.30f, 1.0f); }
+QColor gold() { return QColor::fromRgbF(0.93f, 0.60f, 0.15f, 1.0f); }
+QColor plum() { return QColor::fromRgbF(0.61f, 0.42f, 0.85f, 1.0f); }
+
+QColor accent(int index)
+{
+    switch (((index % 3) + 3) % 3) {
+    case 1:
+        return gold();
+    case 2:
+        return plum();
+    default:
+        return coral();
+    }
+}
+
+QColor at(QColor colour, qreal opacity)
+{
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
+QColor subjectColor(const QString &subject)
+{
+    // Exact comparison: "History" or " history" is not a subject of the bank.
+    const qsizetype position = QuestionBank::subjects().indexOf(subject);
+    return accent(position < 0 ? 0 : int(position));
+}
+
+
+QString scrollBarStyle(const ScrollBarLook &look)
+{
+    const auto rgba = [](qreal opacity) {
+        const QColor c = at(cocoa(), opacity);
+        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
+    const QString track = look.trackOpacity > 0 ? rgba(look.trackOpacity) : QStringLiteral("transparent");
+    return QStringLiteral("QScrollBar:vertical { width: %1px; background: transparent; margin: 0 0 0 %2px; }"
+                          "QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: %4px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+                          " { background: %5; border-radius: 3px; }")
+        .arg(look.width)
+        .arg(look.leadingMargin)
+        .arg(rgba(look.handleOpacity))
+        .arg(look.minimumHandle)
+        .arg(track);
+}
+
+}
