@@ -55,14 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(fromPadded.has_value() == state.has_value());
         if (state)
             FUZZ_CHECK(sameState(*fromPadded, *state));
-        // A start's reading refuses what the whole reading refuses and agrees on what it takes;
-        // only a head that left the records' texts unchecked may take what the whole refuses.
+        // A start's reading refuses what the whole reading refuses and agrees on what it takes.
         const std::optional<StateCodec::StateHead> head = StateCodec::decodeHeadPadded(padded);
-        FUZZ_CHECK(head.has_value() == state.has_value() || (head && !head->checkedWhole));
+        FUZZ_CHECK(head.has_value() == state.has_value());
+        if (head)
+            FUZZ_CHECK(head->checkedWhole);
         if (state)
             FUZZ_CHECK(!head->historyDecoded || head->checkedWhole);
         if (head && state) {
-            State rest = head->state;
+            State rest{head->state.day, head->state.today, head->state.answeredToday, head->state.history.toRecords()};
             FUZZ_CHECK(head->historyDecoded || rest.history.isEmpty());
             rest.history = state->history;
             FUZZ_CHECK(sameState(rest, *state));

@@ -304,7 +304,7 @@ void Store::submitSave()
     m_inFlightSerial = m_changeSerial;
     m_writer->submit([file = m_stateFile, state = std::move(state), pending = std::move(pending)]() mutable {
         StateWriter::Result result;
-        StoredState stored{state.day, state.today, state.answeredToday, {}};
+        StoredState stored{state.day, state.today, state.answeredToday, {}, {}};
         if (pending) {
             std::optional<RecordList> history = pending->decodeHistory();
             // Never a state without its history over the file that holds it.

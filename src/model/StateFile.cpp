@@ -304,7 +304,7 @@ StateFile::WriteResult StateFile::write(const StoredState &state)
 
 bool StateFile::write(const State &state, QString *error)
 {
-    WriteResult result = write(StoredState{state.day, state.today, state.answeredToday, RecordList(state.history)});
+    WriteResult result = write(StoredState{state.day, state.today, state.answeredToday, RecordList(state.history), {}});
     if (!result.ok && error)
         *error = result.error;
     return result.ok;

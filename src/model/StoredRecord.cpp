@@ -212,14 +212,21 @@ StoredRecord::StoredRecord(const AnswerRecord &record)
 }
 
 StoredRecord::StoredRecord(QString id, QString subject, QByteArray questionJson, QByteArray answerJson, double date,
-                           Verdict verdict)
+                           Verdict verdict, UnknownMembers unknown)
     : m_id(std::move(id))
     , m_subject(std::move(subject))
     , m_questionJson(std::move(questionJson))
     , m_answerJson(std::move(answerJson))
+    , m_unknown(std::move(unknown))
     , m_date(date)
     , m_verdict(verdict)
 {
+}
+
+void StoredRecord::setVerdict(Verdict verdict)
+{
+    m_verdict = verdict;
+    m_unknown.removeIf([](const auto &member) { return member.first == "verdict"; });
 }
 
 QString StoredRecord::question() const

@@ -4,7 +4,14 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+
+#include <utility>
+
+// Members of the file this version does not know (a newer version's), in the order read: each
+// name as the file escapes it and its value's JSON text as it stands. Written back unchanged.
+using UnknownMembers = QList<std::pair<QByteArray, QByteArray>>;
 
 // One record of the history as memory keeps it: what the day, revisits and progress read as
 // values, and the two long texts as the file holds them (JSON-escaped UTF-8, without quotes).
@@ -16,13 +23,15 @@ public:
     explicit StoredRecord(const AnswerRecord &record);
     // From the decoder: the texts already escaped as the encoder writes them.
     StoredRecord(QString id, QString subject, QByteArray questionJson, QByteArray answerJson, double date,
-                 Verdict verdict);
+                 Verdict verdict, UnknownMembers unknown = {});
 
     const QString &id() const { return m_id; }
     const QString &subject() const { return m_subject; }
     double date() const { return m_date; }
     Verdict verdict() const { return m_verdict; }
-    void setVerdict(Verdict verdict) { m_verdict = verdict; }
+    // A verdict of this version's replaces one it did not know.
+    void setVerdict(Verdict verdict);
+    const UnknownMembers &unknownMembers() const { return m_unknown; }
 
     QString question() const;
     QString answer() const;
@@ -36,7 +45,7 @@ public:
     friend bool operator==(const StoredRecord &a, const StoredRecord &b)
     {
         return a.sameAnswerAs(b) && a.m_verdict == b.m_verdict && a.m_subject == b.m_subject
-            && a.m_questionJson == b.m_questionJson && a.m_answerJson == b.m_answerJson;
+            && a.m_questionJson == b.m_questionJson && a.m_answerJson == b.m_answerJson && a.m_unknown == b.m_unknown;
     }
 
 private:
@@ -44,6 +53,7 @@ private:
     QString m_subject;
     QByteArray m_questionJson;
     QByteArray m_answerJson;
+    UnknownMembers m_unknown;
     double m_date = 0;
     Verdict m_verdict = Verdict::None;
 };
