@@ -63,6 +63,37 @@ std::string_view trimmed(std::string_view token)
     return token;
 }
 
+struct SpecialBytes
+{
+    bool control = false;
+    bool backslash = false;
+};
+
+// Whether a text holds a control character or a backslash, eight bytes at a time: every
+// text of the history goes through here at each start.
+SpecialBytes findSpecial(std::string_view text)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    quint64 controls = 0, backslashes = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        quint64 w;
+        std::memcpy(&w, text.data() + i, 8);
+        // A byte below 0x20 (and not 0x80 or above), and a byte equal to '\\'.
+        controls |= (w - ones * 0x20) & ~w & highs;
+        const quint64 x = w ^ (ones * 0x5c);
+        backslashes |= (x - ones) & ~x & highs;
+    }
+    SpecialBytes found{controls != 0, backslashes != 0};
+    for (; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        found.control = found.control || c < 0x20;
+        found.backslash = found.backslash || c == '\\';
+    }
+    return found;
+}
+
 // A string's text as the file holds it, between the quotes, checked as a JSON reader checks it,
 // in the form the encoder writes: most texts are that already and are taken as they stand.
 // A lone surrogate escape reads as U+FFFD rather than failing the file.
@@ -75,12 +106,10 @@ bool canonicalText(od::value v, QByteArray *out, std::string_view *asIs = nullpt
     if (token.size() < 2 || token.front() != '"' || token.back() != '"')
         return false;
     const std::string_view text = token.substr(1, token.size() - 2);
-    bool escapes = false;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20)
-            return false; // a raw control character is no JSON
-        escapes = escapes || c == '\\';
-    }
+    const SpecialBytes special = findSpecial(text);
+    if (special.control)
+        return false; // a raw control character is no JSON
+    const bool escapes = special.backslash;
     if (!escapes) {
         if (asIs)
             *asIs = text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -18,6 +19,70 @@ void appendJson(QByteArray &out, const QByteArray &escaped)
     out += '"';
     out += escaped;
     out += '"';
+}
+
+// The date's shortest form that reads back to the same double, at p (room for 32 bytes).
+char *writeNumber(char *p, double d)
+{
+    if (!std::isfinite(d))
+        return nullptr;
+    auto res = std::to_chars(p, p + 32, d);
+    // The shortest form of a whole number past 64 bits is a long run of digits, which the
+    // reader's parser refuses as too big an integer: the file would save but never load.
+    if (res.ec == std::errc() && std::fabs(d) >= 0x1p63 && std::all_of(p, res.ptr, [](char c) {
+            return c == '-' || (c >= '0' && c <= '9');
+        }))
+        res = std::to_chars(p, p + 32, d, std::chars_format::scientific);
+    return res.ec == std::errc() ? res.ptr : nullptr;
+}
+
+template <size_t N>
+char *put(char *p, const char (&literal)[N])
+{
+    std::memcpy(p, literal, N - 1);
+    return p + N - 1;
+}
+
+char *put(char *p, const QByteArray &bytes)
+{
+    std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+    return p + bytes.size();
+}
+
+// A record without members this version does not know, the common case, straight into the
+// buffer: a save of a long history is mostly these, and QByteArray's checks per append would
+// cost more than the copying.
+bool appendPlainRecord(QByteArray &out, const StoredRecord &r, bool first)
+{
+    const std::string_view verdict = verdictName(r.verdict());
+    const qsizetype room = 160 + r.answerJson().size() + r.questionJson().size()
+        + (r.id().size() + r.subject().size()) * JsonText::maxEscapedPerUnit + qsizetype(verdict.size());
+    const qsizetype start = out.size();
+    if (out.capacity() < start + room)
+        out.reserve(std::max(start + room, out.capacity() * 2));
+    out.resize(start + room);
+    char *p = out.data() + start;
+    p = first ? put(p, "\n    {\n      \"answer\": \"") : put(p, ",\n    {\n      \"answer\": \"");
+    p = put(p, r.answerJson());
+    p = put(p, "\",\n      \"date\": ");
+    p = writeNumber(p, r.date());
+    if (!p)
+        return false;
+    p = put(p, ",\n      \"id\": \"");
+    p = JsonText::writeEscaped(p, r.id());
+    p = put(p, "\",\n      \"question\": \"");
+    p = put(p, r.questionJson());
+    p = put(p, "\",\n      \"subject\": \"");
+    p = JsonText::writeEscaped(p, r.subject());
+    // Only when set, so a history without verdicts is written as it always was.
+    if (!verdict.empty()) {
+        p = put(p, "\",\n      \"verdict\": \"");
+        std::memcpy(p, verdict.data(), verdict.size());
+        p += verdict.size();
+    }
+    p = put(p, "\"\n    }");
+    out.truncate(p - out.constData());
+    return true;
 }
 
 bool appendNumber(QByteArray &out, double d)
@@ -127,6 +192,11 @@ QByteArray encode(const StoredState &state)
     bool first = true;
     bool ok = true;
     state.history.forEach([&](const StoredRecord &r) {
+        if (r.unknownMembers().isEmpty()) {
+            ok = appendPlainRecord(out, r, first) && ok;
+            first = false;
+            return;
+        }
         out += first ? "\n    {" : ",\n    {";
         first = false;
         MemberWriter record(out, r.unknownMembers(), "      ");

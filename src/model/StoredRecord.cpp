@@ -5,18 +5,9 @@
 
 namespace JsonText {
 
-// Escapes and converts to UTF-8 in one pass, straight into out: a text of the history is
-// converted once, when it is answered, and never through a temporary copy.
-void appendEscaped(QByteArray &out, QStringView s)
+char *writeEscaped(char *p, QStringView s)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    // At most 6 bytes per UTF-16 unit (a control character as \u00XX).
-    const qsizetype start = out.size();
-    const qsizetype worst = start + s.size() * 6;
-    if (out.capacity() < worst)
-        out.reserve(std::max(worst, out.capacity() * 2));
-    out.resize(worst);
-    char *p = out.data() + start;
     const char16_t *u = s.utf16();
     const char16_t *const end = u + s.size();
     while (u < end) {
@@ -59,6 +50,20 @@ void appendEscaped(QByteArray &out, QStringView s)
             *p++ = char(0x80 | (c & 0x3f));
         }
     }
+    return p;
+}
+
+// Escapes and converts to UTF-8 in one pass, straight into out: a text of the history is
+// converted once, when it is answered, and never through a temporary copy.
+void appendEscaped(QByteArray &out, QStringView s)
+{
+    // At most 6 bytes per UTF-16 unit (a control character as \u00XX).
+    const qsizetype start = out.size();
+    const qsizetype worst = start + s.size() * maxEscapedPerUnit;
+    if (out.capacity() < worst)
+        out.reserve(std::max(worst, out.capacity() * 2));
+    out.resize(worst);
+    char *const p = writeEscaped(out.data() + start, s);
     out.truncate(p - out.constData());
 }
 

@@ -62,6 +62,9 @@ namespace JsonText {
 // A text as the state file writes it inside quotes: UTF-8, with '"', '\\' and control characters
 // escaped. A lone surrogate is written as '?', as QString::toUtf8 writes it.
 void appendEscaped(QByteArray &out, QStringView text);
+// The same at p, which has room for maxEscapedPerUnit bytes per UTF-16 unit; returns the end.
+inline constexpr qsizetype maxEscapedPerUnit = 6;
+char *writeEscaped(char *p, QStringView text);
 QByteArray escaped(QStringView text);
 // The same from UTF-8 that is already unescaped (as a JSON parser hands it out).
 void appendEscapedUtf8(QByteArray &out, QByteArrayView utf8);
