@@ -242,6 +242,8 @@ struct RecordReader
         std::string_view subject, question;
         QByteArray questionJson, answerJson;
         Verdict verdict = Verdict::None;
+        std::optional<std::string_view> device;
+        std::optional<double> verdictDate;
         UnknownMembers extra;
         std::optional<QByteArray> unknownVerdict;
         for (auto field : obj) {
@@ -261,6 +263,19 @@ struct RecordReader
                 hasQuestion = canonicalText(v, full ? &questionJson : nullptr, full ? &question : nullptr);
             } else if (key == "answer") {
                 hasAnswer = canonicalText(v, full ? &answerJson : nullptr);
+            } else if (key == "device" && full) {
+                // Optional: a wrong kind of value is kept as a member this version does not know.
+                std::string_view name;
+                if (v.get_string().get(name) == simdjson::SUCCESS)
+                    device = name;
+                else if (!unknownMember(key, v, extra))
+                    return false;
+            } else if (key == "verdictDate" && full) {
+                double when = 0;
+                if (odNumber(v, when))
+                    verdictDate = when;
+                else if (!unknownMember(key, v, extra))
+                    return false;
             } else if (key == "verdict") {
                 // A verdict this version does not know (a newer one's) is kept as it stands.
                 std::string_view name;
@@ -288,6 +303,10 @@ struct RecordReader
             const QByteArray &questionBytes = question.data() ? questions.get(question) : questionJson;
             *r = StoredRecord(strings.get(id), strings.get(subject), questionBytes, std::move(answerJson), date, verdict,
                               std::move(extra));
+            if (verdictDate)
+                r->setVerdict(verdict, verdictDate);
+            if (device)
+                r->setDevice(strings.get(*device));
         }
         return true;
     }

@@ -192,7 +192,7 @@ QByteArray encode(const StoredState &state)
     bool first = true;
     bool ok = true;
     state.history.forEach([&](const StoredRecord &r) {
-        if (r.unknownMembers().isEmpty()) {
+        if (r.unknownMembers().isEmpty() && r.device().isEmpty() && !r.verdictDate()) {
             ok = appendPlainRecord(out, r, first) && ok;
             first = false;
             return;
@@ -204,6 +204,10 @@ QByteArray encode(const StoredState &state)
         appendJson(out, r.answerJson());
         record.member("date");
         ok = appendNumber(out, r.date()) && ok;
+        if (!r.device().isEmpty()) {
+            record.member("device");
+            appendString(out, r.device());
+        }
         record.member("id");
         appendString(out, r.id());
         record.member("question");
@@ -216,6 +220,10 @@ QByteArray encode(const StoredState &state)
             out += '"';
             out.append(verdict.data(), qsizetype(verdict.size()));
             out += '"';
+        }
+        if (r.verdictDate()) {
+            record.member("verdictDate");
+            ok = appendNumber(out, *r.verdictDate()) && ok;
         }
         record.finish();
         out += "\n    }";

@@ -228,9 +228,10 @@ StoredRecord::StoredRecord(QString id, QString subject, QByteArray questionJson,
 {
 }
 
-void StoredRecord::setVerdict(Verdict verdict)
+void StoredRecord::setVerdict(Verdict verdict, std::optional<double> verdictDate)
 {
     m_verdict = verdict;
+    m_verdictDate = verdictDate;
     m_unknown.removeIf([](const auto &member) { return member.first == "verdict"; });
 }
 
@@ -277,9 +278,9 @@ void RecordList::replace(qsizetype i, StoredRecord record)
     m_chunks[size_t(i / chunkSize)][i % chunkSize] = std::move(record);
 }
 
-void RecordList::setVerdict(qsizetype i, Verdict verdict)
+void RecordList::setVerdict(qsizetype i, Verdict verdict, std::optional<double> verdictDate)
 {
-    m_chunks[size_t(i / chunkSize)][i % chunkSize].setVerdict(verdict);
+    m_chunks[size_t(i / chunkSize)][i % chunkSize].setVerdict(verdict, verdictDate);
 }
 
 QList<AnswerRecord> RecordList::toRecords() const

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 // Members of the file this version does not know (a newer version's), in the order read: each
@@ -29,8 +30,13 @@ public:
     const QString &subject() const { return m_subject; }
     double date() const { return m_date; }
     Verdict verdict() const { return m_verdict; }
-    // A verdict of this version's replaces one it did not know.
-    void setVerdict(Verdict verdict);
+    // A verdict of this version's replaces one it did not know. verdictDate: when it was given
+    // (seconds since 2001, like date), so that two machines' verdicts on one answer settle alike.
+    void setVerdict(Verdict verdict, std::optional<double> verdictDate = std::nullopt);
+    const std::optional<double> &verdictDate() const { return m_verdictDate; }
+    // The machine the answer was made on, when it was made on another one; empty: this one.
+    const QString &device() const { return m_device; }
+    void setDevice(const QString &device) { m_device = device; }
     const UnknownMembers &unknownMembers() const { return m_unknown; }
 
     QString question() const;
@@ -45,7 +51,8 @@ public:
     friend bool operator==(const StoredRecord &a, const StoredRecord &b)
     {
         return a.sameAnswerAs(b) && a.m_verdict == b.m_verdict && a.m_subject == b.m_subject
-            && a.m_questionJson == b.m_questionJson && a.m_answerJson == b.m_answerJson && a.m_unknown == b.m_unknown;
+            && a.m_questionJson == b.m_questionJson && a.m_answerJson == b.m_answerJson && a.m_unknown == b.m_unknown
+            && a.m_verdictDate == b.m_verdictDate && a.m_device == b.m_device;
     }
 
 private:
@@ -54,6 +61,8 @@ private:
     QByteArray m_questionJson;
     QByteArray m_answerJson;
     UnknownMembers m_unknown;
+    QString m_device;
+    std::optional<double> m_verdictDate;
     double m_date = 0;
     Verdict m_verdict = Verdict::None;
 };
