@@ -3,6 +3,7 @@
 #include "DeviceFile.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -33,3 +34,5 @@ Scan read(const QString &folder, const QString &ownDevice);
 bool write(const QString &folder, const DeviceFile &file, QString *error = nullptr);
 
 }
+
+Q_DECLARE_METATYPE(DeviceFolder::Scan)
