@@ -94,38 +94,44 @@ int main(int argc, char **argv)
     auto inPanel = [panel](QWidget *w) { return w->window() == panel; };
     auto inScreen = [&screen](QWidget *w) { return w == screen || screen->isAncestorOf(w); };
 
-    // Once the panel has painted and start-up has settled, open the history screen once.
-    watch.arm(inPanel, [&] {
-        QTimer::singleShot(settleMs, [&] {
-            screen = panel->findChild<QWidget *>(QStringLiteral("historyScreen"));
-            field = panel->findChild<QLineEdit *>(QStringLiteral("historySearch"));
-            list = panel->findChild<QWidget *>(QStringLiteral("historyList"));
-            if (!screen || !field || !list) {
-                std::fputs("bench_history: the warm-up built no history screen\n", stderr);
-                QCoreApplication::exit(1);
+    // Opens the history screen once the warm-up has built it; a busy machine may take longer
+    // than the settling time.
+    int waits = 0;
+    std::function<void()> open = [&] {
+        screen = panel->findChild<QWidget *>(QStringLiteral("historyScreen"));
+        field = panel->findChild<QLineEdit *>(QStringLiteral("historySearch"));
+        list = panel->findChild<QWidget *>(QStringLiteral("historyList"));
+        if (!screen || !field || !list) {
+            if (++waits < 200) {
+                QTimer::singleShot(50, open);
                 return;
             }
-            const long long t0 = nowNs();
-            watch.arm(inScreen, [&, t0] {
-                std::printf("open %lld %lld\n", nowNs() - t0, static_cast<long long>(store.history().size()));
-                std::fflush(stdout);
-                if (firstKey) {
-                    // A user who clicks into the field and types at once.
-                    const long long t1 = nowNs();
-                    panel->activateWindow();
-                    field->setFocus(Qt::MouseFocusReason);
-                    type(word.at(0), t1, "first-key", [] { QApplication::quit(); });
-                    return;
-                }
-                if (!search) {
-                    QApplication::quit();
-                    return;
-                }
-                typeWord();
-            });
-            button->click();
+            std::fputs("bench_history: the warm-up built no history screen\n", stderr);
+            QCoreApplication::exit(1);
+            return;
+        }
+        const long long t0 = nowNs();
+        watch.arm(inScreen, [&, t0] {
+            std::printf("open %lld %lld\n", nowNs() - t0, static_cast<long long>(store.history().size()));
+            std::fflush(stdout);
+            if (firstKey) {
+                // A user who clicks into the field and types at once.
+                const long long t1 = nowNs();
+                panel->activateWindow();
+                field->setFocus(Qt::MouseFocusReason);
+                type(word.at(0), t1, "first-key", [] { QApplication::quit(); });
+                return;
+            }
+            if (!search) {
+                QApplication::quit();
+                return;
+            }
+            typeWord();
         });
-    });
+        button->click();
+    };
+    // Once the panel has painted and start-up has settled, open the history screen once.
+    watch.arm(inPanel, [&] { QTimer::singleShot(settleMs, open); });
     pondly.start();
     pondly.warmUp();
     return app.exec();
