@@ -17,7 +17,7 @@ const QString firstPaintOption = QStringLiteral("bench-first-paint");
 const QString paintStallOption = QStringLiteral("bench-paint-stall");
 constexpr auto stallWindow = std::chrono::seconds(3);
 
-long long count(Steady::duration d)
+long long nanoseconds(Steady::duration d)
 {
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
 }
@@ -38,7 +38,7 @@ public:
             if (now - m_start < stallWindow)
                 return;
             m_tick.stop();
-            std::printf("paint-stall %lld\n", count(m_worst));
+            std::printf("paint-stall %lld\n", nanoseconds(m_worst));
             std::fflush(stdout);
         });
         m_start = m_last = Steady::now();
@@ -69,7 +69,7 @@ protected:
             qApp->removeEventFilter(this);
             // The next turn of the loop: the paint has been flushed by then.
             QTimer::singleShot(0, this, [this] {
-                std::printf("first-paint %lld\n", count(Steady::now().time_since_epoch()));
+                std::printf("first-paint %lld\n", nanoseconds(Steady::now().time_since_epoch()));
                 std::fflush(stdout);
                 if (m_watchStalls)
                     new StallWatch(this);
