@@ -26,8 +26,10 @@ class RecordingActions final : public AppActions
 public:
     void requestUpdateCheck() override { ++updateChecks; }
     void quitApplication() override { ++quits; }
+    void exportHistory() override { ++exports; }
     int updateChecks = 0;
     int quits = 0;
+    int exports = 0;
 };
 
 // Records what it is asked to open; reports success or failure as told, a turn of the event
