@@ -64,9 +64,9 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     , m_actions(actions)
     , m_handOff(new HandOffController(opener, this))
     , m_refreshTimer(new QTimer(this))
-    , m_verdictAsk(store)
+    , m_verdictPrompt(store)
 {
-    setObjectName(QStringLiteral("popover"));
+    setObjectName(QStringLiteral("panel"));
     Accessibility::installRoles();
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Holds the focus while the editor is away, so that it does not land on a footer control.
@@ -228,17 +228,17 @@ void PopoverView::buildFooter()
 
 void PopoverView::buildVerdictPrompt()
 {
-    m_verdictPrompt = new VerdictPromptRow(this);
-    m_verdictPrompt->hide();
-    connect(m_verdictPrompt, &VerdictPromptRow::verdictChosen, this, [this](Verdict verdict) {
-        m_verdictAsk.choose(verdict);
+    m_verdictRow = new VerdictPromptRow(this);
+    m_verdictRow->hide();
+    connect(m_verdictRow, &VerdictPromptRow::verdictChosen, this, [this](Verdict verdict) {
+        m_verdictPrompt.choose(verdict);
         scheduleRefresh();
     });
-    connect(m_verdictPrompt, &VerdictPromptRow::dismissed, this, [this] {
-        m_verdictAsk.dismiss();
+    connect(m_verdictRow, &VerdictPromptRow::dismissed, this, [this] {
+        m_verdictPrompt.dismiss();
         scheduleRefresh();
     });
-    layout()->addWidget(m_verdictPrompt);
+    layout()->addWidget(m_verdictRow);
 }
 
 void PopoverView::setClipboard(Clipboard *clipboard)
@@ -333,10 +333,10 @@ void PopoverView::refresh()
     m_footer->setState(m_store.launchAtLogin(), m_showHistory, records);
 
     const std::optional<AnswerRecord> asked =
-        m_verdictAsk.asked(m_screen == Screen::Question || m_screen == Screen::DoneForToday);
+        m_verdictPrompt.asked(m_screen == Screen::Question || m_screen == Screen::DoneForToday);
     if (asked)
-        m_verdictPrompt->setQuestion(asked->question);
-    m_verdictPrompt->setVisible(asked.has_value());
+        m_verdictRow->setQuestion(asked->question);
+    m_verdictRow->setVisible(asked.has_value());
 
     // The editor is focused whenever its screen comes into view; answering or skipping keeps
     // the screen and leaves the focus alone.
@@ -529,7 +529,7 @@ void PopoverView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The window system's own show follows a show() later, while the panel is already open.
     if (!event->spontaneous()) {
-        m_verdictAsk.panelOpened();
+        m_verdictPrompt.panelOpened();
         scheduleRefresh();
     }
     focusEditor();

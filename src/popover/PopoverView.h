@@ -142,10 +142,11 @@ private:
     int m_preferredHeight = -1;
     QTimer *m_refreshTimer;
 
-    VerdictPrompt m_verdictAsk;
+    // Which answer the verdict row asks about, and which one was waved away.
+    VerdictPrompt m_verdictPrompt;
 
     HeaderRow *m_header = nullptr;
-    VerdictPromptRow *m_verdictPrompt = nullptr;
+    VerdictPromptRow *m_verdictRow = nullptr;
     ScreenStack *m_screens = nullptr;
     QuestionScreen *m_questionScreen = nullptr;
     LookBackScreen *m_lookBackScreen = nullptr;

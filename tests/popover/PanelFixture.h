@@ -1,6 +1,6 @@
 #pragma once
 
-// Fakes and a panel on a real Store in a temporary folder, for the popover's tests.
+// Fakes and a panel on a real Store in a temporary folder, for the panel's tests.
 
 #include "support/TestSupport.h"
 #include "engine/Environment.h"
