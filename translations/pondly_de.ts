@@ -125,6 +125,14 @@
         <source>Anki notes (*.txt)</source>
         <translation>Anki-Notizen (*.txt)</translation>
     </message>
+    <message>
+        <source>Export your answers</source>
+        <translation>Antworten exportieren</translation>
+    </message>
+    <message>
+        <source>Could not write %1. Nothing was saved there.</source>
+        <translation>%1 ließ sich nicht schreiben. Dort wurde nichts gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>
@@ -210,8 +218,8 @@
         <translation>Noch mal besprechen</translation>
     </message>
     <message>
-        <source>Opens ChatGPT with this question and your answer again</source>
-        <translation>Öffnet ChatGPT noch einmal mit dieser Frage und deiner Antwort</translation>
+        <source>Opens the chat assistant with this question and your answer again</source>
+        <translation>Öffnet den Chat-Assistenten noch einmal mit dieser Frage und deiner Antwort</translation>
     </message>
     <message>
         <source>Copy prompt</source>
@@ -220,6 +228,29 @@
     <message>
         <source>Puts the prompt for the chat on your clipboard</source>
         <translation>Legt den Prompt für den Chat in die Zwischenablage</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeArea</name>
+    <message>
+        <source>Copy again</source>
+        <translation>Erneut kopieren</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open your browser. The prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Dein Browser ließ sich nicht öffnen. Der Prompt liegt in der Zwischenablage: Füge ihn in den Chat ein.</translation>
+    </message>
+    <message>
+        <source>Your answer is long, so the prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Deine Antwort ist lang, darum liegt der Prompt in der Zwischenablage: Füge ihn in den Chat ein.</translation>
+    </message>
+    <message>
+        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
+        <translation>Pondly kann deine Antworten nicht in %1 speichern: %2. Sie bleiben erhalten, bis es wieder klappt.</translation>
+    </message>
+    <message>
+        <source>Your previous Pondly data could not be read and was kept as %1.</source>
+        <translation>Deine bisherigen Pondly-Daten ließen sich nicht lesen und wurden als %1 aufbewahrt.</translation>
     </message>
 </context>
 <context>
@@ -264,34 +295,6 @@
     <message>
         <source>Forward</source>
         <translation>Weiter</translation>
-    </message>
-    <message>
-        <source>Export your answers</source>
-        <translation>Antworten exportieren</translation>
-    </message>
-    <message>
-        <source>Could not write %1. Nothing was saved there.</source>
-        <translation>%1 ließ sich nicht schreiben. Dort wurde nichts gespeichert.</translation>
-    </message>
-    <message>
-        <source>Copy again</source>
-        <translation>Erneut kopieren</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t open your browser. The prompt is on your clipboard: paste it into the chat.</source>
-        <translation>Dein Browser ließ sich nicht öffnen. Der Prompt liegt in der Zwischenablage: Füge ihn in den Chat ein.</translation>
-    </message>
-    <message>
-        <source>Your answer is long, so the prompt is on your clipboard: paste it into the chat.</source>
-        <translation>Deine Antwort ist lang, darum liegt der Prompt in der Zwischenablage: Füge ihn in den Chat ein.</translation>
-    </message>
-    <message>
-        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
-        <translation>Pondly kann deine Antworten nicht in %1 speichern: %2. Sie bleiben erhalten, bis es wieder klappt.</translation>
-    </message>
-    <message>
-        <source>Your previous Pondly data could not be read and was kept as %1.</source>
-        <translation>Deine bisherigen Pondly-Daten ließen sich nicht lesen und wurden als %1 aufbewahrt.</translation>
     </message>
 </context>
 <context>
@@ -374,8 +377,8 @@
         <translation>Antworten &amp; besprechen →</translation>
     </message>
     <message>
-        <source>Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)</source>
-        <translation>Speichert deine Antwort und öffnet ChatGPT für ein kurzes Urteil und die Lösung (%1)</translation>
+        <source>Saves your answer and opens the chat assistant for a quick verdict and the answer (%1)</source>
+        <translation>Speichert deine Antwort und öffnet den Chat-Assistenten für ein kurzes Urteil und die Lösung (%1)</translation>
     </message>
     <message>
         <source>Revisit · first answered %1</source>

@@ -125,6 +125,14 @@
         <source>Anki notes (*.txt)</source>
         <translation>Notes Anki (*.txt)</translation>
     </message>
+    <message>
+        <source>Export your answers</source>
+        <translation>Exporter vos réponses</translation>
+    </message>
+    <message>
+        <source>Could not write %1. Nothing was saved there.</source>
+        <translation>Impossible d’écrire %1. Rien n’y a été enregistré.</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>
@@ -210,8 +218,8 @@
         <translation>En rediscuter</translation>
     </message>
     <message>
-        <source>Opens ChatGPT with this question and your answer again</source>
-        <translation>Rouvre ChatGPT avec cette question et votre réponse</translation>
+        <source>Opens the chat assistant with this question and your answer again</source>
+        <translation>Rouvre l&apos;assistant de chat avec cette question et votre réponse</translation>
     </message>
     <message>
         <source>Copy prompt</source>
@@ -220,6 +228,29 @@
     <message>
         <source>Puts the prompt for the chat on your clipboard</source>
         <translation>Place le prompt pour le chat dans le presse-papiers</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeArea</name>
+    <message>
+        <source>Copy again</source>
+        <translation>Copier à nouveau</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open your browser. The prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Impossible d’ouvrir votre navigateur. Le prompt est dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
+    </message>
+    <message>
+        <source>Your answer is long, so the prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Votre réponse est longue, le prompt est donc dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
+    </message>
+    <message>
+        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
+        <translation>Pondly ne peut pas enregistrer vos réponses dans %1&#xa0;: %2. Elles sont conservées jusqu’à ce que ce soit possible.</translation>
+    </message>
+    <message>
+        <source>Your previous Pondly data could not be read and was kept as %1.</source>
+        <translation>Vos données Pondly précédentes étaient illisibles et ont été conservées sous le nom %1.</translation>
     </message>
 </context>
 <context>
@@ -264,34 +295,6 @@
     <message>
         <source>Forward</source>
         <translation>Suivante</translation>
-    </message>
-    <message>
-        <source>Export your answers</source>
-        <translation>Exporter vos réponses</translation>
-    </message>
-    <message>
-        <source>Could not write %1. Nothing was saved there.</source>
-        <translation>Impossible d’écrire %1. Rien n’y a été enregistré.</translation>
-    </message>
-    <message>
-        <source>Copy again</source>
-        <translation>Copier à nouveau</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t open your browser. The prompt is on your clipboard: paste it into the chat.</source>
-        <translation>Impossible d’ouvrir votre navigateur. Le prompt est dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
-    </message>
-    <message>
-        <source>Your answer is long, so the prompt is on your clipboard: paste it into the chat.</source>
-        <translation>Votre réponse est longue, le prompt est donc dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
-    </message>
-    <message>
-        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
-        <translation>Pondly ne peut pas enregistrer vos réponses dans %1&#xa0;: %2. Elles sont conservées jusqu’à ce que ce soit possible.</translation>
-    </message>
-    <message>
-        <source>Your previous Pondly data could not be read and was kept as %1.</source>
-        <translation>Vos données Pondly précédentes étaient illisibles et ont été conservées sous le nom %1.</translation>
     </message>
 </context>
 <context>
@@ -374,8 +377,8 @@
         <translation>Répondre et discuter →</translation>
     </message>
     <message>
-        <source>Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)</source>
-        <translation>Enregistre votre réponse et ouvre ChatGPT pour un verdict rapide et la bonne réponse (%1)</translation>
+        <source>Saves your answer and opens the chat assistant for a quick verdict and the answer (%1)</source>
+        <translation>Enregistre votre réponse et ouvre l&apos;assistant de chat pour un verdict rapide et la bonne réponse (%1)</translation>
     </message>
     <message>
         <source>Revisit · first answered %1</source>
