@@ -565,8 +565,8 @@ void TestAutomation::hungWriteHoldsNoReplyForLong_data()
     QTest::newRow("the write fails at last") << QStringLiteral("state.json: Input/output error");
 }
 
-// A write that does not come back (a frozen file system): the answer's reply goes out at its
-// bound, later commands answer at once, and "status" says how the answer stands.
+// A write that does not come back (a frozen file system): the replies that wait for it go out
+// at their bound, and "status" says how the answer stands.
 void TestAutomation::hungWriteHoldsNoReplyForLong()
 {
     QFETCH(QString, failure);
@@ -591,7 +591,10 @@ void TestAutomation::hungWriteHoldsNoReplyForLong()
     QCOMPARE(readSnapshot(f.snapshotPath()).keys(), answerKeys);
     QCOMPARE(writer->pending(), 1);
 
+    // "state" waits for the same write, as long at most; "status" answers at once.
     hook.runCommand(QStringLiteral("state"));
+    QCOMPARE(readSnapshot(f.snapshotPath()).keys(), answerKeys);
+    QTRY_COMPARE(readSnapshot(f.snapshotPath()).keys(), fullKeys);
     QCOMPARE(readSnapshot(f.snapshotPath()).value(QLatin1String("historyCount")).toInteger(), 1);
     QCOMPARE(status().value(QLatin1String("saveStatus")).toString(), QStringLiteral("saving"));
     QCOMPARE(status().value(QLatin1String("saveError")).toString(), QString());

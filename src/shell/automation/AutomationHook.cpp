@@ -60,7 +60,9 @@ void AutomationHook::runCommand(const QString &text)
     Store &store = *m_store;
     switch (command.kind) {
     case AutomationCommand::Kind::State:
-        queueReply([snapshot = Snapshot::full(store)] { return snapshot; }, true);
+        // After the writes before it too, so that a script that has its reply finds the file
+        // as the commands before it left it; a write that hangs holds it up to a bound.
+        replyOnceSaved(Snapshot::full(store));
         break;
     case AutomationCommand::Kind::Status:
         // What is known when it goes out, after the replies before it.
@@ -73,15 +75,19 @@ void AutomationHook::runCommand(const QString &text)
         // The address is only reported, never opened.
         const QUrl address = store.submitAnswer(command.answer);
         // Once the write holding the answer has finished, whoever reads the snapshot may stop
-        // the app and find the answer on disk; a write that hangs holds the reply up to a bound.
-        const quint64 id = queueReply(
-            [snapshot = Snapshot::answer(store.statusText(), address)] { return snapshot; }, false);
-        store.whenSaved(this, [this, id] { markReady(id); });
+        // the app and find the answer on disk.
+        replyOnceSaved(Snapshot::answer(store.statusText(), address));
         break;
     }
     case AutomationCommand::Kind::None:
         break;
     }
+}
+
+void AutomationHook::replyOnceSaved(const QJsonObject &snapshot)
+{
+    const quint64 id = queueReply([snapshot] { return snapshot; }, false);
+    m_store->whenSaved(this, [this, id] { markReady(id); });
 }
 
 quint64 AutomationHook::queueReply(std::function<QJsonObject()> snapshot, bool ready)

@@ -17,9 +17,10 @@ class Store;
 // bus for the debug notification, runs its command on the Store as a separate step of the
 // main thread, and answers "state", "status" and "answer:" through a snapshot file.
 //
-// Replies go out in the order their commands ran. The one to an answer waits for the write
-// holding it, for a bound at most: a write that hangs holds up no reply for longer, and
-// "status" then tells whether the answer is on disk yet. Nothing ever waits on the disk.
+// Replies go out in the order their commands ran. Those to "state" and "answer:" wait for
+// the writes of the changes before them, for a bound at most: a write that hangs holds up no
+// reply for longer, and "status" (at once) then tells whether the answer is on disk yet.
+// Nothing ever waits on the disk.
 //
 // The hook can listen before the Store exists: commands only run once a Store is attached.
 class AutomationHook : public QObject
@@ -59,6 +60,8 @@ private:
         bool ready = true;
         QDeadlineTimer deadline; // goes out by then, ready or not
     };
+    // Ready once every change made so far has been written, or its write failed.
+    void replyOnceSaved(const QJsonObject &snapshot);
     quint64 queueReply(std::function<QJsonObject()> snapshot, bool ready);
     void markReady(quint64 id);
     void sendDueReplies();
