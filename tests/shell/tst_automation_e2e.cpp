@@ -667,6 +667,7 @@ void TestAutomationEndToEnd::ctlWithoutApp_data()
     QTest::addColumn<int>("exitCode");
     QTest::newRow("state") << QStringList{QStringLiteral("state")} << 1;
     QTest::newRow("answer") << QStringList{QStringLiteral("answer"), QStringLiteral("x")} << 1;
+    QTest::newRow("status") << QStringList{QStringLiteral("status")} << 1;
     // Nothing answers a skip, so sending it is all there is.
     QTest::newRow("skip") << QStringList{QStringLiteral("skip")} << 0;
 }
@@ -695,6 +696,7 @@ void TestAutomationEndToEnd::ctlUsage_data()
     QTest::newRow("answer with two texts")
         << QStringList{QStringLiteral("answer"), QStringLiteral("a"), QStringLiteral("b")} << 2;
     QTest::newRow("state with argument") << QStringList{QStringLiteral("state"), QStringLiteral("x")} << 2;
+    QTest::newRow("status with argument") << QStringList{QStringLiteral("status"), QStringLiteral("x")} << 2;
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--frob"), QStringLiteral("state")} << 2;
 }
 
@@ -712,7 +714,7 @@ void TestAutomationEndToEnd::ctlUsage()
     } else if (arguments.first() == QLatin1String("--version")) {
         QCOMPARE(run.out, QByteArray("pondlyctl " PONDLY_VERSION "\n"));
     } else {
-        for (const char *word : {"state", "answer TEXT", "skip", "send RAW", "--snapshot"})
+        for (const char *word : {"state", "answer TEXT", "status", "skip", "send RAW", "--snapshot"})
             QVERIFY2(run.out.contains(word), word);
     }
     // None of these sends anything.
