@@ -1,9 +1,12 @@
 #include "HistorySearch.h"
 
 #include <QHash>
+#include <QPromise>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace HistorySearch {
 
@@ -159,11 +162,17 @@ QStringList queryWords(const QString &words)
     return kept;
 }
 
-void Index::update(const QList<AnswerRecord> &history)
+qsizetype Index::pending(const QList<AnswerRecord> &history) const
 {
     const size_t had = m_starts.size();
     const bool extends = size_t(history.size()) >= had
         && (had == 0 || (history.at(qsizetype(had) - 1).date == m_lastDate && history.at(qsizetype(had) - 1).id == m_lastId));
+    return extends ? history.size() - qsizetype(had) : history.size();
+}
+
+void Index::update(const QList<AnswerRecord> &history)
+{
+    const bool extends = pending(history) < history.size() || m_starts.empty();
     if (!extends) {
         m_text.clear();
         m_starts.clear();
@@ -219,6 +228,21 @@ std::vector<bool> Index::recordsWith(const QByteArray &word, const std::vector<b
         ++record;
     }
     return out;
+}
+
+QFuture<Index> indexInBackground(QList<AnswerRecord> history, Index from)
+{
+    // QThreadPool takes a copyable task; the promise is shared with it.
+    auto promise = std::make_shared<QPromise<Index>>();
+    QFuture<Index> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, history = std::move(history), index = std::move(from)]() mutable {
+        index.update(history);
+        history = {};
+        promise->addResult(std::move(index));
+        promise->finish();
+    });
+    return future;
 }
 
 std::vector<bool> matching(const QList<AnswerRecord> &history, const Index &index, const Filter &filter)

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void historyNewestFirstWithDuplicateIds();
     void historyEmptyState();
     void historyShowsNewRecordWhileOpen();
+    void historyLetsGoWhenLeft();
     void footerHistoryButton();
     void footerActions();
     void keyboardWalk();
@@ -663,6 +664,32 @@ void TestPopoverView::historyShowsNewRecordWhileOpen()
     QTRY_COMPARE(list->model()->rowCount(), 2);
     QCOMPARE(list->model()->index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("From the hook"));
     QCOMPARE(f.find<PlainButton>("historyButton")->text(), QStringLiteral("← Back"));
+}
+
+void TestPopoverView::historyLetsGoWhenLeft()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    f.writeState({record("history:1", "Who was Hammurabi?", "A king", march7Noon - 2 * oneDay),
+                  record("biology:1", "What is a gene?", "A stretch of DNA", march7Noon - oneDay)});
+    QVERIFY(f.start());
+    f.settle();
+    QVERIFY(f.store->history().isDetached());
+
+    // Shown, the screen shares the Store's list; left, it holds none of it, so the next answer
+    // does not copy the history.
+    click(f, f.find("historyButton"));
+    auto *list = f.find<QListView>("historyList");
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(!f.store->history().isDetached());
+    click(f, f.find("historyButton"));
+    QTRY_VERIFY(!list->isVisible());
+    QTRY_VERIFY(f.store->history().isDetached());
+
+    // Shown again, it has the records back.
+    click(f, f.find("historyButton"));
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(list->model()->rowCount(), 2);
 }
 
 void TestPopoverView::footerHistoryButton()

@@ -39,3 +39,12 @@ void HistoryScreen::setState(const QList<AnswerRecord> &history, bool opened, qu
     }
     m_list->setState(history, opened);
 }
+
+void HistoryScreen::hideEvent(QHideEvent *event)
+{
+    // Left for another screen, not just the panel closing: the records go until it is shown
+    // again, which gives them back first.
+    if (isHidden())
+        m_list->release();
+    QWidget::hideEvent(event);
+}

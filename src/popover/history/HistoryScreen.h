@@ -32,6 +32,9 @@ public:
 Q_SIGNALS:
     void exportRequested();
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     ProgressHeader *m_progress;
     HistorySearchBar *m_search;
