@@ -170,7 +170,7 @@ qsizetype Index::pending(const QList<AnswerRecord> &history) const
     return extends ? history.size() - qsizetype(had) : history.size();
 }
 
-void Index::update(const QList<AnswerRecord> &history)
+void Index::update(const QList<AnswerRecord> &history, const std::function<bool()> &stopped)
 {
     const bool extends = pending(history) < history.size() || m_starts.empty();
     if (!extends) {
@@ -183,6 +183,8 @@ void Index::update(const QList<AnswerRecord> &history)
         more += history.at(i).question.size() + history.at(i).answer.size() + 2;
     m_text.reserve(m_text.size() + more + more / 8);
     for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i) {
+        if (stopped && i % 1024 == 0 && stopped())
+            break;
         const AnswerRecord &r = history.at(i);
         m_starts.push_back(m_text.size());
         appendFolded(m_text, r.question);
@@ -190,9 +192,10 @@ void Index::update(const QList<AnswerRecord> &history)
         appendFolded(m_text, r.answer);
         m_text += '\n';
     }
-    if (!history.isEmpty()) {
-        m_lastDate = history.last().date;
-        m_lastId = history.last().id;
+    if (!m_starts.empty()) {
+        const AnswerRecord &last = history.at(qsizetype(m_starts.size()) - 1);
+        m_lastDate = last.date;
+        m_lastId = last.id;
     }
 }
 
@@ -237,9 +240,10 @@ QFuture<Index> indexInBackground(QList<AnswerRecord> history, Index from)
     QFuture<Index> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, history = std::move(history), index = std::move(from)]() mutable {
-        index.update(history);
+        index.update(history, [&] { return promise->isCanceled(); });
         history = {};
-        promise->addResult(std::move(index));
+        if (!promise->isCanceled())
+            promise->addResult(std::move(index));
         promise->finish();
     });
     return future;

@@ -4,6 +4,7 @@
 #include "popover/history/HistoryList.h"
 #include "popover/history/HistoryScreen.h"
 #include "popover/history/HistorySearchBar.h"
+#include "popover/history/RowHeights.h"
 #include "popover/widgets/Palette.h"
 #include "popover/screens/QuestionCard.h"
 #include "popover/widgets/SoftShadow.h"
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void shadowRenderedOncePerKey();
     void textBlockKeepsLineBreaks();
     void questionCardPill();
+    void rowHeights_data();
+    void rowHeights();
     void historyModelRows();
     void historyModelHoldsEveryRecord();
     void historyListMeasuresOnlyWhatItPaints();
@@ -281,6 +284,48 @@ int lastShown(QAbstractItemView *view)
     const bool whole = rect.height() > 0 && rect.top() >= 0 && rect.bottom() < view->viewport()->height();
     return whole ? last.data(HistoryModel::RecordIndexRole).toInt() : -1;
 }
+}
+
+void TestPopoverParts::rowHeights_data()
+{
+    // Five rows of 10, then the measured heights: where each row starts and which row is where.
+    QTest::addColumn<QList<int>>("measured"); // row, height, row, height...
+    QTest::addColumn<QList<qint64>>("tops");
+    QTest::addColumn<QList<int>>("rowsAt"); // the row at 0, 9, 10, 25, 1000 and -5
+    QTest::newRow("estimates only") << QList<int>{} << QList<qint64>{0, 10, 20, 30, 40, 50}
+                                    << QList<int>{0, 0, 1, 2, 4, 0};
+    QTest::newRow("first measured taller") << QList<int>{0, 25} << QList<qint64>{0, 25, 35, 45, 55, 65}
+                                           << QList<int>{0, 0, 0, 1, 4, 0};
+    QTest::newRow("last measured, then again") << QList<int>{4, 3, 4, 30} << QList<qint64>{0, 10, 20, 30, 40, 70}
+                                               << QList<int>{0, 0, 1, 2, 4, 0};
+    QTest::newRow("middle shorter") << QList<int>{2, 1} << QList<qint64>{0, 10, 20, 21, 31, 41}
+                                    << QList<int>{0, 0, 1, 3, 4, 0};
+}
+
+void TestPopoverParts::rowHeights()
+{
+    QFETCH(QList<int>, measured);
+    QFETCH(QList<qint64>, tops);
+    QFETCH(QList<int>, rowsAt);
+    RowHeights rows;
+    rows.reset(5, 10);
+    for (qsizetype i = 0; i + 1 < measured.size(); i += 2) {
+        QVERIFY(rows.setMeasured(measured[i], measured[i + 1]) || rows.height(measured[i]) == measured[i + 1]);
+        QVERIFY(rows.isMeasured(measured[i]));
+    }
+    QList<qint64> gotTops;
+    for (int row = 0; row <= rows.count(); ++row)
+        gotTops << rows.top(row);
+    QCOMPARE(gotTops, tops);
+    QCOMPARE(rows.total(), tops.last());
+    QList<int> gotRows;
+    for (const qint64 y : {0, 9, 10, 25, 1000, -5})
+        gotRows << rows.rowAt(y);
+    QCOMPARE(gotRows, rowsAt);
+
+    rows.reset(0, 10);
+    QCOMPARE(rows.rowAt(0), -1);
+    QCOMPARE(rows.total(), 0);
 }
 
 void TestPopoverParts::historyModelRows()

@@ -286,8 +286,15 @@ QSize HistoryList::sizeHint() const
     return {348, areaHeight};
 }
 
+HistoryList::~HistoryList()
+{
+    m_indexing->cancel();
+}
+
 void HistoryList::release()
 {
+    // A worker still folding the records lets go of them too.
+    m_indexing->cancel();
     m_records = {};
     m_model->setHistory({}, true);
 }
@@ -334,13 +341,15 @@ bool HistoryList::indexReady()
         m_searchIndex.update(m_records);
         return true;
     }
-    if (!m_indexing->isRunning())
+    if (!m_indexing->isRunning() || m_indexing->isCanceled())
         m_indexing->setFuture(HistorySearch::indexInBackground(m_records, m_searchIndex));
     return false;
 }
 
 void HistoryList::indexBuilt()
 {
+    if (m_indexing->isCanceled())
+        return;
     m_searchIndex = m_indexing->result();
     // A search typed while the worker ran gets its answer now (or the next worker is set,
     // if the history changed meanwhile).

@@ -82,6 +82,7 @@ public:
     static constexpr int areaHeight = 340;
 
     explicit HistoryList(QWidget *parent = nullptr);
+    ~HistoryList() override;
 
     // opened: the screen has just come into view, so it starts afresh at the newest record.
     void setState(const QList<AnswerRecord> &history, bool opened);
