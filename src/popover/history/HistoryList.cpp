@@ -8,10 +8,12 @@
 #include "popover/widgets/Typography.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -265,9 +267,25 @@ HistoryList::HistoryList(QWidget *parent)
     m_empty->setText(tr("Nothing answered yet — your past questions and answers will live here."));
     m_view->setModel(m_model);
     connect(m_model, &HistoryModel::historyReplaced, m_delegate, &HistoryDelegate::clearCache);
+    // The list, under the number of matches while searching.
+    m_results = new QWidget(this);
+    m_matchCount = new QLabel(m_results);
+    m_matchCount->setObjectName(QStringLiteral("historyMatchCount"));
+    m_matchCount->setTextFormat(Qt::PlainText);
+    m_matchCount->setFont(Typography::caption());
+    QPalette countPalette = m_matchCount->palette();
+    countPalette.setColor(QPalette::WindowText, Palette::cocoaSoft());
+    m_matchCount->setPalette(countPalette);
+    m_matchCount->hide();
+    auto *results = new QVBoxLayout(m_results);
+    results->setContentsMargins(0, 0, 0, 0);
+    results->setSpacing(4);
+    results->addWidget(m_matchCount);
+    results->addWidget(m_view, 1);
+
     auto *stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(m_view);
+    stack->addWidget(m_results);
     stack->addWidget(m_empty);
 
     m_noMatch->setObjectName(QStringLiteral("historyNoMatch"));
@@ -304,7 +322,7 @@ void HistoryList::setState(const QList<AnswerRecord> &history, bool opened)
     m_model->setHistory(history, opened);
     m_records = history;
     auto *stack = static_cast<QStackedLayout *>(layout());
-    stack->setCurrentWidget(history.isEmpty() ? static_cast<QWidget *>(m_empty) : m_view);
+    stack->setCurrentWidget(history.isEmpty() ? m_empty : m_results);
     applyFilter();
     if (opened)
         m_view->scrollToTop();
@@ -372,8 +390,9 @@ void HistoryList::applyFilter()
     // Without a search the list works on the model itself: no row mapping for a long history.
     if (!isFiltering() || m_records.isEmpty()) {
         show(m_model);
+        m_matchCount->hide();
         if (stack->currentWidget() == m_noMatch)
-            stack->setCurrentWidget(m_records.isEmpty() ? static_cast<QWidget *>(m_empty) : m_view);
+            stack->setCurrentWidget(m_records.isEmpty() ? m_empty : m_results);
         return;
     }
     // Until the index holds every record the list stays as it is: no "No answers match" that
@@ -382,5 +401,8 @@ void HistoryList::applyFilter()
         return;
     m_filter->setMatches(HistorySearch::matching(m_records, m_searchIndex, m_filterValue));
     show(m_filter);
-    stack->setCurrentWidget(m_filter->rowCount() == 0 ? static_cast<QWidget *>(m_noMatch) : m_view);
+    const int matches = m_filter->rowCount();
+    m_matchCount->setText(tr("%n answers match", nullptr, matches));
+    m_matchCount->setVisible(matches > 0);
+    stack->setCurrentWidget(matches == 0 ? static_cast<QWidget *>(m_noMatch) : m_results);
 }

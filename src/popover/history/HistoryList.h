@@ -11,6 +11,7 @@
 class HistoryDelegate;
 class HistoryFilterModel;
 class HistoryModel;
+class QLabel;
 
 // The list of records, its delegate told the viewport's width on every resize. Its rows are
 // laid out by RowHeights, not by QListView, which asks every row its size: a row is measured
@@ -93,8 +94,8 @@ public:
 
     QSize sizeHint() const override;
 
-    // Shows only the records that match; an empty filter shows them all. Nothing matching
-    // says so in place of the list.
+    // Shows only the records that match, and how many; an empty filter shows them all.
+    // Nothing matching says so in place of the list.
     void setFilter(const HistorySearch::Filter &filter);
     bool isFiltering() const;
     // The cards the list holds now, after the filter.
@@ -120,6 +121,8 @@ private:
     // The search: folded texts kept as the history grows, and the rows that match.
     HistoryFilterModel *m_filter;
     EmptyHistoryText *m_noMatch;
+    QWidget *m_results = nullptr; // the list under the number of matches
+    QLabel *m_matchCount = nullptr;
     HistorySearch::Filter m_filterValue;
     HistorySearch::Index m_searchIndex;
     QFutureWatcher<HistorySearch::Index> *m_indexing;
