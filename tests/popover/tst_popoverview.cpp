@@ -690,6 +690,19 @@ void TestPopoverView::historyLetsGoWhenLeft()
     click(f, f.find("historyButton"));
     QTRY_VERIFY(list->isVisible());
     QCOMPARE(list->model()->rowCount(), 2);
+
+    // The panel closed on the history: an answer from the automation hook is not copied, and
+    // the list has it when the panel opens again.
+    f.window->hide();
+    QTRY_VERIFY(f.store->history().isDetached());
+    f.store->submitAnswer(QStringLiteral("From the hook"));
+    f.settle();
+    QCOMPARE(f.store->history().size(), 3);
+    QVERIFY(f.store->history().isDetached());
+    f.window->show();
+    QTRY_COMPARE(list->model()->rowCount(), 3);
+    QCOMPARE(list->model()->index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("From the hook"));
+    QVERIFY(!f.store->history().isDetached());
 }
 
 void TestPopoverView::footerHistoryButton()
