@@ -313,14 +313,12 @@ void HistoryList::release()
 {
     // A worker still folding the records lets go of them too.
     m_indexing->cancel();
-    m_records = {};
     m_model->setHistory({}, true);
 }
 
 void HistoryList::setState(const QList<AnswerRecord> &history, bool opened)
 {
     m_model->setHistory(history, opened);
-    m_records = history;
     auto *stack = static_cast<QStackedLayout *>(layout());
     stack->setCurrentWidget(history.isEmpty() ? m_empty : m_results);
     applyFilter();
@@ -352,15 +350,16 @@ void HistoryList::prepareSearch()
 
 bool HistoryList::indexReady()
 {
-    const qsizetype pending = m_searchIndex.pending(m_records);
+    const QList<AnswerRecord> &records = m_model->records();
+    const qsizetype pending = m_searchIndex.pending(records);
     if (pending == 0)
         return true;
     if (pending <= foldedInPlace) {
-        m_searchIndex.update(m_records);
+        m_searchIndex.update(records);
         return true;
     }
     if (!m_indexing->isRunning() || m_indexing->isCanceled())
-        m_indexing->setFuture(HistorySearch::indexInBackground(m_records, m_searchIndex));
+        m_indexing->setFuture(HistorySearch::indexInBackground(records, m_searchIndex));
     return false;
 }
 
@@ -388,18 +387,19 @@ void HistoryList::applyFilter()
     };
     auto *stack = static_cast<QStackedLayout *>(layout());
     // Without a search the list works on the model itself: no row mapping for a long history.
-    if (!isFiltering() || m_records.isEmpty()) {
+    const QList<AnswerRecord> &records = m_model->records();
+    if (!isFiltering() || records.isEmpty()) {
         show(m_model);
         m_matchCount->hide();
         if (stack->currentWidget() == m_noMatch)
-            stack->setCurrentWidget(m_records.isEmpty() ? m_empty : m_results);
+            stack->setCurrentWidget(records.isEmpty() ? m_empty : m_results);
         return;
     }
     // Until the index holds every record the list stays as it is: no "No answers match" that
     // the next moment takes back.
     if (!indexReady())
         return;
-    m_filter->setMatches(HistorySearch::matching(m_records, m_searchIndex, m_filterValue));
+    m_filter->setMatches(HistorySearch::matching(records, m_searchIndex, m_filterValue));
     show(m_filter);
     const int matches = m_filter->rowCount();
     m_matchCount->setText(tr("%n answers match", nullptr, matches));

@@ -126,5 +126,4 @@ private:
     HistorySearch::Filter m_filterValue;
     HistorySearch::Index m_searchIndex;
     QFutureWatcher<HistorySearch::Index> *m_indexing;
-    QList<AnswerRecord> m_records;
 };

@@ -8,7 +8,8 @@
 // The history newest first. Row r is the record r places from the end of the Store's list;
 // rows are positions, not ids, since a question answered on two days is two records.
 // Every record is a row at once, so the scroll bar and the search cover the whole history;
-// the view reads only the rows it paints. The one place that reads the Store's records.
+// the view reads only the rows it paints. The list's one holder of the Store's records: the
+// search reads them from here too.
 class HistoryModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     void setHistory(const QList<AnswerRecord> &history, bool restart = false);
 
     const AnswerRecord &record(int row) const;
+    // Oldest first, as the Store holds them.
+    const QList<AnswerRecord> &records() const { return m_history; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
