@@ -46,6 +46,7 @@ private Q_SLOTS:
     void historyDelegateCachesPerWidth();
     void historySearchFindsTheOldest_data();
     void historySearchFindsTheOldest();
+    void historyListKeepsItsPlaceScrollingUp();
     void historyListKeys_data();
     void historyListKeys();
 };
@@ -477,6 +478,37 @@ void TestPopoverParts::historySearchFindsTheOldest()
     QCOMPARE(lastShown(list->view()), -1);
     bar->setValue(bar->maximum());
     QTRY_COMPARE(lastShown(list->view()), 0);
+}
+
+void TestPopoverParts::historyListKeepsItsPlaceScrollingUp()
+{
+    HistoryList screen;
+    screen.resize(348, HistoryList::areaHeight);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.setState(hundredRecords(), true);
+    HistoryListView *view = screen.view();
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    QTRY_COMPARE(lastShown(view), 0);
+    // The scroll bar follows the last measurements a turn of the loop later.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+
+    // Up through cards not measured yet (shorter than assumed): the cards shown move by the
+    // step, never by what the card coming in at the top turned out to be.
+    const int step = view->verticalScrollBar()->singleStep();
+    const int measured = screen.delegate()->measuredCount();
+    for (int i = 0; i < 20; ++i) {
+        const QModelIndex middle = view->indexAt(QPoint(10, view->viewport()->height() / 2));
+        const int top = view->visualRect(middle).top();
+        QTest::keyClick(view, Qt::Key_Up);
+        view->viewport()->repaint();
+        QCOMPARE(view->visualRect(middle).top(), top + step);
+    }
+    QVERIFY(screen.delegate()->measuredCount() > measured);
 }
 
 void TestPopoverParts::historyListKeys_data()

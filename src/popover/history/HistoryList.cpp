@@ -78,13 +78,24 @@ void HistoryListView::paintEvent(QPaintEvent *)
     executeDelayedItemsLayout();
     if (m_rows.count() == 0 || !model())
         return;
-    const int offset = verticalOffset();
+    int offset = verticalOffset();
+    // Rows above the first one shown keep their heights. When the first one, only partly
+    // shown, turns out taller or shorter than assumed, the view moves with it, so that what
+    // is under it stays where it was (scrolling up into cards not measured yet).
+    const int first = m_rows.rowAt(offset);
+    const qint64 firstEnd = m_rows.top(first + 1);
+    bool changed = measure(first);
+    if (changed && m_rows.top(first) < offset) {
+        updateGeometries();
+        m_anchoring = true;
+        verticalScrollBar()->setValue(int(std::clamp<qint64>(offset + m_rows.top(first + 1) - firstEnd, 0, std::numeric_limits<int>::max())));
+        m_anchoring = false;
+        offset = verticalOffset();
+    }
     const int bottom = viewport()->height();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     QPainter painter(viewport());
-    bool changed = false;
-    // Rows above the first one shown keep their heights, so what is at the top stays put.
     for (int row = m_rows.rowAt(offset); row < m_rows.count(); ++row) {
         changed |= measure(row);
         const qint64 y = m_rows.top(row) - offset;
@@ -143,8 +154,10 @@ void HistoryListView::updateGeometries()
 
 void HistoryListView::scrollContentsBy(int, int)
 {
-    // Newly shown rows may be measured and move the ones below them: painted afresh.
-    viewport()->update();
+    // Newly shown rows may be measured and move the ones below them: painted afresh (unless
+    // the paint under way moved the view itself).
+    if (!m_anchoring)
+        viewport()->update();
 }
 
 QSize HistoryListView::viewportSizeHint() const

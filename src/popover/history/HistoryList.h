@@ -54,6 +54,7 @@ private:
     HistoryDelegate *m_delegate;
     RowHeights m_rows;
     bool m_geometryDue = false;
+    bool m_anchoring = false; // the paint moves the view to keep what is shown in place
 };
 
 // The centred empty-state text: the block is centred, its wrapped lines keep the leading edge.
