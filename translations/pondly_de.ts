@@ -144,6 +144,20 @@
         <source>No answers match</source>
         <translation>Keine passenden Antworten</translation>
     </message>
+    <message numerus="yes">
+        <source>%n answers match</source>
+        <translation>
+            <numerusform>%n Antwort passt</numerusform>
+            <numerusform>%n Antworten passen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>%1, %2: %3 — %4</source>
+        <translation>%1, %2: %3 – %4</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>

@@ -144,6 +144,20 @@
         <source>No answers match</source>
         <translation>Aucune réponse ne correspond</translation>
     </message>
+    <message numerus="yes">
+        <source>%n answers match</source>
+        <translation>
+            <numerusform>%n réponse correspond</numerusform>
+            <numerusform>%n réponses correspondent</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>%1, %2: %3 — %4</source>
+        <translation>%1, %2 : %3 – %4</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>
