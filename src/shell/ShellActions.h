@@ -33,6 +33,8 @@ public:
 
     void requestUpdateCheck() override;
     void quitApplication() override;
+    // Quit without asking the guard.
+    void leave() { m_quit(); }
     bool updatesFromFeed() const override;
 
     // Asked before leaving; false keeps the application running.

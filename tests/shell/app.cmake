@@ -51,3 +51,8 @@ set_tests_properties(shell_tray_menu_screenshot PROPERTIES LABELS screenshots)
 add_test(NAME shell_screenreader
   COMMAND ${_own_x} dbus-run-session -- /usr/bin/python3 ${_here}/atspi_screenreader.py ${PROJECT_BINARY_DIR})
 set_tests_properties(shell_screenreader PROPERTIES TIMEOUT 300)
+
+# How a session ends the real app: signals and a lost X server while a write runs.
+pondly_add_test(shell_session_end_e2e SNAPSHOT SOURCES ${_here}/tst_session_end_e2e.cpp LIBS pondly_model)
+target_include_directories(shell_session_end_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+add_dependencies(shell_session_end_e2e pondly pondlyctl)
