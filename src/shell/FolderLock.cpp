@@ -51,9 +51,9 @@ bool FolderLock::open()
     }
     const QByteArray path = QByteArray(resolved) + '/' + fileName;
     m_lockPath = QFile::decodeName(path);
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
-        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK); // a lock needs no writing
+    // Read-only: a lock needs no writing, and a file kept open for writing would stop the file
+    // system from being remounted read-only.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         m_error = m_lockPath + QLatin1String(": ") + reason();
         return false;
@@ -86,9 +86,13 @@ FolderLock::Result FolderLock::tryLock()
 
 bool FolderLock::setNote(const QByteArray &note)
 {
-    if (!m_held || ::ftruncate(m_fd, 0) != 0)
+    if (!m_held)
         return false;
-    return ::pwrite(m_fd, note.constData(), size_t(note.size()), 0) == note.size();
+    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, note.constData(), size_t(note.size())) == note.size();
+    return ::close(fd) == 0 && written;
 }
 
 QByteArray FolderLock::note() const

@@ -37,8 +37,9 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
 {
     if (previousHandler)
         previousHandler(type, context, message);
-    // The platform calls exit(1) as soon as this returns, from the GUI thread.
-    if (type != QtWarningMsg || !current || !SessionEnd::isDisplayLost(message))
+    // The platform ends the process as soon as this returns (X11: a warning, then exit(1); some
+    // Wayland versions make it fatal).
+    if ((type != QtWarningMsg && type != QtFatalMsg) || !current || !SessionEnd::isDisplayLost(message))
         return;
     const QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
