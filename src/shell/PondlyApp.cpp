@@ -201,7 +201,8 @@ void PondlyApp::announceRelease(const UpdateFeed::Release &release)
 
 bool PondlyApp::mayQuit()
 {
-    // Once the write in progress is done Quit leaves; while saves fail the user decides, once.
+    // Once the write in progress is done (within the quit bound) Quit leaves; while saves fail
+    // the user decides, once.
     if (m_store.flushSaves(quitBoundMs))
         return true;
     return QuitPrompt::quitAnyway();
