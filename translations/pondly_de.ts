@@ -443,6 +443,10 @@
         <source>Pondly is already running but did not answer.</source>
         <translation>Pondly läuft bereits, antwortet aber nicht.</translation>
     </message>
+    <message>
+        <source>Another Pondly holds the folder %1.</source>
+        <translation>Ein anderes Pondly belegt den Ordner %1.</translation>
+    </message>
 </context>
 <context>
     <name>SubjectNames</name>

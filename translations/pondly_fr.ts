@@ -443,6 +443,10 @@
         <source>Pondly is already running but did not answer.</source>
         <translation>Pondly est déjà lancé mais ne répond pas.</translation>
     </message>
+    <message>
+        <source>Another Pondly holds the folder %1.</source>
+        <translation>Un autre Pondly occupe déjà le dossier %1.</translation>
+    </message>
 </context>
 <context>
     <name>SubjectNames</name>

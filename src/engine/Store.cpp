@@ -2,6 +2,7 @@
 
 #include "DayChoice.h"
 #include "HandOff.h"
+#include "QuitBound.h"
 #include "model/QuestionBank.h"
 
 #include <QDeadlineTimer>
@@ -56,7 +57,7 @@ Store::Store(StoreEnvironment environment, QObject *parent)
 
 Store::~Store()
 {
-    flushSaves(ThreadedStateWriter::defaultFinishMs);
+    flushSaves(quitBoundMs);
     m_writer->setNotify({});
     if (sharedStore == this)
         sharedStore = nullptr;
