@@ -51,3 +51,14 @@ set_tests_properties(shell_tray_menu_screenshot PROPERTIES LABELS screenshots)
 add_test(NAME shell_screenreader
   COMMAND ${_own_x} dbus-run-session -- /usr/bin/python3 ${_here}/atspi_screenreader.py ${PROJECT_BINARY_DIR})
 set_tests_properties(shell_screenreader PROPERTIES TIMEOUT 300)
+
+# Pondly's windows as a window manager sees them: on the X server the tests run under, through
+# xprop and a close message of the test's own. It skips without one.
+find_path(PONDLY_XCB_INCLUDE_DIR xcb/xcb.h)
+find_library(PONDLY_XCB_LIBRARY xcb)
+if(PONDLY_XCB_INCLUDE_DIR AND PONDLY_XCB_LIBRARY)
+  pondly_add_test(shell_window SOURCES ${_here}/tst_window.cpp LIBS pondly_shell ${PONDLY_XCB_LIBRARY} GUI)
+  target_include_directories(shell_window PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PONDLY_XCB_INCLUDE_DIR})
+  set_tests_properties(shell_window PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+  add_dependencies(shell_window pondly)
+endif()
