@@ -97,7 +97,8 @@ void PondlyApp::makeTray()
 
 void PondlyApp::closeWindow()
 {
-    // Without a tray nothing would show Pondly again, so closing the window is quitting.
+    // Without a tray a closed window would leave nothing on screen to reach Pondly by, so
+    // closing it is quitting.
     if (m_trayAvailable)
         m_panel->hide();
     else

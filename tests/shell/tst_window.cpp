@@ -300,6 +300,9 @@ void tst_Window::realAppQuitsFromItsCloseButton()
     if (QTest::currentTestFailed())
         return;
 
+    // The first start's state file on disk, so that Quit finds nothing unsaved to ask about
+    // however slow the disk is.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.filePath(QStringLiteral("data/Oxlet/state.json"))), 30000);
     pressCloseButton(window);
     QVERIFY2(app.state() == QProcess::NotRunning || app.waitForFinished(30000),
              "the app runs on after its window was closed");
