@@ -149,9 +149,15 @@ void pressCloseButton(WId window)
     event.type = atom("WM_PROTOCOLS");
     event.data.data32[0] = atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, false, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
+    // Checked, so that the server has handled it before the connection goes: it may drop what a
+    // closing connection sent last.
+    xcb_generic_error_t *error = xcb_request_check(
+        connection, xcb_send_event_checked(connection, false, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT,
+                                           reinterpret_cast<const char *>(&event)));
+    const bool sent = !error;
+    free(error);
     xcb_disconnect(connection);
+    QVERIFY(sent);
 }
 
 enum class Window { NoTray, Panel, UpdateDialog, QuitPrompt };
@@ -288,14 +294,19 @@ void tst_Window::realAppQuitsFromItsCloseButton()
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly"), {});
     QVERIFY(app.waitForStarted());
-    // Other tests' apps may show windows of the same name on this server.
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--pid"), QString::number(app.processId()),
-                                             QStringLiteral("--name"), QStringLiteral("^Pondly$")});
-    QVERIFY(search.waitForFinished(60000));
-    const WId window = search.readAllStandardOutput().split('\n').first().toULongLong();
-    QVERIFY2(window != 0, app.readAllStandardError().constData());
+    // Other tests' apps may show windows of the same name on this server: ours has our pid.
+    WId window = 0;
+    const auto ours = [&] {
+        const QByteArray found = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                  QStringLiteral("--name"), QStringLiteral("^Pondly$")});
+        for (const QByteArray &line : found.split('\n')) {
+            const WId candidate = line.trimmed().toULongLong();
+            if (candidate && cardinals(candidate, QStringLiteral("_NET_WM_PID")) == QList<quint32>{quint32(app.processId())})
+                window = candidate;
+        }
+        return window != 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ours(), 60000);
     checkPondlyIcon(wmIcons(window));
     if (QTest::currentTestFailed())
         return;
