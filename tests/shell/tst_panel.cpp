@@ -276,7 +276,7 @@ void tst_Panel::closingTheWindow()
     if (quits == 0)
         QCOMPARE(panel->isVisible(), !trayLater);
     if (trayLater) {
-        // Still there behind the item, with what it held.
+        // The item brings it back.
         Q_EMIT h.app->trayItem()->clicked();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
     }
