@@ -54,12 +54,13 @@ test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
-# The save thread and the core around it, under ThreadSanitizer. Qt is not built with it, so
-# what Qt's own code does (QtTest's watchdog thread) is left out; a fault scenario forks a
-# child to drop root, which it must be told to allow.
+# Every test again under ThreadSanitizer, the app included. Qt is not built with it, so what
+# Qt's own code does (QtTest's watchdog thread) is left out, and tests/tsan.supp says which of
+# Qt's threads reach our code; a fault scenario forks a child to drop root, which it must be
+# told to allow.
 test-tsan: build-tsan
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1 \
-	  ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
 test: test-normal test-asan test-tsan
 
