@@ -549,8 +549,9 @@ void tst_Panel::warmUpLeavesTheHistoryReady()
     h.app->warmUp();
     QVERIFY(!h.store->historyComplete()); // not before the loop has shown the first screen
     QTRY_VERIFY(h.store->historyComplete());
-    auto *header = h.app->panel()->findChild<ProgressHeader *>(QStringLiteral("progressHeader"));
-    QVERIFY(header);
+    // The history screen comes a step after the decode, in a pass of the loop of its own.
+    ProgressHeader *header = nullptr;
+    QTRY_VERIFY((header = h.app->panel()->findChild<ProgressHeader *>(QStringLiteral("progressHeader"))));
     QCOMPARE(header->computations(), 1);
     QCOMPARE(header->summary().records, 2);
     QCOMPARE(header->summary().streak, 1);
