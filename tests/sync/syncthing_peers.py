@@ -19,10 +19,11 @@ As a command (it enters the namespace itself; needs root, syncthing, unshare and
     syncthing_peers.py selftest [--work DIR]      the harness's own test (exit 77: skipped)
     syncthing_peers.py run [--work DIR] -- CMD    CMD runs beside two paired peers, with
                                                   SYNCTHING_PEERS naming their state file
-    syncthing_peers.py pause|resume|partition|heal|wait-same NAME|conflicts NAME
+    syncthing_peers.py pause|resume a|b, partition, heal, in-sync, wait-same NAME, conflicts [NAME]
                                                   for CMD: acts on the peers of SYNCTHING_PEERS
 
-The peer commands take the peer as "a" or "b" where one is meant (pause a: a stops talking to b).
+"pause a" makes a stop talking to b. Only a dials (see SyncthingPair.add_partner); heal()
+resumes in the order that reconnects at once.
 """
 
 import argparse
@@ -169,10 +170,18 @@ class SocketWatch:
 # ---------------------------------------------------------------- one peer
 
 
+_handed_out = set()
+
+
 def free_port():
-    with socket.socket() as s:
-        s.bind((LOOPBACK, 0))
-        return s.getsockname()[1]
+    """A port free on loopback now and not handed out before (the peers bind them later)."""
+    while True:
+        with socket.socket() as s:
+            s.bind((LOOPBACK, 0))
+            port = s.getsockname()[1]
+        if port not in _handed_out:
+            _handed_out.add(port)
+            return port
 
 
 def die_with_parent():
@@ -194,12 +203,9 @@ QUIET_OPTIONS = {
     "startBrowser": "false",
     "announceLANAddresses": "false",
     "progressUpdateIntervalS": "1",
+    # Redial a resumed partner soon (1.19 still waits about 5 s between rounds).
+    "reconnectionIntervalS": "1",
 }
-
-# Syncthing 1.19 handles new connections one at a time, so two peers that dial each other at the
-# same moment each wait for the other's hello until a 20 s timeout. Peer a redials every second
-# (1.19 still sleeps at least 5 s between rounds); peer b hardly ever, so after a heal only a dials.
-RECONNECT_S = {"a": "1", "b": "3600"}
 
 
 class Peer:
@@ -225,8 +231,6 @@ class Peer:
         subprocess.run([self.syncthing, "generate", "--home=%s" % self.home, "--no-default-folder"],
                        check=True, capture_output=True, timeout=60)
         self.gui_port, self.listen_port = free_port(), free_port()
-        while self.listen_port == self.gui_port:
-            self.listen_port = free_port()
         config = self.home / "config.xml"
         tree = ET.parse(config)
         root = tree.getroot()
@@ -243,7 +247,6 @@ class Peer:
             if element is None:
                 element = ET.SubElement(options, key)
             element.text = value
-        options.find("reconnectionIntervalS").text = RECONNECT_S[self.name]
         tree.write(config)
 
     def start(self):
@@ -405,11 +408,9 @@ class SyncthingPair:
             peer.start()
         for peer in self.peers:
             peer.wait_api(self.timeout)
-        for peer in self.peers:
-            other = self.other(peer)
-            peer.post("/rest/config/devices", {
-                "deviceID": other.device_id, "name": "peer-" + other.name,
-                "addresses": [other.address], "autoAcceptFolders": False})
+        # b first, so that a's first dial is not turned away by a b that does not know it yet.
+        for peer in (self.b, self.a):
+            self.add_partner(peer)
         for peer in self.peers:
             peer.post("/rest/config/folders", {
                 "id": FOLDER_ID, "label": FOLDER_ID, "path": str(peer.folder), "type": "sendreceive",
@@ -417,6 +418,16 @@ class SyncthingPair:
                 "fsWatcherEnabled": True, "fsWatcherDelayS": 1, "rescanIntervalS": self.rescan_s})
         self.wait_connected()
         self.wait_idle()
+
+    def add_partner(self, peer):
+        # Only a dials. Syncthing 1.19 takes new connections one at a time, hello included, so two
+        # peers that dial each other at the same moment each wait for the other's hello until a
+        # 20 s timeout, which happened in one start or heal out of five. b knows a as "dynamic",
+        # which with discovery off is no address at all, and takes a's calls.
+        other = self.other(peer)
+        peer.post("/rest/config/devices", {
+            "deviceID": other.device_id, "name": "peer-" + other.name,
+            "addresses": [other.address] if peer is self.a else ["dynamic"], "autoAcceptFolders": False})
 
     def stop(self):
         for peer in self.peers:
@@ -458,10 +469,9 @@ class SyncthingPair:
                 return
 
     def heal(self):
-        # b first: its one dial on resuming meets a's pause and is turned away, so it does not
-        # cross a's dial (see RECONNECT_S); a then connects within its next round.
+        # b first, which never dials: a dial from a that b turns away as paused makes a wait
+        # 15 s or more before the next one.
         self.resume(self.b)
-        time.sleep(0.5)
         self.resume(self.a)
         self.wait_connected()
 
@@ -533,7 +543,8 @@ def selftest(pair, say):
         folder = peer.get("/rest/config/folders/" + FOLDER_ID)
         check(folder["fsWatcherEnabled"] and folder["fsWatcherDelayS"] == 1, "peer %s does not watch the folder" % peer.name)
         partner = peer.get("/rest/config/devices/" + pair.other(peer).device_id)
-        check(partner["addresses"] == [pair.other(peer).address], "peer %s dials %s" % (peer.name, partner["addresses"]))
+        dials = [pair.other(peer).address] if peer is pair.a else ["dynamic"]
+        check(partner["addresses"] == dials, "peer %s dials %s" % (peer.name, partner["addresses"]))
     say("both up and paired")
 
     for writer in pair.peers:
