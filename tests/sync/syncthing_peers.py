@@ -251,7 +251,10 @@ class Peer:
 
     def start(self):
         env = {k: v for k, v in os.environ.items() if k not in ("STGUIADDRESS", "STGUIAPIKEY", "STHOMEDIR")}
-        env.update(STNODEFAULTFOLDER="1", STNOUPGRADE="1", STNORESTART="1", HOME=str(self.home))
+        # 1.19 forks a monitor even with --no-restart, and a kill of the monitor leaves its child
+        # running; STMONITORED is how the monitor tells its child to be Syncthing itself.
+        env.update(STNODEFAULTFOLDER="1", STNOUPGRADE="1", STNORESTART="1", STMONITORED="yes",
+                   HOME=str(self.home))
         with open(self.log, "ab") as log:
             self.process = subprocess.Popen(
                 [self.syncthing, "serve", "--no-browser", "--no-restart", "--no-upgrade",
@@ -276,6 +279,10 @@ class Peer:
         except urllib.error.HTTPError as e:
             raise HarnessError("%s %s on peer %s: HTTP %d %s" % (
                 method, path, self.name, e.code, e.read().decode(errors="replace").strip()))
+        except OSError as e:
+            if self.process is not None and not self.running():
+                raise HarnessError("peer %s exited with %s\n%s" % (self.name, self.process.returncode, self.log_tail()))
+            raise HarnessError("%s %s on peer %s: %s" % (method, path, self.name, e))
         if not raw:
             return None
         try:
@@ -296,7 +303,7 @@ class Peer:
             try:
                 if self.get("/rest/system/ping", timeout=2) == {"ping": "pong"}:
                     return
-            except (OSError, HarnessError):
+            except HarnessError:
                 pass
 
     def connected_to(self, other):
@@ -320,7 +327,7 @@ class Peer:
         if self.running():
             try:
                 self.post("/rest/system/shutdown", timeout=5)
-            except (OSError, HarnessError):
+            except HarnessError:
                 self.process.terminate()
             try:
                 self.process.wait(timeout)
@@ -476,9 +483,11 @@ class SyncthingPair:
         self.wait_connected()
 
     def in_sync(self):
-        """Each peer has everything the other has announced and nothing left to pull."""
+        """Connected, and each peer has everything the other has announced and nothing left to pull."""
         for peer in self.peers:
             other = self.other(peer)
+            if not peer.connected_to(other):
+                return False
             completion = peer.get("/rest/db/completion", folder=FOLDER_ID, device=other.device_id)
             status = self.folder_status(peer)
             if completion.get("completion") != 100 or status.get("state") != "idle" or status.get("needTotalItems"):
