@@ -159,11 +159,11 @@ QStringList queryWords(const QString &words)
     return kept;
 }
 
-void Index::update(const QList<AnswerRecord> &history)
+void Index::update(const RecordList &history)
 {
     const size_t had = m_starts.size();
     const bool extends = size_t(history.size()) >= had
-        && (had == 0 || (history.at(qsizetype(had) - 1).date == m_lastDate && history.at(qsizetype(had) - 1).id == m_lastId));
+        && (had == 0 || (history.at(qsizetype(had) - 1).date() == m_lastDate && history.at(qsizetype(had) - 1).id() == m_lastId));
     if (!extends) {
         m_text.clear();
         m_starts.clear();
@@ -171,19 +171,19 @@ void Index::update(const QList<AnswerRecord> &history)
     m_starts.reserve(size_t(history.size()));
     qsizetype more = 0;
     for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i)
-        more += history.at(i).question.size() + history.at(i).answer.size() + 2;
+        more += history.at(i).questionJson().size() + history.at(i).answerJson().size() + 2;
     m_text.reserve(m_text.size() + more + more / 8);
     for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i) {
-        const AnswerRecord &r = history.at(i);
+        const StoredRecord &r = history.at(i);
         m_starts.push_back(m_text.size());
-        appendFolded(m_text, r.question);
+        appendFolded(m_text, r.question());
         m_text += '\n';
-        appendFolded(m_text, r.answer);
+        appendFolded(m_text, r.answer());
         m_text += '\n';
     }
     if (!history.isEmpty()) {
-        m_lastDate = history.last().date;
-        m_lastId = history.last().id;
+        m_lastDate = history.last().date();
+        m_lastId = history.last().id();
     }
 }
 
@@ -221,14 +221,14 @@ std::vector<bool> Index::recordsWith(const QByteArray &word, const std::vector<b
     return out;
 }
 
-std::vector<bool> matching(const QList<AnswerRecord> &history, const Index &index, const Filter &filter)
+std::vector<bool> matching(const RecordList &history, const Index &index, const Filter &filter)
 {
     const qsizetype n = std::min(history.size(), index.size());
     std::vector<bool> out(size_t(history.size()), false);
     for (qsizetype i = 0; i < n; ++i) {
-        const AnswerRecord &r = history.at(i);
-        out[size_t(i)] = (filter.subject.isEmpty() || r.subject == filter.subject)
-            && (!filter.verdict || r.verdict == *filter.verdict);
+        const StoredRecord &r = history.at(i);
+        out[size_t(i)] = (filter.subject.isEmpty() || r.subject() == filter.subject)
+            && (!filter.verdict || r.verdict() == *filter.verdict);
     }
     // The word with the rarest letters first: it rules out the most, and the others are then
     // looked for only in what is left.

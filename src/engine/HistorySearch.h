@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AnswerRecord.h"
+#include "model/RecordList.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,7 +35,7 @@ class Index
 {
 public:
     // Folds the records not seen yet; starts afresh when the history is not the old one extended.
-    void update(const QList<AnswerRecord> &history);
+    void update(const RecordList &history);
     qsizetype size() const { return qsizetype(m_starts.size()); }
     // Record i's question, a line feed and its answer, folded, in UTF-8 (a byte search finds a
     // word only where its characters are).
@@ -54,6 +54,6 @@ private:
 };
 
 // One flag per record of `history` (oldest first); `index` must have been updated for it.
-std::vector<bool> matching(const QList<AnswerRecord> &history, const Index &index, const Filter &filter);
+std::vector<bool> matching(const RecordList &history, const Index &index, const Filter &filter);
 
 }

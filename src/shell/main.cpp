@@ -152,7 +152,6 @@ int main(int argc, char **argv)
     // What the panel's first build needs besides the state, while the state may still be read.
     PopoverView::prepareLook();
     Store store(std::move(machine));
-    Store::setShared(store);
     automation.attach(store);
 
     // Watched for the whole session: a tray host that comes late still gets the item.

@@ -111,13 +111,15 @@ QSize HistoryList::sizeHint() const
 void HistoryList::hideEvent(QHideEvent *event)
 {
     // Left for another screen (not just the panel closing): let go of the records, so the
-    // Store's next answer appends to a list nobody else holds, and the heights go too.
-    if (isHidden())
+    // next answer appends to a list nobody else holds, and the heights go too.
+    if (isHidden()) {
         m_model->setHistory({}, true);
+        m_records = {};
+    }
     QWidget::hideEvent(event);
 }
 
-void HistoryList::setState(const QList<AnswerRecord> &history, bool opened)
+void HistoryList::setState(const RecordList &history, bool opened)
 {
     m_model->setHistory(history, opened);
     m_records = history;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/HistorySearch.h"
-#include "model/AnswerRecord.h"
+#include "model/RecordList.h"
 
 #include <QListView>
 #include <QWidget>
@@ -54,7 +54,7 @@ public:
     explicit HistoryList(QWidget *parent = nullptr);
 
     // opened: the screen has just come into view, so it starts afresh at the newest record.
-    void setState(const QList<AnswerRecord> &history, bool opened);
+    void setState(const RecordList &history, bool opened);
 
     HistoryListView *view() const { return m_view; }
     HistoryModel *model() const { return m_model; }
@@ -87,5 +87,5 @@ private:
     EmptyHistoryText *m_noMatch;
     HistorySearch::Filter m_filterValue;
     HistorySearch::Index m_searchIndex;
-    QList<AnswerRecord> m_records;
+    RecordList m_records;
 };

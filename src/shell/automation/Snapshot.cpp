@@ -14,7 +14,7 @@ QJsonObject full(const Store &store)
         {QStringLiteral("bankCount"), qint64(store.bank().size())},
         {QStringLiteral("currentQuestion"), current ? current->text : QString()},
         {QStringLiteral("currentSubject"), current ? current->subject : QString()},
-        {QStringLiteral("historyCount"), qint64(store.historySize())},
+        {QStringLiteral("historyCount"), qint64(store.history().size())},
         {QStringLiteral("menuTitle"), store.statusText()},
         {QStringLiteral("remaining"), qint64(store.remaining().size())},
         {QStringLiteral("subjects"), QJsonArray::fromStringList(Store::subjects())},
