@@ -15,8 +15,9 @@ bool found(const QString &words, const AnswerRecord &r, const HistorySearch::Fil
     HistorySearch::Filter filter = base;
     filter.words = words;
     HistorySearch::Index index;
-    index.update({r});
-    return HistorySearch::matching({r}, index, filter).at(0);
+    const RecordList history(QList<AnswerRecord>{r});
+    index.update(history);
+    return HistorySearch::matching(history, index, filter).at(0);
 }
 
 }
@@ -103,17 +104,17 @@ void TestHistorySearch::queryWords()
 
 void TestHistorySearch::indexFollowsTheHistory()
 {
-    QList<AnswerRecord> history{rec(QStringLiteral("Alpha?"), QStringLiteral("a"), QStringLiteral("history"), Verdict::None, 1)};
+    RecordList history(QList<AnswerRecord>{rec(QStringLiteral("Alpha?"), QStringLiteral("a"), QStringLiteral("history"), Verdict::None, 1)});
     HistorySearch::Index index;
     index.update(history);
     QCOMPARE(index.size(), 1);
-    history.append(rec(QStringLiteral("Beta?"), QStringLiteral("b"), QStringLiteral("history"), Verdict::None, 2));
+    history.append(StoredRecord(rec(QStringLiteral("Beta?"), QStringLiteral("b"), QStringLiteral("history"), Verdict::None, 2)));
     index.update(history);
     QCOMPARE(index.size(), 2);
     QCOMPARE(index.folded(1), QByteArray("beta?\nb"));
 
     // Another history altogether (a different last record) is folded afresh.
-    const QList<AnswerRecord> other{rec(QStringLiteral("Gamma?"), QStringLiteral("c"), QStringLiteral("history"), Verdict::None, 9)};
+    const RecordList other(QList<AnswerRecord>{rec(QStringLiteral("Gamma?"), QStringLiteral("c"), QStringLiteral("history"), Verdict::None, 9)});
     index.update(other);
     QCOMPARE(index.size(), 1);
     QCOMPARE(index.folded(0), QByteArray("gamma?\nc"));

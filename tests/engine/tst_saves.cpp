@@ -6,6 +6,7 @@
 #include "model/StateCodec.h"
 #include "support/FakeStateWriter.h"
 #include "support/Records.h"
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -86,7 +87,7 @@ void TestSaves::burstWhileWritingIsOneWrite()
     Saves s;
     Store &store = *s.store;
     QCOMPARE(s.writer->pending(), 1); // the new day's save
-    QVERIFY(store.hasUnsavedChanges());
+    QVERIFY(store.saves().hasUnsavedChanges());
 
     QStringList answers;
     for (int i = 0; i < 10; ++i) {
@@ -101,13 +102,13 @@ void TestSaves::burstWhileWritingIsOneWrite()
     s.finish();
     QCOMPARE(answersInFile(s.f), QStringList());
     QCOMPARE(s.writer->pending(), 1);
-    QVERIFY(store.hasUnsavedChanges());
+    QVERIFY(store.saves().hasUnsavedChanges());
 
     s.finish();
     QCOMPARE(answersInFile(s.f), answers);
     QCOMPARE(s.writer->submitted, 2);
     QCOMPARE(s.writer->overlapping, 0);
-    QVERIFY(!store.hasUnsavedChanges());
+    QVERIFY(!store.saves().hasUnsavedChanges());
     QVERIFY(store.flushSaves(0));
 }
 
@@ -152,7 +153,7 @@ void TestSaves::failedWriteIsReported()
     s.finish(reason);
     QVERIFY(store.savesFailing());
     QCOMPARE(store.saveError(), s.f.statePath() + QLatin1String(": ") + reason);
-    QVERIFY(store.hasUnsavedChanges());
+    QVERIFY(store.saves().hasUnsavedChanges());
     QVERIFY(!store.flushSaves(0));
     QCOMPARE(status.size(), 1);
 
@@ -161,7 +162,7 @@ void TestSaves::failedWriteIsReported()
     s.finish();
     QVERIFY(!store.savesFailing());
     QVERIFY(store.saveError().isEmpty());
-    QVERIFY(!store.hasUnsavedChanges());
+    QVERIFY(!store.saves().hasUnsavedChanges());
     QCOMPARE(answersInFile(s.f), QStringList{"later"});
     QCOMPARE(status.size(), 2);
 }
@@ -254,10 +255,10 @@ void TestSaves::fileFollowsEveryChangeOfTheHistory()
             s.finish(step == "fail" ? QStringLiteral("Input/output error") : QString());
     }
     finishAll();
-    QVERIFY(!store.hasUnsavedChanges());
+    QVERIFY(!store.saves().hasUnsavedChanges());
     const std::optional<State> saved = StateCodec::decode(readFile(s.f.statePath()));
     QVERIFY(saved);
-    QVERIFY(sameRecords(saved->history, store.history()));
+    QVERIFY(sameRecords(saved->history, historyOf(store)));
 }
 
 QTEST_GUILESS_MAIN(TestSaves)

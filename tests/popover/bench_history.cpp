@@ -61,7 +61,7 @@ void BenchHistory::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QElapsedTimer clock;
     clock.start();
-    m_screen->setState(m_long, true);
+    m_screen->setState(RecordList(m_long), true);
     // Only the first rows are handed to the view; the rest come as it scrolls down.
     QTRY_VERIFY(m_screen->view()->verticalScrollBar()->maximum() > 0);
     qDebug("50000 records: the first rows laid out in %lld ms", qlonglong(clock.elapsed()));
@@ -82,7 +82,7 @@ void BenchHistory::firstOpen()
     QBENCHMARK {
         HistoryList *screen = nullptr;
         auto window = makeWindow(screen);
-        screen->setState(history, true);
+        screen->setState(RecordList(history), true);
         screen->view()->doItemsLayout();
         QImage picture = window->grab().toImage();
         Q_UNUSED(picture);
@@ -93,7 +93,7 @@ void BenchHistory::reopen()
 {
     // Opening again: every height comes from the cache.
     QBENCHMARK {
-        m_screen->setState(m_long, true);
+        m_screen->setState(RecordList(m_long), true);
         m_screen->view()->doItemsLayout();
         QTRY_VERIFY(m_screen->view()->verticalScrollBar()->maximum() > 0);
         QImage picture = m_window->grab().toImage();

@@ -260,7 +260,7 @@ void TestPopoverParts::historyModelRows()
     QSignalSpy replaced(&model, &HistoryModel::historyReplaced);
 
     QList<AnswerRecord> history{rec("history:0", "first", 1), rec("history:0", "again", 2)};
-    model.setHistory(history);
+    model.setHistory(RecordList(history));
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("again"));
     QCOMPARE(model.index(0, 0).data(HistoryModel::RecordIndexRole).toInt(), 1);
@@ -268,7 +268,7 @@ void TestPopoverParts::historyModelRows()
 
     // An appended record is a new row at the top, not a reset.
     history.append(rec("biology:2", "third", 3));
-    model.setHistory(history);
+    model.setHistory(RecordList(history));
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(inserted.last().at(1).toInt(), 0);
     QCOMPARE(reset.count(), 0);
@@ -276,17 +276,17 @@ void TestPopoverParts::historyModelRows()
     QCOMPARE(model.index(0, 0).data(HistoryModel::RecordIndexRole).toInt(), 2);
 
     // Unchanged: nothing happens.
-    model.setHistory(history);
+    model.setHistory(RecordList(history));
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(reset.count(), 0);
 
     // Opened afresh: a reset, but the records are still the same ones.
-    model.setHistory(history, true);
+    model.setHistory(RecordList(history), true);
     QCOMPARE(reset.count(), 1);
     QCOMPARE(replaced.count(), 0);
 
     // A different history altogether.
-    model.setHistory({rec("physics:0", "other", 9)});
+    model.setHistory(RecordList(QList<AnswerRecord>{rec("physics:0", "other", 9)}));
     QCOMPARE(replaced.count(), 1);
     QCOMPARE(reset.count(), 2);
     QCOMPARE(model.rowCount(), 1);
@@ -302,13 +302,13 @@ void TestPopoverParts::historyModelHandsOutRowsLazily()
     QList<AnswerRecord> history;
     for (int i = 0; i < total; ++i)
         history.append(rec(QStringLiteral("history:%1").arg(i), QStringLiteral("answer %1").arg(i), i));
-    model.setHistory(history, true);
+    model.setHistory(RecordList(history), true);
     QCOMPARE(model.rowCount(), HistoryModel::fetchBatch);
     QVERIFY(model.canFetchMore({}));
 
     // A new record while only part is shown: a row at the top, the rest still to come.
     history.append(rec(QStringLiteral("biology:0"), QStringLiteral("newest"), total));
-    model.setHistory(history);
+    model.setHistory(RecordList(history));
     QCOMPARE(model.rowCount(), HistoryModel::fetchBatch + 1);
     QCOMPARE(model.index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("newest"));
 
@@ -323,7 +323,7 @@ void TestPopoverParts::historyModelHandsOutRowsLazily()
     QCOMPARE(oldest.data(HistoryModel::RecordIndexRole).toInt(), 0);
 
     // Opened afresh: back to the first batch.
-    model.setHistory(history, true);
+    model.setHistory(RecordList(history), true);
     QCOMPARE(model.rowCount(), HistoryModel::fetchBatch);
 }
 
@@ -336,7 +336,7 @@ void TestPopoverParts::historyListFetchesAsItScrolls()
     QList<AnswerRecord> history;
     for (int i = 0; i < 3 * HistoryModel::fetchBatch; ++i)
         history.append(rec(QStringLiteral("history:%1").arg(i), QStringLiteral("answer %1").arg(i), i));
-    screen.setState(history, true);
+    screen.setState(RecordList(history), true);
     QScrollBar *bar = screen.view()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     QCOMPARE(screen.model()->rowCount(), HistoryModel::fetchBatch);
@@ -359,7 +359,7 @@ void TestPopoverParts::historyDelegateCachesPerWidth()
     QList<AnswerRecord> history;
     for (int i = 0; i < 20; ++i)
         history.append(rec(QStringLiteral("history:%1").arg(i), QStringLiteral("answer %1 ").arg(i).repeated(i + 1), i));
-    model.setHistory(history);
+    model.setHistory(RecordList(history));
     HistoryDelegate delegate;
     delegate.setWidth(340);
     const QStyleOptionViewItem option;

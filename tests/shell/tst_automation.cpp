@@ -8,6 +8,7 @@
 #include "shell/automation/Snapshot.h"
 #include "shell/automation/SnapshotFile.h"
 #include "support/FakeStateWriter.h"
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 
@@ -460,7 +461,7 @@ void TestAutomation::hookRunsCommands()
 
     hook.runCommand(command);
 
-    QCOMPARE(f.store->history().size(), newRecords);
+    QCOMPARE(historyOf(*f.store).size(), newRecords);
     QCOMPARE(f.store->current() != before, currentChanges);
     QCOMPARE(QFileInfo::exists(f.snapshotPath()), !snapshotKeys.isEmpty());
     if (snapshotKeys.isEmpty())
@@ -477,7 +478,7 @@ void TestAutomation::hookRunsCommands()
         QCOMPARE(f.store->statusText(), titleBefore);
     } else {
         QVERIFY(wouldOpen.startsWith(f.chatUrl + QLatin1String("?q=")));
-        QCOMPARE(f.store->history().last().answer, QStringLiteral("my answer"));
+        QCOMPARE(historyOf(*f.store).last().answer, QStringLiteral("my answer"));
         QCOMPARE(f.store->statusText(), QStringLiteral("??"));
     }
 }

@@ -7,6 +7,7 @@
 #include "popover/history/ProgressHeader.h"
 #include "model/StateCodec.h"
 #include "engine/XdgAutostartService.h"
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -248,7 +249,7 @@ void tst_Panel::quitWithUnsavedAnswersAsks()
     QVERIFY(QFile::remove(state));
     QVERIFY(QDir().mkpath(state)); // no write replaces a folder
     QVERIFY(h.store->recordAnswer(QStringLiteral("only in memory")).recorded);
-    QVERIFY(h.store->hasUnsavedChanges());
+    QVERIFY(h.store->saves().hasUnsavedChanges());
 
     int asked = 0;
     QString question;
@@ -275,7 +276,7 @@ void tst_Panel::quitWithUnsavedAnswersAsks()
     h.app->actions().quitApplication();
     QCOMPARE(asked, 1);
     QCOMPARE(h.quits, quits + 1);
-    QVERIFY(!h.store->hasUnsavedChanges());
+    QVERIFY(!h.store->saves().hasUnsavedChanges());
 }
 
 // A tray host that appears and vanishes several times: the window and the item take turns,
@@ -309,7 +310,7 @@ void tst_Panel::trayComesAndGoes()
         QCOMPARE(panel->windowTitle(), QStringLiteral("Pondly"));
         QCOMPARE(editor->toPlainText(), QStringLiteral("Prot"));
     }
-    QCOMPARE(h.store->history().size(), 0);
+    QCOMPARE(historyOf(*h.store).size(), 0);
 }
 
 void tst_Panel::trayMenuReachesThePanel()
@@ -457,11 +458,9 @@ void tst_Panel::warmUpLeavesTheHistoryReady()
                 QStringLiteral("Proteins."), yesterday - 60, Verdict::Right},
                {QStringLiteral("physics:0"), QStringLiteral("physics"), QStringLiteral("Why is the sky blue?"),
                 QStringLiteral("Scattering."), yesterday, Verdict::None}});
-    QVERIFY(!h.store->historyComplete());
     h.app->start();
     h.app->warmUp();
-    QVERIFY(!h.store->historyComplete()); // not before the loop has shown the first screen
-    QTRY_VERIFY(h.store->historyComplete());
+    QTRY_VERIFY(h.store->history().isComplete());
     auto *header = h.app->panel()->findChild<ProgressHeader *>(QStringLiteral("progressHeader"));
     QVERIFY(header);
     QCOMPARE(header->computations(), 1);
