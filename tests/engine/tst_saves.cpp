@@ -55,7 +55,7 @@ struct Saves
     void finish(const QString &failure = {})
     {
         QVERIFY(writer->finish(failure));
-        QCoreApplication::sendPostedEvents(store.get());
+        QCoreApplication::sendPostedEvents();
     }
 };
 

@@ -542,7 +542,7 @@ void TestAutomation::answerSnapshotWaitsForItsWrite()
     QVERIFY(!QFileInfo::exists(f.snapshotPath()));
     QCOMPARE(writer->pending(), 1);
     QVERIFY(writer->finish(failure));
-    QCoreApplication::sendPostedEvents(f.store.get());
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(readSnapshot(f.snapshotPath()).keys(), fullKeys);
     QCOMPARE(readSnapshot(f.snapshotPath()).value(QLatin1String("historyCount")).toInteger(), 1);
 }

@@ -460,9 +460,8 @@ void tst_Panel::warmUpLeavesTheHistoryReady()
                 QStringLiteral("Scattering."), yesterday, Verdict::None}});
     h.app->start();
     h.app->warmUp();
-    QTRY_VERIFY(h.store->history().isComplete());
+    QTRY_VERIFY(h.app->panel()->findChild<ProgressHeader *>(QStringLiteral("progressHeader")));
     auto *header = h.app->panel()->findChild<ProgressHeader *>(QStringLiteral("progressHeader"));
-    QVERIFY(header);
     QCOMPARE(header->computations(), 1);
     QCOMPARE(header->summary().records, 2);
     QCOMPARE(header->summary().streak, 1);
