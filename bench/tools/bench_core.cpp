@@ -116,9 +116,15 @@ bool diskFloor(const QByteArray &dir, const QByteArray &bytes)
 int runSaver(const QString &data)
 {
     StateFile file(data);
-    std::optional<State> state = file.read();
-    if (!state)
+    std::optional<StateFile::Start> start = file.readForStart();
+    if (!start)
         return 1;
+    std::optional<RecordList> history = start->decodeHistory();
+    if (!history || history->isEmpty())
+        return 1;
+    // The state as the Store holds it and hands it to the writer.
+    StoredState state{start->head.state.day, start->head.state.today, start->head.state.answeredToday,
+                      std::move(*history)};
     const QByteArray dir = QFile::encodeName(data + QStringLiteral("/Oxlet"));
     std::string line;
     long long answers = 0;
@@ -127,17 +133,17 @@ int runSaver(const QString &data)
     while (std::getline(std::cin, line)) {
         if (line == "save") {
             // What an answer adds before its save.
-            AnswerRecord r = state->history.at(answers % state->history.size());
+            AnswerRecord r = state.history.at(answers % state.history.size()).toRecord();
             r.date += 1.5;
-            state->history.append(r);
+            state.history.append(StoredRecord(r));
             ++answers;
             const auto t0 = Steady::now();
-            // As the Store says it: all but the new record as in the last write.
-            const bool ok = file.write(*state, nullptr, state->history.size() - 1);
+            // As the Store's writer does it: the whole state from memory.
+            const bool ok = file.write(state).ok;
             const long long ns = nsSince(t0);
             std::printf("%lld\n", ok ? ns : -1LL);
         } else if (line == "disk") {
-            const QByteArray bytes = StateCodec::encode(*state);
+            const QByteArray bytes = StateCodec::encode(state);
             ::unlink((dir + "/.floor.tmp").constData());
             const auto t0 = Steady::now();
             const bool ok = diskFloor(dir, bytes);

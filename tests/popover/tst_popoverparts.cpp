@@ -325,6 +325,13 @@ void TestPopoverParts::historyModelHandsOutRowsLazily()
     // Opened afresh: back to the first batch.
     model.setHistory(RecordList(history), true);
     QCOMPARE(model.rowCount(), HistoryModel::fetchBatch);
+
+    // Records that arrive after the screen opened empty come a batch at a time too.
+    HistoryModel late;
+    late.setHistory({});
+    late.setHistory(RecordList(history));
+    QCOMPARE(late.rowCount(), HistoryModel::fetchBatch);
+    QCOMPARE(late.index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("newest"));
 }
 
 void TestPopoverParts::historyListFetchesAsItScrolls()

@@ -31,7 +31,8 @@ void HistoryModel::setHistory(const RecordList &history, bool restart)
         endResetModel();
     } else if (history.size() > had) {
         // New records are new rows at the top, shown at once.
-        const qsizetype added = history.size() - had;
+        // Into an empty model (records that arrived after the screen opened), a batch at a time.
+        const qsizetype added = had == 0 ? std::min<qsizetype>(history.size(), fetchBatch) : history.size() - had;
         beginInsertRows(QModelIndex(), 0, int(added - 1));
         m_history = history;
         m_shown += added;
