@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (state)
             FUZZ_CHECK(!head->historyDecoded || head->checkedWhole);
         if (head && state) {
-            State rest = head->state;
+            State rest{head->state.day, head->state.today, head->state.answeredToday, head->state.history.toRecords()};
             FUZZ_CHECK(head->historyDecoded || rest.history.isEmpty());
             rest.history = state->history;
             FUZZ_CHECK(sameState(rest, *state));
