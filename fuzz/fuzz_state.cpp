@@ -55,10 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(fromPadded.has_value() == state.has_value());
         if (state)
             FUZZ_CHECK(sameState(*fromPadded, *state));
-        // A start's reading refuses what the whole reading refuses and agrees on what it takes;
-        // only a head that left the records' texts unchecked may take what the whole refuses.
+        // A start's reading refuses what the whole reading refuses and agrees on what it takes.
         const std::optional<StateCodec::StateHead> head = StateCodec::decodeHeadPadded(padded);
-        FUZZ_CHECK(head.has_value() == state.has_value() || (head && !head->checkedWhole));
+        FUZZ_CHECK(head.has_value() == state.has_value());
+        if (head)
+            FUZZ_CHECK(head->checkedWhole);
         if (state)
             FUZZ_CHECK(!head->historyDecoded || head->checkedWhole);
         if (head && state) {

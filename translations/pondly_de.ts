@@ -640,6 +640,10 @@
 <context>
     <name>main</name>
     <message>
+        <source>the data folder&apos;s path is not valid UTF-8, so Pondly cannot save there: %1</source>
+        <translation>der Pfad des Datenordners ist kein gültiges UTF-8, daher kann Pondly dort nicht speichern: %1</translation>
+    </message>
+    <message>
         <source>Pondly asks you three short questions a day from the tray.
 Drive a running Pondly from scripts with pondlyctl.</source>
         <translation>Pondly stellt dir jeden Tag drei kurze Fragen, direkt aus dem Infobereich.

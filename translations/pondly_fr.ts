@@ -640,6 +640,10 @@
 <context>
     <name>main</name>
     <message>
+        <source>the data folder&apos;s path is not valid UTF-8, so Pondly cannot save there: %1</source>
+        <translation>le chemin du dossier de données n&apos;est pas en UTF-8 valide, Pondly ne peut donc pas y enregistrer : %1</translation>
+    </message>
+    <message>
         <source>Pondly asks you three short questions a day from the tray.
 Drive a running Pondly from scripts with pondlyctl.</source>
         <translation>Pondly vous pose trois petites questions par jour, depuis la zone de notification.

@@ -183,6 +183,7 @@ void Store::loadState()
     m_dayKey = state.day;
     setToday(std::move(state.today));
     setAnsweredToday(QSet<QString>(state.answeredToday.cbegin(), state.answeredToday.cend()));
+    m_unknownMembers = std::move(state.extra);
     m_answeredEver.clear();
     for (auto it = start->head.firstDates.cbegin(); it != start->head.firstDates.cend(); ++it)
         m_answeredEver.insert(it.key());
@@ -199,7 +200,7 @@ StateWriter::Job Store::saveJob() const
 {
     // Shared, not copied: the encode runs on the writer's side.
     StoredState state{m_dayKey, m_today, QStringList(m_answeredToday.cbegin(), m_answeredToday.cend()),
-                      m_history->records()};
+                      m_history->records(), m_unknownMembers};
     return [file = m_stateFile, state = std::move(state)] {
         const StateFile::WriteResult written = file->write(state);
         return StateWriter::Result{written.ok, written.error, written.quarantinedPath};

@@ -150,6 +150,8 @@ private:
     QList<Question> m_bank;
     QSet<QString> m_answeredEver;
     QString m_dayKey;
+    // The file's members this version does not know, written back as they were read.
+    UnknownMembers m_unknownMembers;
     QTimer *m_rollTimer = nullptr;
 
     QStringList m_bankFolders;

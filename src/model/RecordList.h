@@ -23,7 +23,7 @@ public:
 
     void append(StoredRecord record);
     void replace(qsizetype i, StoredRecord record);
-    void setVerdict(qsizetype i, Verdict verdict);
+    void setVerdict(qsizetype i, Verdict verdict, std::optional<double> verdictDate = std::nullopt);
     void reserve(qsizetype count);
 
     template <class F>

@@ -16,6 +16,7 @@ struct StoredState
     QList<Question> today;
     QStringList answeredToday;
     RecordList history;
+    UnknownMembers extra; // the file's members this version does not know
 };
 
 // Strict JSON form of the records: every member required with its exact JSON type,

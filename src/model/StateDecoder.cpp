@@ -8,83 +8,23 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <cmath>
+#include <cctype>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
 
-using simdjson::dom::element;
-using simdjson::dom::object;
+namespace od = simdjson::ondemand;
+using StateCodec::StateHead;
+using StateCodec::parserPadding;
 
 QString toQString(std::string_view s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-// The value of each wanted member; where a name repeats, the last one counts, as in Qt's reader
-// (the fallback) and most JSON readers. Unknown members are passed over.
-template <size_t N>
-struct Members
-{
-    std::array<element, N> value;
-    std::array<bool, N> present{};
-
-    Members(const object &obj, const std::array<std::string_view, N> &names)
-    {
-        for (const simdjson::dom::key_value_pair field : obj) {
-            for (size_t i = 0; i < N; ++i) {
-                if (field.key == names[i]) {
-                    value[i] = field.value;
-                    present[i] = true;
-                    break;
-                }
-            }
-        }
-    }
-
-    // A required member of exactly the JSON type string.
-    bool string(size_t i, std::string_view &out) const
-    {
-        return present[i] && value[i].get_string().get(out) == simdjson::SUCCESS;
-    }
-
-    bool string(size_t i, QString &out) const
-    {
-        std::string_view s;
-        if (!string(i, s))
-            return false;
-        out = toQString(s);
-        return true;
-    }
-
-    bool number(size_t i, double &out) const
-    {
-        if (!present[i])
-            return false;
-        switch (value[i].type()) {
-        case simdjson::dom::element_type::DOUBLE:
-        case simdjson::dom::element_type::INT64:
-        case simdjson::dom::element_type::UINT64:
-            if (value[i].get_double().get(out) != simdjson::SUCCESS)
-                return false;
-            out += 0.0; // -0 is 0, as Qt's reader takes it
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    bool array(size_t i, simdjson::dom::array &out) const
-    {
-        return present[i] && value[i].get_array().get(out) == simdjson::SUCCESS;
-    }
-};
-
-// Ids, subjects and wordings repeat across the history (each bank question is answered again
-// and again over the years): equal texts share one QString, which saves most of the
-// conversion and a good part of the memory the history holds.
+// Ids and subjects repeat across the history (each bank question is answered again and again
+// over the years): equal texts share one QString, and questions one escaped text.
 class SharedStrings
 {
 public:
@@ -97,31 +37,18 @@ public:
     }
 
 private:
-    // The views point into the parser's buffer, which outlives this.
+    // The views point into the file's bytes, which outlive this.
     std::unordered_map<std::string_view, QString> m_strings;
 };
 
-bool decodeQuestion(const element &el, Question &q)
-{
-    object obj;
-    if (el.get_object().get(obj) != simdjson::SUCCESS)
-        return false;
-    const Members<3> m(obj, {"id", "subject", "text"});
-    return m.string(0, q.id) && m.string(1, q.subject) && m.string(2, q.text);
-}
-
-// Questions repeat as ids do: their escaped bytes are shared the same way.
 class SharedTexts
 {
 public:
     const QByteArray &get(std::string_view s)
     {
         auto it = m_texts.find(s);
-        if (it == m_texts.end()) {
-            QByteArray escaped;
-            JsonText::appendEscapedUtf8(escaped, QByteArrayView(s.data(), qsizetype(s.size())));
-            it = m_texts.emplace(s, std::move(escaped)).first;
-        }
+        if (it == m_texts.end())
+            it = m_texts.emplace(s, QByteArray(s.data(), qsizetype(s.size()))).first;
         return it->second;
     }
 
@@ -129,24 +56,404 @@ private:
     std::unordered_map<std::string_view, QByteArray> m_texts;
 };
 
-bool decodeRecord(const element &el, SharedStrings &shared, SharedTexts &questions, StoredRecord &r)
+std::string_view trimmed(std::string_view token)
 {
-    object obj;
-    if (el.get_object().get(obj) != simdjson::SUCCESS)
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t'))
+        token.remove_suffix(1);
+    return token;
+}
+
+struct SpecialBytes
+{
+    bool control = false;
+    bool backslash = false;
+};
+
+// Whether a text holds a control character or a backslash, eight bytes at a time: every
+// text of the history goes through here at each start.
+SpecialBytes findSpecial(std::string_view text)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    quint64 controls = 0, backslashes = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        quint64 w;
+        std::memcpy(&w, text.data() + i, 8);
+        // A byte below 0x20 (and not 0x80 or above), and a byte equal to '\\'.
+        controls |= (w - ones * 0x20) & ~w & highs;
+        const quint64 x = w ^ (ones * 0x5c);
+        backslashes |= (x - ones) & ~x & highs;
+    }
+    SpecialBytes found{controls != 0, backslashes != 0};
+    for (; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        found.control = found.control || c < 0x20;
+        found.backslash = found.backslash || c == '\\';
+    }
+    return found;
+}
+
+// A string's text as the file holds it, between the quotes, checked as a JSON reader checks it,
+// in the form the encoder writes: most texts are that already and are taken as they stand.
+// A lone surrogate escape reads as U+FFFD rather than failing the file.
+bool canonicalText(od::value v, QByteArray *out, std::string_view *asIs = nullptr)
+{
+    od::json_type type;
+    if (v.type().get(type) != simdjson::SUCCESS || type != od::json_type::string)
         return false;
-    const Members<6> m(obj, {"id", "subject", "question", "answer", "date", "verdict"});
-    std::string_view id, subject, question, answer;
-    double date = 0;
-    if (!m.string(0, id) || !m.string(1, subject) || !m.string(2, question) || !m.string(3, answer)
-        || !m.number(4, date))
+    const std::string_view token = trimmed(v.raw_json_token());
+    if (token.size() < 2 || token.front() != '"' || token.back() != '"')
         return false;
-    QByteArray answerJson;
-    JsonText::appendEscapedUtf8(answerJson, QByteArrayView(answer.data(), qsizetype(answer.size())));
-    // Optional, and never a reason to refuse the file: any other value is no verdict.
-    std::string_view verdict;
-    r = StoredRecord(shared.get(id), shared.get(subject), questions.get(question), std::move(answerJson), date,
-                     m.string(5, verdict) ? verdictFromName(verdict) : Verdict::None);
+    const std::string_view text = token.substr(1, token.size() - 2);
+    const SpecialBytes special = findSpecial(text);
+    if (special.control)
+        return false; // a raw control character is no JSON
+    const bool escapes = special.backslash;
+    if (!escapes) {
+        if (asIs)
+            *asIs = text;
+        else if (out)
+            *out = QByteArray(text.data(), qsizetype(text.size()));
+        return true;
+    }
+    // Only the escapes JSON knows.
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\')
+            continue;
+        if (++i == text.size())
+            return false;
+        const char e = text[i];
+        if (e == 'u') {
+            if (text.size() - i < 5)
+                return false;
+            for (size_t k = 1; k <= 4; ++k)
+                if (!std::isxdigit(static_cast<unsigned char>(text[i + k])))
+                    return false;
+            i += 4;
+        } else if (!std::strchr("\"\\/bfnrt", e) || e == '\0') {
+            return false;
+        }
+    }
+    if (out)
+        *out = JsonText::escaped(JsonText::unescaped(QByteArrayView(text.data(), qsizetype(text.size()))));
     return true;
+}
+
+// A plain string member, strictly: a lone surrogate in an id or a day is refused.
+bool odString(od::value v, std::string_view &out)
+{
+    return v.get_string().get(out) == simdjson::SUCCESS;
+}
+
+bool odString(od::value v, QString &out)
+{
+    std::string_view s;
+    if (!odString(v, s))
+        return false;
+    out = toQString(s);
+    return true;
+}
+
+bool odNumber(od::value v, double &out)
+{
+    od::json_type type;
+    if (v.type().get(type) != simdjson::SUCCESS || type != od::json_type::number
+        || v.get_double().get(out) != simdjson::SUCCESS)
+        return false;
+    out += 0.0; // -0 is 0, as Qt's reader takes it
+    return true;
+}
+
+// A member's unescaped name and its value.
+template <class Field>
+bool odMember(Field &field, std::string_view &key, od::value &value)
+{
+    return field.unescaped_key().get(key) == simdjson::SUCCESS && field.value().get(value) == simdjson::SUCCESS;
+}
+
+// A member this version does not know, kept as the file has it so that a save writes it back:
+// another version of Pondly (on another machine) may rely on it. Its value is checked as any
+// JSON reader checks it, since the fast parser passes over what it is not asked for.
+bool unknownMember(std::string_view key, od::value v, UnknownMembers &out)
+{
+    od::json_type type;
+    if (v.type().get(type) != simdjson::SUCCESS)
+        return false;
+    std::string_view raw;
+    if (type == od::json_type::array) {
+        od::array a;
+        if (v.get_array().get(a) != simdjson::SUCCESS || a.raw_json().get(raw) != simdjson::SUCCESS)
+            return false;
+    } else if (type == od::json_type::object) {
+        od::object o;
+        if (v.get_object().get(o) != simdjson::SUCCESS || o.raw_json().get(raw) != simdjson::SUCCESS)
+            return false;
+    } else {
+        raw = trimmed(v.raw_json_token());
+    }
+    raw = trimmed(raw);
+    const QByteArray value(raw.data(), qsizetype(raw.size()));
+    QJsonParseError error;
+    QJsonDocument::fromJson(QByteArray("[") + value + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    QByteArray name;
+    JsonText::appendEscapedUtf8(name, QByteArrayView(key.data(), qsizetype(key.size())));
+    out.append({std::move(name), value});
+    return true;
+}
+
+bool odQuestion(od::object obj, Question &q)
+{
+    bool hasId = false, hasSubject = false, hasText = false;
+    for (auto field : obj) {
+        std::string_view key;
+        od::value v;
+        if (!odMember(field, key, v))
+            return false;
+        QString *out = key == "id" ? &q.id : key == "subject" ? &q.subject : key == "text" ? &q.text : nullptr;
+        if (!out)
+            continue;
+        if (!odString(v, *out))
+            return false;
+        (key == "id" ? hasId : key == "subject" ? hasSubject : hasText) = true;
+    }
+    return hasId && hasSubject && hasText;
+}
+
+// Members of a record and of the whole keep the order they had; the encoder puts them back among
+// the known ones by name, as it sorts those.
+void sortByName(UnknownMembers &members)
+{
+    std::stable_sort(members.begin(), members.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+}
+
+struct RecordReader
+{
+    SharedStrings strings;
+    SharedTexts questions;
+
+    // A record's id and date, with its other members checked; when full, all of it into r.
+    // Where a name repeats, the last one counts.
+    bool read(od::object obj, std::string_view &id, double &date, bool full, StoredRecord *r)
+    {
+        bool hasId = false, hasSubject = false, hasQuestion = false, hasAnswer = false, hasDate = false;
+        std::string_view subject, question;
+        QByteArray questionJson, answerJson;
+        Verdict verdict = Verdict::None;
+        std::optional<std::string_view> device;
+        std::optional<double> verdictDate;
+        UnknownMembers extra;
+        std::optional<QByteArray> unknownVerdict;
+        for (auto field : obj) {
+            std::string_view key;
+            od::value v;
+            if (!odMember(field, key, v))
+                return false;
+            // Each occurrence of a name decides alone: a wrong one followed by a right one is right.
+            if (key == "id") {
+                hasId = odString(v, id);
+            } else if (key == "date") {
+                hasDate = odNumber(v, date);
+            } else if (key == "subject") {
+                hasSubject = odString(v, subject);
+            } else if (key == "question") {
+                question = {};
+                hasQuestion = canonicalText(v, full ? &questionJson : nullptr, full ? &question : nullptr);
+            } else if (key == "answer") {
+                hasAnswer = canonicalText(v, full ? &answerJson : nullptr);
+            } else if (key == "device" && full) {
+                // Optional: a wrong kind of value is kept as a member this version does not know.
+                std::string_view name;
+                if (v.get_string().get(name) == simdjson::SUCCESS)
+                    device = name;
+                else if (!unknownMember(key, v, extra))
+                    return false;
+            } else if (key == "verdictDate" && full) {
+                double when = 0;
+                if (odNumber(v, when))
+                    verdictDate = when;
+                else if (!unknownMember(key, v, extra))
+                    return false;
+            } else if (key == "verdict") {
+                // A verdict this version does not know (a newer one's) is kept as it stands.
+                std::string_view name;
+                const bool isString = v.get_string().get(name) == simdjson::SUCCESS;
+                verdict = isString ? verdictFromName(name) : Verdict::None;
+                UnknownMembers kept;
+                if (verdict == Verdict::None) {
+                    if (!unknownMember(key, v, kept))
+                        return false;
+                    unknownVerdict = kept.first().second;
+                } else {
+                    unknownVerdict.reset();
+                }
+            } else {
+                if (!unknownMember(key, v, extra))
+                    return false;
+            }
+        }
+        if (!(hasId && hasSubject && hasQuestion && hasAnswer && hasDate))
+            return false;
+        if (full) {
+            if (unknownVerdict)
+                extra.append({QByteArrayLiteral("verdict"), *unknownVerdict});
+            sortByName(extra);
+            const QByteArray &questionBytes = question.data() ? questions.get(question) : questionJson;
+            *r = StoredRecord(strings.get(id), strings.get(subject), questionBytes, std::move(answerJson), date, verdict,
+                              std::move(extra));
+            if (verdictDate)
+                r->setVerdict(verdict, verdictDate);
+            if (device)
+                r->setDevice(strings.get(*device));
+        }
+        return true;
+    }
+};
+
+bool readToday(od::value v, QList<Question> &out)
+{
+    out.clear();
+    od::array array;
+    if (v.get_array().get(array) != simdjson::SUCCESS)
+        return false;
+    for (auto el : array) {
+        od::object q;
+        Question question;
+        if (el.get_object().get(q) != simdjson::SUCCESS || !odQuestion(q, question))
+            return false;
+        out.append(std::move(question));
+    }
+    return true;
+}
+
+bool readAnswered(od::value v, QStringList &out)
+{
+    out.clear();
+    od::array array;
+    if (v.get_array().get(array) != simdjson::SUCCESS)
+        return false;
+    for (auto el : array) {
+        std::string_view id;
+        if (el.get_string().get(id) != simdjson::SUCCESS)
+            return false;
+        out.append(toQString(id));
+    }
+    return true;
+}
+
+bool readHistory(od::value v, bool full, RecordReader &records, StateHead &head,
+                 std::unordered_map<std::string_view, double> &firstDates)
+{
+    od::array array;
+    size_t count = 0;
+    if (v.get_array().get(array) != simdjson::SUCCESS || array.count_elements().get(count) != simdjson::SUCCESS)
+        return false;
+    firstDates.clear();
+    head.lastRecord.reset();
+    head.historyCount = 0;
+    RecordList &history = head.state.history;
+    history = RecordList();
+    if (full)
+        history.reserve(qsizetype(count));
+    for (auto el : array) {
+        od::object record;
+        if (el.get_object().get(record) != simdjson::SUCCESS)
+            return false;
+        std::string_view id;
+        double date = 0;
+        const bool isLast = size_t(head.historyCount) + 1 == count;
+        StoredRecord r;
+        if (!records.read(record, id, date, full || isLast, &r))
+            return false;
+        firstDates.try_emplace(id, date);
+        if (isLast)
+            head.lastRecord = r;
+        if (full)
+            history.append(std::move(r));
+        ++head.historyCount;
+    }
+    return size_t(head.historyCount) == count;
+}
+
+// The one reading of the file. A start's reading (full false) takes the head as the whole
+// reading does and, of each record, its id, its date and the kinds of its members, converting
+// none of the texts; the whole reading keeps every record.
+std::optional<StateHead> readState(QByteArrayView json, bool padded, bool full)
+{
+    if (json.isEmpty())
+        return std::nullopt;
+    simdjson::padded_string copy;
+    const char *data = json.data();
+    size_t capacity = size_t(json.size()) + size_t(parserPadding);
+    if (!padded) {
+        copy = simdjson::padded_string(json.data(), size_t(json.size()));
+        data = copy.data();
+        capacity = copy.size() + simdjson::SIMDJSON_PADDING;
+    }
+    od::parser parser;
+    od::document doc;
+    od::object obj;
+    if (parser.iterate(data, size_t(json.size()), capacity).get(doc) != simdjson::SUCCESS
+        || doc.get_object().get(obj) != simdjson::SUCCESS)
+        return std::nullopt;
+
+    StateHead head;
+    StoredState &state = head.state;
+    bool hasDay = false, hasToday = false, hasAnswered = false, hasHistory = false;
+    std::unordered_map<std::string_view, double> firstDates;
+    RecordReader records;
+    for (auto field : obj) {
+        std::string_view key;
+        od::value v;
+        if (!odMember(field, key, v))
+            return std::nullopt;
+        // As in a record, the last occurrence of a name decides.
+        if (key == "day") {
+            hasDay = odString(v, state.day);
+        } else if (key == "today") {
+            hasToday = readToday(v, state.today);
+        } else if (key == "answeredToday") {
+            hasAnswered = readAnswered(v, state.answeredToday);
+        } else if (key == "history") {
+            hasHistory = readHistory(v, full, records, head, firstDates);
+        } else if (!unknownMember(key, v, state.extra)) {
+            return std::nullopt;
+        }
+    }
+    // Nothing may follow the object but blanks.
+    const char *rest = nullptr;
+    if (!hasDay || !hasToday || !hasAnswered || !hasHistory || doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
+        return std::nullopt;
+    sortByName(state.extra);
+    head.firstDates.reserve(qsizetype(firstDates.size()));
+    for (const auto &[id, date] : firstDates)
+        head.firstDates.insert(records.strings.get(id), date);
+    head.historyDecoded = full;
+    // A start's reading checks everything the whole one does, texts and all.
+    head.checkedWhole = true;
+    return head;
+}
+
+std::optional<StoredState> storedOf(std::optional<StateHead> head)
+{
+    if (!head)
+        return std::nullopt;
+    return std::move(head->state);
+}
+
+std::optional<State> stateOf(std::optional<StateHead> head)
+{
+    if (!head)
+        return std::nullopt;
+    StoredState &s = head->state;
+    return State{std::move(s.day), std::move(s.today), std::move(s.answeredToday), s.history.toRecords()};
+}
+
+QByteArrayView unpadded(QByteArrayView textAndPadding)
+{
+    return textAndPadding.first(textAndPadding.size() - parserPadding);
 }
 
 } // namespace
@@ -155,6 +462,8 @@ namespace StateCodec {
 
 static_assert(parserPadding >= simdjson::SIMDJSON_PADDING);
 
+// The reference the fast reader is held to in tests and fuzzing: Qt's own reader, with the
+// same rules.
 std::optional<State> decodeWithQt(QByteArrayView json)
 {
     QJsonParseError error;
@@ -207,375 +516,40 @@ std::optional<State> decodeWithQt(QByteArrayView json)
     return state;
 }
 
-namespace {
-
-// A record as decodeRecord takes it, without converting its texts: its id and date.
-bool checkRecord(const element &el, std::string_view &id, double &date)
-{
-    object obj;
-    if (el.get_object().get(obj) != simdjson::SUCCESS)
-        return false;
-    const Members<5> m(obj, {"id", "subject", "question", "answer", "date"});
-    std::string_view subject, question, answer;
-    return m.string(0, id) && m.string(1, subject) && m.string(2, question) && m.string(3, answer)
-        && m.number(4, date);
-}
-
-void fillHead(StateHead &head)
-{
-    const RecordList &history = head.state.history;
-    head.historyCount = history.size();
-    history.forEach([&head](const StoredRecord &r) {
-        if (!head.firstDates.contains(r.id()))
-            head.firstDates.insert(r.id(), r.date());
-    });
-    if (!history.isEmpty())
-        head.lastRecord = history.last();
-}
-
-StoredState stored(State state)
-{
-    return StoredState{std::move(state.day), std::move(state.today), std::move(state.answeredToday),
-                       RecordList(state.history)};
-}
-
-std::optional<StateHead> decodeWith(QByteArrayView json, bool padded, bool headOnly)
-{
-    if (json.isEmpty()) // also keeps a null pointer away from the parser
-        return std::nullopt;
-    // A parser of its own: the file is decoded once per run, and a kept parser would hold
-    // several times the file's size for the rest of it.
-    simdjson::dom::parser parser;
-    element root;
-    const simdjson::error_code error = parser.parse(json.data(), size_t(json.size()), !padded).get(root);
-    // An integer past 64 bits is still a JSON number; Qt's reader judges it (and malformed ones).
-    if (error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE) {
-        std::optional<State> slow = decodeWithQt(json);
-        if (!slow)
-            return std::nullopt;
-        StateHead head;
-        head.state = stored(std::move(*slow));
-        head.historyDecoded = true;
-        head.checkedWhole = true;
-        if (headOnly)
-            fillHead(head);
-        return head;
-    }
-    if (error != simdjson::SUCCESS)
-        return std::nullopt;
-    object obj;
-    if (root.get_object().get(obj) != simdjson::SUCCESS)
-        return std::nullopt;
-
-    const Members<4> m(obj, {"day", "today", "answeredToday", "history"});
-    StateHead head;
-    StoredState &state = head.state;
-    if (!m.string(0, state.day))
-        return std::nullopt;
-
-    simdjson::dom::array array;
-    if (!m.array(1, array))
-        return std::nullopt;
-    state.today.reserve(qsizetype(array.size()));
-    for (element el : array) {
-        Question q;
-        if (!decodeQuestion(el, q))
-            return std::nullopt;
-        state.today.append(std::move(q));
-    }
-
-    if (!m.array(2, array))
-        return std::nullopt;
-    for (element el : array) {
-        std::string_view id;
-        if (el.get_string().get(id) != simdjson::SUCCESS)
-            return std::nullopt;
-        state.answeredToday.append(toQString(id));
-    }
-
-    if (!m.array(3, array))
-        return std::nullopt;
-    SharedStrings shared;
-    SharedTexts questions;
-    if (headOnly) {
-        // The ids repeat: they are gathered as views, and only the distinct ones converted.
-        std::unordered_map<std::string_view, double> firstDates;
-        element last;
-        for (element el : array) {
-            std::string_view id;
-            double date = 0;
-            if (!checkRecord(el, id, date))
-                return std::nullopt;
-            firstDates.try_emplace(id, date);
-            last = el;
-            ++head.historyCount;
-        }
-        head.firstDates.reserve(qsizetype(firstDates.size()));
-        for (const auto &[id, date] : firstDates)
-            head.firstDates.insert(shared.get(id), date);
-        head.checkedWhole = true;
-        if (head.historyCount > 0) {
-            StoredRecord r;
-            if (!decodeRecord(last, shared, questions, r))
-                return std::nullopt;
-            head.lastRecord = std::move(r);
-        }
-        return head;
-    }
-    state.history.reserve(qsizetype(array.size()));
-    for (element el : array) {
-        StoredRecord r;
-        if (!decodeRecord(el, shared, questions, r))
-            return std::nullopt;
-        state.history.append(std::move(r));
-    }
-    head.historyDecoded = true;
-    head.checkedWhole = true;
-    return head;
-}
-
-namespace od = simdjson::ondemand;
-
-bool odString(od::value v, QString &out)
-{
-    std::string_view s;
-    if (v.get_string().get(s) != simdjson::SUCCESS)
-        return false;
-    out = toQString(s);
-    return true;
-}
-
-bool odIsString(od::value v)
-{
-    od::json_type type;
-    return v.type().get(type) == simdjson::SUCCESS && type == od::json_type::string;
-}
-
-bool odNumber(od::value v, double &out)
-{
-    od::json_type type;
-    if (v.type().get(type) != simdjson::SUCCESS || type != od::json_type::number
-        || v.get_double().get(out) != simdjson::SUCCESS)
-        return false;
-    out += 0.0; // -0 is 0, as Qt's reader takes it
-    return true;
-}
-
-// A member's unescaped name and its value.
-template <class Field>
-bool odMember(Field &field, std::string_view &key, od::value &value)
-{
-    return field.unescaped_key().get(key) == simdjson::SUCCESS && field.value().get(value) == simdjson::SUCCESS;
-}
-
-// As decodeQuestion takes one.
-bool odQuestion(od::object obj, Question &q)
-{
-    bool hasId = false, hasSubject = false, hasText = false;
-    for (auto field : obj) {
-        std::string_view key;
-        od::value v;
-        if (!odMember(field, key, v))
-            return false;
-        QString *out = key == "id" ? &q.id : key == "subject" ? &q.subject : key == "text" ? &q.text : nullptr;
-        if (!out)
-            continue;
-        if (!odString(v, *out))
-            return false;
-        (key == "id" ? hasId : key == "subject" ? hasSubject : hasText) = true;
-    }
-    return hasId && hasSubject && hasText;
-}
-
-// A record's id and date, and that its texts are strings; all of it into `full` when given.
-// Where a name repeats, the last one counts.
-bool odRecord(od::object obj, std::string_view &id, double &date, AnswerRecord *full)
-{
-    bool hasId = false, hasSubject = false, hasQuestion = false, hasAnswer = false, hasDate = false;
-    for (auto field : obj) {
-        std::string_view key;
-        od::value v;
-        if (!odMember(field, key, v))
-            return false;
-        if (key == "id") {
-            if (v.get_string().get(id) != simdjson::SUCCESS)
-                return false;
-            hasId = true;
-        } else if (key == "date") {
-            if (!odNumber(v, date))
-                return false;
-            hasDate = true;
-        } else if (key == "subject" || key == "question" || key == "answer") {
-            QString *text = !full ? nullptr : key == "subject" ? &full->subject : key == "question" ? &full->question : &full->answer;
-            if (text ? !odString(v, *text) : !odIsString(v))
-                return false;
-            (key == "subject" ? hasSubject : key == "question" ? hasQuestion : hasAnswer) = true;
-        } else if (key == "verdict" && full) {
-            std::string_view verdict;
-            full->verdict = v.get_string().get(verdict) == simdjson::SUCCESS ? verdictFromName(verdict) : Verdict::None;
-        }
-    }
-    if (full && hasId) {
-        full->id = toQString(id);
-        full->date = date;
-    }
-    return hasId && hasSubject && hasQuestion && hasAnswer && hasDate;
-}
-
-// The start's quick reading: the head as the whole reading takes it, and of each record its id,
-// its date and the kinds of its members; the texts themselves are left to the full decode, so
-// the parser converts none of them and writes no copy of the file. Anything it does not take
-// goes to the whole reading, which decides.
-std::optional<StateHead> decodeHeadQuick(QByteArrayView json, bool padded)
-{
-    if (json.isEmpty())
-        return std::nullopt;
-    simdjson::padded_string copy;
-    const char *data = json.data();
-    size_t capacity = size_t(json.size()) + size_t(parserPadding);
-    if (!padded) {
-        copy = simdjson::padded_string(json.data(), size_t(json.size()));
-        data = copy.data();
-        capacity = copy.size() + simdjson::SIMDJSON_PADDING;
-    }
-    od::parser parser;
-    od::document doc;
-    od::object obj;
-    if (parser.iterate(data, size_t(json.size()), capacity).get(doc) != simdjson::SUCCESS
-        || doc.get_object().get(obj) != simdjson::SUCCESS)
-        return std::nullopt;
-
-    StateHead head;
-    StoredState &state = head.state;
-    bool hasDay = false, hasToday = false, hasAnswered = false, hasHistory = false;
-    std::unordered_map<std::string_view, double> firstDates;
-    for (auto field : obj) {
-        std::string_view key;
-        od::value v;
-        if (!odMember(field, key, v))
-            return std::nullopt;
-        od::array array;
-        if (key == "day") {
-            if (!odString(v, state.day))
-                return std::nullopt;
-            hasDay = true;
-        } else if (key == "today") {
-            if (v.get_array().get(array) != simdjson::SUCCESS)
-                return std::nullopt;
-            state.today.clear();
-            for (auto el : array) {
-                od::object q;
-                Question question;
-                if (el.get_object().get(q) != simdjson::SUCCESS || !odQuestion(q, question))
-                    return std::nullopt;
-                state.today.append(std::move(question));
-            }
-            hasToday = true;
-        } else if (key == "answeredToday") {
-            if (v.get_array().get(array) != simdjson::SUCCESS)
-                return std::nullopt;
-            state.answeredToday.clear();
-            for (auto el : array) {
-                std::string_view id;
-                if (el.get_string().get(id) != simdjson::SUCCESS)
-                    return std::nullopt;
-                state.answeredToday.append(toQString(id));
-            }
-            hasAnswered = true;
-        } else if (key == "history") {
-            size_t count = 0;
-            if (v.get_array().get(array) != simdjson::SUCCESS || array.count_elements().get(count) != simdjson::SUCCESS)
-                return std::nullopt;
-            firstDates.clear();
-            head.lastRecord.reset();
-            head.historyCount = 0;
-            for (auto el : array) {
-                od::object record;
-                if (el.get_object().get(record) != simdjson::SUCCESS)
-                    return std::nullopt;
-                std::string_view id;
-                double date = 0;
-                AnswerRecord last;
-                const bool isLast = size_t(head.historyCount) + 1 == count;
-                if (!odRecord(record, id, date, isLast ? &last : nullptr))
-                    return std::nullopt;
-                firstDates.try_emplace(id, date);
-                if (isLast)
-                    head.lastRecord = StoredRecord(last);
-                ++head.historyCount;
-            }
-            if (size_t(head.historyCount) != count)
-                return std::nullopt;
-            hasHistory = true;
-        }
-    }
-    // Nothing may follow the object but blanks.
-    const char *rest = nullptr;
-    if (!hasDay || !hasToday || !hasAnswered || !hasHistory || doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
-        return std::nullopt;
-    SharedStrings shared;
-    head.firstDates.reserve(qsizetype(firstDates.size()));
-    for (const auto &[id, date] : firstDates)
-        head.firstDates.insert(shared.get(id), date);
-    return head;
-}
-
-std::optional<StoredState> storedOf(std::optional<StateHead> head)
-{
-    if (!head)
-        return std::nullopt;
-    return std::move(head->state);
-}
-
-std::optional<State> stateOf(std::optional<StateHead> head)
-{
-    if (!head)
-        return std::nullopt;
-    StoredState &s = head->state;
-    return State{std::move(s.day), std::move(s.today), std::move(s.answeredToday), s.history.toRecords()};
-}
-
-} // namespace
-
 std::optional<State> decode(QByteArrayView json)
 {
-    return stateOf(decodeWith(json, false, false));
+    return stateOf(readState(json, false, true));
 }
 
 std::optional<State> decodePadded(QByteArrayView textAndPadding)
 {
     if (textAndPadding.size() < parserPadding)
         return std::nullopt;
-    return stateOf(decodeWith(textAndPadding.first(textAndPadding.size() - parserPadding), true, false));
+    return stateOf(readState(unpadded(textAndPadding), true, true));
 }
 
 std::optional<StoredState> decodeStored(QByteArrayView json)
 {
-    return storedOf(decodeWith(json, false, false));
+    return storedOf(readState(json, false, true));
 }
 
 std::optional<StoredState> decodeStoredPadded(QByteArrayView textAndPadding)
 {
     if (textAndPadding.size() < parserPadding)
         return std::nullopt;
-    return storedOf(decodeWith(textAndPadding.first(textAndPadding.size() - parserPadding), true, false));
+    return storedOf(readState(unpadded(textAndPadding), true, true));
 }
 
 std::optional<StateHead> decodeHead(QByteArrayView json)
 {
-    if (std::optional<StateHead> head = decodeHeadQuick(json, false))
-        return head;
-    return decodeWith(json, false, true);
+    return readState(json, false, false);
 }
 
 std::optional<StateHead> decodeHeadPadded(QByteArrayView textAndPadding)
 {
     if (textAndPadding.size() < parserPadding)
         return std::nullopt;
-    const QByteArrayView json = textAndPadding.first(textAndPadding.size() - parserPadding);
-    if (std::optional<StateHead> head = decodeHeadQuick(json, true))
-        return head;
-    return decodeWith(json, true, true);
+    return readState(unpadded(textAndPadding), true, false);
 }
 
 } // namespace StateCodec

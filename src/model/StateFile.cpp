@@ -22,6 +22,9 @@
 
 namespace {
 
+// The folder keeps the name of the app's first release: every user's answers are stored below
+// it, so renaming it would need a move that can fail half-way. Pondly's own name was used for a
+// while before; such a file is moved in once (see stateFilePath).
 const QLatin1String stateFolderName("Oxlet");
 const QLatin1String legacyFolderName("Pondly");
 const QLatin1String fileName("state.json");
@@ -137,11 +140,15 @@ QString StateFile::path() const
     return statePathIn(m_dataFolder);
 }
 
+QString StateFile::writablePath() const
+{
+    makeStateFolder(m_dataFolder + QLatin1Char('/') + stateFolderName);
+    return statePathIn(m_dataFolder);
+}
+
 QString StateFile::stateFilePath() const
 {
-    const QString folder = m_dataFolder + QLatin1Char('/') + stateFolderName;
-    makeStateFolder(folder);
-    const QString path = statePathIn(m_dataFolder);
+    const QString path = writablePath();
     const QString legacy = statePathIn(m_dataFolder, legacyFolderName);
     if (!somethingAt(path) && somethingAt(legacy))
         QFile::rename(legacy, path);
@@ -284,7 +291,18 @@ bool StateFile::quarantine(const QString &path, QString &movedTo)
 StateFile::WriteResult StateFile::write(const StoredState &state)
 {
     WriteResult result;
-    const QString path = stateFilePath();
+    // A write never moves the legacy file in: it would write over answers nobody has read.
+    const QString path = writablePath();
+    const QString legacy = statePathIn(m_dataFolder, legacyFolderName);
+    if (nothingAt(path) && somethingAt(legacy)) {
+        // Not read at start (the state folder could not be made then): set aside and said, so
+        // that the state written here does not leave it behind unnoticed.
+        if (!quarantine(legacy, result.quarantinedPath)) {
+            result.error = QStringLiteral("the earlier state file %1 could not be moved aside (%2)")
+                               .arg(legacy, qt_error_string(errno));
+            return result;
+        }
+    }
     if (m_mustQuarantine) {
         // Never overwrite the only copy of the user's history.
         if (!quarantine(path, result.quarantinedPath)) {
@@ -304,7 +322,7 @@ StateFile::WriteResult StateFile::write(const StoredState &state)
 
 bool StateFile::write(const State &state, QString *error)
 {
-    WriteResult result = write(StoredState{state.day, state.today, state.answeredToday, RecordList(state.history)});
+    WriteResult result = write(StoredState{state.day, state.today, state.answeredToday, RecordList(state.history), {}});
     if (!result.ok && error)
         *error = result.error;
     return result.ok;

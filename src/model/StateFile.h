@@ -26,7 +26,8 @@ public:
 
     explicit StateFile(QString dataFolder, Clock clock = {});
 
-    // Makes sure the state folder exists and moves a legacy file; returns the file's path.
+    // Makes sure the state folder exists and moves a legacy file; returns the file's path. Only a
+    // reading moves it: a write sets aside a legacy file it finds instead (see write()).
     QString stateFilePath() const;
     QString dataFolder() const { return m_dataFolder; }
 
@@ -90,6 +91,8 @@ public:
 
 private:
     bool quarantine(const QString &path, QString &movedTo);
+    // The state file's path with its folder made, moving nothing.
+    QString writablePath() const;
 
     QString m_dataFolder;
     Clock m_clock;

@@ -5,18 +5,9 @@
 
 namespace JsonText {
 
-// Escapes and converts to UTF-8 in one pass, straight into out: a text of the history is
-// converted once, when it is answered, and never through a temporary copy.
-void appendEscaped(QByteArray &out, QStringView s)
+char *writeEscaped(char *p, QStringView s)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    // At most 6 bytes per UTF-16 unit (a control character as \u00XX).
-    const qsizetype start = out.size();
-    const qsizetype worst = start + s.size() * 6;
-    if (out.capacity() < worst)
-        out.reserve(std::max(worst, out.capacity() * 2));
-    out.resize(worst);
-    char *p = out.data() + start;
     const char16_t *u = s.utf16();
     const char16_t *const end = u + s.size();
     while (u < end) {
@@ -59,6 +50,20 @@ void appendEscaped(QByteArray &out, QStringView s)
             *p++ = char(0x80 | (c & 0x3f));
         }
     }
+    return p;
+}
+
+// Escapes and converts to UTF-8 in one pass, straight into out: a text of the history is
+// converted once, when it is answered, and never through a temporary copy.
+void appendEscaped(QByteArray &out, QStringView s)
+{
+    // At most 6 bytes per UTF-16 unit (a control character as \u00XX).
+    const qsizetype start = out.size();
+    const qsizetype worst = start + s.size() * maxEscapedPerUnit;
+    if (out.capacity() < worst)
+        out.reserve(std::max(worst, out.capacity() * 2));
+    out.resize(worst);
+    char *const p = writeEscaped(out.data() + start, s);
     out.truncate(p - out.constData());
 }
 
@@ -212,14 +217,22 @@ StoredRecord::StoredRecord(const AnswerRecord &record)
 }
 
 StoredRecord::StoredRecord(QString id, QString subject, QByteArray questionJson, QByteArray answerJson, double date,
-                           Verdict verdict)
+                           Verdict verdict, UnknownMembers unknown)
     : m_id(std::move(id))
     , m_subject(std::move(subject))
     , m_questionJson(std::move(questionJson))
     , m_answerJson(std::move(answerJson))
+    , m_unknown(std::move(unknown))
     , m_date(date)
     , m_verdict(verdict)
 {
+}
+
+void StoredRecord::setVerdict(Verdict verdict, std::optional<double> verdictDate)
+{
+    m_verdict = verdict;
+    m_verdictDate = verdictDate;
+    m_unknown.removeIf([](const auto &member) { return member.first == "verdict"; });
 }
 
 QString StoredRecord::question() const
@@ -265,9 +278,9 @@ void RecordList::replace(qsizetype i, StoredRecord record)
     m_chunks[size_t(i / chunkSize)][i % chunkSize] = std::move(record);
 }
 
-void RecordList::setVerdict(qsizetype i, Verdict verdict)
+void RecordList::setVerdict(qsizetype i, Verdict verdict, std::optional<double> verdictDate)
 {
-    m_chunks[size_t(i / chunkSize)][i % chunkSize].setVerdict(verdict);
+    m_chunks[size_t(i / chunkSize)][i % chunkSize].setVerdict(verdict, verdictDate);
 }
 
 QList<AnswerRecord> RecordList::toRecords() const

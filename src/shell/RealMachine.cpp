@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace RealMachine {
@@ -14,6 +15,14 @@ QString dataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
+}
+
+QByteArray unspellableDataFolder()
+{
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    // An unset or relative XDG_DATA_HOME means the default below HOME, as Qt takes it.
+    const QByteArray path = xdg.startsWith('/') ? xdg : qgetenv("HOME") + QByteArrayLiteral("/.local/share");
+    return QFile::encodeName(QFile::decodeName(path)) == path ? QByteArray() : path;
 }
 
 std::shared_future<StateFile::Ahead> startReadAhead()

@@ -99,6 +99,15 @@ int main(int argc, char **argv)
         }
     }
 
+    // Never a look-alike folder: a path Qt cannot spell is refused before anything is written.
+    if (const QByteArray folder = RealMachine::unspellableDataFolder(); !folder.isEmpty()) {
+        std::fprintf(stderr, "pondly: %s\n",
+                     qPrintable(QCoreApplication::translate("main", "the data folder's path is not valid UTF-8, "
+                                                                    "so Pondly cannot save there: %1")
+                                    .arg(QString::fromLatin1(folder.toPercentEncoding("/")))));
+        return 2;
+    }
+
     // The state file is read while the toolkit starts, on a CPU of its own when there is one;
     // the Store takes what was read once this process holds the data folder, if the file is
     // still the one read.

@@ -216,6 +216,7 @@ void TestHistory::unreadableRecordsKeepTheNewOnes()
     StateFile::Start start = startOf(dir, {rec("history:0", 10, "first go"), rec("biology:0", 20)});
     QVERIFY(start.bytes.contains("first go"));
     start.bytes.replace("first go", "first \\x go");
+    start.head.checkedWhole = false; // as a head that left the texts to the worker
     History history([] { return march7; });
     QSignalSpy unreadable(&history, &History::unreadable);
     history.load(std::move(start));

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void threadedWriterWritesEveryChange();
     void fileFollowsEveryChangeOfTheHistory_data();
     void fileFollowsEveryChangeOfTheHistory();
+    void unknownMembersSurviveTheSaves();
 };
 
 void TestSaves::burstWhileWritingIsOneWrite()
@@ -259,6 +260,32 @@ void TestSaves::fileFollowsEveryChangeOfTheHistory()
     const std::optional<State> saved = StateCodec::decode(readFile(s.f.statePath()));
     QVERIFY(saved);
     QVERIFY(sameRecords(saved->history, historyOf(store)));
+}
+
+// A newer version's members, of the whole and of a record, are written back by every save.
+void TestSaves::unknownMembersSurviveTheSaves()
+{
+    StoreFixture f;
+    writeBank(f);
+    f.clock->now = march7Noon;
+    writeFile(f.statePath(), R"({
+  "answeredToday": [],
+  "day": "2025-03-07",
+  "history": [
+    {"answer": "Many reasons.", "date": 763043415.5, "id": "history:12", "mood": "calm",
+     "question": "Why did Rome fall?", "subject": "history"}
+  ],
+  "settings": {"theme": "dark"},
+  "today": []
+})");
+    Store store(f.environment());
+    QVERIFY(!store.submitAnswer(QStringLiteral("kept beside the newer members")).isEmpty());
+    QVERIFY(store.flushSaves(5000));
+    const QByteArray saved = readFile(f.statePath());
+    QVERIFY2(saved.contains(R"("settings": {"theme": "dark"})") || saved.contains(R"("settings": {"theme":"dark"})"),
+             saved.constData());
+    QVERIFY(saved.contains(R"("mood": "calm")"));
+    QCOMPARE(answersInFile(f), (QStringList{"Many reasons.", "kept beside the newer members"}));
 }
 
 QTEST_GUILESS_MAIN(TestSaves)

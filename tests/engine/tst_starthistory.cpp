@@ -111,8 +111,8 @@ private Q_SLOTS:
     void fileChangedAfterStartIsNotRead();
     void readAheadOfAReplacedFileIsDropped_data();
     void readAheadOfAReplacedFileIsDropped();
-    void unreadableTextFoundLater_data();
-    void unreadableTextFoundLater();
+    void unreadableTextFoundAtStart_data();
+    void unreadableTextFoundAtStart();
 };
 
 void TestStartHistory::answersBeforeAndAfterAgree_data()
@@ -255,7 +255,7 @@ void TestStartHistory::readAheadOfAReplacedFileIsDropped()
     QCOMPARE(f.saved().history.size(), expected.size() + 1);
 }
 
-void TestStartHistory::unreadableTextFoundLater_data()
+void TestStartHistory::unreadableTextFoundAtStart_data()
 {
     QTest::addColumn<Reader>("reader");
     QTest::addColumn<int>("appended");
@@ -273,10 +273,10 @@ void TestStartHistory::unreadableTextFoundLater_data()
                                                            << true << false;
 }
 
-// A fault inside an old record's text (a hand edit) is found only when the records are decoded,
-// after the first screen: the file is then set aside whole, as one unreadable at start is, and
-// never overwritten by a state without its history.
-void TestStartHistory::unreadableTextFoundLater()
+// A fault inside an old record's text (a hand edit) is found by the start's own reading, which
+// checks every text: the file is set aside whole before the first write, and never overwritten
+// by a state without its history, whatever the first change is.
+void TestStartHistory::unreadableTextFoundAtStart()
 {
     QFETCH(Reader, reader);
     QFETCH(int, appended);
@@ -293,17 +293,13 @@ void TestStartHistory::unreadableTextFoundLater()
     if (threaded)
         env.writer = std::make_shared<ThreadedStateWriter>();
     Store store(env);
-    // The first screen is the file's (a new day's save may have found the fault already).
-    if (!nextDay)
-        QCOMPARE(store.history().size(), f.history.size());
-    QCOMPARE(store.today().size(), nextDay ? 3 : 2);
-    QSignalSpy status(&store, &Store::saveStatusChanged);
+    QCOMPARE(store.history().size(), 0);
+    QCOMPARE(store.today().size(), 3);
     reader(store);
 
     QTRY_VERIFY(!store.quarantinedPath().isEmpty());
     QVERIFY(store.flushSaves(-1));
     QCOMPARE(readFile(store.quarantinedPath()), bad);
-    QVERIFY(status.count() >= 1);
     QVERIFY(!store.savesFailing());
     QCOMPARE(store.history().size(), appended);
     QCOMPARE(f.saved().history.size(), appended);

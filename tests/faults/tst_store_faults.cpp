@@ -135,6 +135,8 @@ private Q_SLOTS:
 
     void fullDisk_data();
     void fullDisk();
+    void legacyFileNotReadAtStartIsKept_data();
+    void legacyFileNotReadAtStartIsKept();
     void readOnlyStateFolder();
     void stateFileReplacedWhileRunning_data();
     void stateFileReplacedWhileRunning();
@@ -521,6 +523,68 @@ void TestStoreFaults::autostartEntryThatIsNoFile()
         QFAIL("not a row of this test");
     }
     QCOMPARE(service.status(), LoginItemStatus::NotRegistered);
+}
+
+void TestStoreFaults::legacyFileNotReadAtStartIsKept_data()
+{
+    QTest::addColumn<QString>("cause"); // why the state folder could not be made at start
+    QTest::newRow("data folder not writable") << "immutable";
+    QTest::newRow("disk full") << "full";
+}
+
+// A file from before the state folder's name, not read at start because that folder could not
+// be made: once the fault clears, the first write sets it aside and says so, and never writes
+// the (empty) state in memory over it.
+void TestStoreFaults::legacyFileNotReadAtStartIsKept()
+{
+    QFETCH(QString, cause);
+    State old;
+    old.day = QStringLiteral("2024-01-01");
+    for (int i = 0; i < 50; ++i)
+        old.history.append({QString("history:%1").arg(i), "history", "Why?", QString("answer %1").arg(i), 700000000.0 + i});
+    const QByteArray legacyBytes = StateCodec::encode(old);
+    State now;
+    now.day = QStringLiteral("2025-03-07");
+    now.history.append({"physics:1", "physics", "Why is the sky blue?", "Scattering", 763043415.5});
+
+    if (cause == "full") {
+        // Room for the data folder, the legacy folder and its file, and no more inodes.
+        ScratchDisk disk("1m,nr_inodes=3");
+        if (!disk.isMounted())
+            QSKIP("needs root to mount a file system of its own");
+        QVERIFY(QDir().mkpath(disk.filePath("Pondly")));
+        writeFile(disk.filePath("Pondly/state.json"), legacyBytes);
+        StateFile file(disk.path(), [] { return qint64(1741350615000); });
+        QVERIFY(!file.read());
+        QVERIFY(!QFileInfo::exists(disk.filePath("Oxlet")));
+        QVERIFY(::mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                        "nr_inodes=100") == 0);
+        const StateFile::WriteResult written = file.write(StoredState{now.day, {}, {}, RecordList(now.history), {}});
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QVERIFY(written.quarantinedPath.startsWith(disk.filePath("Pondly/state.json.corrupt-")));
+        QCOMPARE(readFile(written.quarantinedPath), legacyBytes);
+        QCOMPARE(answersInFile(disk.filePath("Oxlet/state.json")), QStringList{"Scattering"});
+        return;
+    }
+    QTemporaryDir dir;
+    writeFile(dir.filePath("Pondly/state.json"), legacyBytes);
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    handOver(dir.path());
+    const QString path = dir.path();
+    const QByteArray encodedNow = StateCodec::encode(now);
+    QVERIFY(runUnprivileged([path, now, legacyBytes] {
+        StateFile file(path, [] { return qint64(1741350615000); });
+        if (file.read() || QFileInfo::exists(path + "/Oxlet"))
+            return false;
+        // The fault clears while the app runs on an empty history.
+        if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        const StateFile::WriteResult written = file.write(StoredState{now.day, {}, {}, RecordList(now.history), {}});
+        return written.ok && written.quarantinedPath.startsWith(path + "/Pondly/state.json.corrupt-")
+            && readFile(written.quarantinedPath) == legacyBytes;
+    }));
+    QCOMPARE(readFile(dir.filePath("Oxlet/state.json")), encodedNow);
+    QCOMPARE(answersInFile(dir.filePath("Oxlet/state.json")), QStringList{"Scattering"});
 }
 
 QTEST_GUILESS_MAIN(TestStoreFaults)

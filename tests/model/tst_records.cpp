@@ -18,8 +18,10 @@ private Q_SLOTS:
     void questionEquality();
     void decode_data();
     void decode();
-    void headLeavesTextsToTheDecode_data();
-    void headLeavesTextsToTheDecode();
+    void startChecksWhatTheDecodeChecks_data();
+    void startChecksWhatTheDecodeChecks();
+    void loneSurrogateReadsAsReplacement();
+    void unknownMembersSurviveARoundTrip();
     void decodeValues();
     void encodeSortsMembersAndRoundTrips();
     void encodeEscapes_data();
@@ -394,36 +396,105 @@ void TestRecords::encodeVerdictOnlyWhenSet()
                  + "\n  ],\n  \"today\": []\n}\n");
 }
 
-void TestRecords::headLeavesTextsToTheDecode_data()
+void TestRecords::startChecksWhatTheDecodeChecks_data()
 {
     QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("valid");
     // The fault in the first of two records: the last one a start decodes whole.
     const auto inFirst = [](const char *from, const char *to) {
         return withReplaced(from, to).replace(
             "763043415.5}]", R"(763043415.5}, {"id": "history:13", "subject": "history", "question": "Q?", "answer": "A.", "date": 763043416}])");
     };
-    QTest::newRow("unknown escape in an answer") << inFirst("Many reasons.", R"(Many \x reasons.)");
-    QTest::newRow("lone surrogate in a question") << inFirst(R"("question": "Why did Rome fall?")", R"("question": "Why \ud800 fall?")");
-    QTest::newRow("bad literal in a record's unknown member") << inFirst(R"("answer": "Many reasons.",)", R"("answer": "Many reasons.", "mood": tru,)");
-    QTest::newRow("malformed number in a record's unknown member") << inFirst(R"("answer": "Many reasons.",)", R"("answer": "Many reasons.", "mood": 1.2.3,)");
+    QTest::newRow("unknown escape in an answer") << inFirst("Many reasons.", R"(Many \x reasons.)") << false;
+    QTest::newRow("raw control character in an answer") << inFirst("Many reasons.", "Many\treasons.") << false;
+    QTest::newRow("short unicode escape in a question") << inFirst("Why did Rome fall?", R"(Why \u12 fall?)") << false;
+    QTest::newRow("bad literal in a record's unknown member") << inFirst(R"("answer": "Many reasons.",)", R"("answer": "Many reasons.", "mood": tru,)") << false;
+    QTest::newRow("malformed number in a record's unknown member") << inFirst(R"("answer": "Many reasons.",)", R"("answer": "Many reasons.", "mood": 1.2.3,)") << false;
+    QTest::newRow("bad literal in an unknown member of the whole") << withReplaced(R"("day": "2025-03-07",)", R"("day": "2025-03-07", "mood": nul,)") << false;
+    // A lone surrogate is a text another reader takes: it reads as U+FFFD, never failing the file.
+    QTest::newRow("lone surrogate in a question") << inFirst(R"("question": "Why did Rome fall?")", R"("question": "Why \ud800 fall?")") << true;
 }
 
-// The start's reading converts no record texts, so a fault inside one is found by the whole
-// decode: the head takes the file, but says that it did not check all of it.
-void TestRecords::headLeavesTextsToTheDecode()
+// A start checks every record as the whole decode does, so what a start takes always decodes.
+void TestRecords::startChecksWhatTheDecodeChecks()
 {
     QFETCH(QByteArray, json);
-    QVERIFY(!StateCodec::decode(json));
+    QFETCH(bool, valid);
+    QCOMPARE(StateCodec::decode(json).has_value(), valid);
     QByteArray padded(json);
     padded.append(QByteArray(StateCodec::parserPadding, ' '));
     for (const std::optional<StateCodec::StateHead> &head : {StateCodec::decodeHead(json), StateCodec::decodeHeadPadded(padded)}) {
-        QVERIFY(head);
-        QVERIFY(!head->checkedWhole);
-        QVERIFY(!head->historyDecoded);
-        QCOMPARE(head->state.day, QStringLiteral("2025-03-07"));
+        QCOMPARE(head.has_value(), valid);
+        if (!head)
+            continue;
+        QVERIFY(head->checkedWhole);
         QCOMPARE(head->historyCount, 2);
         QCOMPARE(head->lastRecord->id(), QStringLiteral("history:13"));
     }
+}
+
+void TestRecords::loneSurrogateReadsAsReplacement()
+{
+    const QByteArray json = withReplaced(R"("question": "Why did Rome fall?")", R"("question": "Why \ud800 fall?")");
+    const std::optional<State> state = StateCodec::decode(json);
+    QVERIFY(state);
+    QCOMPARE(state->history.at(0).question, QString("Why ") + QChar(0xfffd) + " fall?");
+    // Written back as the character it now is.
+    QVERIFY(StateCodec::encode(*state).contains("Why \xef\xbf\xbd fall?"));
+}
+
+void TestRecords::unknownMembersSurviveARoundTrip()
+{
+    // What a newer version may write: members and a verdict this one does not know, at both levels.
+    const QByteArray newer = R"({
+  "aardvark": {"nested": [1, 2.50, "x"]},
+  "answeredToday": [],
+  "day": "2025-03-07",
+  "history": [
+    {
+      "answer": "Many reasons.",
+      "date": 763043415.5,
+      "id": "history:12",
+      "mood": "calm",
+      "note": "Look this up \u00e9",
+      "question": "Why did Rome fall?",
+      "subject": "history",
+      "verdict": "skipped",
+      "zz": null
+    },
+    {
+      "answer": "A.",
+      "date": 763043416,
+      "id": "history:13",
+      "question": "Q?",
+      "subject": "history",
+      "verdict": "right"
+    }
+  ],
+  "settings": {"theme": "dark"},
+  "today": []
+}
+)";
+    const std::optional<StoredState> state = StateCodec::decodeStored(newer);
+    QVERIFY(state);
+    QCOMPARE(state->history.at(0).verdict(), Verdict::None);
+    QCOMPARE(state->history.at(1).verdict(), Verdict::Right);
+    const QByteArray written = StateCodec::encode(*state);
+    // Every member is written back where its name falls, its value as it stood.
+    for (const char *kept : {R"("aardvark": {"nested": [1, 2.50, "x"]},)", R"("mood": "calm",)",
+                             R"("note": "Look this up \u00e9",)", R"("verdict": "skipped",)", R"("zz": null)",
+                             R"("settings": {"theme": "dark"},)"})
+        QVERIFY2(written.contains(kept), kept);
+    QCOMPARE(StateCodec::decodeStored(written)->history, state->history);
+    QCOMPARE(StateCodec::encode(*StateCodec::decodeStored(written)), written);
+
+    // A verdict of this version's replaces the one it did not know.
+    StoredState judged = *state;
+    judged.history.setVerdict(0, Verdict::Partly);
+    const QByteArray rewritten = StateCodec::encode(judged);
+    QVERIFY(!rewritten.contains("skipped"));
+    QVERIFY(rewritten.contains(R"("note": "Look this up \u00e9")"));
+    QCOMPARE(StateCodec::decodeStored(rewritten)->history.at(0).verdict(), Verdict::Partly);
 }
 
 void TestRecords::readersAgree_data()

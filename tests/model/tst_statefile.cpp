@@ -15,7 +15,7 @@ namespace {
 
 StoredState stored(const State &state)
 {
-    return StoredState{state.day, state.today, state.answeredToday, RecordList(state.history)};
+    return StoredState{state.day, state.today, state.answeredToday, RecordList(state.history), {}};
 }
 
 // How many of this process's descriptors are open on the file at path.

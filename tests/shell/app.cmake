@@ -9,6 +9,8 @@ pondly_add_test(shell_panel SOURCES ${_here}/tst_panel.cpp LIBS pondly_shell GUI
 target_include_directories(shell_panel PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # Starts the real build/bin/pondly.
 add_dependencies(shell_singleinstance pondly)
+pondly_add_test(shell_datafolder SOURCES ${_here}/tst_datafolder.cpp LIBS Qt6::Core)
+add_dependencies(shell_datafolder pondly)
 
 add_test(NAME shell_metainfo
   COMMAND appstreamcli validate --no-net ${PROJECT_SOURCE_DIR}/packaging/org.pondly.Pondly.metainfo.xml)

@@ -1,0 +1,200 @@
+#include "DeviceFile.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace DeviceFiles {
+
+bool isDeviceId(QStringView id)
+{
+    return id.size() == 32 && std::all_of(id.begin(), id.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+}
+
+QString fileName(const QString &device)
+{
+    return QLatin1String("pondly-") + device + QLatin1String(".json");
+}
+
+std::optional<Name> parseName(const QString &fileName)
+{
+    // Only these shapes are read: a folder shared with other programs holds anything.
+    static const QRegularExpression own(QStringLiteral("^pondly-([0-9a-f]{32})\\.json$"));
+    static const QRegularExpression copies[] = {
+        // Syncthing: pondly-<id>.sync-conflict-20261221-101500-ABCDEFG.json
+        QRegularExpression(QStringLiteral("^pondly-([0-9a-f]{32})\\.sync-conflict-[0-9]{8}-[0-9]{6}-[A-Z0-9]{7}\\.json$")),
+        // Nextcloud: pondly-<id> (conflicted copy 2026-12-21 101500).json
+        QRegularExpression(QStringLiteral("^pondly-([0-9a-f]{32}) \\(conflicted copy [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{6}\\)\\.json$")),
+        // Dropbox: pondly-<id> (laptop's conflicted copy 2026-12-21).json
+        QRegularExpression(QStringLiteral("^pondly-([0-9a-f]{32}) \\([^()/]+'s conflicted copy [0-9]{4}-[0-9]{2}-[0-9]{2}( \\([0-9]+\\))?\\)\\.json$")),
+    };
+    if (const auto m = own.match(fileName); m.hasMatch())
+        return Name{m.captured(1), false};
+    for (const QRegularExpression &copy : copies) {
+        if (const auto m = copy.match(fileName); m.hasMatch())
+            return Name{m.captured(1), true};
+    }
+    return std::nullopt;
+}
+
+namespace {
+// The device file's own members, from the unknown ones the state's reading kept.
+struct Own
+{
+    std::optional<QString> device, name;
+    std::optional<double> picked;
+};
+
+Own takeOwn(UnknownMembers &members)
+{
+    Own own;
+    UnknownMembers rest;
+    for (const auto &[key, value] : std::as_const(members)) {
+        const QJsonDocument doc = QJsonDocument::fromJson("[" + value + "]");
+        const QJsonValue v = doc.isArray() ? doc.array().at(0) : QJsonValue();
+        if (key == "device" && v.isString())
+            own.device = v.toString();
+        else if (key == "name" && v.isString())
+            own.name = v.toString();
+        else if (key == "picked" && v.isDouble())
+            own.picked = v.toDouble();
+        else
+            rest.append({key, value});
+    }
+    members = std::move(rest);
+    return own;
+}
+
+QByteArray jsonString(const QString &s)
+{
+    return '"' + JsonText::escaped(s) + '"';
+}
+
+QByteArray jsonNumber(double d)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::isfinite(d) ? d : 0.0);
+    return QByteArray(buf, res.ptr - buf);
+}
+} // namespace
+
+std::optional<DeviceFile> decode(QByteArrayView json, const QString &expectedDevice)
+{
+    if (json.size() > largestFile)
+        return std::nullopt;
+    std::optional<StoredState> state = StateCodec::decodeStored(json);
+    if (!state)
+        return std::nullopt;
+    Own own = takeOwn(state->extra);
+    if (!own.device || !isDeviceId(*own.device) || (!expectedDevice.isEmpty() && *own.device != expectedDevice))
+        return std::nullopt;
+    DeviceFile file;
+    file.device = *own.device;
+    file.name = own.name.value_or(QString());
+    file.picked = own.picked.value_or(0);
+    file.state = std::move(*state);
+    return file;
+}
+
+QByteArray encode(const DeviceFile &file)
+{
+    StoredState state = file.state;
+    state.extra.append({QByteArrayLiteral("device"), jsonString(file.device)});
+    state.extra.append({QByteArrayLiteral("name"), jsonString(file.name)});
+    state.extra.append({QByteArrayLiteral("picked"), jsonNumber(file.picked)});
+    std::stable_sort(state.extra.begin(), state.extra.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return StateCodec::encode(state);
+}
+
+} // namespace DeviceFiles
+
+namespace HistoryMerge {
+
+const StoredRecord &laterVerdict(const StoredRecord &a, const QString &deviceA, const StoredRecord &b,
+                                 const QString &deviceB)
+{
+    const double da = a.verdictDate().value_or(-INFINITY);
+    const double db = b.verdictDate().value_or(-INFINITY);
+    if (da != db)
+        return da > db ? a : b;
+    return deviceB > deviceA ? b : a;
+}
+
+RecordList merge(const RecordList &held, const RecordList &incoming, const QString &incomingDevice,
+                 const QString &ownDevice, bool *changed)
+{
+    // Where each held answer is, by id and date.
+    QHash<QString, QList<qsizetype>> byId;
+    byId.reserve(held.size());
+    for (qsizetype i = 0; i < held.size(); ++i)
+        byId[held.at(i).id()].append(i);
+    const auto deviceOf = [&ownDevice](const StoredRecord &r) { return r.device().isEmpty() ? ownDevice : r.device(); };
+
+    RecordList verdicts = held;
+    RecordList fresh;
+    bool any = false;
+    incoming.forEach([&](const StoredRecord &r) {
+        StoredRecord in = r;
+        if (in.device().isEmpty() && incomingDevice != ownDevice)
+            in.setDevice(incomingDevice);
+        if (in.device() == ownDevice)
+            in.setDevice(QString());
+        const auto it = byId.constFind(in.id());
+        if (it != byId.cend()) {
+            for (const qsizetype i : *it) {
+                const StoredRecord &mine = verdicts.at(i);
+                if (!mine.sameAnswerAs(in))
+                    continue;
+                const StoredRecord &winner = laterVerdict(mine, deviceOf(mine), in, deviceOf(in));
+                if (&winner == &in && (in.verdict() != mine.verdict() || in.verdictDate() != mine.verdictDate())) {
+                    verdicts.setVerdict(i, in.verdict(), in.verdictDate());
+                    any = true;
+                }
+                return;
+            }
+        }
+        fresh.append(std::move(in));
+    });
+    if (changed)
+        *changed = any || !fresh.isEmpty();
+    if (fresh.isEmpty())
+        return verdicts;
+    // The same answer twice in what came in counts once.
+    RecordList unique;
+    {
+        QHash<QString, QList<double>> seen;
+        fresh.forEach([&](const StoredRecord &r) {
+            QList<double> &dates = seen[r.id()];
+            if (dates.contains(r.date()))
+                return;
+            dates.append(r.date());
+            unique.append(r);
+        });
+    }
+    // Both are oldest first: one pass puts each new answer after every held one of its date or before.
+    QList<StoredRecord> incomingSorted;
+    unique.forEach([&](const StoredRecord &r) { incomingSorted.append(r); });
+    std::stable_sort(incomingSorted.begin(), incomingSorted.end(),
+                     [](const StoredRecord &a, const StoredRecord &b) { return a.date() < b.date(); });
+    RecordList out;
+    out.reserve(verdicts.size() + incomingSorted.size());
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < verdicts.size(); ++i) {
+        while (j < incomingSorted.size() && incomingSorted.at(j).date() < verdicts.at(i).date())
+            out.append(incomingSorted.at(j++));
+        out.append(verdicts.at(i));
+    }
+    while (j < incomingSorted.size())
+        out.append(incomingSorted.at(j++));
+    return out;
+}
+
+} // namespace HistoryMerge
