@@ -270,7 +270,7 @@ void TestSaves::unknownMembersSurviveTheSaves()
     f.clock->now = march7Noon;
     writeFile(f.statePath(), R"({
   "answeredToday": [],
-  "day": "2025-03-07",
+  "day": "2025-03-06",
   "history": [
     {"answer": "Many reasons.", "date": 763043415.5, "id": "history:12", "mood": "calm",
      "question": "Why did Rome fall?", "subject": "history"}
