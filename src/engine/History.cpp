@@ -285,34 +285,42 @@ void History::merge(const RecordList &records)
         return;
     }
     Q_EMIT aboutToChange();
-    const qsizetype had = m_records.size();
-    applyMerge(records);
-    if (m_records.size() == had)
+    if (!applyMerge(records))
         return;
     m_size = m_records.size();
     ++m_revision;
     Q_EMIT reset();
 }
 
-void History::applyMerge(const RecordList &incoming)
+bool History::applyMerge(const RecordList &incoming)
 {
     using Key = QPair<QString, double>;
-    QSet<Key> held;
+    QHash<Key, qsizetype> held; // where each answer is; -1: among the new ones
     held.reserve(m_records.size());
-    m_records.forEach([&held](const StoredRecord &r) { held.insert({r.id(), r.date()}); });
+    for (qsizetype i = 0; i < m_records.size(); ++i)
+        held.insert({m_records.at(i).id(), m_records.at(i).date()}, i);
 
-    // The new ones oldest first, each answer once; equal dates keep the order they came in.
+    // The new ones oldest first, each answer once; equal dates keep the order they came in. An
+    // answer held already takes the other's verdict only when that one was given later.
+    bool changed = false;
     std::vector<qsizetype> order;
     order.reserve(size_t(incoming.size()));
     for (qsizetype i = 0; i < incoming.size(); ++i) {
         const StoredRecord &r = incoming.at(i);
-        if (!held.contains({r.id(), r.date()})) {
-            held.insert({r.id(), r.date()});
+        const auto it = held.constFind({r.id(), r.date()});
+        if (it == held.cend()) {
+            held.insert({r.id(), r.date()}, -1);
             order.push_back(i);
+        } else if (*it >= 0 && r.verdictDate()
+                   && (!m_records.at(*it).verdictDate() || *r.verdictDate() > *m_records.at(*it).verdictDate())) {
+            m_records.setVerdict(*it, r.verdict(), r.verdictDate());
+            changed = true;
         }
     }
+    if (changed)
+        m_revisits.reset();
     if (order.empty())
-        return;
+        return changed;
     std::stable_sort(order.begin(), order.end(),
                      [&incoming](qsizetype a, qsizetype b) { return incoming.at(a).date() < incoming.at(b).date(); });
 
@@ -330,4 +338,5 @@ void History::applyMerge(const RecordList &incoming)
         merged.append(incoming.at(*next));
     m_records = std::move(merged);
     m_revisits.reset();
+    return true;
 }

@@ -69,7 +69,7 @@ public:
     // Verdict::None clears it; false when there is no such record.
     bool setVerdict(qsizetype index, Verdict verdict);
     // Takes in records from elsewhere by date, oldest first: none held is dropped, and one held
-    // already (the same id and date) keeps its own verdict.
+    // already (the same id and date) keeps its own verdict unless the other's was given later.
     void merge(const RecordList &records);
 
 Q_SIGNALS:
@@ -92,7 +92,8 @@ private:
 
     void takeDecoded(Decoded decoded);
     void applyVerdict(qsizetype index, Verdict verdict);
-    void applyMerge(const RecordList &records);
+    // Whether anything changed.
+    bool applyMerge(const RecordList &records);
     void changedAll();
     const Revisit::Index &revisits() const;
 

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void merge_data();
     void merge();
     void mergeSignalsOnlyWhatItAdds();
+    void mergeTakesTheLaterVerdict_data();
+    void mergeTakesTheLaterVerdict();
     void changesBeforeTheRecordsArrive_data();
     void changesBeforeTheRecordsArrive();
     void unreadableRecordsKeepTheNewOnes();
@@ -154,6 +156,44 @@ void TestHistory::mergeSignalsOnlyWhatItAdds()
     QCOMPARE(reset.count(), 1);
     QVERIFY(history->revision() != revision);
     QCOMPARE(history->at(1).id(), QStringLiteral("biology:0"));
+}
+
+void TestHistory::mergeTakesTheLaterVerdict_data()
+{
+    // Verdict dates in seconds since 2001; -1: given without one (before dates were kept).
+    QTest::addColumn<double>("heldDate");
+    QTest::addColumn<double>("otherDate");
+    QTest::addColumn<Verdict>("expected");
+    QTest::newRow("neither dated") << -1.0 << -1.0 << Verdict::Right;
+    QTest::newRow("only the other dated") << -1.0 << 50.0 << Verdict::Missed;
+    QTest::newRow("only the held one dated") << 50.0 << -1.0 << Verdict::Right;
+    QTest::newRow("the other later") << 50.0 << 60.0 << Verdict::Missed;
+    QTest::newRow("the other earlier") << 60.0 << 50.0 << Verdict::Right;
+    QTest::newRow("the same moment") << 50.0 << 50.0 << Verdict::Right;
+}
+
+void TestHistory::mergeTakesTheLaterVerdict()
+{
+    QFETCH(double, heldDate);
+    QFETCH(double, otherDate);
+    QFETCH(Verdict, expected);
+    const auto date = [](double d) { return d < 0 ? std::nullopt : std::optional<double>(d); };
+    StoredRecord held(rec("history:0", 10));
+    held.setVerdict(Verdict::Right, date(heldDate));
+    StoredRecord other(rec("history:0", 10));
+    other.setVerdict(Verdict::Missed, date(otherDate));
+    RecordList start;
+    start.append(held);
+    RecordList incoming;
+    incoming.append(other);
+
+    History history([] { return march7; });
+    history.load(start);
+    QSignalSpy reset(&history, &History::reset);
+    history.merge(incoming);
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.at(0).verdict(), expected);
+    QCOMPARE(reset.count(), expected == Verdict::Right ? 0 : 1);
 }
 
 using Change = std::function<void(History &)>;
