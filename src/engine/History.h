@@ -18,11 +18,11 @@
 template <typename T>
 class QFutureWatcher;
 
-// The user's answers, oldest first: the one list of records, which only append, setVerdict and
-// merge change. A start hands over the state as read; the records still in its bytes are
-// decoded on a worker thread and arrive later, so until then the history knows its size, its
-// last record and each id's first date from the start, and keeps the changes made meanwhile to
-// apply them to the records when they come.
+// The user's answers, oldest first: the one list of records. Once a start has loaded it, only
+// append, setVerdict and merge change it, and the views read it const. The records a start left
+// in the bytes it read are decoded on a worker thread and arrive later; until then the history
+// knows its size, its last record and each id's first date from the start, and keeps the
+// changes made meanwhile to apply them to the records when they come.
 class History : public QObject
 {
     Q_OBJECT

@@ -22,8 +22,9 @@ class StateFile;
 
 // The user's day: today's questions and what was done with them, the bank, the login item and
 // the check for a new day, on the main thread. Each operation announces itself (aboutToChange),
-// changes its published properties (their NOTIFY after a real change) and asks the save queue
-// for a save, which writes the whole state on the writer's side while the panel goes on.
+// changes its published properties (their NOTIFY after a real change) or the history, and, when
+// it changed what the state file holds, asks the save queue for a save: the whole state is then
+// encoded and written on the writer's side while the panel goes on.
 class Store : public QObject
 {
     Q_OBJECT
