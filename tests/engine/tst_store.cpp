@@ -356,7 +356,7 @@ void TestStore::answerIsRecordedTrimmedAndSavedBeforeAddress()
     const QUrl url = store.submitAnswer("  Light scatters;\nblue most. \n");
     QVERIFY(url.isValid());
     QCOMPARE(historyOf(store).size(), 1);
-    const AnswerRecord &r = historyOf(store).last();
+    const AnswerRecord r = historyOf(store).last();
     QCOMPARE(r.id, q.id);
     QCOMPARE(r.subject, q.subject);
     QCOMPARE(r.question, q.text);
