@@ -44,7 +44,7 @@ public:
     {
         if (!std::exchange(m_done, false))
             return std::nullopt;
-        return Result{true, {}};
+        return Result{true, {}, {}};
     }
 
 private:
