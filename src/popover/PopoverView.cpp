@@ -608,9 +608,12 @@ void PopoverView::exportHistory()
         return;
     const HistoryExport::Format format = HistoryExportFile::formatOf(chosen);
     path = HistoryExportFile::withSuffix(path, format);
-    if (!HistoryExportFile::write(m_store.history().records().toRecords(), path, format))
-        QMessageBox::warning(window(), tr("Export your answers"),
-                             tr("Could not write %1. Nothing was saved there.").arg(QDir::toNativeSeparators(path)));
+    // Every answer, so not before the start's records have arrived.
+    m_store.history().whenComplete(this, [this, path, format] {
+        if (!HistoryExportFile::write(m_store.history().records().toRecords(), path, format))
+            QMessageBox::warning(window(), tr("Export your answers"),
+                                 tr("Could not write %1. Nothing was saved there.").arg(QDir::toNativeSeparators(path)));
+    });
 }
 
 QSize PopoverView::sizeHint() const
