@@ -3,14 +3,14 @@ DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev libsimdjson-dev \
 	xvfb xauth dbus dbus-x11 fonts-quicksand fonts-dejavu-core \
 	appstream desktop-file-utils faketime dpkg-dev file groff-base tzdata \
-	qt6-base-private-dev trayer xdotool x11-utils at-spi2-core python3-pyatspi xclip
+	qt6-base-private-dev trayer xdotool x11-utils at-spi2-core python3-pyatspi xclip nodejs
 # Only for make package: Debian's checker of the built package.
 PACKAGE_PACKAGES := lintian
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-asan build-tsan test test-normal test-asan test-tsan screenshots run package install clean
+.PHONY: all deps test-deps build build-asan build-tsan test test-normal test-asan test-tsan screenshots run package install clean
 
 all: build
 
@@ -41,23 +41,30 @@ build-tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 
+# The reference the revisit scheduler's tests compare against, from npm: a test dependency only.
+FSRS_REFERENCE := ts-fsrs@6.0.1
+test-deps: deps
+	@command -v npm >/dev/null || $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q npm
+	@[ -f build-npm/node_modules/ts-fsrs/package.json ] && grep -q '"version": "$(lastword $(subst @, ,$(FSRS_REFERENCE)))"' build-npm/node_modules/ts-fsrs/package.json || \
+	  { mkdir -p build-npm && npm install --prefix build-npm --no-save --no-audit --no-fund --loglevel=error $(FSRS_REFERENCE); }
+
 # UI and process tests get a private X server and session bus.
 CTEST_WRAP = xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session --
 
 # What only writes pictures or measures is left to make screenshots and make bench.
 CTEST_CHECKS = -LE '^(screenshots|bench)$$'
 
-test-normal: build
+test-normal: build test-deps
 	cd build && $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
-test-asan: build-asan
+test-asan: build-asan test-deps
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
 # The save thread and the core around it, under ThreadSanitizer. Qt is not built with it, so
 # what Qt's own code does (QtTest's watchdog thread) is left out; a fault scenario forks a
 # child to drop root, which it must be told to allow.
-test-tsan: build-tsan
+test-tsan: build-tsan test-deps
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1 \
 	  ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
@@ -91,4 +98,4 @@ install: build
 -include tests/soak/soak.mk
 
 clean:
-	rm -rf build build-asan build-tsan build-release build-fuzz build-core build-asan-core
+	rm -rf build build-npm build-asan build-tsan build-release build-fuzz build-core build-asan-core

@@ -3,7 +3,7 @@
 .PHONY: bench build-bench
 
 build-bench: deps
-	cmake --preset release -DPONDLY_BUILD_BENCH=ON >/dev/null
+	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
 bench: build-bench

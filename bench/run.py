@@ -10,7 +10,9 @@ table to stdout.
 
 Environment: BENCH_RUNS (rounds after the warm-up, default 11, at least 5; the start-up rows
 take three times as many),
-BENCH_QUICK=1 (wake-ups over 60 s, scaled to 5 minutes, instead of 5 minutes).
+BENCH_QUICK=1 (wake-ups over 60 s, scaled to 5 minutes, instead of 5 minutes),
+BENCH_ONLY=regex (only the parts whose names it matches whole: startup, idle, load, save,
+history, search, stall, paint_stall, engine; for example BENCH_ONLY='stall|search').
 """
 import argparse
 import fcntl
@@ -64,7 +66,9 @@ def pinned_cpus():
 
 
 class Bench:
-    def __init__(self, build, runs, quick):
+    PARTS = ("startup", "idle", "load", "save", "history", "search", "stall", "paint_stall", "engine")
+
+    def __init__(self, build, runs, quick, only=None):
         self.build = os.path.abspath(build)
         self.tools = os.path.join(self.build, "bench")
         self.pondly = os.path.join(self.build, "bin", "pondly")
@@ -78,6 +82,10 @@ class Bench:
         self.samples = {}
         self.idle = []
         self.cpus = pinned_cpus()
+        self.only = only
+
+    def selected(self, part):
+        return self.only is None or re.fullmatch(self.only, part) is not None
 
     def pin(self, argv):
         return ["taskset", "-c", self.cpus] + argv if self.cpus else argv
@@ -337,28 +345,33 @@ class Bench:
         self.samples["history_10"] = times[10]
 
     def search(self):
-        log("history search: each keystroke of a word, 50,000 records")
+        log("history search: each keystroke of a word, and the first key right after opening, 50,000 records")
         base = self.folder("search-50000", self.states[50000])
-        worst = []
+        worst, first = [], []
         for i in range(self.runs + 1):
-            with open(self.log_path, "a") as err:
-                out = subprocess.run(self.pin([os.path.join(self.tools, "bench_history"), os.path.join(base, "data"),
-                                               self.bank, "--search", "answer"]),
-                                     stdout=subprocess.PIPE, stderr=err, text=True, timeout=180, env=self.env(base))
-            keys = [int(m.group(1)) for m in re.finditer(r"^key (\d+)$", out.stdout, re.M)]
-            if out.returncode != 0 or len(keys) != len("answer"):
-                raise SystemExit("bench: bench_history --search failed (see %s)" % self.log_path)
-            if i:
-                worst.append(max(keys))
+            for mode, label, keys_wanted in (("--search", "key", len("answer")), ("--first-key", "first-key", 1)):
+                with open(self.log_path, "a") as err:
+                    out = subprocess.run(self.pin([os.path.join(self.tools, "bench_history"),
+                                                   os.path.join(base, "data"), self.bank, mode, "answer"]),
+                                         stdout=subprocess.PIPE, stderr=err, text=True, timeout=180,
+                                         env=self.env(base))
+                keys = [int(m.group(1)) for m in re.finditer(r"^%s (\d+)$" % label, out.stdout, re.M)]
+                if out.returncode != 0 or len(keys) != keys_wanted:
+                    raise SystemExit("bench: bench_history %s failed (see %s)" % (mode, self.log_path))
+                if i:
+                    (worst if mode == "--search" else first).append(max(keys))
         self.samples["search_50000"] = worst
+        self.samples["search_first_50000"] = first
 
     def stall(self):
-        log("GUI stall while an answer is saved: the writer thread, the save on the GUI thread, no save, no answer")
+        log("GUI stall while an answer is saved: the writer thread, the save on the GUI thread, no save, no answer, "
+            "after the history screen was opened")
         modes = (("stall", []), ("stall_inline", ["--inline"]), ("stall_nosave", ["--nosave"]),
                  ("stall_idle", ["--idle"]))
         for n in (11000, 50000):
             for i in range(self.runs + 1):
-                for name, extra in modes:
+                # At 50,000 records also after the history screen was opened and closed.
+                for name, extra in modes + ((("stall_history", ["--history"]),) if n == 50000 else ()):
                     # A fresh copy each time, so every round answers at the same length.
                     base = self.folder("stall-%d-%s-%d" % (n, name, i), self.states[n])
                     with open(self.log_path, "a") as err:
@@ -373,6 +386,30 @@ class Bench:
                     if i:
                         # The worst of the process's answers after its first, which pays for cold caches.
                         self.samples.setdefault("%s_%d" % (name, n), []).append(max(found[1:]))
+
+    def paint_stall(self):
+        log("GUI stall in the 3 s after the first paint, 50,000 and 10 records")
+        bases = {n: self.folder("paint-stall-%d" % n, self.states[n]) for n in (50000, 10)}
+        for i in range(self.runs + 1):
+            for n in (50000, 10):
+                out_path = os.path.join(bases[n], "stdout")
+                with open(out_path, "w") as out, open(self.log_path, "a") as err:
+                    proc = subprocess.Popen(self.pin([self.pondly, "--bench-paint-stall"]), stdout=out, stderr=err,
+                                            stdin=subprocess.DEVNULL, env=self.env(bases[n]))
+                found = None
+                deadline = time.monotonic() + 60
+                try:
+                    while not found and time.monotonic() < deadline and proc.poll() is None:
+                        time.sleep(0.05)
+                        with open(out_path) as f:
+                            found = re.search(r"^paint-stall (\d+)$", f.read(), re.M)
+                finally:
+                    proc.terminate()
+                    proc.wait()
+                if not found:
+                    raise SystemExit("bench: pondly --bench-paint-stall gave no figure (see %s)" % self.log_path)
+                if i:
+                    self.samples.setdefault("paint_stall_%d" % n, []).append(int(found.group(1)))
 
     def engine(self):
         log("engine: pickToday, skipQuestion, askAnother on a bank of 1,000 with 900 answered")
@@ -391,6 +428,9 @@ class Bench:
         def ms(ns):
             return "%.1f ms" % (ns / 1e6)
 
+        def mib(n):
+            return "%.1f MiB" % (n / MiB)
+
         def spread(ours, ref):
             """The median of the rounds' paired ratios and its middle half."""
             ratios = [a / b for a, b in zip(raw[ours], raw[ref]) if b]
@@ -401,6 +441,12 @@ class Bench:
             lo, hi = quartiles(raw[key])
             return "%s (%s–%s)" % (fmt(s[key]), fmt(lo), fmt(hi))
 
+        def above(ours, ref):
+            """The median of the rounds' paired differences and its middle half."""
+            diffs = [a - b for a, b in zip(raw[ours], raw[ref])]
+            lo, hi = quartiles(diffs)
+            return median(diffs), "%+.1f ms (%+.1f to %+.1f)" % (median(diffs) / 1e6, lo / 1e6, hi / 1e6)
+
         def row(figure, ours, ref_text, ratio_text, target, ok):
             rows.append((figure, ours, ref_text, ratio_text, target,
                          "" if ok is None else ("yes" if ok else "**no**")))
@@ -409,61 +455,105 @@ class Bench:
             r, text = spread(ours, ref)
             row(figure, ours_text, ref_text, text, "≤ %g×" % limit, r <= limit)
 
-        floor = "floor, exec to first paint: " + ms(s["floor_paint"])
-        ratio_row("exec to the panel's first paint, 11,000 records", "paint", "floor_paint", ms(s["paint"]),
-                  floor, 1.25)
-        ratio_row("exec to the panel's first paint, 50,000 records", "paint50k", "floor_paint", ms(s["paint50k"]),
-                  floor, 1.4)
-        r10, text10 = spread("paint10", "floor_paint")
-        row("the same, 10 records (what the history adds is the rest)", ms(s["paint10"]), floor, text10, "report", None)
-        ratio_row("exec to ready for automation (first snapshot after \"state\"), 11,000 records", "ready",
-                  "floor_paint", ms(s["ready"]), floor, 1.3)
-        floor_rss = "floor, same steps: %.1f MiB" % (s["rss_floor"] / MiB)
-        ratio_row("idle RSS 60 s after the panel was opened once and closed, 11,000 records", "rss_pondly",
-                  "rss_floor", "%.1f MiB" % (s["rss_pondly"] / MiB), floor_rss, 1.3)
-        ratio_row("the same, 50,000 records", "rss_pondly50k", "rss_floor",
-                  "%.1f MiB" % (s["rss_pondly50k"] / MiB), floor_rss, 1.6)
-        r10, text10 = spread("rss_pondly10", "rss_floor")
-        row("the same, 10 records", "%.1f MiB" % (s["rss_pondly10"] / MiB), floor_rss, text10, "report", None)
-        w = s["wakeups"]
-        row("wake-ups while idle and hidden, 5 minutes%s" % (" (60 s, scaled)" if self.quick else ""),
-            spread_of("wakeups", lambda v: "%.0f" % v), "the 60-second day check alone: 5", "%.2f×" % (w / 5),
-            "≤ 6", w <= 6)
-        for n, limit in ((11000, 0.5), (50000, 0.3)):
-            ratio_row("load and decode of the state file, %s records" % format(n, ","), "load_%d" % n,
-                      "pyload_%d" % n, ms(s["load_%d" % n]), "Python json.load: " + ms(s["pyload_%d" % n]), limit)
-        for n, limit in ((11000, 4), (50000, 8)):
-            key = "stall_%d" % n
-            row("longest stall of the GUI thread while an answer is saved (1 ms timer's worst lateness), %s records"
-                % format(n, ","), spread_of(key, ms),
-                "no save at all: %s; the save on the GUI thread: %s; no answer at all: %s"
-                % (spread_of("stall_nosave_%d" % n, ms), spread_of("stall_inline_%d" % n, ms),
-                   spread_of("stall_idle_%d" % n, ms)),
-                "—", "≤ %d ms" % limit, s[key] <= limit * 1e6)
-        for n in (11000, 50000):
-            ratio_row("one answer's save (its encode and the durable atomic write, in a running app), %s records" % format(n, ","),
-                      "save_%d" % n, "pydump_%d" % n, ms(s["save_%d" % n]),
-                      "Python json.dump: " + ms(s["pydump_%d" % n]), 0.5)
-            ratio_row("the same save, against the disk", "save_%d" % n, "disk_%d" % n, ms(s["save_%d" % n]),
-                      "disk's floor: " + ms(s["disk_%d" % n]), 2)
-            row("the first save after a start, which encodes every record (one sample)",
-                ms(s["save_first_%d" % n]), "—", "—", "report", None)
-        ratio_row("opening the history screen to its first paint (first time in a run), 50,000 records",
-                  "history_50000", "history_10", ms(s["history_50000"]),
-                  "the same with 10 records: " + ms(s["history_10"]), 1.2)
+        def startup():
+            floor = "floor, exec to first paint: " + ms(s["floor_paint"])
+            ratio_row("exec to the panel's first paint, 11,000 records", "paint", "floor_paint", ms(s["paint"]),
+                      floor, 1.25)
+            ratio_row("exec to the panel's first paint, 50,000 records", "paint50k", "floor_paint", ms(s["paint50k"]),
+                      floor, 1.4)
+            r10, text10 = spread("paint10", "floor_paint")
+            row("the same, 10 records (what the history adds is the rest)", ms(s["paint10"]), floor, text10, "report",
+                None)
+            ratio_row("exec to ready for automation (first snapshot after \"state\"), 11,000 records", "ready",
+                      "floor_paint", ms(s["ready"]), floor, 1.3)
 
-        row("one keystroke in the history's search, 50,000 records (the slowest key of a word, to the list's paint)",
-            ms(s["search_50000"]), "—", "—", "≤ 16 ms", median(raw["search_50000"]) <= 16e6)
+        def paint_stall():
+            row("longest stall of the GUI thread in the 3 s after the first paint (1 ms timer's worst lateness), "
+                "50,000 records", spread_of("paint_stall_50000", ms),
+                "the same with 10 records: " + spread_of("paint_stall_10", ms), "—", "≤ 8 ms",
+                s["paint_stall_50000"] <= 8e6)
+
+        def memory():
+            floor_rss = "floor, same steps: " + mib(s["rss_floor"])
+            for key, figure in (("rss_pondly", "idle RSS 60 s after the panel was opened once and closed, 11,000 records"),
+                                ("rss_pondly50k", "the same, 50,000 records"), ("rss_pondly10", "the same, 10 records")):
+                r, text = spread(key, "rss_floor")
+                row(figure, mib(s[key]), floor_rss, text, "report", None)
+            for key, n in (("rss_pondly", 11000), ("rss_pondly50k", 50000)):
+                size = os.path.getsize(self.states[n])
+                ratios = [(a - b) / size for a, b in zip(raw[key], raw["rss_pondly10"])]
+                lo, hi = quartiles(ratios)
+                row("idle RSS above the 10-record figure, per byte of the state file, %s records" % format(n, ","),
+                    mib(median([a - b for a, b in zip(raw[key], raw["rss_pondly10"])])) + " above",
+                    "the state file: " + mib(size), "%.2f× (%.2f–%.2f)" % (median(ratios), lo, hi), "≤ 1×",
+                    median(ratios) <= 1.0)
+
+        def wakeups():
+            w = s["wakeups"]
+            row("wake-ups while idle and hidden, 5 minutes%s" % (" (60 s, scaled)" if self.quick else ""),
+                spread_of("wakeups", lambda v: "%.0f" % v), "the 60-second day check alone: 5", "%.2f×" % (w / 5),
+                "≤ 6", w <= 6)
+
+        def load():
+            for n, limit in ((11000, 0.5), (50000, 0.3)):
+                ratio_row("load and decode of the state file, %s records" % format(n, ","), "load_%d" % n,
+                          "pyload_%d" % n, ms(s["load_%d" % n]), "Python json.load: " + ms(s["pyload_%d" % n]), limit)
+
+        def stall():
+            for n in (11000, 50000):
+                d, text = above("stall_%d" % n, "stall_nosave_%d" % n)
+                row("longest stall of the GUI thread while an answer is saved on the writer thread (1 ms timer's "
+                    "worst lateness), %s records" % format(n, ","), spread_of("stall_%d" % n, ms),
+                    "no save at all: %s; the save on the GUI thread: %s"
+                    % (spread_of("stall_nosave_%d" % n, ms), spread_of("stall_inline_%d" % n, ms)),
+                    text, "≤ no save + 1 ms", d <= 1e6)
+                row("the same answer with no save at all (the panel's own refresh), %s records" % format(n, ","),
+                    spread_of("stall_nosave_%d" % n, ms), "no answer at all: " + spread_of("stall_idle_%d" % n, ms),
+                    "—", "≤ 8 ms", s["stall_nosave_%d" % n] <= 8e6)
+            d, text = above("stall_history_50000", "stall_50000")
+            row("the same answer's stall after the history screen was opened and closed, 50,000 records",
+                spread_of("stall_history_50000", ms), "the history screen never opened: " + spread_of("stall_50000", ms),
+                text, "≤ 8 ms", s["stall_history_50000"] <= 8e6)
+
+        def save():
+            for n in (11000, 50000):
+                ratio_row("one answer's save (its encode and the durable atomic write, in a running app), %s records"
+                          % format(n, ","), "save_%d" % n, "pydump_%d" % n, ms(s["save_%d" % n]),
+                          "Python json.dump: " + ms(s["pydump_%d" % n]), 0.5)
+                ratio_row("the same save, against the disk", "save_%d" % n, "disk_%d" % n, ms(s["save_%d" % n]),
+                          "disk's floor: " + ms(s["disk_%d" % n]), 2)
+                row("the first save after a start, which encodes every record (one sample)",
+                    ms(s["save_first_%d" % n]), "—", "—", "report", None)
+
+        def history():
+            ratio_row("opening the history screen to its first paint (first time in a run), 50,000 records",
+                      "history_50000", "history_10", ms(s["history_50000"]),
+                      "the same with 10 records: " + ms(s["history_10"]), 1.2)
+
+        def search():
+            row("one keystroke in the history's search, 50,000 records (the slowest key of a word, to the list's paint)",
+                ms(s["search_50000"]), "—", "—", "≤ 16 ms", s["search_50000"] <= 16e6)
+            row("the first keystroke in the search right after opening the history screen, 50,000 records (from the "
+                "click into the field, its key at once, to the list's paint)", spread_of("search_first_50000", ms),
+                "—", "—", "≤ 16 ms", s["search_first_50000"] <= 16e6)
 
         def us(ns):
             return "%.0f µs" % (ns / 1e3) if ns >= 1e4 else "%.1f µs" % (ns / 1e3)
 
-        row("pickToday, bank of 1,000 with 900 answered", us(s["engine_pickToday"]) + " per call", "—", "—",
-            "report", None)
-        row("skipQuestion, same bank (with its save)", us(s["engine_skipQuestion"]) + " per call",
-            "the choice alone: %s" % us(s["engine_replacementPool"]), "—", "report", None)
-        row("askAnother, same bank (with its save)", us(s["engine_askAnother"]) + " per call", "—", "—",
-            "report", None)
+        def engine():
+            row("pickToday, bank of 1,000 with 900 answered", us(s["engine_pickToday"]) + " per call", "—", "—",
+                "report", None)
+            row("skipQuestion, same bank (with its save)", us(s["engine_skipQuestion"]) + " per call",
+                "the choice alone: %s" % us(s["engine_replacementPool"]), "—", "report", None)
+            row("askAnother, same bank (with its save)", us(s["engine_askAnother"]) + " per call", "—", "—",
+                "report", None)
+
+        # Only the parts this run measured (BENCH_ONLY).
+        for part, group in (("startup", startup), ("paint_stall", paint_stall), ("idle", memory), ("idle", wakeups),
+                            ("load", load), ("stall", stall), ("save", save), ("history", history),
+                            ("search", search), ("engine", engine)):
+            if self.selected(part):
+                group()
 
         header = ("figure", "Pondly", "reference", "ratio (middle half of the rounds)", "target", "met")
         lines = ["| " + " | ".join(header) + " |", "|" + "|".join("---" for _ in header) + "|"]
@@ -493,7 +583,10 @@ def main():
     a = p.parse_args()
     runs = max(5, int(os.environ.get("BENCH_RUNS", "11")))
     quick = os.environ.get("BENCH_QUICK", "") not in ("", "0")
-    bench = Bench(a.build, runs, quick)
+    only = os.environ.get("BENCH_ONLY") or None
+    bench = Bench(a.build, runs, quick, only)
+    if only and not any(bench.selected(part) for part in Bench.PARTS):
+        raise SystemExit("bench: BENCH_ONLY=%s names none of %s" % (only, ", ".join(Bench.PARTS)))
     for tool in (bench.pondly, bench.floor, os.path.join(bench.tools, "bench_core"),
                  os.path.join(bench.tools, "bench_launch"), os.path.join(bench.tools, "bench_history"),
                  os.path.join(bench.tools, "bench_stall")):
@@ -503,18 +596,18 @@ def main():
     try:
         # Start-up first: the idle apps would answer "state" on the same bus. The snapshot file
         # is one per machine: hold the lock the tests that start the app hold.
-        with open(SNAPSHOT_LOCK, "a") as lock:
-            log("waiting for the machine's snapshot lock (%s)" % SNAPSHOT_LOCK)
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            bench.startup()
-        bench.start_idle_apps()
-        bench.load()
-        bench.save()
-        bench.history()
-        bench.search()
-        bench.stall()
-        bench.engine()
-        bench.finish_idle_apps()
+        if bench.selected("startup"):
+            with open(SNAPSHOT_LOCK, "a") as lock:
+                log("waiting for the machine's snapshot lock (%s)" % SNAPSHOT_LOCK)
+                fcntl.flock(lock, fcntl.LOCK_EX)
+                bench.startup()
+        if bench.selected("idle"):
+            bench.start_idle_apps()
+        for part in ("load", "save", "history", "search", "stall", "paint_stall", "engine"):
+            if bench.selected(part):
+                getattr(bench, part)()
+        if bench.selected("idle"):
+            bench.finish_idle_apps()
     finally:
         for app in bench.idle:
             if app["proc"].poll() is None:

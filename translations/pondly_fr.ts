@@ -121,6 +121,10 @@
         <source>JSON (*.json)</source>
         <translation>JSON (*.json)</translation>
     </message>
+    <message>
+        <source>Anki notes (*.txt)</source>
+        <translation>Notes Anki (*.txt)</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>

@@ -116,15 +116,11 @@ bool diskFloor(const QByteArray &dir, const QByteArray &bytes)
 int runSaver(const QString &data)
 {
     StateFile file(data);
-    std::optional<StateFile::Start> start = file.readForStart();
-    if (!start)
+    const std::optional<State> read = file.read();
+    if (!read)
         return 1;
-    std::optional<RecordList> history = start->decodeHistory();
-    if (!history || history->isEmpty())
-        return 1;
-    // The state as the Store holds it and hands it to the writer.
-    StoredState state{start->head.state.day, start->head.state.today, start->head.state.answeredToday,
-                      std::move(*history)};
+    // As a running app holds it: the records with their texts as the file has them.
+    StoredState state{read->day, read->today, read->answeredToday, RecordList(read->history)};
     const QByteArray dir = QFile::encodeName(data + QStringLiteral("/Oxlet"));
     std::string line;
     long long answers = 0;
@@ -138,7 +134,6 @@ int runSaver(const QString &data)
             state.history.append(StoredRecord(r));
             ++answers;
             const auto t0 = Steady::now();
-            // As the Store's writer does it: the whole state from memory.
             const bool ok = file.write(state).ok;
             const long long ns = nsSince(t0);
             std::printf("%lld\n", ok ? ns : -1LL);

@@ -2,11 +2,13 @@
 // history button to the screen's first paint, in the app's own panel around a Store loaded
 // from DATA.
 //
-//   bench_history DATA BANK [--search WORD]
+//   bench_history DATA BANK [--search WORD | --first-key WORD]
 //
 // Prints "open <ns> <records>" and ends. With --search it then goes to the search field and
 // types WORD a key at a time, printing "key <ns>" for each: from the key press through the
-// filtering and the list's layout to its repaint.
+// filtering and the list's layout to its repaint. With --first-key it clicks into the field
+// as soon as the screen has painted and types WORD's first key at once, printing
+// "first-key <ns>": from the click, which prepares the search, to the list's repaint.
 
 #include "BenchApp.h"
 #include "shell/PondlyApp.h"
@@ -21,7 +23,6 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string_view>
@@ -29,39 +30,7 @@
 namespace {
 
 constexpr int settleMs = 300;
-
-long long nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Calls back once a paint of a widget that `wanted` accepts has been flushed.
-class PaintWatch : public QObject
-{
-public:
-    void arm(std::function<bool(QWidget *)> wanted, std::function<void()> done)
-    {
-        m_wanted = std::move(wanted);
-        m_done = std::move(done);
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() && m_wanted(static_cast<QWidget *>(watched))) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, this, m_done);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<bool(QWidget *)> m_wanted;
-    std::function<void()> m_done;
-};
+using BenchApp::nowNs;
 
 } // namespace
 
@@ -70,11 +39,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const bool search = argc == 5 && std::string_view(argv[3]) == "--search";
-    if (argc != 3 && !search) {
-        std::fputs("usage: bench_history DATA BANK [--search WORD]\n", stderr);
+    const bool firstKey = argc == 5 && std::string_view(argv[3]) == "--first-key";
+    if (argc != 3 && !search && !firstKey) {
+        std::fputs("usage: bench_history DATA BANK [--search WORD | --first-key WORD]\n", stderr);
         return 2;
     }
-    const QString word = search ? QString::fromLocal8Bit(argv[4]) : QString();
+    const QString word = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString();
 
     StoreEnvironment env = BenchApp::environment(argv[1], argv[2]);
     Store store(env);
@@ -88,31 +58,32 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    PaintWatch watch;
+    BenchApp::PaintWatch watch;
     // Built by the warm-up after the first paint, as in the app.
     QWidget *screen = nullptr;
     QLineEdit *field = nullptr;
     QWidget *list = nullptr;
     int typed = 0;
+    // The key, then the list's own delayed layout as the next step, then its paint, at once.
+    const auto type = [&](QChar c, long long t0, const char *label, std::function<void()> then) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+        QTimer::singleShot(0, [&, t0, label, then] {
+            list->repaint();
+            std::printf("%s %lld\n", label, nowNs() - t0);
+            std::fflush(stdout);
+            then();
+        });
+    };
     // Each key once the previous one's paint is out and the loop has settled.
     std::function<void()> nextKey = [&] {
         if (typed == word.size()) {
             QApplication::quit();
             return;
         }
-        const QChar c = word.at(typed++);
-        const long long t0 = nowNs();
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QApplication::sendEvent(field, &release);
-        // The list's own delayed layout runs as the next step; then the list paints, at once.
-        QTimer::singleShot(0, [&, t0] {
-            list->repaint();
-            std::printf("key %lld\n", nowNs() - t0);
-            std::fflush(stdout);
-            QTimer::singleShot(50, nextKey);
-        });
+        type(word.at(typed++), nowNs(), "key", [&] { QTimer::singleShot(50, nextKey); });
     };
     // Going to the field prepares the search, as a user's click does; that is not a keystroke.
     std::function<void()> typeWord = [&] {
@@ -123,30 +94,44 @@ int main(int argc, char **argv)
     auto inPanel = [panel](QWidget *w) { return w->window() == panel; };
     auto inScreen = [&screen](QWidget *w) { return w == screen || screen->isAncestorOf(w); };
 
-    // Once the panel has painted and start-up has settled, open the history screen once.
-    watch.arm(inPanel, [&] {
-        QTimer::singleShot(settleMs, [&] {
-            screen = panel->findChild<QWidget *>(QStringLiteral("historyScreen"));
-            field = panel->findChild<QLineEdit *>(QStringLiteral("historySearch"));
-            list = panel->findChild<QWidget *>(QStringLiteral("historyList"));
-            if (!screen || !field || !list) {
-                std::fputs("bench_history: the warm-up built no history screen\n", stderr);
-                QCoreApplication::exit(1);
+    // Opens the history screen once the warm-up has built it; a busy machine may take longer
+    // than the settling time.
+    int waits = 0;
+    std::function<void()> open = [&] {
+        screen = panel->findChild<QWidget *>(QStringLiteral("historyScreen"));
+        field = panel->findChild<QLineEdit *>(QStringLiteral("historySearch"));
+        list = panel->findChild<QWidget *>(QStringLiteral("historyList"));
+        if (!screen || !field || !list) {
+            if (++waits < 200) {
+                QTimer::singleShot(50, open);
                 return;
             }
-            const long long t0 = nowNs();
-            watch.arm(inScreen, [&, t0] {
-                std::printf("open %lld %lld\n", nowNs() - t0, static_cast<long long>(store.history().size()));
-                std::fflush(stdout);
-                if (!search) {
-                    QApplication::quit();
-                    return;
-                }
-                typeWord();
-            });
-            button->click();
+            std::fputs("bench_history: the warm-up built no history screen\n", stderr);
+            QCoreApplication::exit(1);
+            return;
+        }
+        const long long t0 = nowNs();
+        watch.arm(inScreen, [&, t0] {
+            std::printf("open %lld %lld\n", nowNs() - t0, static_cast<long long>(store.history().size()));
+            std::fflush(stdout);
+            if (firstKey) {
+                // A user who clicks into the field and types at once.
+                const long long t1 = nowNs();
+                panel->activateWindow();
+                field->setFocus(Qt::MouseFocusReason);
+                type(word.at(0), t1, "first-key", [] { QApplication::quit(); });
+                return;
+            }
+            if (!search) {
+                QApplication::quit();
+                return;
+            }
+            typeWord();
         });
-    });
+        button->click();
+    };
+    // Once the panel has painted and start-up has settled, open the history screen once.
+    watch.arm(inPanel, [&] { QTimer::singleShot(settleMs, open); });
     pondly.start();
     pondly.warmUp();
     return app.exec();

@@ -3,12 +3,13 @@
 // and its worst lateness from the answer until word of its write has come back, and for at
 // least a fixed window, so that every mode is watched as long.
 //
-//   bench_stall DATA BANK ROUNDS [--inline | --nosave | --idle]
+//   bench_stall DATA BANK ROUNDS [--inline | --nosave | --idle | --history]
 //
 // The references: --inline saves on the GUI thread instead (as before the writer thread);
 // --nosave writes nothing, which leaves what the answer costs the panel itself; --idle answers
 // nothing and watches the same window, which leaves the lateness the machine itself gives the
-// timer. Prints "stall <ns> <records>" per round and ends.
+// timer. --history saves as the app does after the history screen was opened from the footer
+// and closed again. Prints "stall <ns> <records>" per round and ends.
 
 #include "BenchApp.h"
 #include "shell/PondlyApp.h"
@@ -18,7 +19,9 @@
 #include "engine/StateWriter.h"
 #include "engine/Store.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,7 +47,9 @@ public:
     {
         if (!std::exchange(m_done, false))
             return std::nullopt;
-        return Result{true, {}, {}};
+        Result done;
+        done.ok = true;
+        return done;
     }
 
 private:
@@ -58,12 +63,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (argc < 4) {
-        std::fputs("usage: bench_stall DATA BANK ROUNDS [--inline | --nosave | --idle]\n", stderr);
+        std::fputs("usage: bench_stall DATA BANK ROUNDS [--inline | --nosave | --idle | --history]\n", stderr);
         return 2;
     }
     const char *mode = argc > 4 ? argv[4] : "";
     const int rounds = std::max(1, std::atoi(argv[3]));
     const bool idle = std::strcmp(mode, "--idle") == 0;
+    const bool openHistory = std::strcmp(mode, "--history") == 0;
 
     StoreEnvironment env = BenchApp::environment(argv[1], argv[2]);
     if (std::strcmp(mode, "--nosave") == 0 || idle)
@@ -127,6 +133,34 @@ int main(int argc, char **argv)
         store.submitAnswer(QStringLiteral("An answer for the stall benchmark, round %1.").arg(done));
         store.whenSaved(&store, report);
     };
-    QTimer::singleShot(settleMs, round);
+    if (!openHistory) {
+        QTimer::singleShot(settleMs, round);
+        return app.exec();
+    }
+    // The footer's button opens the history screen and closes it again, as a user does.
+    auto *button = pondly.panel()->findChild<QAbstractButton *>(QStringLiteral("historyButton"));
+    if (!button) {
+        std::fputs("bench_stall: no history button in the panel\n", stderr);
+        return 1;
+    }
+    const auto historyShown = [&] {
+        auto *field = pondly.panel()->findChild<QLineEdit *>(QStringLiteral("historySearch"));
+        return field && field->isVisible();
+    };
+    QTimer::singleShot(settleMs, [&] {
+        button->click();
+        QTimer::singleShot(settleMs, [&] {
+            const bool opened = historyShown();
+            button->click();
+            QTimer::singleShot(settleMs, [&, opened] {
+                if (!opened || historyShown()) {
+                    std::fputs("bench_stall: the history button did not open and close the history screen\n", stderr);
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                round();
+            });
+        });
+    });
     return app.exec();
 }

@@ -116,6 +116,47 @@ QByteArray encode(const DeviceFile &file)
 
 } // namespace DeviceFiles
 
+namespace SharedDay {
+
+Day shared(const Day &own, bool answeredHere, const QList<DeviceFile> &others)
+{
+    Day out = own;
+    if (!answeredHere) {
+        for (const DeviceFile &f : others) {
+            if (f.state.day != own.day || f.state.today.isEmpty())
+                continue;
+            if (f.picked < out.picked || out.today.isEmpty()) {
+                out.today = f.state.today;
+                out.picked = f.picked;
+            }
+        }
+    }
+    for (const DeviceFile &f : others) {
+        if (f.state.day != own.day)
+            continue;
+        for (const QString &id : f.state.answeredToday) {
+            if (!out.answeredToday.contains(id))
+                out.answeredToday.append(id);
+        }
+    }
+    return out;
+}
+
+}
+
+bool claimedByAnother(const DeviceFile &onDisk, const QString &ownName, const RecordList &ownHistory)
+{
+    if (onDisk.name != ownName)
+        return true;
+    QHash<QString, QList<double>> mine;
+    ownHistory.forEach([&mine](const StoredRecord &r) { mine[r.id()].append(r.date()); });
+    bool foreign = false;
+    onDisk.state.history.forEach([&](const StoredRecord &r) {
+        foreign = foreign || !mine.value(r.id()).contains(r.date());
+    });
+    return foreign;
+}
+
 namespace HistoryMerge {
 
 const StoredRecord &laterVerdict(const StoredRecord &a, const QString &deviceA, const StoredRecord &b,

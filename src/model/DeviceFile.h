@@ -40,6 +40,28 @@ QByteArray encode(const DeviceFile &file);
 
 }
 
+// One day across machines: the questions every device shows and which of them are answered.
+namespace SharedDay {
+
+struct Day
+{
+    QString day;
+    QList<Question> today;
+    QStringList answeredToday;
+    double picked = 0;
+};
+
+// What this device shows for its day: its own questions once it has answered one of them itself;
+// before that, those of the device that picked them earliest for the same day (its own when it
+// picked first). Answered are the questions answered on any device for that day.
+Day shared(const Day &own, bool answeredHere, const QList<DeviceFile> &others);
+
+}
+
+// Whether this device's file on disk was written by another machine with the same id (a home
+// folder copied to a new computer): another name, or answers this device never had.
+bool claimedByAnother(const DeviceFile &onDisk, const QString &ownName, const RecordList &ownHistory);
+
 // How answers from several machines become one history.
 namespace HistoryMerge {
 

@@ -111,6 +111,8 @@ std::optional<Format> formatFromName(QStringView name)
         return Format::Csv;
     if (name == u"json")
         return Format::Json;
+    if (name == u"anki")
+        return Format::Anki;
     return std::nullopt;
 }
 
@@ -213,12 +215,47 @@ QByteArray json(const QList<AnswerRecord> &history, const LocalTime &local)
     return QJsonDocument(records).toJson(QJsonDocument::Indented);
 }
 
+namespace {
+QByteArray ankiField(const QString &text)
+{
+    QByteArray utf8 = text.toUtf8();
+    // A leading '#' would read as a header line, a leading quote as a quoted field.
+    const bool quoted = utf8.contains('\t') || utf8.contains('\n') || utf8.contains('\r') || utf8.contains('"')
+        || utf8.startsWith('#');
+    if (!quoted)
+        return utf8;
+    utf8.replace("\"", "\"\"");
+    return '"' + utf8 + '"';
+}
+
+// Anki splits tags at spaces.
+QByteArray ankiTag(const QString &tag)
+{
+    QString t = tag.simplified();
+    t.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return t.toUtf8();
+}
+}
+
+QByteArray anki(const QList<AnswerRecord> &history)
+{
+    QByteArray out = "#separator:tab\n#html:false\n#notetype:Basic\n#deck:Pondly\n#tags column:3\n";
+    for (const AnswerRecord &r : history) {
+        QByteArray tags = ankiTag(r.subject);
+        if (const std::string_view verdict = verdictName(r.verdict); !verdict.empty())
+            tags += ' ' + QByteArray(verdict.data(), qsizetype(verdict.size()));
+        out += ankiField(r.question) + '\t' + ankiField(r.answer) + '\t' + ankiField(QString::fromUtf8(tags)) + '\n';
+    }
+    return out;
+}
+
 QByteArray write(Format format, const QList<AnswerRecord> &history, const LocalTime &local)
 {
     switch (format) {
     case Format::Markdown: return markdown(history, local);
     case Format::Csv: return csv(history, local);
     case Format::Json: return json(history, local);
+    case Format::Anki: return anki(history);
     }
     return {};
 }

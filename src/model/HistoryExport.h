@@ -13,9 +13,9 @@
 // scripts. Pure functions of the records, so pondlyctl and the panel write the same files.
 namespace HistoryExport {
 
-enum class Format { Markdown, Csv, Json };
+enum class Format { Markdown, Csv, Json, Anki };
 
-// "markdown", "csv" or "json".
+// "markdown", "csv", "json" or "anki".
 std::optional<Format> formatFromName(QStringView name);
 
 // The local date and time of an instant (Unix milliseconds). The system's local time, as the
@@ -40,6 +40,12 @@ QByteArray csv(const QList<AnswerRecord> &history, const LocalTime &local = syst
 // An array of records, oldest first, each with every member: dates in ISO 8601 to the
 // millisecond (null when unknown) and "verdict" the stored name, or null when there is none.
 QByteArray json(const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
+
+// A text file Anki's import reads without asking anything: its header lines (tab separated,
+// plain text, the Basic note type, the deck "Pondly", tags in the third column), then one note
+// per record, oldest first: the question, the answer, and as tags the subject and the verdict.
+// A field holding a tab, a line break or a quote is quoted, its quotes doubled, as Anki reads it.
+QByteArray anki(const QList<AnswerRecord> &history);
 
 QByteArray write(Format format, const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
 

@@ -1,3 +1,4 @@
+#include "FirstPaintProbe.h"
 #include "PanelWindow.h"
 #include "PlatformChoice.h"
 #include "PondlyApp.h"
@@ -12,9 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -28,38 +27,8 @@ void describe(QCommandLineParser &parser)
         "Drive a running Pondly from scripts with pondlyctl."));
     parser.addHelpOption();
     parser.addVersionOption();
-    QCommandLineOption bench(QStringLiteral("bench-first-paint"));
-    bench.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(bench);
+    FirstPaintProbe::describe(parser);
 }
-
-// For make bench: prints "first-paint <steady_clock ns>" once the panel's first paint is
-// flushed, then hides the panel; the app runs on as usual.
-class FirstPaintProbe : public QObject
-{
-public:
-    explicit FirstPaintProbe(QWidget *panel) : QObject(panel), m_panel(panel) { qApp->installEventFilter(this); }
-
-protected:
-    // The content may cover the whole panel, so any widget of it counts.
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == m_panel) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, m_panel, [panel = m_panel] {
-                const std::chrono::nanoseconds now = std::chrono::steady_clock::now().time_since_epoch();
-                std::printf("first-paint %lld\n", static_cast<long long>(now.count()));
-                std::fflush(stdout);
-                panel->hide();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_panel;
-};
 
 // Qt aborts when it finds no display; say so plainly instead.
 bool hasDisplay(int argc, char **argv)
@@ -128,13 +97,9 @@ int main(int argc, char **argv)
     const Translations translations;
     QGuiApplication::setDesktopFileName(QStringLiteral("org.pondly.Pondly"));
     QApplication::setQuitOnLastWindowClosed(false);
-    bool benchFirstPaint = false;
-    {
-        QCommandLineParser parser;
-        describe(parser);
-        parser.process(app);
-        benchFirstPaint = parser.isSet(QStringLiteral("bench-first-paint"));
-    }
+    QCommandLineParser parser;
+    describe(parser);
+    parser.process(app);
 
     // Everything of the real machine is wired here, once, and handed down.
     StoreEnvironment machine = RealMachine::storeEnvironment(std::move(stateReadAhead));
@@ -172,10 +137,7 @@ int main(int argc, char **argv)
     pondly.enableReminder(RealMachine::settingsPath());
     QObject::connect(&instance, &SingleInstance::showRequested, &pondly, &PondlyApp::showPanel);
     pondly.start();
-    if (benchFirstPaint) {
-        new FirstPaintProbe(pondly.panel());
-        pondly.showPanel();
-    }
+    FirstPaintProbe::attach(parser, pondly);
     pondly.warmUp();
     const int status = app.exec();
     // A quit waits for the write in hand and the changes after it, within a bound.

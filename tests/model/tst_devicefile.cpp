@@ -43,6 +43,10 @@ private Q_SLOTS:
     void recordMembersOfSync();
     void merge_data();
     void merge();
+    void sharedDay_data();
+    void sharedDay();
+    void twoDevicesWithOneId_data();
+    void twoDevicesWithOneId();
 };
 
 void TestDeviceFile::namesInTheFolder_data()
@@ -217,6 +221,64 @@ void TestDeviceFile::merge()
     QCOMPARE(describe(merged), expected);
     QCOMPARE(didChange, changed);
     QVERIFY(merged.size() >= a.size()); // never a record less
+}
+
+void TestDeviceFile::sharedDay_data()
+{
+    QTest::addColumn<bool>("answeredHere");
+    QTest::addColumn<QString>("otherDay");
+    QTest::addColumn<double>("otherPicked");
+    QTest::addColumn<QString>("expectedFirst"); // the first question shown
+    QTest::addColumn<QStringList>("expectedAnswered");
+    QTest::newRow("the other picked earlier") << false << "2026-12-21" << 100.0 << "b:1" << QStringList{"a:1", "b:1"};
+    QTest::newRow("this one picked earlier") << false << "2026-12-21" << 300.0 << "a:1" << QStringList{"a:1", "b:1"};
+    QTest::newRow("answered here keeps its own") << true << "2026-12-21" << 100.0 << "a:1" << QStringList{"a:1", "b:1"};
+    QTest::newRow("the other is on another day") << false << "2026-12-20" << 100.0 << "a:1" << QStringList{"a:1"};
+}
+
+void TestDeviceFile::sharedDay()
+{
+    QFETCH(bool, answeredHere);
+    QFETCH(QString, otherDay);
+    QFETCH(double, otherPicked);
+    QFETCH(QString, expectedFirst);
+    QFETCH(QStringList, expectedAnswered);
+    const SharedDay::Day own{"2026-12-21", {{"a:1", "a", "A?"}, {"a:2", "a", "A2?"}}, {"a:1"}, 200};
+    DeviceFile other;
+    other.device = deviceB;
+    other.picked = otherPicked;
+    other.state.day = otherDay;
+    other.state.today = {{"b:1", "b", "B?"}, {"b:2", "b", "B2?"}};
+    other.state.answeredToday = {"b:1"};
+    const SharedDay::Day day = SharedDay::shared(own, answeredHere, {other});
+    QCOMPARE(day.today.first().id, expectedFirst);
+    QCOMPARE(day.answeredToday, expectedAnswered);
+}
+
+void TestDeviceFile::twoDevicesWithOneId_data()
+{
+    QTest::addColumn<QString>("nameOnDisk");
+    QTest::addColumn<bool>("foreignRecord");
+    QTest::addColumn<bool>("claimed");
+    QTest::newRow("its own file") << "laptop" << false << false;
+    QTest::newRow("another name") << "desktop" << false << true;
+    QTest::newRow("an answer it never had") << "laptop" << true << true;
+}
+
+void TestDeviceFile::twoDevicesWithOneId()
+{
+    QFETCH(QString, nameOnDisk);
+    QFETCH(bool, foreignRecord);
+    QFETCH(bool, claimed);
+    RecordList mine;
+    mine.append(record("a:1", 10));
+    DeviceFile onDisk;
+    onDisk.device = deviceA;
+    onDisk.name = nameOnDisk;
+    onDisk.state.history.append(record("a:1", 10));
+    if (foreignRecord)
+        onDisk.state.history.append(record("a:2", 20));
+    QCOMPARE(claimedByAnother(onDisk, QStringLiteral("laptop"), mine), claimed);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceFile)

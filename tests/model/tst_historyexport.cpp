@@ -61,6 +61,7 @@ private Q_SLOTS:
     void csvFields();
     void csvReadsBackInPython();
     void json();
+    void ankiReadsBackWithItsColumns();
 };
 
 void TestHistoryExport::isoDate_data()
@@ -282,6 +283,43 @@ void TestHistoryExport::json()
         QCOMPARE(o.value("verdict").toString(), verdicts[i]);
     }
     QCOMPARE(QJsonDocument::fromJson(HistoryExport::json({}, in("UTC"))).array().size(), 0);
+}
+
+// Anki's text import reads the file with a CSV reader on tabs, quotes as in RFC 4180, and the
+// header lines at the top: Python's reader with the same settings gets every field back.
+void TestHistoryExport::ankiReadsBackWithItsColumns()
+{
+    QList<AnswerRecord> history = fixture();
+    history.append({"own:0", "my subject", "#hashtag question?", "\"quoted\"\tand tabbed", 800000000, Verdict::None});
+    const QByteArray file = HistoryExport::anki(history);
+    QVERIFY(file.startsWith("#separator:tab\n#html:false\n#notetype:Basic\n#deck:Pondly\n#tags column:3\n"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("anki.txt");
+    QVERIFY(writeFile(path, file));
+
+    const char *reader = R"(import csv, json, sys
+lines = open(sys.argv[1], encoding='utf-8', newline='').read().split('\n')
+headers = 0
+while lines[headers].startswith('#'):
+    headers += 1
+body = '\n'.join(lines[headers:])
+rows = list(csv.reader(body.splitlines(keepends=True), delimiter='\t', quotechar='"', doublequote=True, strict=True))
+print(json.dumps(rows))
+)";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(reader), path});
+    QVERIFY2(python.waitForFinished(30000), "python3 did not run");
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    QCOMPARE(rows.size(), history.size());
+    const QStringList verdicts = {"", " right", " partly", " missed", "", ""};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QStringList row = rows[i].toVariant().toStringList();
+        QCOMPARE(row.size(), 3);
+        QCOMPARE(row[0], history[i].question);
+        QCOMPARE(row[1], history[i].answer);
+        QCOMPARE(row[2], QString(history[i].subject).replace(' ', '_') + verdicts[i]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHistoryExport)

@@ -53,3 +53,12 @@ set_tests_properties(shell_tray_menu_screenshot PROPERTIES LABELS screenshots)
 add_test(NAME shell_screenreader
   COMMAND ${_own_x} dbus-run-session -- /usr/bin/python3 ${_here}/atspi_screenreader.py ${PROJECT_BINARY_DIR})
 set_tests_properties(shell_screenreader PROPERTIES TIMEOUT 300)
+
+# The app of a normal build knows none of make bench's options: the probe is not shipped.
+if(NOT PONDLY_BUILD_BENCH)
+  add_test(NAME shell_no_bench_probe COMMAND $<TARGET_FILE:pondly> --bench-first-paint)
+  set(_no_probe ${CMAKE_CURRENT_BINARY_DIR}/no_bench_probe)
+  set_tests_properties(shell_no_bench_probe PROPERTIES TIMEOUT 30
+    PASS_REGULAR_EXPRESSION "Unknown option 'bench-first-paint'"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C;LANGUAGE=C;XDG_DATA_HOME=${_no_probe}/data;XDG_CONFIG_HOME=${_no_probe}/config;XDG_RUNTIME_DIR=${_no_probe}/run")
+endif()

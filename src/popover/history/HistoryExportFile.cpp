@@ -15,6 +15,8 @@ QString suffix(HistoryExport::Format format)
         return QStringLiteral("csv");
     case HistoryExport::Format::Json:
         return QStringLiteral("json");
+    case HistoryExport::Format::Anki:
+        return QStringLiteral("txt");
     case HistoryExport::Format::Markdown:
         break;
     }
@@ -26,7 +28,8 @@ QStringList filters()
 {
     return {QCoreApplication::translate("HistoryExportFile", "Markdown (*.md)"),
             QCoreApplication::translate("HistoryExportFile", "CSV (*.csv)"),
-            QCoreApplication::translate("HistoryExportFile", "JSON (*.json)")};
+            QCoreApplication::translate("HistoryExportFile", "JSON (*.json)"),
+            QCoreApplication::translate("HistoryExportFile", "Anki notes (*.txt)")};
 }
 
 HistoryExport::Format formatOf(const QString &filter)
@@ -35,6 +38,8 @@ HistoryExport::Format formatOf(const QString &filter)
         return HistoryExport::Format::Csv;
     if (filter.contains(QLatin1String("*.json")))
         return HistoryExport::Format::Json;
+    if (filter.contains(QLatin1String("*.txt")))
+        return HistoryExport::Format::Anki;
     return HistoryExport::Format::Markdown;
 }
 

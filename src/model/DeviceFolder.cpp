@@ -1,0 +1,136 @@
+#include "DeviceFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace DeviceFolder {
+
+namespace {
+
+// The file's bytes when it is a regular file (not a link) within the limit.
+std::optional<QByteArray> readLimited(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > DeviceFiles::largestFile) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+        if (bytes.size() > DeviceFiles::largestFile) {
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+Scan read(const QString &folder, const QString &ownDevice)
+{
+    Scan scan;
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        scan.missing = true;
+        return scan;
+    }
+    const QStringList names = dir.entryList({QStringLiteral("pondly-*.json")}, QDir::Files | QDir::System, QDir::Name);
+    for (const QString &name : names) {
+        const std::optional<DeviceFiles::Name> kind = DeviceFiles::parseName(name);
+        if (!kind)
+            continue;
+        const QString path = dir.filePath(name);
+        const std::optional<QByteArray> bytes = readLimited(path);
+        std::optional<DeviceFile> file = bytes ? DeviceFiles::decode(*bytes, kind->device) : std::nullopt;
+        if (!file) {
+            scan.unreadable.append(name);
+            continue;
+        }
+        Found found{path, std::move(*file)};
+        if (kind->device != ownDevice)
+            scan.others.append(std::move(found));
+        else if (kind->conflictCopy)
+            scan.ownCopies.append(std::move(found));
+        else
+            scan.own = std::move(found);
+    }
+    return scan;
+}
+
+bool write(const QString &folder, const DeviceFile &file, QString *error)
+{
+    const auto fail = [error](int code) {
+        if (error)
+            *error = qt_error_string(code);
+        return false;
+    };
+    const QByteArray bytes = DeviceFiles::encode(file);
+    if (bytes.isEmpty())
+        return fail(EINVAL);
+    const QByteArray dir = QFile::encodeName(folder);
+    const QByteArray target = dir + '/' + QFile::encodeName(DeviceFiles::fileName(file.device));
+    const QByteArray temp = dir + "/." + QFile::encodeName(DeviceFiles::fileName(file.device)) + ".tmp";
+    // Whatever a crash left under the temp name is ours to replace; a link there is not followed.
+    ::unlink(temp.constData());
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail(errno);
+    bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        return fail(failure);
+    }
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+}
