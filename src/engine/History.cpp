@@ -151,14 +151,9 @@ void History::takeDecoded(Decoded decoded)
 
 std::optional<StoredRecord> History::last() const
 {
-    if (!isComplete()) {
-        if (!m_queued.empty()) {
-            for (auto it = m_queued.crbegin(); it != m_queued.crend(); ++it)
-                if (const auto *record = std::get_if<StoredRecord>(&*it))
-                    return *record;
-        }
+    // Until the records arrive: the start's last, or the newest answered since.
+    if (!isComplete())
         return m_head.last;
-    }
     if (m_records.isEmpty())
         return std::nullopt;
     return m_records.last();
