@@ -125,12 +125,13 @@
         <source>Anki notes (*.txt)</source>
         <translation>Anki-Notizen (*.txt)</translation>
     </message>
-</context>
-<context>
-    <name>HistoryModel</name>
     <message>
-        <source>%1, %2: %3 — %4</source>
-        <translation>%1, %2: %3 – %4</translation>
+        <source>Export your answers</source>
+        <translation>Antworten exportieren</translation>
+    </message>
+    <message>
+        <source>Could not write %1. Nothing was saved there.</source>
+        <translation>%1 ließ sich nicht schreiben. Dort wurde nichts gespeichert.</translation>
     </message>
 </context>
 <context>
@@ -142,6 +143,13 @@
     <message>
         <source>No answers match</source>
         <translation>Keine passenden Antworten</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>%1, %2: %3 — %4</source>
+        <translation>%1, %2: %3 – %4</translation>
     </message>
 </context>
 <context>
@@ -210,8 +218,8 @@
         <translation>Noch mal besprechen</translation>
     </message>
     <message>
-        <source>Opens ChatGPT with this question and your answer again</source>
-        <translation>Öffnet ChatGPT noch einmal mit dieser Frage und deiner Antwort</translation>
+        <source>Opens the chat assistant with this question and your answer again</source>
+        <translation>Öffnet den Chat-Assistenten noch einmal mit dieser Frage und deiner Antwort</translation>
     </message>
     <message>
         <source>Copy prompt</source>
@@ -220,6 +228,29 @@
     <message>
         <source>Puts the prompt for the chat on your clipboard</source>
         <translation>Legt den Prompt für den Chat in die Zwischenablage</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeArea</name>
+    <message>
+        <source>Copy again</source>
+        <translation>Erneut kopieren</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open your browser. The prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Dein Browser ließ sich nicht öffnen. Der Prompt liegt in der Zwischenablage: Füge ihn in den Chat ein.</translation>
+    </message>
+    <message>
+        <source>Your answer is long, so the prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Deine Antwort ist lang, darum liegt der Prompt in der Zwischenablage: Füge ihn in den Chat ein.</translation>
+    </message>
+    <message>
+        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
+        <translation>Pondly kann deine Antworten nicht in %1 speichern: %2. Sie bleiben erhalten, bis es wieder klappt.</translation>
+    </message>
+    <message>
+        <source>Your previous Pondly data could not be read and was kept as %1.</source>
+        <translation>Deine bisherigen Pondly-Daten ließen sich nicht lesen und wurden als %1 aufbewahrt.</translation>
     </message>
 </context>
 <context>
@@ -264,34 +295,6 @@
     <message>
         <source>Forward</source>
         <translation>Weiter</translation>
-    </message>
-    <message>
-        <source>Export your answers</source>
-        <translation>Antworten exportieren</translation>
-    </message>
-    <message>
-        <source>Could not write %1. Nothing was saved there.</source>
-        <translation>%1 ließ sich nicht schreiben. Dort wurde nichts gespeichert.</translation>
-    </message>
-    <message>
-        <source>Copy again</source>
-        <translation>Erneut kopieren</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t open your browser. The prompt is on your clipboard: paste it into the chat.</source>
-        <translation>Dein Browser ließ sich nicht öffnen. Der Prompt liegt in der Zwischenablage: Füge ihn in den Chat ein.</translation>
-    </message>
-    <message>
-        <source>Your answer is long, so the prompt is on your clipboard: paste it into the chat.</source>
-        <translation>Deine Antwort ist lang, darum liegt der Prompt in der Zwischenablage: Füge ihn in den Chat ein.</translation>
-    </message>
-    <message>
-        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
-        <translation>Pondly kann deine Antworten nicht in %1 speichern: %2. Sie bleiben erhalten, bis es wieder klappt.</translation>
-    </message>
-    <message>
-        <source>Your previous Pondly data could not be read and was kept as %1.</source>
-        <translation>Deine bisherigen Pondly-Daten ließen sich nicht lesen und wurden als %1 aufbewahrt.</translation>
     </message>
 </context>
 <context>
@@ -374,8 +377,8 @@
         <translation>Antworten &amp; besprechen →</translation>
     </message>
     <message>
-        <source>Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)</source>
-        <translation>Speichert deine Antwort und öffnet ChatGPT für ein kurzes Urteil und die Lösung (%1)</translation>
+        <source>Saves your answer and opens the chat assistant for a quick verdict and the answer (%1)</source>
+        <translation>Speichert deine Antwort und öffnet den Chat-Assistenten für ein kurzes Urteil und die Lösung (%1)</translation>
     </message>
     <message>
         <source>Revisit · first answered %1</source>
@@ -816,7 +819,7 @@ state or answer within 3 seconds, or export could not read the state file or
 write FILE; 2 for a usage error.
 Options go before the command (export&apos;s own after it); everything after the
 command is taken as it is.</source>
-        <translation>Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus und
+        <translation type="vanished">Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus und
 exportiert den Verlauf der Antworten.
 
 Befehle:
@@ -847,7 +850,107 @@ wird genommen, wie es ist.</translation>
     </message>
     <message>
         <source>state, answer TEXT, skip, send RAW or export.</source>
-        <translation>state, answer TEXT, skip, send ROH oder export.</translation>
+        <translation type="vanished">state, answer TEXT, skip, send ROH oder export.</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>es ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>Drives a running Pondly through its automation hook on the session bus, and
+exports the history of answers.
+
+Commands:
+  state         Print the app&apos;s state (menu title, current question, counts).
+  answer TEXT   Answer the current question with TEXT and print the menu title
+                and the address the answer would open (&quot;nil&quot; when nothing was
+                recorded). No browser is opened. Waits up to 5 seconds for the
+                answer to reach the disk. TEXT &quot;-&quot; reads the answer from
+                standard input (for answers longer than an argument may be).
+  status        Print whether every answer is on disk: saveStatus &quot;saved&quot;,
+                &quot;saving&quot; or &quot;failing&quot;, and saveError, the reason of a failure.
+  skip          Swap the current question for another. Prints nothing; the
+                app sends no reply, so success only means the request was sent.
+  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
+                appears within 1 second; succeeds once sent either way.
+  export [--format markdown|csv|json] [--output FILE]
+                Print every answer, or write them to FILE (a regular file is
+                replaced whole, and only once complete; a device, a FIFO or a
+                pipe is written as it is). Read from the state file,
+                Oxlet/state.json under $XDG_DATA_HOME (default ~/.local/share),
+                which is never changed; Pondly need not be running. Markdown by
+                default: one section per day, newest first. CSV and JSON: one
+                record per answer, oldest first, dates in ISO 8601 with the
+                local offset.
+
+Exit status: 0 on success; 1 when there is no session bus or no app answered
+state, status or answer within 3 seconds, or export could not read the state
+file or write FILE; 2 for a usage error; 3 when the answer was recorded but is
+not on disk yet (the reason on standard error; Pondly keeps it and retries).
+Options go before the command (export&apos;s own after it); everything after the
+command is taken as it is.</source>
+        <translation>Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus und
+exportiert den Verlauf der Antworten.
+
+Befehle:
+  state         Den Zustand der App ausgeben (Menütitel, aktuelle Frage,
+                Zähler).
+  answer TEXT   Die aktuelle Frage mit TEXT beantworten und den Menütitel und
+                die Adresse ausgeben, die die Antwort öffnen würde („nil“,
+                wenn nichts gespeichert wurde). Es öffnet sich kein Browser.
+                Wartet bis zu 5 Sekunden, bis die Antwort auf der Platte ist.
+                TEXT „-“ liest die Antwort von der Standardeingabe (für
+                Antworten, die länger sind, als ein Argument sein darf).
+  status        Ausgeben, ob jede Antwort auf der Platte ist: saveStatus
+                „saved“, „saving“ oder „failing“, und saveError, der Grund
+                eines Fehlers.
+  skip          Die aktuelle Frage gegen eine andere tauschen. Gibt nichts aus;
+                die App antwortet nicht, Erfolg heißt also nur: gesendet.
+  send ROH      ROH unverändert als Befehl senden. Gibt einen Schnappschuss
+                aus, wenn binnen 1 Sekunde einer erscheint; gelingt in jedem
+                Fall, sobald gesendet.
+  export [--format markdown|csv|json] [--output DATEI]
+                Alle Antworten ausgeben oder in DATEI schreiben (eine normale
+                Datei wird als Ganzes ersetzt, erst wenn vollständig; ein Gerät,
+                ein FIFO oder eine Pipe wird so beschrieben, wie es ist).
+                Gelesen wird die Zustandsdatei Oxlet/state.json unter
+                $XDG_DATA_HOME (Standard: ~/.local/share), die nie verändert
+                wird; Pondly muss nicht laufen. Standard ist Markdown: ein
+                Abschnitt pro Tag, neueste zuerst. CSV und JSON: ein Eintrag pro
+                Antwort, älteste zuerst, Daten in ISO 8601 mit dem lokalen
+                Versatz.
+
+Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt, keine App binnen
+3 Sekunden auf state, status oder answer geantwortet hat oder export die
+Zustandsdatei nicht lesen oder DATEI nicht schreiben konnte; 2 bei falschem
+Aufruf; 3, wenn die Antwort gespeichert, aber noch nicht auf der Platte ist (der
+Grund auf der Standardfehlerausgabe; Pondly behält sie und versucht es weiter).
+Optionen stehen vor dem Befehl (die von export danach); alles nach dem Befehl
+wird genommen, wie es ist.</translation>
+    </message>
+    <message>
+        <source>state, answer TEXT, status, skip, send RAW or export.</source>
+        <translation>state, answer TEXT, status, skip, send ROH oder export.</translation>
+    </message>
+    <message>
+        <source>cannot read the answer from standard input</source>
+        <translation>die Antwort kann nicht von der Standardeingabe gelesen werden</translation>
+    </message>
+    <message>
+        <source>the answer is %1 characters long; Pondly takes at most %2</source>
+        <translation>die Antwort ist %1 Zeichen lang; Pondly nimmt höchstens %2</translation>
+    </message>
+    <message>
+        <source>recorded, but Pondly did not say whether it is saved</source>
+        <translation>gespeichert, aber Pondly hat nicht gesagt, ob sie auf der Platte ist</translation>
+    </message>
+    <message>
+        <source>recorded, but not saved yet: %1</source>
+        <translation>gespeichert, aber noch nicht auf der Platte: %1</translation>
+    </message>
+    <message>
+        <source>saving is taking longer than usual</source>
+        <translation>das Speichern dauert länger als üblich</translation>
     </message>
 </context>
 </TS>

@@ -125,12 +125,13 @@
         <source>Anki notes (*.txt)</source>
         <translation>Notes Anki (*.txt)</translation>
     </message>
-</context>
-<context>
-    <name>HistoryModel</name>
     <message>
-        <source>%1, %2: %3 — %4</source>
-        <translation>%1, %2 : %3 – %4</translation>
+        <source>Export your answers</source>
+        <translation>Exporter vos réponses</translation>
+    </message>
+    <message>
+        <source>Could not write %1. Nothing was saved there.</source>
+        <translation>Impossible d’écrire %1. Rien n’y a été enregistré.</translation>
     </message>
 </context>
 <context>
@@ -142,6 +143,13 @@
     <message>
         <source>No answers match</source>
         <translation>Aucune réponse ne correspond</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>%1, %2: %3 — %4</source>
+        <translation>%1, %2 : %3 – %4</translation>
     </message>
 </context>
 <context>
@@ -210,8 +218,8 @@
         <translation>En rediscuter</translation>
     </message>
     <message>
-        <source>Opens ChatGPT with this question and your answer again</source>
-        <translation>Rouvre ChatGPT avec cette question et votre réponse</translation>
+        <source>Opens the chat assistant with this question and your answer again</source>
+        <translation>Rouvre l&apos;assistant de chat avec cette question et votre réponse</translation>
     </message>
     <message>
         <source>Copy prompt</source>
@@ -220,6 +228,29 @@
     <message>
         <source>Puts the prompt for the chat on your clipboard</source>
         <translation>Place le prompt pour le chat dans le presse-papiers</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeArea</name>
+    <message>
+        <source>Copy again</source>
+        <translation>Copier à nouveau</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open your browser. The prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Impossible d’ouvrir votre navigateur. Le prompt est dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
+    </message>
+    <message>
+        <source>Your answer is long, so the prompt is on your clipboard: paste it into the chat.</source>
+        <translation>Votre réponse est longue, le prompt est donc dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
+    </message>
+    <message>
+        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
+        <translation>Pondly ne peut pas enregistrer vos réponses dans %1&#xa0;: %2. Elles sont conservées jusqu’à ce que ce soit possible.</translation>
+    </message>
+    <message>
+        <source>Your previous Pondly data could not be read and was kept as %1.</source>
+        <translation>Vos données Pondly précédentes étaient illisibles et ont été conservées sous le nom %1.</translation>
     </message>
 </context>
 <context>
@@ -264,34 +295,6 @@
     <message>
         <source>Forward</source>
         <translation>Suivante</translation>
-    </message>
-    <message>
-        <source>Export your answers</source>
-        <translation>Exporter vos réponses</translation>
-    </message>
-    <message>
-        <source>Could not write %1. Nothing was saved there.</source>
-        <translation>Impossible d’écrire %1. Rien n’y a été enregistré.</translation>
-    </message>
-    <message>
-        <source>Copy again</source>
-        <translation>Copier à nouveau</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t open your browser. The prompt is on your clipboard: paste it into the chat.</source>
-        <translation>Impossible d’ouvrir votre navigateur. Le prompt est dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
-    </message>
-    <message>
-        <source>Your answer is long, so the prompt is on your clipboard: paste it into the chat.</source>
-        <translation>Votre réponse est longue, le prompt est donc dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
-    </message>
-    <message>
-        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
-        <translation>Pondly ne peut pas enregistrer vos réponses dans %1&#xa0;: %2. Elles sont conservées jusqu’à ce que ce soit possible.</translation>
-    </message>
-    <message>
-        <source>Your previous Pondly data could not be read and was kept as %1.</source>
-        <translation>Vos données Pondly précédentes étaient illisibles et ont été conservées sous le nom %1.</translation>
     </message>
 </context>
 <context>
@@ -374,8 +377,8 @@
         <translation>Répondre et discuter →</translation>
     </message>
     <message>
-        <source>Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)</source>
-        <translation>Enregistre votre réponse et ouvre ChatGPT pour un verdict rapide et la bonne réponse (%1)</translation>
+        <source>Saves your answer and opens the chat assistant for a quick verdict and the answer (%1)</source>
+        <translation>Enregistre votre réponse et ouvre l&apos;assistant de chat pour un verdict rapide et la bonne réponse (%1)</translation>
     </message>
     <message>
         <source>Revisit · first answered %1</source>
@@ -818,7 +821,7 @@ state or answer within 3 seconds, or export could not read the state file or
 write FILE; 2 for a usage error.
 Options go before the command (export&apos;s own after it); everything after the
 command is taken as it is.</source>
-        <translation>Pilote un Pondly lancé via son interface d’automatisation (bus de session) et
+        <translation type="vanished">Pilote un Pondly lancé via son interface d’automatisation (bus de session) et
 exporte l’historique des réponses.
 
 Commandes&#xa0;:
@@ -851,7 +854,108 @@ suit la commande est pris tel quel.</translation>
     </message>
     <message>
         <source>state, answer TEXT, skip, send RAW or export.</source>
-        <translation>state, answer TEXTE, skip, send BRUT ou export.</translation>
+        <translation type="vanished">state, answer TEXTE, skip, send BRUT ou export.</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>c’est un dossier</translation>
+    </message>
+    <message>
+        <source>Drives a running Pondly through its automation hook on the session bus, and
+exports the history of answers.
+
+Commands:
+  state         Print the app&apos;s state (menu title, current question, counts).
+  answer TEXT   Answer the current question with TEXT and print the menu title
+                and the address the answer would open (&quot;nil&quot; when nothing was
+                recorded). No browser is opened. Waits up to 5 seconds for the
+                answer to reach the disk. TEXT &quot;-&quot; reads the answer from
+                standard input (for answers longer than an argument may be).
+  status        Print whether every answer is on disk: saveStatus &quot;saved&quot;,
+                &quot;saving&quot; or &quot;failing&quot;, and saveError, the reason of a failure.
+  skip          Swap the current question for another. Prints nothing; the
+                app sends no reply, so success only means the request was sent.
+  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
+                appears within 1 second; succeeds once sent either way.
+  export [--format markdown|csv|json] [--output FILE]
+                Print every answer, or write them to FILE (a regular file is
+                replaced whole, and only once complete; a device, a FIFO or a
+                pipe is written as it is). Read from the state file,
+                Oxlet/state.json under $XDG_DATA_HOME (default ~/.local/share),
+                which is never changed; Pondly need not be running. Markdown by
+                default: one section per day, newest first. CSV and JSON: one
+                record per answer, oldest first, dates in ISO 8601 with the
+                local offset.
+
+Exit status: 0 on success; 1 when there is no session bus or no app answered
+state, status or answer within 3 seconds, or export could not read the state
+file or write FILE; 2 for a usage error; 3 when the answer was recorded but is
+not on disk yet (the reason on standard error; Pondly keeps it and retries).
+Options go before the command (export&apos;s own after it); everything after the
+command is taken as it is.</source>
+        <translation>Pilote un Pondly lancé via son interface d’automatisation (bus de session) et
+exporte l’historique des réponses.
+
+Commandes&#xa0;:
+  state         Affiche l’état de l’app (titre du menu, question en cours,
+                compteurs).
+  answer TEXTE  Répond à la question en cours par TEXTE et affiche le titre du
+                menu et l’adresse que la réponse ouvrirait («&#xa0;nil&#xa0;» si rien
+                n’a été enregistré). Aucun navigateur ne s’ouvre. Attend jusqu’à
+                5 secondes que la réponse soit sur le disque. TEXTE «&#xa0;-&#xa0;» lit
+                la réponse sur l’entrée standard (pour les réponses plus longues
+                qu’un argument ne peut l’être).
+  status        Indique si chaque réponse est sur le disque&#xa0;: saveStatus
+                «&#xa0;saved&#xa0;», «&#xa0;saving&#xa0;» ou «&#xa0;failing&#xa0;», et saveError, la
+                raison d’un échec.
+  skip          Remplace la question en cours par une autre. N’affiche rien&#xa0;;
+                l’app ne répond pas, donc un succès signifie seulement que la
+                demande est partie.
+  send BRUT     Envoie BRUT tel quel comme commande. Affiche un instantané s’il
+                en paraît un dans la seconde&#xa0;; réussit dès l’envoi dans tous
+                les cas.
+  export [--format markdown|csv|json] [--output FICHIER]
+                Affiche toutes les réponses, ou les écrit dans FICHIER (un
+                fichier ordinaire est remplacé en entier, une fois complet&#xa0;; un
+                périphérique, une FIFO ou un tube est écrit tel quel). Lit le
+                fichier d’état Oxlet/state.json sous $XDG_DATA_HOME (par défaut
+                ~/.local/share), qui n’est jamais modifié&#xa0;; Pondly n’a pas
+                besoin de tourner. Markdown par défaut&#xa0;: une section par jour,
+                la plus récente d’abord. CSV et JSON&#xa0;: un enregistrement par
+                réponse, le plus ancien d’abord, dates en ISO 8601 avec le
+                décalage local.
+
+Code de sortie&#xa0;: 0 en cas de succès&#xa0;; 1 s’il n’y a pas de bus de session, si
+aucune app n’a répondu à state, status ou answer en 3 secondes, ou si export n’a
+pu lire le fichier d’état ou écrire FICHIER&#xa0;; 2 en cas d’erreur d’utilisation&#xa0;;
+3 si la réponse est enregistrée mais pas encore sur le disque (la raison sur la
+sortie d’erreur&#xa0;; Pondly la garde et réessaie).
+Les options précèdent la commande (celles d’export la suivent)&#xa0;; tout ce qui
+suit la commande est pris tel quel.</translation>
+    </message>
+    <message>
+        <source>state, answer TEXT, status, skip, send RAW or export.</source>
+        <translation>state, answer TEXTE, status, skip, send BRUT ou export.</translation>
+    </message>
+    <message>
+        <source>cannot read the answer from standard input</source>
+        <translation>impossible de lire la réponse sur l’entrée standard</translation>
+    </message>
+    <message>
+        <source>the answer is %1 characters long; Pondly takes at most %2</source>
+        <translation>la réponse fait %1 caractères&#xa0;; Pondly en accepte au plus %2</translation>
+    </message>
+    <message>
+        <source>recorded, but Pondly did not say whether it is saved</source>
+        <translation>enregistrée, mais Pondly n’a pas dit si elle est sauvegardée</translation>
+    </message>
+    <message>
+        <source>recorded, but not saved yet: %1</source>
+        <translation>enregistrée, mais pas encore sauvegardée&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>saving is taking longer than usual</source>
+        <translation>la sauvegarde prend plus de temps que d’habitude</translation>
     </message>
 </context>
 </TS>

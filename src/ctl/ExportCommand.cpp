@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ExportCommand {
 
 namespace {
@@ -28,6 +33,44 @@ bool isStateFile(const QString &output, const QString &dataFolder)
             return true;
     }
     return false;
+}
+
+enum class InPlace { Written, Failed, Regular };
+
+// Into a device, a FIFO or a pipe as it is: no temporary file beside it, no rename over it.
+InPlace writeInPlace(const QString &output, const QByteArray &text, QString &reason)
+{
+    // No O_CREAT: whatever stands there now is written, and only that. A FIFO waits for its
+    // reader, as a shell's redirection does.
+    const int fd = ::open(QFile::encodeName(output).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = qt_error_string(errno);
+        return InPlace::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        ::close(fd); // replaced by a regular file meanwhile: that one is replaced whole
+        return InPlace::Regular;
+    }
+    const char *data = text.constData();
+    qsizetype left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            reason = qt_error_string(n < 0 ? errno : EIO);
+            ::close(fd);
+            return InPlace::Failed;
+        }
+        data += n;
+        left -= n;
+    }
+    if (::close(fd) != 0 && errno != EINTR) {
+        reason = qt_error_string(errno);
+        return InPlace::Failed;
+    }
+    return InPlace::Written;
 }
 
 } // namespace
@@ -74,13 +117,31 @@ Outcome run(const QStringList &arguments, const QString &dataFolder, std::FILE *
     }
     if (isStateFile(output, dataFolder))
         return failure(1, QCoreApplication::translate("pondlyctl", "%1 is Pondly's state file; export to another file").arg(output));
-    // A temporary file beside the target, renamed onto it when complete: a failure leaves
-    // neither a partial export nor a changed old one.
+    const auto cannotWrite = [&output](const QString &reason) {
+        return failure(1, QCoreApplication::translate("pondlyctl", "cannot write %1: %2").arg(output, reason));
+    };
+    // What the name leads to, links followed: /dev/stdout and >(cmd)'s /dev/fd/63 are pipes.
+    struct stat info {};
+    if (::stat(QFile::encodeName(output).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode))
+            return cannotWrite(QCoreApplication::translate("pondlyctl", "it is a folder"));
+        QString reason;
+        switch (writeInPlace(output, text, reason)) {
+        case InPlace::Written:
+            return {};
+        case InPlace::Failed:
+            return cannotWrite(reason);
+        case InPlace::Regular:
+            break;
+        }
+    }
+    // A regular file, or none yet: a temporary file beside it, renamed onto it when complete,
+    // so a failure leaves neither a partial export nor a changed old one.
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return failure(1, QCoreApplication::translate("pondlyctl", "cannot write %1: %2").arg(output, reason));
+        return cannotWrite(reason);
     }
     return {};
 }

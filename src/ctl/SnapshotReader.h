@@ -27,8 +27,9 @@ public:
     // One look: the bytes of a new, acceptable snapshot, if one stands at the path now.
     std::optional<QByteArray> readIfNew();
 
-    // Snapshots hold a question and an answer or two; anything far bigger is not ours.
-    static constexpr qint64 maxBytes = 16 * 1024 * 1024;
+    // Snapshots hold a question and an answer or two, the longest answer the hook takes
+    // percent-encoded in an address (up to nine bytes a UTF-16 unit); anything bigger is not ours.
+    static constexpr qint64 maxBytes = 64 * 1024 * 1024;
 
 private:
     struct Identity

@@ -8,7 +8,11 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cstdio>
 
@@ -17,8 +21,12 @@ namespace {
 constexpr int answerTimeoutMs = 3000;
 // A raw command may or may not answer; give it a moment, then go.
 constexpr int rawCommandWaitMs = 1000;
+// How long after sending an answer it may take to reach the disk before we say it has not;
+// the app's reply itself waits up to AutomationHook::defaultSaveWaitMs of it.
+constexpr int saveWaitMs = 5000;
+constexpr int statusPollMs = 100;
 
-enum ExitCode { Ok = 0, NoAnswer = 1, Usage = 2 };
+enum ExitCode { Ok = 0, NoAnswer = 1, Usage = 2, NotSaved = 3 };
 
 bool asksForHelp(const QStringList &arguments)
 {
@@ -29,6 +37,17 @@ int fail(const QString &message, int code)
 {
     std::fprintf(stderr, "pondlyctl: %s\n", qPrintable(message));
     return code;
+}
+
+std::optional<QString> readStandardInput()
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
 }
 
 void print(const QByteArray &snapshot)
@@ -57,22 +76,29 @@ int main(int argc, char *argv[])
         "  state         Print the app's state (menu title, current question, counts).\n"
         "  answer TEXT   Answer the current question with TEXT and print the menu title\n"
         "                and the address the answer would open (\"nil\" when nothing was\n"
-        "                recorded). No browser is opened.\n"
+        "                recorded). No browser is opened. Waits up to 5 seconds for the\n"
+        "                answer to reach the disk. TEXT \"-\" reads the answer from\n"
+        "                standard input (for answers longer than an argument may be).\n"
+        "  status        Print whether every answer is on disk: saveStatus \"saved\",\n"
+        "                \"saving\" or \"failing\", and saveError, the reason of a failure.\n"
         "  skip          Swap the current question for another. Prints nothing; the\n"
         "                app sends no reply, so success only means the request was sent.\n"
         "  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one\n"
         "                appears within 1 second; succeeds once sent either way.\n"
         "  export [--format markdown|csv|json] [--output FILE]\n"
-        "                Print every answer, or write them to FILE (replaced whole, and\n"
-        "                only once complete). Read from the state file, Oxlet/state.json\n"
-        "                under $XDG_DATA_HOME (default ~/.local/share), which is never\n"
-        "                changed; Pondly need not be running. Markdown by default: one\n"
-        "                section per day, newest first. CSV and JSON: one record per\n"
-        "                answer, oldest first, dates in ISO 8601 with the local offset.\n"
+        "                Print every answer, or write them to FILE (a regular file is\n"
+        "                replaced whole, and only once complete; a device, a FIFO or a\n"
+        "                pipe is written as it is). Read from the state file,\n"
+        "                Oxlet/state.json under $XDG_DATA_HOME (default ~/.local/share),\n"
+        "                which is never changed; Pondly need not be running. Markdown by\n"
+        "                default: one section per day, newest first. CSV and JSON: one\n"
+        "                record per answer, oldest first, dates in ISO 8601 with the\n"
+        "                local offset.\n"
         "\n"
         "Exit status: 0 on success; 1 when there is no session bus or no app answered\n"
-        "state or answer within 3 seconds, or export could not read the state file or\n"
-        "write FILE; 2 for a usage error.\n"
+        "state, status or answer within 3 seconds, or export could not read the state\n"
+        "file or write FILE; 2 for a usage error; 3 when the answer was recorded but is\n"
+        "not on disk yet (the reason on standard error; Pondly keeps it and retries).\n"
         "Options go before the command (export's own after it); everything after the\n"
         "command is taken as it is."));
     parser.addHelpOption();
@@ -84,7 +110,7 @@ int main(int argc, char *argv[])
         QCoreApplication::translate("pondlyctl", "path"), QLatin1String(AutomationProtocol::defaultSnapshotPath));
     parser.addOption(snapshotOption);
     parser.addPositionalArgument(QCoreApplication::translate("pondlyctl", "command"),
-                                 QCoreApplication::translate("pondlyctl", "state, answer TEXT, skip, send RAW or export."),
+                                 QCoreApplication::translate("pondlyctl", "state, answer TEXT, status, skip, send RAW or export."),
                                  QCoreApplication::translate("pondlyctl", "command [argument]"));
     // An answer may start with "-"; only what comes before the command is an option.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -115,16 +141,37 @@ int main(int argc, char *argv[])
     QString requiredMember;
     int waitMs = 0;
     bool mustAnswer = false;
+    bool isAnswer = false;
     if (verb == QLatin1String("state") && args.size() == 1) {
         command = QStringLiteral("state");
         requiredMember = QStringLiteral("bankCount");
         waitMs = answerTimeoutMs;
         mustAnswer = true;
+    } else if (verb == QLatin1String("status") && args.size() == 1) {
+        command = QLatin1String(AutomationProtocol::statusCommand);
+        requiredMember = QLatin1String(AutomationProtocol::saveStatusKey);
+        waitMs = answerTimeoutMs;
+        mustAnswer = true;
     } else if (verb == QLatin1String("answer") && args.size() == 2) {
-        command = QStringLiteral("answer:") + args.at(1);
+        QString answer = args.at(1);
+        if (answer == QLatin1String("-")) {
+            const std::optional<QString> in = readStandardInput();
+            if (!in)
+                return fail(QCoreApplication::translate("pondlyctl", "cannot read the answer from standard input"), NoAnswer);
+            answer = *in;
+        }
+        const QString prefix = QStringLiteral("answer:");
+        // The app ignores longer commands: say so rather than wait for a reply that never comes.
+        if (answer.size() > AutomationProtocol::maxCommandLength - prefix.size())
+            return fail(QCoreApplication::translate("pondlyctl", "the answer is %1 characters long; Pondly takes at most %2")
+                            .arg(answer.size())
+                            .arg(AutomationProtocol::maxCommandLength - prefix.size()),
+                        Usage);
+        command = prefix + answer;
         requiredMember = QStringLiteral("wouldOpen");
         waitMs = answerTimeoutMs;
         mustAnswer = true;
+        isAnswer = true;
     } else if (verb == QLatin1String("skip") && args.size() == 1) {
         command = QStringLiteral("skip");
     } else if (verb == QLatin1String("send") && args.size() == 2) {
@@ -134,29 +181,63 @@ int main(int argc, char *argv[])
         return fail(QCoreApplication::translate("pondlyctl", "no command given (see --help)"), Usage);
     } else if (verb == QLatin1String("answer") || verb == QLatin1String("send")) {
         return fail(QCoreApplication::translate("pondlyctl", "%1 takes exactly one argument; quote it").arg(verb), Usage);
-    } else if (verb == QLatin1String("state") || verb == QLatin1String("skip")) {
+    } else if (verb == QLatin1String("state") || verb == QLatin1String("status") || verb == QLatin1String("skip")) {
         return fail(QCoreApplication::translate("pondlyctl", "%1 takes no argument").arg(verb), Usage);
     } else {
         return fail(QCoreApplication::translate("pondlyctl", "unknown command \"%1\" (see --help)").arg(verb), Usage);
     }
 
-    SnapshotReader reader(parser.value(snapshotOption), requiredMember);
-    reader.markCurrent();
-
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return fail(QCoreApplication::translate("pondlyctl", "no session bus to reach Pondly on"), NoAnswer);
-    if (!NotificationSender::send(bus, command))
-        return fail(QCoreApplication::translate("pondlyctl", "could not send the command on the session bus"), NoAnswer);
-    if (waitMs == 0)
+    const QString snapshotPath = parser.value(snapshotOption);
+    // Sends one command and waits for its snapshot; nothing when none came. False: not sent.
+    const auto exchange = [&](const QString &text, const QString &member, int ms,
+                              std::optional<QByteArray> &reply) {
+        SnapshotReader reader(snapshotPath, member);
+        reader.markCurrent();
+        if (!NotificationSender::send(bus, text))
+            return false;
+        reply = ms > 0 ? reader.waitForNew(QDeadlineTimer(ms)) : std::nullopt;
+        return true;
+    };
+    const QString cannotSend = QCoreApplication::translate("pondlyctl", "could not send the command on the session bus");
+    const QString noAnswer = QCoreApplication::translate("pondlyctl", "no answer from Pondly within 3 seconds; is it running?");
+
+    const QDeadlineTimer saveDeadline(saveWaitMs);
+    std::optional<QByteArray> snapshot;
+    if (!exchange(command, requiredMember, waitMs, snapshot))
+        return fail(cannotSend, NoAnswer);
+    if (!snapshot)
+        return mustAnswer ? fail(noAnswer, NoAnswer) : Ok;
+    print(*snapshot);
+    if (!isAnswer)
         return Ok;
 
-    if (const auto snapshot = reader.waitForNew(QDeadlineTimer(waitMs))) {
-        print(*snapshot);
+    // Nothing recorded, nothing to save.
+    if (QJsonDocument::fromJson(*snapshot).object().value(QLatin1String("wouldOpen")).toString() == QLatin1String("nil"))
         return Ok;
+    // The snapshot's members stay as they were; whether the answer is on disk is asked apart.
+    for (;;) {
+        std::optional<QByteArray> reply;
+        if (!exchange(QLatin1String(AutomationProtocol::statusCommand),
+                      QLatin1String(AutomationProtocol::saveStatusKey), answerTimeoutMs, reply))
+            return fail(cannotSend, NoAnswer);
+        if (!reply)
+            return fail(QCoreApplication::translate("pondlyctl", "recorded, but Pondly did not say whether it is saved"),
+                        NotSaved);
+        const QJsonObject status = QJsonDocument::fromJson(*reply).object();
+        const QString saveStatus = status.value(QLatin1String(AutomationProtocol::saveStatusKey)).toString();
+        if (saveStatus == QLatin1String(AutomationProtocol::savedStatus))
+            return Ok;
+        if (saveStatus == QLatin1String(AutomationProtocol::failingStatus))
+            return fail(QCoreApplication::translate("pondlyctl", "recorded, but not saved yet: %1")
+                            .arg(status.value(QLatin1String(AutomationProtocol::saveErrorKey)).toString()),
+                        NotSaved);
+        if (saveDeadline.hasExpired())
+            return fail(QCoreApplication::translate("pondlyctl", "recorded, but not saved yet: %1")
+                            .arg(QCoreApplication::translate("pondlyctl", "saving is taking longer than usual")),
+                        NotSaved);
+        QThread::msleep(statusPollMs);
     }
-    if (mustAnswer)
-        return fail(QCoreApplication::translate("pondlyctl", "no answer from Pondly within 3 seconds; is it running?"),
-                    NoAnswer);
-    return Ok;
 }

@@ -61,6 +61,8 @@ public:
     std::optional<Revisit::Due> dueRevisit(const QList<Question> &todayQuestions, const QList<Question> &bank) const;
     // The newest record before `index` with the same id; nothing while incomplete.
     std::optional<qsizetype> earlierRecord(qsizetype index) const;
+    // No view or save holds a copy of the records: the next change copies nothing.
+    bool isDetached() const { return m_records.isDetached(); }
     // Changes with every change, so views can keep what they worked out from the records.
     quint64 revision() const { return m_revision; }
 

@@ -59,7 +59,15 @@ bool writeBytes(const QString &path, QByteArrayView bytes, QString *error)
         failure = errno;
     }
     if (!ok) {
-        ::unlink(tmpl.constData());
+        // A folder that takes new names but lets none go (chattr +a) keeps the temp file:
+        // then at least not its bytes, or every retry leaves another full copy behind.
+        if (::unlink(tmpl.constData()) != 0) {
+            const int leftover = ::open(tmpl.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (leftover >= 0) {
+                [[maybe_unused]] const int emptied = ::ftruncate(leftover, 0);
+                ::close(leftover);
+            }
+        }
         errno = failure;
         return fail();
     }

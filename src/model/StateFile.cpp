@@ -316,7 +316,11 @@ StateFile::WriteResult StateFile::write(const StoredState &state)
         result.error = QStringLiteral("the answers could not be encoded");
         return result;
     }
+    // A retry first clears what the failed writes before it may have left.
+    if (m_lastWriteFailed)
+        removeStaleTemps(path);
     result.ok = AtomicFile::write(path, bytes, &result.error);
+    m_lastWriteFailed = !result.ok;
     return result;
 }
 

@@ -99,4 +99,5 @@ private:
     std::atomic<bool> m_mustQuarantine = false;
     std::optional<Ahead> m_ahead;
     bool m_tookAhead = false;
+    bool m_lastWriteFailed = false; // only writes touch it, one at a time
 };

@@ -7,11 +7,10 @@
 #include "popover/screens/DoneCard.h"
 #include "popover/FooterRow.h"
 #include "popover/HeaderRow.h"
-#include "popover/history/HistoryExportFile.h"
 #include "popover/history/HistoryList.h"
 #include "popover/history/HistoryScreen.h"
 #include "popover/screens/LookBackScreen.h"
-#include "popover/NoticeRow.h"
+#include "popover/NoticeArea.h"
 #include "popover/widgets/Palette.h"
 #include "popover/history/ProgressMarks.h"
 #include "popover/screens/QuestionScreen.h"
@@ -20,17 +19,13 @@
 #include "popover/widgets/ShadowCaster.h"
 #include "popover/Shortcuts.h"
 #include "popover/screens/VerdictChoice.h"
+#include "engine/HandOffController.h"
 #include "engine/History.h"
 #include "popover/widgets/Typography.h"
 #include "engine/Store.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QShowEvent>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QStandardPaths>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -67,10 +62,11 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     : QWidget(parent)
     , m_store(store)
     , m_actions(actions)
-    , m_opener(opener)
+    , m_handOff(new HandOffController(opener, this))
     , m_refreshTimer(new QTimer(this))
+    , m_verdictPrompt(store)
 {
-    setObjectName(QStringLiteral("popover"));
+    setObjectName(QStringLiteral("panel"));
     Accessibility::installRoles();
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Holds the focus while the editor is away, so that it does not land on a footer control.
@@ -107,6 +103,7 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     connect(&m_store, &Store::currentChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::saveStatusChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::bankChanged, this, &PopoverView::scheduleRefresh);
+    connect(m_handOff, &HandOffController::noticeChanged, this, &PopoverView::scheduleRefresh);
 
     // The first picture is there before the panel is ever shown, so its size is right at once.
     refresh();
@@ -170,11 +167,11 @@ void PopoverView::buildScreens()
     });
     connect(m_lookBackScreen, &LookBackScreen::discussAgainRequested, this, [this] {
         if (const std::optional<AnswerRecord> record = lookBackRecord())
-            handOff(m_store.handOffFor(*record));
+            m_handOff->handOff(m_store.handOffFor(*record), m_store.chatUrl());
     });
     connect(m_lookBackScreen, &LookBackScreen::copyPromptRequested, this, [this] {
         if (const std::optional<AnswerRecord> record = lookBackRecord())
-            copyToClipboard(m_store.handOffFor(*record).prompt);
+            m_handOff->copy(m_store.handOffFor(*record).prompt);
     });
 
     m_doneCard = new DoneCard;
@@ -199,7 +196,7 @@ HistoryScreen *PopoverView::historyPage()
     // Built on first need, not with the panel: the first screen is up sooner.
     if (!m_historyPage) {
         m_historyPage = new HistoryScreen;
-        connect(m_historyPage, &HistoryScreen::exportRequested, this, &PopoverView::exportHistory);
+        connect(m_historyPage, &HistoryScreen::exportRequested, this, [this] { m_actions.exportHistory(); });
         m_screens->addScreen(m_historyPage);
     }
     return m_historyPage;
@@ -207,28 +204,11 @@ HistoryScreen *PopoverView::historyPage()
 
 void PopoverView::buildNotices()
 {
-    m_handOffRow = new NoticeRow(this);
-    m_handOffRow->setObjectName(QStringLiteral("handOffNotice"));
-    m_handOffRow->setAction(tr("Copy again"));
-    m_handOffRow->setDismissable(true);
-    connect(m_handOffRow, &NoticeRow::actionRequested, this, [this] { copyToClipboard(m_handOffPrompt); });
-    connect(m_handOffRow, &NoticeRow::dismissRequested, this, [this] { setHandOffNotice(HandOff::Notice::None); });
-
-    m_saveRow = new NoticeRow(this);
-    m_saveRow->setObjectName(QStringLiteral("saveNotice"));
-
-    m_quarantineRow = new NoticeRow(this);
-    m_quarantineRow->setObjectName(QStringLiteral("quarantineNotice"));
-    m_quarantineRow->setDismissable(true);
-    connect(m_quarantineRow, &NoticeRow::dismissRequested, this, [this] {
-        m_quarantineDismissed = true;
-        scheduleRefresh();
-    });
-
-    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_quarantineRow}) {
-        row->hide();
-        layout()->addWidget(row);
-    }
+    m_notices = new NoticeArea(this);
+    connect(m_notices, &NoticeArea::copyAgainRequested, m_handOff, &HandOffController::copyAgain);
+    connect(m_notices, &NoticeArea::handOffDismissRequested, m_handOff, &HandOffController::dismiss);
+    connect(m_notices, &NoticeArea::quarantineDismissed, this, &PopoverView::scheduleRefresh);
+    layout()->addWidget(m_notices);
 }
 
 void PopoverView::buildFooter()
@@ -250,34 +230,27 @@ void PopoverView::buildFooter()
 
 void PopoverView::buildVerdictPrompt()
 {
-    m_verdictPrompt = new VerdictPromptRow(this);
-    m_verdictPrompt->hide();
-    connect(m_verdictPrompt, &VerdictPromptRow::verdictChosen, this, &PopoverView::answerVerdictPrompt);
-    connect(m_verdictPrompt, &VerdictPromptRow::dismissed, this, &PopoverView::dismissVerdictPrompt);
-    layout()->addWidget(m_verdictPrompt);
+    m_verdictRow = new VerdictPromptRow(this);
+    m_verdictRow->hide();
+    connect(m_verdictRow, &VerdictPromptRow::verdictChosen, this, [this](Verdict verdict) {
+        m_verdictPrompt.choose(verdict);
+        scheduleRefresh();
+    });
+    connect(m_verdictRow, &VerdictPromptRow::dismissed, this, [this] {
+        m_verdictPrompt.dismiss();
+        scheduleRefresh();
+    });
+    layout()->addWidget(m_verdictRow);
 }
 
-void PopoverView::askForVerdict()
+void PopoverView::setClipboard(Clipboard *clipboard)
 {
-    const std::optional<qsizetype> awaiting = m_store.recordAwaitingVerdict();
-    m_verdictAsk = awaiting == m_verdictDismissed ? std::nullopt : awaiting;
-    scheduleRefresh();
+    m_handOff->setClipboard(clipboard);
 }
 
-void PopoverView::answerVerdictPrompt(Verdict verdict)
+HandOff::Notice PopoverView::handOffNotice() const
 {
-    if (m_verdictAsk)
-        m_store.setVerdict(*m_verdictAsk, verdict);
-    m_verdictAsk.reset();
-    scheduleRefresh();
-}
-
-void PopoverView::dismissVerdictPrompt()
-{
-    if (m_verdictAsk)
-        m_verdictDismissed = m_verdictAsk;
-    m_verdictAsk.reset();
-    scheduleRefresh();
+    return m_handOff->notice();
 }
 
 int PopoverView::panelWidth()
@@ -368,19 +341,11 @@ void PopoverView::refresh()
 
     m_footer->setState(m_store.launchAtLogin(), m_showHistory, records);
 
-    // Only beside today's screens: looking back and the history have the choices of their own.
-    const bool besideToday = m_screen == Screen::Question || m_screen == Screen::DoneForToday;
-    std::optional<StoredRecord> asked;
-    if (besideToday && m_verdictAsk && *m_verdictAsk < records) {
-        if (*m_verdictAsk == records - 1)
-            asked = history.last();
-        else if (history.isComplete())
-            asked = history.at(*m_verdictAsk);
-    }
-    const bool asking = asked && asked->verdict() == Verdict::None;
-    if (asking)
-        m_verdictPrompt->setQuestion(asked->question());
-    m_verdictPrompt->setVisible(asking);
+    const std::optional<AnswerRecord> asked =
+        m_verdictPrompt.asked(m_screen == Screen::Question || m_screen == Screen::DoneForToday);
+    if (asked)
+        m_verdictRow->setQuestion(asked->question);
+    m_verdictRow->setVisible(asked.has_value());
 
     // The editor is focused whenever its screen comes into view; answering or skipping keeps
     // the screen and leaves the focus alone.
@@ -453,80 +418,17 @@ void PopoverView::submit()
     if (!submission.recorded)
         return;
     setAnswer(QString());
-    handOff(submission);
-}
-
-void PopoverView::handOff(const HandOff::Submission &submission)
-{
-    const HandOff::Plan plan = HandOff::plan(submission, m_store.chatUrl());
-    if (!submission.recorded)
-        return;
-    const quint64 attempt = ++m_handOffAttempt;
-    m_handOffPrompt = submission.prompt;
-    if (!plan.copy.isEmpty())
-        copyToClipboard(plan.copy);
-    setHandOffNotice(plan.notice);
-    if (plan.open.isEmpty()) {
-        handOffFailed(attempt);
-        return;
-    }
-    QPointer<PopoverView> self(this);
-    m_opener.openChecked(plan.open, [self, attempt](bool opened) {
-        if (self && !opened)
-            self->handOffFailed(attempt);
-    });
-}
-
-void PopoverView::handOffFailed(quint64 attempt)
-{
-    // A later hand-off has its own outcome and its own prompt on the clipboard.
-    if (attempt != m_handOffAttempt)
-        return;
-    copyToClipboard(m_handOffPrompt);
-    setHandOffNotice(HandOff::Notice::OpenFailed);
-}
-
-void PopoverView::setHandOffNotice(HandOff::Notice notice)
-{
-    if (notice == m_handOffNotice)
-        return;
-    m_handOffNotice = notice;
-    scheduleRefresh();
-}
-
-void PopoverView::copyToClipboard(const QString &text)
-{
-    if (m_clipboard && !text.isEmpty())
-        m_clipboard->setText(text);
+    m_handOff->handOff(submission, m_store.chatUrl());
 }
 
 void PopoverView::refreshNotices()
 {
-    switch (m_handOffNotice) {
-    case HandOff::Notice::None:
-        break;
-    case HandOff::Notice::OpenFailed:
-        m_handOffRow->setText(tr("Couldn't open your browser. The prompt is on your clipboard: paste it into the chat."));
-        break;
-    case HandOff::Notice::LongAnswer:
-        m_handOffRow->setText(tr("Your answer is long, so the prompt is on your clipboard: paste it into the chat."));
-        break;
+    NoticeArea::State state{m_handOff->notice(), m_store.savesFailing(), {}, {}, m_store.quarantinedPath()};
+    if (state.savesFailing) {
+        state.stateFolder = m_store.stateFolder();
+        state.saveFailureReason = m_store.saveFailureReason();
     }
-    m_handOffRow->setVisible(m_handOffNotice != HandOff::Notice::None);
-
-    if (m_store.savesFailing()) {
-        m_saveRow->setText(tr("Pondly can't save your answers to %1: %2. They are kept until it can.")
-                               .arg(NoticeRow::breakablePath(m_store.stateFolder()), m_store.saveFailureReason()));
-    }
-    m_saveRow->setVisible(m_store.savesFailing());
-
-    const QString quarantined = m_store.quarantinedPath();
-    const bool showQuarantine = !quarantined.isEmpty() && !m_quarantineDismissed;
-    if (showQuarantine) {
-        m_quarantineRow->setText(tr("Your previous Pondly data could not be read and was kept as %1.")
-                                     .arg(NoticeRow::breakablePath(QDir::toNativeSeparators(quarantined))));
-    }
-    m_quarantineRow->setVisible(showQuarantine);
+    m_notices->setState(state);
 }
 
 void PopoverView::toggleHistory()
@@ -596,26 +498,6 @@ void PopoverView::showReminderSettings()
     scheduleRefresh();
 }
 
-void PopoverView::exportHistory()
-{
-    const QStringList filters = HistoryExportFile::filters();
-    QString chosen = filters.first();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(QStringLiteral("pondly-answers.md"));
-    QString path = QFileDialog::getSaveFileName(window(), tr("Export your answers"), suggested,
-                                                filters.join(QLatin1String(";;")), &chosen);
-    if (path.isEmpty())
-        return;
-    const HistoryExport::Format format = HistoryExportFile::formatOf(chosen);
-    path = HistoryExportFile::withSuffix(path, format);
-    // Every answer, so not before the start's records have arrived.
-    m_store.history().whenComplete(this, [this, path, format] {
-        if (!HistoryExportFile::write(m_store.history().records().toRecords(), path, format))
-            QMessageBox::warning(window(), tr("Export your answers"),
-                                 tr("Could not write %1. Nothing was saved there.").arg(QDir::toNativeSeparators(path)));
-    });
-}
-
 QSize PopoverView::sizeHint() const
 {
     return {panelWidth(), heightForWidth(panelWidth())};
@@ -655,7 +537,9 @@ void PopoverView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The window system's own show follows a show() later, while the panel is already open.
-    if (!event->spontaneous())
-        askForVerdict();
+    if (!event->spontaneous()) {
+        m_verdictPrompt.panelOpened();
+        scheduleRefresh();
+    }
     focusEditor();
 }

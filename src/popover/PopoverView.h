@@ -2,8 +2,8 @@
 
 #include "engine/HandOff.h"
 #include "model/AnswerRecord.h"
+#include "popover/VerdictPrompt.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -12,11 +12,12 @@ class BankErrorCard;
 class Clipboard;
 class DoneCard;
 class FooterRow;
+class HandOffController;
 class HeaderRow;
 class HistoryScreen;
 class HistoryList;
 class LookBackScreen;
-class NoticeRow;
+class NoticeArea;
 class QTimer;
 class QuestionScreen;
 class Reminder;
@@ -26,10 +27,12 @@ class Store;
 class UrlOpener;
 class VerdictPromptRow;
 
-// The whole panel: header, one screen in the middle, footer. Everything shown is set by one
-// refresh from the Store's values and the view's own state: it chooses the screen and hands
-// each part the values it shows. Any number of changes in one turn of the event loop cause
-// one refresh. 380 points wide (more with larger desktop text) and as tall as its content.
+// The whole panel: header, one screen in the middle, notices, footer. Everything shown is set
+// by one refresh from the Store's values and the view's own state: it chooses the screen and
+// hands each part the values it shows; what the parts do with the user's clicks lives in them
+// (the hand-off in HandOffController, the verdict row's rules in VerdictPrompt, the export in
+// the shell's AppActions). Any number of changes in one turn of the event loop cause one
+// refresh. 380 points wide (more with larger desktop text) and as tall as its content.
 class PopoverView : public QWidget
 {
     Q_OBJECT
@@ -75,9 +78,9 @@ public:
     void setReminder(Reminder *reminder);
     bool reminderSettingsShown() const;
     // Where the prompt goes when the browser cannot take it; none until the application sets it.
-    void setClipboard(Clipboard *clipboard) { m_clipboard = clipboard; }
+    void setClipboard(Clipboard *clipboard);
     // What the hand-off notice says now.
-    HandOff::Notice handOffNotice() const { return m_handOffNotice; }
+    HandOff::Notice handOffNotice() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -122,24 +125,11 @@ private:
     void submit();
     void toggleHistory();
     void toggleLaunchAtLogin();
-    // The save dialog of "Export…" and the write.
-    void exportHistory();
-
-    // The row that asks for a verdict on the latest answer: set when the panel opens.
-    void askForVerdict();
-    void answerVerdictPrompt(Verdict verdict);
-    void dismissVerdictPrompt();
-
-    // Opens a recorded answer's hand-off; the clipboard and a notice step in where it fails.
-    void handOff(const HandOff::Submission &submission);
-    void handOffFailed(quint64 attempt);
-    void setHandOffNotice(HandOff::Notice notice);
-    void copyToClipboard(const QString &text);
     void refreshNotices();
 
     Store &m_store;
     AppActions &m_actions;
-    UrlOpener &m_opener;
+    HandOffController *m_handOff;
 
     // View state; never saved.
     QString m_answer;
@@ -152,12 +142,11 @@ private:
     int m_preferredHeight = -1;
     QTimer *m_refreshTimer;
 
-    // The record the verdict row asks about, and the last one the user waved away.
-    std::optional<qsizetype> m_verdictAsk;
-    std::optional<qsizetype> m_verdictDismissed;
+    // Which answer the verdict row asks about, and which one was waved away.
+    VerdictPrompt m_verdictPrompt;
 
     HeaderRow *m_header = nullptr;
-    VerdictPromptRow *m_verdictPrompt = nullptr;
+    VerdictPromptRow *m_verdictRow = nullptr;
     ScreenStack *m_screens = nullptr;
     QuestionScreen *m_questionScreen = nullptr;
     LookBackScreen *m_lookBackScreen = nullptr;
@@ -166,13 +155,6 @@ private:
     FooterRow *m_footer = nullptr;
     ReminderRow *m_reminderRow = nullptr;
 
-    Clipboard *m_clipboard = nullptr;
     BankErrorCard *m_bankErrorCard = nullptr;
-    NoticeRow *m_handOffRow = nullptr;
-    NoticeRow *m_saveRow = nullptr;
-    NoticeRow *m_quarantineRow = nullptr;
-    HandOff::Notice m_handOffNotice = HandOff::Notice::None;
-    QString m_handOffPrompt;   // what "Copy again" copies
-    quint64 m_handOffAttempt = 0; // only the latest hand-off may still report a failure
-    bool m_quarantineDismissed = false;
+    NoticeArea *m_notices = nullptr;
 };

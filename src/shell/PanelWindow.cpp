@@ -161,7 +161,7 @@ void PanelWindow::paintEvent(QPaintEvent *event)
     QWidget::paintEvent(event);
     if (m_mode != Mode::Panel)
         return;
-    // A hairline in the popover's cocoa, so the panel stands apart from a light desktop.
+    // A hairline in the panel's cocoa, so the panel stands apart from a light desktop.
     QPainter p(this);
     p.setPen(Palette::at(Palette::cocoa(), 60.0 / 255));
     p.setBrush(Qt::NoBrush);

@@ -6,8 +6,9 @@
 #include <QTimer>
 #include <QWidget>
 
-// The window around the popover. As a panel it is frameless, placed against the tray icon and
-// closed by Escape or when Pondly loses focus. Without a tray it is a small ordinary window.
+// The window the panel lives in. In Panel mode it is frameless, placed against the tray icon and
+// closed by Escape or when Pondly loses focus; in Window mode (no tray, or a desktop where a
+// frameless window cannot be placed) it is a small ordinary window.
 class PanelWindow : public QWidget
 {
     Q_OBJECT

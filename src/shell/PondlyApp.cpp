@@ -1,6 +1,7 @@
 #include "PondlyApp.h"
 
 #include "DesktopNotifier.h"
+#include "HistoryExportFile.h"
 #include "HistoryWarmUp.h"
 #include "PanelWindow.h"
 #include "QuitPrompt.h"
@@ -29,6 +30,7 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
     , m_trayAvailable(m_trayHosts ? m_trayHosts->isAvailable() : options.trayAvailable)
 {
     m_actions.setQuitGuard([this] { return mayQuit(); });
+    m_actions.setExport([this] { HistoryExportFile::exportWithDialog(m_store.history(), m_panel.get()); });
     auto *view = new PopoverView(m_store, m_actions, *m_opener);
     view->setClipboard(m_clipboard.get());
     m_panel = std::make_unique<PanelWindow>(view, panelMode());

@@ -17,8 +17,8 @@ class Store;
 class TrayHostWatcher;
 class TrayItem;
 
-// The application around the one Store: the tray item, the panel with the one popover view
-// of the process, the update dialog and tray message.
+// The application around the one Store: the tray item, the one panel of the process, the
+// update dialog and tray message.
 class PondlyApp : public QObject
 {
     Q_OBJECT
@@ -89,9 +89,10 @@ private:
     bool m_trayAvailable = false;
     bool m_started = false;
     TrayItem *m_tray = nullptr;
+    // Before the panel, so that it outlives the panel's reminder row, which holds it.
+    std::unique_ptr<Reminder> m_reminder;
     std::unique_ptr<PanelWindow> m_panel;
     PopoverView *m_view = nullptr;
-    std::unique_ptr<Reminder> m_reminder;
     DesktopNotifier *m_notifier = nullptr;
     QPointer<UpdateDialog> m_dialog;
     QUrl m_announcedPage;

@@ -55,6 +55,12 @@ void ShellActions::quitApplication()
     m_quit();
 }
 
+void ShellActions::exportHistory()
+{
+    if (m_export)
+        m_export();
+}
+
 bool ShellActions::updatesFromFeed() const
 {
     return m_updates.isConfigured();

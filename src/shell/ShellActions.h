@@ -22,7 +22,7 @@ public:
     void setText(const QString &text) override;
 };
 
-// The panel's "Updates" and "Quit".
+// The panel's "Updates", "Quit" and the history's "Export…".
 class ShellActions final : public AppActions
 {
 public:
@@ -33,7 +33,12 @@ public:
 
     void requestUpdateCheck() override;
     void quitApplication() override;
+    void exportHistory() override;
     bool updatesFromFeed() const override;
+
+    // Runs "Export…"; nothing happens until one is set.
+    using Export = std::function<void()>;
+    void setExport(Export run) { m_export = std::move(run); }
 
     // Asked before leaving; false keeps the application running.
     using QuitGuard = std::function<bool()>;
@@ -43,4 +48,5 @@ private:
     UpdateController &m_updates;
     Quit m_quit;
     QuitGuard m_quitGuard;
+    Export m_export;
 };

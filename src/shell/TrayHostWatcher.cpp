@@ -2,6 +2,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
@@ -13,9 +15,27 @@ namespace {
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 
+// A watcher that hangs gets this long, not D-Bus's default of 25 s.
+constexpr int hostQueryMs = 2000;
+
 bool isXcb()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QDBusMessage hostQuery()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get.setArguments({watcherService, QStringLiteral("IsStatusNotifierHostRegistered")});
+    return get;
+}
+
+bool hostRegisteredIn(const QDBusMessage &reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
 }
@@ -27,10 +47,7 @@ TrayHostWatcher::TrayHostWatcher(QDBusConnection bus, QObject *parent)
     if (m_bus.isConnected()) {
         m_watcher = new QDBusServiceWatcher(watcherService, m_bus,
                                             QDBusServiceWatcher::WatchForOwnerChange, this);
-        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
-            checkStatusNotifier();
-            update();
-        });
+        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayHostWatcher::askStatusNotifier);
         // A watcher often starts before its host (a desktop's daemon before its panel).
         m_bus.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"),
                       this, SLOT(hostRegistered()));
@@ -79,23 +96,39 @@ void TrayHostWatcher::systemTrayWindowChanged(QScreen *)
 
 void TrayHostWatcher::hostRegistered()
 {
-    checkStatusNotifier();
-    update();
+    askStatusNotifier();
 }
 
 void TrayHostWatcher::checkStatusNotifier()
 {
+    // Any answer still on its way is older than this one.
+    ++m_query;
     m_statusNotifier = false;
     if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(watcherService))
         return;
-    // Bounded: a watcher that hangs must not stall the panel.
-    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get.setArguments({watcherService, QStringLiteral("IsStatusNotifierHostRegistered")});
-    const QDBusMessage reply = m_bus.call(get, QDBus::Block, 2000);
-    m_statusNotifier = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-        && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+    // Needed at once (the start decides between tray and window, and commit() asks what Qt is
+    // about to ask), so the GUI thread waits, for hostQueryMs at most.
+    m_statusNotifier = hostRegisteredIn(m_bus.call(hostQuery(), QDBus::Block, hostQueryMs));
+}
+
+void TrayHostWatcher::askStatusNotifier()
+{
+    const quint64 query = ++m_query;
+    if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(watcherService)) {
+        m_statusNotifier = false;
+        update();
+        return;
+    }
+    // A host came or went while the panel may be open: the answer comes back by itself, so
+    // a watcher that hangs never stalls the panel.
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(hostQuery(), hostQueryMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, query] {
+        pending->deleteLater();
+        if (query != m_query)
+            return;
+        m_statusNotifier = hostRegisteredIn(pending->reply());
+        update();
+    });
 }
 
 void TrayHostWatcher::checkXEmbed()

@@ -40,7 +40,9 @@ private Q_SLOTS:
     void hostRegistered();
 
 private:
+    // At once, waiting for the watcher's answer; askStatusNotifier() lets it come later.
     void checkStatusNotifier();
+    void askStatusNotifier();
     void checkXEmbed();
     void update();
 
@@ -49,5 +51,6 @@ private:
     bool m_statusNotifier = false;
     bool m_xembed = false;
     bool m_available = false;
+    quint64 m_query = 0; // only the latest question's answer counts
     Protocol m_protocol = Protocol::Any;
 };

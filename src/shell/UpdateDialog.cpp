@@ -1,6 +1,6 @@
 #include "UpdateDialog.h"
 
-#include "popover/AppActions.h"
+#include "engine/UrlOpener.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +119,8 @@ private Q_SLOTS:
     void legacyFileIsReadWhereItLies();
     void unreadableState_data();
     void unreadableState();
+    void outputOfEveryKind_data();
+    void outputOfEveryKind();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void usageErrors_data();
@@ -231,6 +235,101 @@ void TestExport::unreadableState()
     QCOMPARE(tree(f.data()), before);
 }
 
+void TestExport::outputOfEveryKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("a regular file, replaced") << "regular" << 0;
+    QTest::newRow("no file yet") << "missing" << 0;
+    QTest::newRow("a character device (/dev/null)") << "device" << 0;
+    QTest::newRow("a FIFO with a reader") << "fifo" << 0;
+    QTest::newRow("a pipe by its /dev/fd name, as >(cmd) gives it") << "pipe" << 0;
+    QTest::newRow("a folder: refused") << "folder" << 1;
+}
+
+// Whatever the name leads to keeps its kind: only a regular file (or none) is written beside
+// and renamed; a device, a FIFO or a pipe gets the bytes as they are.
+void TestExport::outputOfEveryKind()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, exitCode);
+    ExportFixture f;
+    QVERIFY(writeFile(f.statePath(), StateCodec::encode(fixtureState())));
+    const QString folder = f.dir.filePath("out");
+    QVERIFY(QDir().mkpath(folder));
+    QString output = folder + "/export.md";
+    const QByteArray encoded = QFile::encodeName(output);
+    int pipeEnds[2] = {-1, -1};
+    QProcess reader; // the FIFO's
+    QProcess process;
+    process.setProcessEnvironment(f.environment());
+
+    if (kind == "regular") {
+        QVERIFY(writeFile(output, QByteArray(100000, 'x')));
+    } else if (kind == "device") {
+        output = "/dev/null";
+    } else if (kind == "fifo") {
+        QVERIFY(::mkfifo(encoded.constData(), 0600) == 0);
+        reader.start("cat", {output});
+        QVERIFY(reader.waitForStarted());
+    } else if (kind == "pipe") {
+        QVERIFY(::pipe2(pipeEnds, O_CLOEXEC) == 0);
+        // The write end as fd 5 of pondlyctl, as a shell hands >(cmd) over.
+        const int writeEnd = pipeEnds[1];
+        process.setChildProcessModifier([writeEnd] {
+            if (::dup2(writeEnd, 5) != 5)
+                ::_exit(3);
+        });
+        output = "/dev/fd/5";
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(output));
+    }
+
+    process.start(pondlyctlPath(), {"export", "--output", output});
+    if (pipeEnds[1] >= 0)
+        ::close(pipeEnds[1]);
+    QByteArray received;
+    if (kind == "pipe") {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+            received.append(buffer, n);
+        ::close(pipeEnds[0]);
+    }
+    QVERIFY(process.waitForFinished(30000));
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(process.exitCode(), exitCode);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    const QByteArray expected = expectedExport(HistoryExport::Format::Markdown);
+
+    struct stat st {};
+    if (kind == "device") {
+        QVERIFY(::stat("/dev/null", &st) == 0);
+        QVERIFY(S_ISCHR(st.st_mode));
+    } else if (kind == "fifo") {
+        QVERIFY(reader.waitForFinished(30000));
+        QCOMPARE(reader.readAllStandardOutput(), expected);
+        QVERIFY(::lstat(encoded.constData(), &st) == 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    } else if (kind == "pipe") {
+        QCOMPARE(received, expected);
+    } else if (kind == "folder") {
+        QVERIFY(err.contains("it is a folder"));
+        QVERIFY(QFileInfo(output).isDir());
+    } else {
+        QCOMPARE(readFile(output), expected);
+        QVERIFY(::lstat(encoded.constData(), &st) == 0);
+        QVERIFY(S_ISREG(st.st_mode));
+    }
+    if (exitCode == 0)
+        QCOMPARE(err, QByteArray());
+    else
+        QVERIFY2(err.startsWith("pondlyctl: ") && err.count('\n') == 1, err.constData());
+    // No temporary file beside any of them.
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QCOMPARE(left, kind == "device" || kind == "pipe" ? QStringList() : QStringList{"export.md"});
+}
+
 void TestExport::outputThatCannotBeWritten_data()
 {
     QTest::addColumn<QString>("output"); // below the fixture's folder
@@ -240,7 +339,7 @@ void TestExport::outputThatCannotBeWritten_data()
     QTest::newRow("read-only folder, over an older export") << "locked/old.md" << "Permission denied";
     QTest::newRow("no such folder") << "missing/history.md" << "No such file";
     QTest::newRow("a file where the folder should be") << "plain/history.md" << "";
-    QTest::newRow("a folder where the file should be") << "locked" << "";
+    QTest::newRow("a folder where the file should be") << "locked" << "it is a folder";
     QTest::newRow("the state file itself") << "data/Oxlet/state.json" << "state file";
     QTest::newRow("the state file by a link") << "link.json" << "state file";
 }

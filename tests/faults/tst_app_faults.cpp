@@ -98,6 +98,9 @@ private:
     bool appAnswers();
     Run ctl(const QStringList &arguments) const;
     QJsonObject ctlJson(const QStringList &arguments) const;
+    // An answer the app records but cannot save: pondlyctl prints the reply, names the reason
+    // in one line and exits 3.
+    QJsonObject answerKeptInMemory(const QString &answer, const QByteArray &reason) const;
     QString statePath() const { return m_dataHome + QLatin1String("/Oxlet/state.json"); }
     QStringList answersInFile() const;
 
@@ -223,6 +226,16 @@ QJsonObject TestAppFaults::ctlJson(const QStringList &arguments) const
     return run.exitCode == 0 ? QJsonDocument::fromJson(run.out).object() : QJsonObject();
 }
 
+QJsonObject TestAppFaults::answerKeptInMemory(const QString &answer, const QByteArray &reason) const
+{
+    const Run run = ctl({QStringLiteral("answer"), answer});
+    const bool told = run.exitCode == 3 && run.err.startsWith("pondlyctl: recorded, but not saved yet: ")
+        && run.err.contains(reason) && run.err.count('\n') == 1;
+    if (!told)
+        qWarning("pondlyctl answer exited %d: %s", run.exitCode, run.err.constData());
+    return told ? QJsonDocument::fromJson(run.out).object() : QJsonObject();
+}
+
 QStringList TestAppFaults::answersInFile() const
 {
     const std::optional<State> state = StateCodec::decode(readAll(statePath()));
@@ -246,7 +259,7 @@ void TestAppFaults::fullDisk()
     QCOMPARE(answersInFile(), QStringList{"first"});
 
     QVERIFY(disk.fill());
-    const QJsonObject answered = ctlJson({QStringLiteral("answer"), QStringLiteral("while the disk is full")});
+    const QJsonObject answered = answerKeptInMemory(QStringLiteral("while the disk is full"), "No space left on device");
     QVERIFY(answered.value(QLatin1String("wouldOpen")).toString().startsWith(QLatin1String("https://")));
     QCOMPARE(answered.value(QLatin1String("menuTitle")).toString(), QStringLiteral("?"));
     QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 2);
@@ -281,7 +294,8 @@ void TestAppFaults::readOnlyStateFolder()
     const QByteArray before = readAll(statePath());
 
     QVERIFY(setReadOnly(true));
-    const QJsonObject answered = ctlJson({QStringLiteral("answer"), QStringLiteral("into a read-only folder")});
+    const QJsonObject answered = answerKeptInMemory(QStringLiteral("into a read-only folder"),
+                                                    disk ? "Read-only file system" : "Permission denied");
     QVERIFY(answered.value(QLatin1String("wouldOpen")).toString().startsWith(QLatin1String("https://")));
     QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 2);
     QCOMPARE(readAll(statePath()), before);
@@ -310,7 +324,7 @@ void TestAppFaults::immutableStateFolderRecoversByItself()
         QSKIP("this file system has no immutable flag");
     const auto release = qScopeGuard([&] { chattr("-i"); });
 
-    QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("while the folder is immutable")}).exitCode, 0);
+    QVERIFY(!answerKeptInMemory(QStringLiteral("while the folder is immutable"), "Operation not permitted").isEmpty());
     QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 2);
     QCOMPARE(answersInFile(), QStringList{"first"});
 
@@ -354,7 +368,11 @@ void TestAppFaults::stateFileReplacedWhileRunning()
         break;
     }
 
-    QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("second")}).exitCode, 0);
+    // A folder in the way cannot be replaced: the answer is kept in memory, and said so.
+    const Run second = ctl({QStringLiteral("answer"), QStringLiteral("second")});
+    QCOMPARE(second.exitCode, inTheWay == InTheWay::Folder ? 3 : 0);
+    if (inTheWay == InTheWay::Folder)
+        QVERIFY2(second.err.startsWith("pondlyctl: recorded, but not saved yet: "), second.err.constData());
     QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 2);
     if (inTheWay == InTheWay::Folder) {
         // A folder cannot be replaced; once it is gone the next save writes everything.

@@ -54,7 +54,7 @@ void TestScreenshotsL10n::screens()
     QFETCH(QString, locale);
     const Translations translations{QLocale(locale)};
     QLocale::setDefault(QLocale(locale));
-    const QString prefix = m_dir + QLatin1String("/popover-") + QLocale(locale).name().left(2) + QLatin1Char('-');
+    const QString prefix = m_dir + QLatin1String("/panel-") + QLocale(locale).name().left(2) + QLatin1Char('-');
 
     PanelFixture f;
     writeBank(f);

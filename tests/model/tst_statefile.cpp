@@ -5,10 +5,12 @@
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -95,6 +97,7 @@ private Q_SLOTS:
     void unreadableFileIsQuarantined();
     void quarantineFailureRefusesToOverwrite();
     void readOnlyFolderKeepsOldFile();
+    void appendOnlyFolderKeepsNoCopies();
     void folderInTheWayFailsQuietly();
     void peekChangesNothing_data();
     void peekChangesNothing();
@@ -303,6 +306,46 @@ void TestStateFile::readOnlyFolderKeepsOldFile()
     ::chmod(QFile::encodeName(dir.filePath("Oxlet")).constData(), 0700);
     QCOMPARE(readFile(dir.filePath("Oxlet/state.json")), old);
     QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"state.json"});
+}
+
+// chattr +a: new names may be made, none renamed over or removed, so every write fails at
+// its rename and its temp file cannot go. It must not keep a copy of the state each time,
+// and the first write after the fault clears sweeps what the failed ones left.
+void TestStateFile::appendOnlyFolderKeepsNoCopies()
+{
+    if (::geteuid() != 0)
+        QSKIP("chattr +a needs root");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Oxlet");
+    StateFile file(dir.path());
+    QVERIFY(file.write(sampleState(1)));
+    const QByteArray old = readFile(folder + "/state.json");
+    writeFile(folder + "/.state.json.tmp-crash1", "half a fi"); // a write killed before
+    const auto chattr = [&folder](const char *flag) {
+        return QProcess::execute("chattr", {QString::fromLatin1(flag), folder}) == 0;
+    };
+    if (!chattr("+a"))
+        QSKIP("chattr +a is not available on this file system");
+    struct Undo
+    {
+        std::function<bool(const char *)> run;
+        ~Undo() { run("-a"); }
+    } undo{chattr};
+
+    for (int retry = 0; retry < 3; ++retry)
+        QVERIFY(!file.write(sampleState(200)));
+    QCOMPARE(readFile(folder + "/state.json"), old);
+    const QStringList temps = QDir(folder).entryList({".state.json.tmp-*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(temps.size(), 4); // the folder lets none go
+    for (const QString &temp : temps) {
+        if (temp != ".state.json.tmp-crash1")
+            QCOMPARE(QFileInfo(folder + '/' + temp).size(), 0);
+    }
+
+    QVERIFY(chattr("-a"));
+    QVERIFY(file.write(sampleState(3)));
+    QCOMPARE(readFile(folder + "/state.json"), StateCodec::encode(sampleState(3)));
+    QCOMPARE(entries(folder), QStringList{"state.json"});
 }
 
 void TestStateFile::folderInTheWayFailsQuietly()

@@ -1,6 +1,6 @@
 #pragma once
 
-// Fakes and a panel on a real Store in a temporary folder, for the popover's tests.
+// Fakes and a panel on a real Store in a temporary folder, for the panel's tests.
 
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
@@ -27,8 +27,10 @@ class RecordingActions final : public AppActions
 public:
     void requestUpdateCheck() override { ++updateChecks; }
     void quitApplication() override { ++quits; }
+    void exportHistory() override { ++exports; }
     int updateChecks = 0;
     int quits = 0;
+    int exports = 0;
 };
 
 // Records what it is asked to open; reports success or failure as told, a turn of the event

@@ -112,8 +112,9 @@ void TestNotices::handOff()
     if (!notice.isEmpty()) {
         QCOMPARE(row->text(), notice);
         QCOMPARE(f.clipboard.text, prompt);
-        QVERIFY(row->y() > f.find("screens")->geometry().bottom());
-        QVERIFY(row->geometry().bottom() < f.find("footer")->y());
+        const QRect placed(row->mapTo(f.view, QPoint(0, 0)), row->size());
+        QVERIFY(placed.y() > f.find("screens")->geometry().bottom());
+        QVERIFY(placed.bottom() < f.find("footer")->y());
     } else {
         QCOMPARE(f.clipboard.copies, 0);
     }

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void historyNewestFirstWithDuplicateIds();
     void historyEmptyState();
     void historyShowsNewRecordWhileOpen();
+    void leftHistoryLetsGoOfTheRecords();
     void footerHistoryButton();
     void footerActions();
     void keyboardWalk();
@@ -465,7 +466,7 @@ void TestPopoverView::lookBackNeedsHistory()
     QCOMPARE(f.find("forwardButton")->toolTip(), QStringLiteral("Forward (%1)").arg(native(Qt::CTRL | Qt::Key_BracketRight)));
     QCOMPARE(f.find("forwardButton")->accessibleName(), QStringLiteral("Forward"));
     QCOMPARE(f.find("answerButton")->toolTip(),
-             QStringLiteral("Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)")
+             QStringLiteral("Saves your answer and opens the chat assistant for a quick verdict and the answer (%1)")
                  .arg(native(Qt::CTRL | Qt::Key_Return)));
     QCOMPARE(f.find("skipButton")->toolTip(),
              QStringLiteral("Swap in a different question — doesn't use up one of today's three"));
@@ -662,6 +663,39 @@ void TestPopoverView::historyShowsNewRecordWhileOpen()
     QTRY_COMPARE(list->model()->rowCount(), 2);
     QCOMPARE(list->model()->index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("From the hook"));
     QCOMPARE(f.find<PlainButton>("historyButton")->text(), QStringLiteral("← Back"));
+
+    // "Export…" asks the shell, which runs the dialog.
+    click(f, f.find("exportButton"));
+    QCOMPARE(f.actions.exports, 1);
+}
+
+// Back from the history the list holds no records, so the Store's next answer copies
+// nothing; closing the panel on the history keeps them for its next opening.
+void TestPopoverView::leftHistoryLetsGoOfTheRecords()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    f.writeState({record("history:1", "Who was Hammurabi?", "A king", march7Noon - oneDay),
+                  record("biology:1", "What is a gene?", "DNA", march7Noon - oneDay + 60)});
+    QVERIFY(f.start());
+    click(f, f.find("historyButton"));
+    auto *list = f.find<QListView>("historyList");
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(list->model()->rowCount(), 2);
+    QVERIFY(!f.store->history().isDetached());
+
+    f.window->hide();
+    f.window->show();
+    f.settle();
+    QCOMPARE(list->model()->rowCount(), 2);
+
+    click(f, f.find("historyButton"));
+    QTRY_COMPARE(f.view->screen(), Screen::Question);
+    QCOMPARE(list->model()->rowCount(), 0);
+    QVERIFY(f.store->history().isDetached());
+
+    click(f, f.find("historyButton"));
+    QTRY_COMPARE(list->model()->rowCount(), 2);
 }
 
 void TestPopoverView::footerHistoryButton()

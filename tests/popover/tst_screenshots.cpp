@@ -88,7 +88,7 @@ void TestScreenshots::save(PanelFixture &f, const QString &name)
     QCoreApplication::processEvents();
     const QImage image = f.window->grab().toImage();
     QCOMPARE(image.width(), PopoverView::panelWidth());
-    QVERIFY(image.save(m_dir + QLatin1String("/popover-") + name));
+    QVERIFY(image.save(m_dir + QLatin1String("/panel-") + name));
 }
 
 void TestScreenshots::press(PanelFixture &f, Qt::Key key)

@@ -22,6 +22,9 @@ add_test(NAME shell_packaging_docs
     -DVERSION=${PROJECT_VERSION} -DGROFF=${PONDLY_GROFF} -P ${_here}/packaging_docs.cmake)
 add_test(NAME shell_install_layout
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${_here}/install_layout.cmake)
+# The tray host watcher, against a StatusNotifierWatcher of the test's own on a private bus.
+pondly_add_test(shell_trayhostwatcher SOURCES ${_here}/tst_trayhostwatcher.cpp LIBS pondly_shell GUI)
+target_include_directories(shell_trayhostwatcher PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # The reminder's notification, against a notification server of the test's own on a private bus.
 pondly_add_test(shell_reminder_notification SOURCES ${_here}/tst_reminder_notification.cpp LIBS pondly_shell GUI)
 target_include_directories(shell_reminder_notification PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -39,6 +39,7 @@ const QStringList fullKeys{
     QStringLiteral("subjects")};
 
 const QStringList answerKeys{QStringLiteral("menuTitle"), QStringLiteral("wouldOpen")};
+const QStringList statusKeys{QStringLiteral("saveError"), QStringLiteral("saveStatus")};
 
 QVariantList postArguments(const QVariant &name, const QVariant &object, const QVariant &userInfo)
 {
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void answerSnapshotReplacesState();
     void answerSnapshotWaitsForItsWrite_data();
     void answerSnapshotWaitsForItsWrite();
+    void hungWriteHoldsNoReplyForLong_data();
+    void hungWriteHoldsNoReplyForLong();
     void hookWithoutBus();
 };
 
@@ -138,6 +141,9 @@ void TestAutomation::commandTable_data()
     QTest::newRow("leading space state") << QStringLiteral(" state") << Kind::None << QString();
     QTest::newRow("state line feed") << QStringLiteral("state\n") << Kind::None << QString();
     QTest::newRow("state with argument") << QStringLiteral("state:x") << Kind::None << QString();
+    QTest::newRow("status") << QStringLiteral("status") << Kind::Status << QString();
+    QTest::newRow("Status") << QStringLiteral("Status") << Kind::None << QString();
+    QTest::newRow("status line feed") << QStringLiteral("status\n") << Kind::None << QString();
     QTest::newRow("skip") << QStringLiteral("skip") << Kind::Skip << QString();
     QTest::newRow("SKIP") << QStringLiteral("SKIP") << Kind::None << QString();
     QTest::newRow("skip trailing space") << QStringLiteral("skip ") << Kind::None << QString();
@@ -434,6 +440,7 @@ void TestAutomation::hookRunsCommands_data()
     QTest::addColumn<bool>("currentChanges");
 
     QTest::newRow("state") << QStringLiteral("state") << fullKeys << 0 << false;
+    QTest::newRow("status") << QStringLiteral("status") << statusKeys << 0 << false;
     QTest::newRow("skip") << QStringLiteral("skip") << QStringList() << 0 << true;
     QTest::newRow("answer") << QStringLiteral("answer:  my answer") << answerKeys << 1 << true;
     QTest::newRow("blank answer") << QStringLiteral("answer: \n\t") << answerKeys << 0 << false;
@@ -469,6 +476,11 @@ void TestAutomation::hookRunsCommands()
 
     const QJsonObject snapshot = readSnapshot(f.snapshotPath());
     QCOMPARE(snapshot.keys(), snapshotKeys);
+    if (snapshotKeys == statusKeys) {
+        QCOMPARE(snapshot.value(QLatin1String("saveStatus")).toString(), QStringLiteral("saved"));
+        QCOMPARE(snapshot.value(QLatin1String("saveError")).toString(), QString());
+        return;
+    }
     QCOMPARE(snapshot.value(QLatin1String("menuTitle")).toString(), f.store->statusText());
     if (snapshotKeys != answerKeys)
         return;
@@ -545,6 +557,59 @@ void TestAutomation::answerSnapshotWaitsForItsWrite()
     QCoreApplication::sendPostedEvents();
     QCOMPARE(readSnapshot(f.snapshotPath()).keys(), fullKeys);
     QCOMPARE(readSnapshot(f.snapshotPath()).value(QLatin1String("historyCount")).toInteger(), 1);
+}
+
+void TestAutomation::hungWriteHoldsNoReplyForLong_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("the write succeeds at last") << QString();
+    QTest::newRow("the write fails at last") << QStringLiteral("state.json: Input/output error");
+}
+
+// A write that does not come back (a frozen file system): the replies that wait for it go out
+// at their bound, and "status" says how the answer stands.
+void TestAutomation::hungWriteHoldsNoReplyForLong()
+{
+    QFETCH(QString, failure);
+    HookFixture f;
+    auto writer = std::make_shared<FakeStateWriter>();
+    StoreEnvironment env = f.environment();
+    env.writer = writer;
+    f.store = std::make_unique<Store>(env);
+    AutomationHook hook;
+    hook.attach(*f.store);
+    hook.setSnapshotPath(f.snapshotPath());
+    hook.setSaveWaitMs(50);
+    const auto status = [&] {
+        hook.runCommand(QStringLiteral("status"));
+        const QJsonObject snapshot = readSnapshot(f.snapshotPath());
+        return snapshot.keys() == statusKeys ? snapshot : QJsonObject();
+    };
+
+    hook.runCommand(QStringLiteral("answer:x"));
+    QVERIFY(!QFileInfo::exists(f.snapshotPath()));
+    QTRY_VERIFY(QFileInfo::exists(f.snapshotPath()));
+    QCOMPARE(readSnapshot(f.snapshotPath()).keys(), answerKeys);
+    QCOMPARE(writer->pending(), 1);
+
+    // "state" waits for the same write, as long at most; "status" answers at once.
+    hook.runCommand(QStringLiteral("state"));
+    QCOMPARE(readSnapshot(f.snapshotPath()).keys(), answerKeys);
+    QTRY_COMPARE(readSnapshot(f.snapshotPath()).keys(), fullKeys);
+    QCOMPARE(readSnapshot(f.snapshotPath()).value(QLatin1String("historyCount")).toInteger(), 1);
+    QCOMPARE(status().value(QLatin1String("saveStatus")).toString(), QStringLiteral("saving"));
+    QCOMPARE(status().value(QLatin1String("saveError")).toString(), QString());
+
+    QVERIFY(writer->finish(failure));
+    QCoreApplication::sendPostedEvents(f.store.get());
+    // The answer's reply went out at its bound; its write's end sends no second one.
+    QCOMPARE(readSnapshot(f.snapshotPath()).keys(), statusKeys);
+    const QJsonObject after = status();
+    QCOMPARE(after.value(QLatin1String("saveStatus")).toString(),
+             failure.isEmpty() ? QStringLiteral("saved") : QStringLiteral("failing"));
+    QVERIFY2(after.value(QLatin1String("saveError")).toString().contains(failure),
+             qPrintable(after.value(QLatin1String("saveError")).toString()));
+    QCOMPARE(after.value(QLatin1String("saveError")).toString().isEmpty(), failure.isEmpty());
 }
 
 void TestAutomation::hookWithoutBus()

@@ -136,6 +136,97 @@ private:
     int m_writes = 0;
 };
 
+// A file system of its own below a folder, for the faults a real disk has: a tmpfs that fills,
+// or a loop-mounted ext4 image that can be frozen. Root only; undone whatever happens.
+class ScratchMount
+{
+public:
+    enum class Kind { SmallTmpfs, FreezableExt4 };
+
+    ScratchMount(Kind kind, const QString &mountPoint, const QString &imageFolder)
+        : m_point(mountPoint)
+    {
+        if (::geteuid() != 0)
+            return;
+        if (kind == Kind::SmallTmpfs) {
+            m_mounted = program(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                          QStringLiteral("-o"), QStringLiteral("size=1m,mode=0700"),
+                                                          QStringLiteral("pondly-test"), m_point});
+            return;
+        }
+        const QString image = imageFolder + QLatin1String("/disk.img");
+        m_mounted = program(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("32M"), image})
+            && program(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), image})
+            && program(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, m_point});
+    }
+    ~ScratchMount()
+    {
+        setFrozen(false);
+        if (m_mounted)
+            program(QStringLiteral("umount"), {QStringLiteral("-l"), m_point}); // the app may still hold it
+    }
+    bool isMounted() const { return m_mounted; }
+    bool setFrozen(bool frozen)
+    {
+        if (!m_mounted || frozen == m_frozen)
+            return m_mounted;
+        if (!program(QStringLiteral("fsfreeze"), {frozen ? QStringLiteral("-f") : QStringLiteral("-u"), m_point}))
+            return false;
+        m_frozen = frozen;
+        return true;
+    }
+
+private:
+    static bool program(const QString &name, const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(name, arguments);
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
+    QString m_point;
+    bool m_mounted = false;
+    bool m_frozen = false;
+};
+
+// pondlyctl with bytes on its standard input.
+CtlRun runCtlWithInput(const QProcessEnvironment &environment, const QStringList &arguments, const QByteArray &input)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(pondlyctlPath(), arguments);
+    CtlRun run;
+    if (!process.waitForStarted())
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    return run;
+}
+
+// A text of length characters that trimming leaves alone.
+QString longAnswer(qsizetype length)
+{
+    const QString words = QStringLiteral("light scatters off the air, blue most of all; ");
+    QString text;
+    text.reserve(length);
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    text[length - 1] = QLatin1Char('.');
+    return text;
+}
+
 } // namespace
 
 class TestAutomationEndToEnd : public QObject
@@ -164,6 +255,10 @@ private Q_SLOTS:
     void ctlUsage();
     void ctlSendRaw_data();
     void ctlSendRaw();
+    void ctlAnswerOfAnyLength_data();
+    void ctlAnswerOfAnyLength();
+    void ctlAnswerOnAFailingDisk();
+    void ctlAnswerOnAFrozenDisk();
 
 private:
     QProcessEnvironment environment() const;
@@ -402,8 +497,9 @@ void TestAutomationEndToEnd::signalShapes_data()
     QTest::newRow("s v") << post({notificationName, QVariant::fromValue(QDBusVariant(QStringLiteral("state")))}) << 0;
     QTest::newRow("s v a{sv} i") << post(commandArguments(QStringLiteral("state")) << 1) << 0;
     QTest::newRow("no arguments") << post({}) << 0;
+    // One unit beyond the longest command the hook runs (4 MiB).
     QTest::newRow("huge answer")
-        << post(commandArguments(QStringLiteral("answer:") + QString(2 * 1024 * 1024, QLatin1Char('a')))) << 0;
+        << post(commandArguments(QStringLiteral("answer:") + QString(4 * 1024 * 1024 - 6, QLatin1Char('a')))) << 0;
 }
 
 void TestAutomationEndToEnd::signalShapes()
@@ -458,8 +554,10 @@ void TestAutomationEndToEnd::labelAfterAnswersAndSkips()
     QVERIFY2(prompt.endsWith(QLatin1String("\n\nMy answer: the first answer")), qPrintable(prompt));
     QVERIFY(prompt.contains(QLatin1String("Question: ")
                             + skipped.value(QLatin1String("currentQuestion")).toString()));
-    // The answer snapshot replaced the state snapshot entirely.
-    QCOMPARE(jsonOf(readAll(snapshotPath)).keys(), answerKeys);
+    // pondlyctl asked after the answer whether it is on disk, and it was.
+    const QJsonObject status = jsonOf(readAll(snapshotPath));
+    QCOMPARE(status.keys(), (QStringList{QStringLiteral("saveError"), QStringLiteral("saveStatus")}));
+    QCOMPARE(status.value(QLatin1String("saveStatus")).toString(), QStringLiteral("saved"));
 
     reply = answer(QStringLiteral("Ærø – 日本"));
     QCOMPARE(title(reply), QStringLiteral("?"));
@@ -569,6 +667,7 @@ void TestAutomationEndToEnd::ctlWithoutApp_data()
     QTest::addColumn<int>("exitCode");
     QTest::newRow("state") << QStringList{QStringLiteral("state")} << 1;
     QTest::newRow("answer") << QStringList{QStringLiteral("answer"), QStringLiteral("x")} << 1;
+    QTest::newRow("status") << QStringList{QStringLiteral("status")} << 1;
     // Nothing answers a skip, so sending it is all there is.
     QTest::newRow("skip") << QStringList{QStringLiteral("skip")} << 0;
 }
@@ -597,6 +696,7 @@ void TestAutomationEndToEnd::ctlUsage_data()
     QTest::newRow("answer with two texts")
         << QStringList{QStringLiteral("answer"), QStringLiteral("a"), QStringLiteral("b")} << 2;
     QTest::newRow("state with argument") << QStringList{QStringLiteral("state"), QStringLiteral("x")} << 2;
+    QTest::newRow("status with argument") << QStringList{QStringLiteral("status"), QStringLiteral("x")} << 2;
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--frob"), QStringLiteral("state")} << 2;
 }
 
@@ -614,7 +714,7 @@ void TestAutomationEndToEnd::ctlUsage()
     } else if (arguments.first() == QLatin1String("--version")) {
         QCOMPARE(run.out, QByteArray("pondlyctl " PONDLY_VERSION "\n"));
     } else {
-        for (const char *word : {"state", "answer TEXT", "skip", "send RAW", "--snapshot"})
+        for (const char *word : {"state", "answer TEXT", "status", "skip", "send RAW", "--snapshot"})
             QVERIFY2(run.out.contains(word), word);
     }
     // None of these sends anything.
@@ -642,6 +742,124 @@ void TestAutomationEndToEnd::ctlSendRaw()
         QCOMPARE(run.out, QByteArray());
     else
         QCOMPARE(jsonOf(run.out).keys(), printed);
+}
+
+void TestAutomationEndToEnd::ctlAnswerOfAnyLength_data()
+{
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<bool>("fromInput"); // "answer -"
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("65,530 characters as the argument") << qsizetype(65530) << false << 0;
+    QTest::newRow("100,000 characters as the argument") << qsizetype(100000) << false << 0;
+    QTest::newRow("1 MiB from standard input") << qsizetype(1024 * 1024) << true << 0;
+    QTest::newRow("the longest the app takes") << qsizetype(4 * 1024 * 1024 - 7) << true << 0;
+    QTest::newRow("one character more: refused") << qsizetype(4 * 1024 * 1024 - 6) << true << 2;
+}
+
+// As long as the panel takes, or refused in one line before anything is sent.
+void TestAutomationEndToEnd::ctlAnswerOfAnyLength()
+{
+    QFETCH(qsizetype, length);
+    QFETCH(bool, fromInput);
+    QFETCH(int, exitCode);
+    const QString text = longAnswer(length);
+
+    SnapshotWatch watch;
+    const Run run = fromInput ? runCtlWithInput(environment(), {QStringLiteral("answer"), QStringLiteral("-")}, text.toUtf8())
+                              : ctl({QStringLiteral("answer"), text});
+    QCOMPARE(run.exitCode, exitCode);
+    const QJsonArray history = stateFile().value(QLatin1String("history")).toArray();
+    if (exitCode != 0) {
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.err.contains("characters long"), run.err.constData());
+        QCOMPARE(watch.writes(), 0);
+        QCOMPARE(history.size(), 0);
+        return;
+    }
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(jsonOf(run.out).value(QLatin1String("menuTitle")).toString(), QStringLiteral("??"));
+    QCOMPARE(history.size(), 1);
+    QVERIFY(history.first()[QLatin1String("answer")].toString() == text);
+}
+
+// A save that fails: recorded, kept in memory, and said so; once the disk takes it again,
+// the next answer saves both.
+void TestAutomationEndToEnd::ctlAnswerOnAFailingDisk()
+{
+    // As root a full tmpfs, otherwise a state folder without write permission.
+    const QString data = m_home->filePath(QStringLiteral("data"));
+    stopApp();
+    ScratchMount disk(ScratchMount::Kind::SmallTmpfs, data, m_home->path());
+    QCOMPARE(disk.isMounted(), ::geteuid() == 0);
+    QVERIFY(startApp());
+    const QString folder = data + QLatin1String("/Oxlet");
+    const QString filler = data + QLatin1String("/filler");
+    QByteArray reason;
+    if (disk.isMounted()) {
+        QFile file(filler);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray chunk(64 * 1024, 'x');
+        while (file.write(chunk) == chunk.size() && file.flush()) { }
+        reason = "No space left on device";
+    } else {
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0500) == 0);
+        reason = "Permission denied";
+    }
+
+    const Run run = ctl({QStringLiteral("answer"), QStringLiteral("kept in memory")});
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(jsonOf(run.out).value(QLatin1String("menuTitle")).toString(), QStringLiteral("??"));
+    QVERIFY2(run.err.startsWith("pondlyctl: recorded, but not saved yet: "), run.err.constData());
+    QVERIFY2(run.err.contains(reason), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    const QJsonObject status = jsonOf(ctl({QStringLiteral("status")}).out);
+    QCOMPARE(status.value(QLatin1String("saveStatus")).toString(), QStringLiteral("failing"));
+    QVERIFY(status.value(QLatin1String("saveError")).toString().contains(QString::fromUtf8(reason)));
+    QCOMPARE(stateFile().value(QLatin1String("history")).toArray().size(), 0);
+
+    if (disk.isMounted())
+        QVERIFY(QFile::remove(filler));
+    else
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    const Run next = ctl({QStringLiteral("answer"), QStringLiteral("saved with it")});
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(next.err, QByteArray());
+    QCOMPARE(stateFile().value(QLatin1String("history")).toArray().size(), 2);
+    stopApp();
+}
+
+// A write that hangs (fsfreeze): pondlyctl says so after a bound, and nothing else waits.
+void TestAutomationEndToEnd::ctlAnswerOnAFrozenDisk()
+{
+    if (::geteuid() != 0)
+        QSKIP("freezing a file system (fsfreeze) needs root");
+    const QString data = m_home->filePath(QStringLiteral("data"));
+    stopApp();
+    ScratchMount disk(ScratchMount::Kind::FreezableExt4, data, m_home->path());
+    if (!disk.isMounted())
+        QSKIP("no loop-mounted ext4 image here to freeze");
+    QVERIFY(startApp());
+    const Run before = ctl({QStringLiteral("answer"), QStringLiteral("before")});
+    QVERIFY2(before.exitCode == 0, before.err.constData());
+
+    QVERIFY(disk.setFrozen(true));
+    const Run run = ctl({QStringLiteral("answer"), QStringLiteral("while frozen")});
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.err, QByteArray("pondlyctl: recorded, but not saved yet: saving is taking longer than usual\n"));
+    QCOMPARE(jsonOf(run.out).value(QLatin1String("menuTitle")).toString(), QStringLiteral("?"));
+    const Run state = ctl({QStringLiteral("state")});
+    QCOMPARE(state.exitCode, 0);
+    QCOMPARE(jsonOf(state.out).value(QLatin1String("historyCount")).toInteger(), 2);
+    QCOMPARE(jsonOf(ctl({QStringLiteral("status")}).out).value(QLatin1String("saveStatus")).toString(),
+             QStringLiteral("saving"));
+
+    QVERIFY(disk.setFrozen(false));
+    QTRY_COMPARE_WITH_TIMEOUT(jsonOf(ctl({QStringLiteral("status")}).out).value(QLatin1String("saveStatus")).toString(),
+                              QStringLiteral("saved"), 20000);
+    QCOMPARE(stateFile().value(QLatin1String("history")).toArray().size(), 2);
+    stopApp();
 }
 
 QTEST_GUILESS_MAIN(TestAutomationEndToEnd)

@@ -2,8 +2,10 @@
 #include "shell/PondlyApp.h"
 #include "shell/TrayItem.h"
 #include "shell/UpdateDialog.h"
+#include "engine/Reminder.h"
 #include "engine/Store.h"
 #include "popover/PopoverView.h"
+#include "popover/ReminderRow.h"
 #include "popover/history/ProgressHeader.h"
 #include "model/StateCodec.h"
 #include "engine/XdgAutostartService.h"
@@ -13,7 +15,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -44,6 +49,9 @@ private Q_SLOTS:
     void startAtLoginWritesTheAutostartEntry();
     void warmUpLeavesTheHistoryReady_data();
     void warmUpLeavesTheHistoryReady();
+    void reminderOutlivesItsRow();
+    void exportAsksWhereAndWrites_data();
+    void exportAsksWhereAndWrites();
     void screenshot();
 };
 
@@ -469,6 +477,68 @@ void tst_Panel::warmUpLeavesTheHistoryReady()
     h.app->showHistory();
     QTRY_VERIFY(header->isVisible());
     QCOMPARE(header->computations(), 1);
+}
+
+// The panel's reminder row holds the reminder: it must be there as long as the row is.
+void tst_Panel::reminderOutlivesItsRow()
+{
+    Harness h;
+    h.app->enableReminder(h.fixture.dir.filePath(QStringLiteral("reminder.ini")));
+    auto *row = h.app->panel()->findChild<ReminderRow *>();
+    QVERIFY(row);
+    QPointer<Reminder> reminder(h.app->reminder());
+    bool reminderThere = false;
+    connect(row, &QObject::destroyed, this, [&] { reminderThere = !reminder.isNull(); });
+    h.app.reset();
+    QVERIFY(reminderThere);
+}
+
+void tst_Panel::exportAsksWhereAndWrites_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("starts");
+    QTest::newRow("Markdown, suffix added") << "answers" << "Markdown (*.md)" << "answers.md" << QByteArray("#");
+    QTest::newRow("CSV, suffix added") << "answers" << "CSV (*.csv)" << "answers.csv" << QByteArray("date,");
+    QTest::newRow("typed suffix kept") << "answers.txt" << "JSON (*.json)" << "answers.txt" << QByteArray("[");
+}
+
+// "Export…" of the panel reaches the shell, whose dialog asks where; the file holds the history.
+void tst_Panel::exportAsksWhereAndWrites()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, starts);
+    Harness h(true, {},
+              {{QStringLiteral("physics:0"), QStringLiteral("physics"), QStringLiteral("Why is the sky blue?"),
+                QStringLiteral("Scattering."), ReferenceDate::fromUnixMSecs(march7Noon - oneDay), Verdict::None}});
+    const QString folder = h.fixture.dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    bool answered = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        // As a user does: the folder, the type (which renames the suggestion), then the name.
+        dialog->setDirectory(folder);
+        dialog->selectNameFilter(filter);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(typed);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    poll.start(20);
+    h.app->actions().exportHistory();
+    QVERIFY(answered);
+    const QString path = QDir(folder).filePath(written);
+    QVERIFY2(QFile::exists(path), qPrintable(QDir(folder).entryList(QDir::Files).join(QLatin1Char(' '))));
+    const QByteArray bytes = readFile(path);
+    QVERIFY2(bytes.startsWith(starts), bytes.left(40).constData());
+    QVERIFY(bytes.contains("Scattering."));
 }
 
 // Not a check: a picture of the open panel to look at, in build/screenshots.

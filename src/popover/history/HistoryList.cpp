@@ -110,9 +110,10 @@ QSize HistoryList::sizeHint() const
 
 void HistoryList::hideEvent(QHideEvent *event)
 {
-    // Left for another screen (not just the panel closing): let go of the records, so the
-    // next answer appends to a list nobody else holds, and the heights go too.
-    if (isHidden()) {
+    // Left for another screen (the stack hides the screen around the list; the panel closing
+    // hides nothing inside it): let go of the records, so the next answer appends to a
+    // list nobody else holds, and the heights go too.
+    if (!isVisibleTo(window())) {
         m_model->setHistory({}, true);
         m_records = {};
     }

@@ -39,7 +39,7 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     m_discussAgain->setText(tr("Discuss again"));
     m_discussAgain->setFont(Typography::caption(Typography::Weight::Semibold));
     m_discussAgain->setColour(Palette::coral());
-    m_discussAgain->setToolTip(tr("Opens ChatGPT with this question and your answer again"));
+    m_discussAgain->setToolTip(tr("Opens the chat assistant with this question and your answer again"));
     connect(m_discussAgain, &QAbstractButton::clicked, this, &LookBackScreen::discussAgainRequested);
 
     m_copyPrompt->setObjectName(QStringLiteral("copyPromptButton"));

@@ -47,7 +47,7 @@ QuestionScreen::QuestionScreen(QWidget *parent)
     // The label has no mnemonic: without this its "&" would be read as one and dropped.
     m_answer->setAccessibleName(m_answer->text());
     m_answer->setFont(Typography::callout(Typography::Weight::Semibold));
-    m_answer->setToolTip(tr("Saves your answer and opens ChatGPT for a quick verdict and the answer (%1)")
+    m_answer->setToolTip(tr("Saves your answer and opens the chat assistant for a quick verdict and the answer (%1)")
                              .arg(Shortcuts::nativeText(Shortcuts::answer())));
     connect(m_answer, &QAbstractButton::clicked, this, &QuestionScreen::submitRequested);
     Shortcuts::pressOn(m_answer, {Shortcuts::answer(), QKeySequence(Qt::CTRL | Qt::Key_Enter)});

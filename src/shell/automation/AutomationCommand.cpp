@@ -8,6 +8,8 @@ AutomationCommand AutomationCommand::parse(const QString &command)
         return {};
     if (command == QLatin1String("state"))
         return {Kind::State, {}};
+    if (command == QLatin1String(AutomationProtocol::statusCommand))
+        return {Kind::Status, {}};
     if (command == QLatin1String("skip"))
         return {Kind::Skip, {}};
     if (command.startsWith(answerPrefix))

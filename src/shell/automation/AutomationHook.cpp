@@ -9,11 +9,17 @@
 #include <QDBusMessage>
 #include <QJsonObject>
 #include <QMetaObject>
+#include <QTimer>
+
+#include <algorithm>
 
 AutomationHook::AutomationHook(QObject *parent)
     : QObject(parent)
     , m_snapshotPath(QString::fromLatin1(AutomationProtocol::defaultSnapshotPath))
+    , m_replyTimer(new QTimer(this))
 {
+    m_replyTimer->setSingleShot(true);
+    connect(m_replyTimer, &QTimer::timeout, this, &AutomationHook::sendDueReplies);
 }
 
 bool AutomationHook::start()
@@ -54,8 +60,13 @@ void AutomationHook::runCommand(const QString &text)
     Store &store = *m_store;
     switch (command.kind) {
     case AutomationCommand::Kind::State:
-        // After the writes before it, so snapshots arrive in the order their commands ran.
-        store.whenSaved(this, [this, snapshot = Snapshot::full(store)] { writeSnapshot(snapshot); });
+        // After the writes before it too, so that a script that has its reply finds the file
+        // as the commands before it left it; a write that hangs holds it up to a bound.
+        replyOnceSaved(Snapshot::full(store));
+        break;
+    case AutomationCommand::Kind::Status:
+        // What is known when it goes out, after the replies before it.
+        queueReply([this] { return Snapshot::saveStatus(*m_store); }, true);
         break;
     case AutomationCommand::Kind::Skip:
         store.skipQuestion();
@@ -63,16 +74,50 @@ void AutomationHook::runCommand(const QString &text)
     case AutomationCommand::Kind::Answer: {
         // The address is only reported, never opened.
         const QUrl address = store.submitAnswer(command.answer);
-        // Only once the write holding the answer has finished: whoever reads the snapshot
-        // may then stop the app and find the answer on disk.
-        store.whenSaved(this, [this, snapshot = Snapshot::answer(store.statusText(), address)] {
-            writeSnapshot(snapshot);
-        });
+        // Once the write holding the answer has finished, whoever reads the snapshot may stop
+        // the app and find the answer on disk.
+        replyOnceSaved(Snapshot::answer(store.statusText(), address));
         break;
     }
     case AutomationCommand::Kind::None:
         break;
     }
+}
+
+void AutomationHook::replyOnceSaved(const QJsonObject &snapshot)
+{
+    const quint64 id = queueReply([snapshot] { return snapshot; }, false);
+    m_store->whenSaved(this, [this, id] { markReady(id); });
+}
+
+quint64 AutomationHook::queueReply(std::function<QJsonObject()> snapshot, bool ready)
+{
+    const quint64 id = ++m_lastReplyId;
+    m_replies.push_back({id, std::move(snapshot), ready, QDeadlineTimer(ready ? 0 : m_saveWaitMs)});
+    sendDueReplies();
+    return id;
+}
+
+void AutomationHook::markReady(quint64 id)
+{
+    const auto it = std::find_if(m_replies.begin(), m_replies.end(), [id](const Reply &r) { return r.id == id; });
+    if (it == m_replies.end())
+        return; // it went out at its deadline
+    it->ready = true;
+    sendDueReplies();
+}
+
+void AutomationHook::sendDueReplies()
+{
+    while (!m_replies.empty() && (m_replies.front().ready || m_replies.front().deadline.hasExpired())) {
+        const Reply reply = std::move(m_replies.front());
+        m_replies.pop_front();
+        writeSnapshot(reply.snapshot());
+    }
+    if (m_replies.empty())
+        m_replyTimer->stop();
+    else
+        m_replyTimer->start(int(std::max<qint64>(0, m_replies.front().deadline.remainingTime())));
 }
 
 void AutomationHook::writeSnapshot(const QJsonObject &snapshot) const

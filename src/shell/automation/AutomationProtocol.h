@@ -19,6 +19,19 @@ inline constexpr char commandKey[] = "cmd";
 inline constexpr char senderPath[] = "/org/pondly/Pondly";
 inline constexpr char defaultSnapshotPath[] = "/tmp/pondly-debug-state.json";
 
+// The longest command the hook runs, in UTF-16 code units: an answer the length of a book, far
+// beyond any the panel sees. Its signal (at most three UTF-8 bytes a unit) stays well below the
+// 32 MiB a bus client takes in one message; a longer one would cost the app its connection.
+inline constexpr qsizetype maxCommandLength = 4 * 1024 * 1024;
+
+// "status": whether every change is on disk. Its snapshot holds these two members alone.
+inline constexpr char statusCommand[] = "status";
+inline constexpr char saveStatusKey[] = "saveStatus";
+inline constexpr char saveErrorKey[] = "saveError"; // the path and the reason while saves fail, else ""
+inline constexpr char savedStatus[] = "saved";     // nothing waits to be written
+inline constexpr char savingStatus[] = "saving";   // a write is under way, or about to start
+inline constexpr char failingStatus[] = "failing"; // the last write failed; kept in memory, retried
+
 // The command a Post signal carries: userInfo["cmd"] when it holds a string, else object
 // when it holds a string, else the empty text. Nothing when the arguments are not
 // (s, v, a{sv}) or the name is not debugNotificationName.

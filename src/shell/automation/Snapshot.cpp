@@ -1,5 +1,6 @@
 #include "Snapshot.h"
 
+#include "AutomationProtocol.h"
 #include "engine/Store.h"
 
 #include <QJsonArray>
@@ -28,6 +29,18 @@ QJsonObject answer(const QString &menuTitle, const QUrl &wouldOpen)
     return QJsonObject{
         {QStringLiteral("menuTitle"), menuTitle},
         {QStringLiteral("wouldOpen"), address},
+    };
+}
+
+QJsonObject saveStatus(const Store &store)
+{
+    using namespace AutomationProtocol;
+    const char *status = !store.saves().hasUnsavedChanges() ? savedStatus
+        : store.savesFailing()                     ? failingStatus
+                                                   : savingStatus;
+    return QJsonObject{
+        {QLatin1String(saveErrorKey), store.savesFailing() ? store.saveError() : QString()},
+        {QLatin1String(saveStatusKey), QLatin1String(status)},
     };
 }
 

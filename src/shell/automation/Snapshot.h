@@ -14,6 +14,8 @@ namespace Snapshot {
 QJsonObject full(const Store &store);
 // menuTitle and wouldOpen: the address as absolute text, "nil" when there is none.
 QJsonObject answer(const QString &menuTitle, const QUrl &wouldOpen);
+// saveError and saveStatus: whether every change is on disk, as the protocol names it.
+QJsonObject saveStatus(const Store &store);
 // Keys sorted, indented, one member per line.
 QByteArray toJson(const QJsonObject &snapshot);
 

@@ -1,9 +1,14 @@
-#include "popover/history/HistoryExportFile.h"
+#include "HistoryExportFile.h"
 
+#include "engine/History.h"
 #include "model/AtomicFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
 
 namespace HistoryExportFile {
 
@@ -51,6 +56,26 @@ QString withSuffix(const QString &path, HistoryExport::Format format)
 bool write(const QList<AnswerRecord> &history, const QString &path, HistoryExport::Format format)
 {
     return AtomicFile::write(path, HistoryExport::write(format, history));
+}
+
+void exportWithDialog(const History &history, QWidget *parent)
+{
+    const QString title = QCoreApplication::translate("HistoryExportFile", "Export your answers");
+    const QStringList choices = filters();
+    QString chosen = choices.first();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(QStringLiteral("pondly-answers.md"));
+    QString path = QFileDialog::getSaveFileName(parent, title, suggested, choices.join(QLatin1String(";;")), &chosen);
+    if (path.isEmpty())
+        return;
+    const HistoryExport::Format format = formatOf(chosen);
+    path = withSuffix(path, format);
+    history.whenComplete(parent, [&history, parent, title, path, format] {
+        if (!write(history.records().toRecords(), path, format))
+            QMessageBox::warning(parent, title,
+                                 QCoreApplication::translate("HistoryExportFile", "Could not write %1. Nothing was saved there.")
+                                     .arg(QDir::toNativeSeparators(path)));
+    });
 }
 
 }

@@ -1,0 +1,75 @@
+#include "popover/NoticeArea.h"
+
+#include "popover/NoticeRow.h"
+
+#include <QDir>
+#include <QVBoxLayout>
+
+namespace {
+// As far apart as the panel's own rows.
+constexpr int rowSpacing = 12;
+}
+
+NoticeArea::NoticeArea(QWidget *parent)
+    : QWidget(parent)
+    , m_handOffRow(new NoticeRow(this))
+    , m_saveRow(new NoticeRow(this))
+    , m_quarantineRow(new NoticeRow(this))
+{
+    setObjectName(QStringLiteral("notices"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(rowSpacing);
+
+    m_handOffRow->setObjectName(QStringLiteral("handOffNotice"));
+    m_handOffRow->setAction(tr("Copy again"));
+    m_handOffRow->setDismissable(true);
+    connect(m_handOffRow, &NoticeRow::actionRequested, this, &NoticeArea::copyAgainRequested);
+    connect(m_handOffRow, &NoticeRow::dismissRequested, this, &NoticeArea::handOffDismissRequested);
+
+    m_saveRow->setObjectName(QStringLiteral("saveNotice"));
+
+    m_quarantineRow->setObjectName(QStringLiteral("quarantineNotice"));
+    m_quarantineRow->setDismissable(true);
+    connect(m_quarantineRow, &NoticeRow::dismissRequested, this, [this] {
+        m_quarantineDismissed = true;
+        Q_EMIT quarantineDismissed();
+    });
+
+    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_quarantineRow}) {
+        row->hide();
+        column->addWidget(row);
+    }
+    hide();
+}
+
+void NoticeArea::setState(const State &state)
+{
+    switch (state.handOff) {
+    case HandOff::Notice::None:
+        break;
+    case HandOff::Notice::OpenFailed:
+        m_handOffRow->setText(tr("Couldn't open your browser. The prompt is on your clipboard: paste it into the chat."));
+        break;
+    case HandOff::Notice::LongAnswer:
+        m_handOffRow->setText(tr("Your answer is long, so the prompt is on your clipboard: paste it into the chat."));
+        break;
+    }
+    m_handOffRow->setVisible(state.handOff != HandOff::Notice::None);
+
+    if (state.savesFailing) {
+        m_saveRow->setText(tr("Pondly can't save your answers to %1: %2. They are kept until it can.")
+                               .arg(NoticeRow::breakablePath(state.stateFolder), state.saveFailureReason));
+    }
+    m_saveRow->setVisible(state.savesFailing);
+
+    const bool showQuarantine = !state.quarantinedPath.isEmpty() && !m_quarantineDismissed;
+    if (showQuarantine) {
+        m_quarantineRow->setText(tr("Your previous Pondly data could not be read and was kept as %1.")
+                                     .arg(NoticeRow::breakablePath(QDir::toNativeSeparators(state.quarantinedPath))));
+    }
+    m_quarantineRow->setVisible(showQuarantine);
+
+    // An empty area would still take the panel's spacing.
+    setVisible(!m_handOffRow->isHidden() || !m_saveRow->isHidden() || !m_quarantineRow->isHidden());
+}

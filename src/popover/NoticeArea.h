@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/HandOff.h"
+
+#include <QString>
+#include <QWidget>
+
+class NoticeRow;
+
+// The panel's notices above the footer, each in its own row: the hand-off that did not reach
+// the browser, the saves that fail, the state file kept aside. Hidden while none has anything
+// to say. Waving away the kept file is the area's own state; the hand-off's notice belongs to
+// whoever made the hand-off, so the area only passes its buttons on.
+class NoticeArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct State
+    {
+        HandOff::Notice handOff = HandOff::Notice::None;
+        bool savesFailing = false;
+        QString stateFolder;
+        QString saveFailureReason;
+        QString quarantinedPath; // empty: nothing was kept aside
+    };
+
+    explicit NoticeArea(QWidget *parent = nullptr);
+
+    void setState(const State &state);
+
+    NoticeRow *handOffRow() const { return m_handOffRow; }
+    NoticeRow *saveRow() const { return m_saveRow; }
+    NoticeRow *quarantineRow() const { return m_quarantineRow; }
+
+Q_SIGNALS:
+    void copyAgainRequested();
+    void handOffDismissRequested();
+    // The kept file's notice was waved away; the next setState hides it, for the session.
+    void quarantineDismissed();
+
+private:
+    NoticeRow *m_handOffRow;
+    NoticeRow *m_saveRow;
+    NoticeRow *m_quarantineRow;
+    bool m_quarantineDismissed = false;
+};
