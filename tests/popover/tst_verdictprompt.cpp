@@ -143,8 +143,9 @@ void TestVerdictPrompt::steps()
         else
             QFAIL(qPrintable(QLatin1String("unknown step ") + step));
     }
-    QCOMPARE(rig.askedAnswer(prompt), asked);
+    // An older record than the newest is read once the start's records are here.
     QVERIFY(historyArrives(*rig.store));
+    QCOMPARE(rig.askedAnswer(prompt), asked);
     QCOMPARE(int(rig.store->history().at(fileRecord).verdict()), fileRecordVerdict);
     // Only the asked record is ever judged here.
     QCOMPARE(rig.store->history().at(0).verdict(), Verdict::None);

@@ -601,7 +601,7 @@ void TestAutomation::hungWriteHoldsNoReplyForLong()
     QCOMPARE(status().value(QLatin1String("saveError")).toString(), QString());
 
     QVERIFY(writer->finish(failure));
-    QCoreApplication::sendPostedEvents(f.store.get());
+    QCoreApplication::sendPostedEvents();
     // The answer's reply went out at its bound; its write's end sends no second one.
     QCOMPARE(readSnapshot(f.snapshotPath()).keys(), statusKeys);
     const QJsonObject after = status();
