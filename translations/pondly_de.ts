@@ -144,6 +144,20 @@
         <source>No answers match</source>
         <translation>Keine passenden Antworten</translation>
     </message>
+    <message numerus="yes">
+        <source>%n answers match</source>
+        <translation>
+            <numerusform>%n Antwort passt</numerusform>
+            <numerusform>%n Antworten passen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>%1, %2: %3 — %4</source>
+        <translation>%1, %2: %3 – %4</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>
@@ -428,6 +442,10 @@
     <message>
         <source>Pondly is already running but did not answer.</source>
         <translation>Pondly läuft bereits, antwortet aber nicht.</translation>
+    </message>
+    <message>
+        <source>Another Pondly holds the folder %1.</source>
+        <translation>Ein anderes Pondly belegt den Ordner %1.</translation>
     </message>
 </context>
 <context>
@@ -758,8 +776,8 @@ Optionen stehen vor dem Befehl; alles danach wird genommen, wie es ist.</transla
         <translation>export nimmt außer --format und --output kein Argument (siehe --help)</translation>
     </message>
     <message>
-        <source>unknown export format &quot;%1&quot;; use markdown, csv or json</source>
-        <translation>unbekanntes Exportformat „%1“; möglich sind markdown, csv oder json</translation>
+        <source>unknown export format &quot;%1&quot;; use markdown, csv, json or anki</source>
+        <translation>unbekanntes Exportformat „%1“; möglich sind markdown, csv, json oder anki</translation>
     </message>
     <message>
         <source>--output needs a file name</source>
@@ -873,7 +891,7 @@ Commands:
                 app sends no reply, so success only means the request was sent.
   send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
                 appears within 1 second; succeeds once sent either way.
-  export [--format markdown|csv|json] [--output FILE]
+  export [--format markdown|csv|json|anki] [--output FILE]
                 Print every answer, or write them to FILE (a regular file is
                 replaced whole, and only once complete; a device, a FIFO or a
                 pipe is written as it is). Read from the state file,
@@ -881,7 +899,8 @@ Commands:
                 which is never changed; Pondly need not be running. Markdown by
                 default: one section per day, newest first. CSV and JSON: one
                 record per answer, oldest first, dates in ISO 8601 with the
-                local offset.
+                local offset. Anki: notes for Anki&apos;s text import, question,
+                answer and tags (subject, verdict) separated by tabs.
 
 Exit status: 0 on success; 1 when there is no session bus or no app answered
 state, status or answer within 3 seconds, or export could not read the state
@@ -909,7 +928,7 @@ Befehle:
   send ROH      ROH unverändert als Befehl senden. Gibt einen Schnappschuss
                 aus, wenn binnen 1 Sekunde einer erscheint; gelingt in jedem
                 Fall, sobald gesendet.
-  export [--format markdown|csv|json] [--output DATEI]
+  export [--format markdown|csv|json|anki] [--output DATEI]
                 Alle Antworten ausgeben oder in DATEI schreiben (eine normale
                 Datei wird als Ganzes ersetzt, erst wenn vollständig; ein Gerät,
                 ein FIFO oder eine Pipe wird so beschrieben, wie es ist).
@@ -918,7 +937,8 @@ Befehle:
                 wird; Pondly muss nicht laufen. Standard ist Markdown: ein
                 Abschnitt pro Tag, neueste zuerst. CSV und JSON: ein Eintrag pro
                 Antwort, älteste zuerst, Daten in ISO 8601 mit dem lokalen
-                Versatz.
+                Versatz. Anki: Notizen für Ankis Textimport, Frage, Antwort
+                und Schlagwörter (Fach, Bewertung), durch Tabulatoren getrennt.
 
 Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt, keine App binnen
 3 Sekunden auf state, status oder answer geantwortet hat oder export die

@@ -22,6 +22,16 @@
     </message>
 </context>
 <context>
+    <name>HistoryList</name>
+    <message numerus="yes">
+        <source>%n answers match</source>
+        <translation>
+            <numerusform>%n answer matches</numerusform>
+            <numerusform>%n answers match</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>PondlyApp</name>
     <message numerus="yes">
         <source>Pondly — %n questions are waiting</source>

@@ -144,6 +144,20 @@
         <source>No answers match</source>
         <translation>Aucune réponse ne correspond</translation>
     </message>
+    <message numerus="yes">
+        <source>%n answers match</source>
+        <translation>
+            <numerusform>%n réponse correspond</numerusform>
+            <numerusform>%n réponses correspondent</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>%1, %2: %3 — %4</source>
+        <translation>%1, %2 : %3 – %4</translation>
+    </message>
 </context>
 <context>
     <name>HistoryModel</name>
@@ -428,6 +442,10 @@
     <message>
         <source>Pondly is already running but did not answer.</source>
         <translation>Pondly est déjà lancé mais ne répond pas.</translation>
+    </message>
+    <message>
+        <source>Another Pondly holds the folder %1.</source>
+        <translation>Un autre Pondly occupe déjà le dossier %1.</translation>
     </message>
 </context>
 <context>
@@ -760,8 +778,8 @@ Les options précèdent la commande&#x202f;; tout ce qui suit est pris tel quel.
         <translation>export ne prend aucun argument hormis --format et --output (voir --help)</translation>
     </message>
     <message>
-        <source>unknown export format &quot;%1&quot;; use markdown, csv or json</source>
-        <translation>format d’export inconnu «&#xa0;%1&#xa0;»&#xa0;; utilisez markdown, csv ou json</translation>
+        <source>unknown export format &quot;%1&quot;; use markdown, csv, json or anki</source>
+        <translation>format d’export inconnu «&#xa0;%1&#xa0;»&#xa0;; utilisez markdown, csv, json ou anki</translation>
     </message>
     <message>
         <source>--output needs a file name</source>
@@ -844,7 +862,9 @@ Commandes&#xa0;:
                 besoin de tourner. Markdown par défaut&#xa0;: une section par jour,
                 la plus récente d’abord. CSV et JSON&#xa0;: un enregistrement par
                 réponse, le plus ancien d’abord, dates en ISO 8601 avec le
-                décalage local.
+                décalage local. Anki&#xa0;: des notes pour l’import de texte d’Anki,
+                question, réponse et étiquettes (matière, évaluation) séparées
+                par des tabulations.
 
 Code de sortie&#xa0;: 0 en cas de succès&#xa0;; 1 s’il n’y a pas de bus de session, si
 aucune app n’a répondu à state ou answer en 3 secondes, ou si export n’a pu
@@ -877,7 +897,7 @@ Commands:
                 app sends no reply, so success only means the request was sent.
   send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
                 appears within 1 second; succeeds once sent either way.
-  export [--format markdown|csv|json] [--output FILE]
+  export [--format markdown|csv|json|anki] [--output FILE]
                 Print every answer, or write them to FILE (a regular file is
                 replaced whole, and only once complete; a device, a FIFO or a
                 pipe is written as it is). Read from the state file,
@@ -885,7 +905,8 @@ Commands:
                 which is never changed; Pondly need not be running. Markdown by
                 default: one section per day, newest first. CSV and JSON: one
                 record per answer, oldest first, dates in ISO 8601 with the
-                local offset.
+                local offset. Anki: notes for Anki&apos;s text import, question,
+                answer and tags (subject, verdict) separated by tabs.
 
 Exit status: 0 on success; 1 when there is no session bus or no app answered
 state, status or answer within 3 seconds, or export could not read the state
@@ -914,7 +935,7 @@ Commandes&#xa0;:
   send BRUT     Envoie BRUT tel quel comme commande. Affiche un instantané s’il
                 en paraît un dans la seconde&#xa0;; réussit dès l’envoi dans tous
                 les cas.
-  export [--format markdown|csv|json] [--output FICHIER]
+  export [--format markdown|csv|json|anki] [--output FICHIER]
                 Affiche toutes les réponses, ou les écrit dans FICHIER (un
                 fichier ordinaire est remplacé en entier, une fois complet&#xa0;; un
                 périphérique, une FIFO ou un tube est écrit tel quel). Lit le
@@ -923,7 +944,9 @@ Commandes&#xa0;:
                 besoin de tourner. Markdown par défaut&#xa0;: une section par jour,
                 la plus récente d’abord. CSV et JSON&#xa0;: un enregistrement par
                 réponse, le plus ancien d’abord, dates en ISO 8601 avec le
-                décalage local.
+                décalage local. Anki&#xa0;: des notes pour l’import de texte d’Anki,
+                question, réponse et étiquettes (matière, évaluation) séparées
+                par des tabulations.
 
 Code de sortie&#xa0;: 0 en cas de succès&#xa0;; 1 s’il n’y a pas de bus de session, si
 aucune app n’a répondu à state, status ou answer en 3 secondes, ou si export n’a

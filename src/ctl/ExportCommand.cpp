@@ -89,7 +89,7 @@ Outcome run(const QStringList &arguments, const QString &dataFolder, std::FILE *
         return failure(2, QCoreApplication::translate("pondlyctl", "export takes no argument but --format and --output (see --help)"));
     const auto format = HistoryExport::formatFromName(parser.value(formatOption));
     if (!format)
-        return failure(2, QCoreApplication::translate("pondlyctl", "unknown export format \"%1\"; use markdown, csv or json")
+        return failure(2, QCoreApplication::translate("pondlyctl", "unknown export format \"%1\"; use markdown, csv, json or anki")
                               .arg(parser.value(formatOption)));
     const QString output = parser.value(outputOption);
     if (parser.isSet(outputOption) && output.isEmpty())

@@ -1,9 +1,12 @@
 #include "HistorySearch.h"
 
 #include <QHash>
+#include <QPromise>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace HistorySearch {
 
@@ -159,11 +162,17 @@ QStringList queryWords(const QString &words)
     return kept;
 }
 
-void Index::update(const RecordList &history)
+qsizetype Index::pending(const RecordList &history) const
 {
     const size_t had = m_starts.size();
     const bool extends = size_t(history.size()) >= had
         && (had == 0 || (history.at(qsizetype(had) - 1).date() == m_lastDate && history.at(qsizetype(had) - 1).id() == m_lastId));
+    return extends ? history.size() - qsizetype(had) : history.size();
+}
+
+void Index::update(const RecordList &history, const std::function<bool()> &stopped)
+{
+    const bool extends = pending(history) < history.size() || m_starts.empty();
     if (!extends) {
         m_text.clear();
         m_starts.clear();
@@ -174,6 +183,8 @@ void Index::update(const RecordList &history)
         more += history.at(i).questionJson().size() + history.at(i).answerJson().size() + 2;
     m_text.reserve(m_text.size() + more + more / 8);
     for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i) {
+        if (stopped && i % 1024 == 0 && stopped())
+            break;
         const StoredRecord &r = history.at(i);
         m_starts.push_back(m_text.size());
         appendFolded(m_text, r.question());
@@ -181,9 +192,10 @@ void Index::update(const RecordList &history)
         appendFolded(m_text, r.answer());
         m_text += '\n';
     }
-    if (!history.isEmpty()) {
-        m_lastDate = history.last().date();
-        m_lastId = history.last().id();
+    if (!m_starts.empty()) {
+        const StoredRecord &last = history.at(qsizetype(m_starts.size()) - 1);
+        m_lastDate = last.date();
+        m_lastId = last.id();
     }
 }
 
@@ -219,6 +231,22 @@ std::vector<bool> Index::recordsWith(const QByteArray &word, const std::vector<b
         ++record;
     }
     return out;
+}
+
+QFuture<Index> indexInBackground(RecordList history, Index from)
+{
+    // QThreadPool takes a copyable task; the promise is shared with it.
+    auto promise = std::make_shared<QPromise<Index>>();
+    QFuture<Index> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, history = std::move(history), index = std::move(from)]() mutable {
+        index.update(history, [&] { return promise->isCanceled(); });
+        history = {};
+        if (!promise->isCanceled())
+            promise->addResult(std::move(index));
+        promise->finish();
+    });
+    return future;
 }
 
 std::vector<bool> matching(const RecordList &history, const Index &index, const Filter &filter)

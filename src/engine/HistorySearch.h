@@ -3,9 +3,11 @@
 #include "model/RecordList.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,7 +37,10 @@ class Index
 {
 public:
     // Folds the records not seen yet; starts afresh when the history is not the old one extended.
-    void update(const RecordList &history);
+    // `stopped` is asked now and then; when it says so, the records folded so far are kept.
+    void update(const RecordList &history, const std::function<bool()> &stopped = {});
+    // How many records update() would fold for this history: the new ones, or all of them.
+    qsizetype pending(const RecordList &history) const;
     qsizetype size() const { return qsizetype(m_starts.size()); }
     // Record i's question, a line feed and its answer, folded, in UTF-8 (a byte search finds a
     // word only where its characters are).
@@ -52,6 +57,11 @@ private:
     double m_lastDate = 0;
     QString m_lastId;
 };
+
+// `from` updated for the history on a worker thread, so that folding a long history never
+// holds up the GUI; the worker lets go of the records before the result is ready, and soon
+// after the future is cancelled (with no result then).
+QFuture<Index> indexInBackground(RecordList history, Index from = {});
 
 // One flag per record of `history` (oldest first); `index` must have been updated for it.
 std::vector<bool> matching(const RecordList &history, const Index &index, const Filter &filter);

@@ -48,21 +48,18 @@ struct ThreadedStateWriter::Shared
     bool ended = false;
 };
 
-ThreadedStateWriter::ThreadedStateWriter(int finishMs)
+ThreadedStateWriter::ThreadedStateWriter()
     : m_shared(std::make_shared<Shared>())
-    , m_finishMs(finishMs)
 {
     std::thread(run, m_shared).detach();
 }
 
 ThreadedStateWriter::~ThreadedStateWriter()
 {
-    std::unique_lock lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     m_shared->notify = {};
     m_shared->stop = true;
     m_shared->wake.notify_all();
-    // A write in hand finishes, within the bound; past it the thread ends on its own.
-    m_shared->finished.wait_for(lock, std::chrono::milliseconds(m_finishMs), [this] { return m_shared->ended; });
 }
 
 void ThreadedStateWriter::run(const std::shared_ptr<Shared> &shared)

@@ -49,14 +49,13 @@ private:
     std::optional<Result> m_result;
 };
 
-// One thread of its own. Destroying it lets the job in hand finish for up to a bound, then
-// leaves the thread to end by itself: everything it touches is shared with it.
+// One thread of its own. Destroying it waits for nothing: the Store has waited for its saves
+// (within the quit bound, QuitBound.h), and a job still in hand runs on by itself, since
+// everything it touches is shared with it.
 class ThreadedStateWriter final : public StateWriter
 {
 public:
-    static constexpr int defaultFinishMs = 10 * 1000;
-
-    explicit ThreadedStateWriter(int finishMs = defaultFinishMs);
+    ThreadedStateWriter();
     ~ThreadedStateWriter() override;
     ThreadedStateWriter(const ThreadedStateWriter &) = delete;
     ThreadedStateWriter &operator=(const ThreadedStateWriter &) = delete;
@@ -70,5 +69,4 @@ private:
     static void run(const std::shared_ptr<Shared> &shared);
 
     std::shared_ptr<Shared> m_shared;
-    int m_finishMs;
 };

@@ -2,6 +2,7 @@
 
 #include "DayChoice.h"
 #include "HandOff.h"
+#include "QuitBound.h"
 #include "model/QuestionBank.h"
 #include "model/StateFile.h"
 
@@ -58,7 +59,7 @@ Store::Store(StoreEnvironment environment, QObject *parent)
 
 Store::~Store()
 {
-    flushSaves(ThreadedStateWriter::defaultFinishMs);
+    flushSaves(quitBoundMs);
 }
 
 const QStringList &Store::subjects()

@@ -197,6 +197,7 @@ HistoryScreen *PopoverView::historyPage()
     if (!m_historyPage) {
         m_historyPage = new HistoryScreen;
         connect(m_historyPage, &HistoryScreen::exportRequested, this, [this] { m_actions.exportHistory(); });
+        connect(m_historyPage, &HistoryScreen::recordsWanted, this, &PopoverView::scheduleRefresh);
         m_screens->addScreen(m_historyPage);
     }
     return m_historyPage;

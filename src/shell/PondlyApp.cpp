@@ -8,6 +8,7 @@
 #include "TrayHostWatcher.h"
 #include "TrayItem.h"
 #include "UpdateDialog.h"
+#include "engine/QuitBound.h"
 #include "engine/Reminder.h"
 #include "engine/Store.h"
 #include "popover/PopoverView.h"
@@ -204,9 +205,14 @@ void PondlyApp::announceRelease(const UpdateFeed::Release &release)
 
 bool PondlyApp::mayQuit()
 {
-    // With everything on disk Quit leaves at once; otherwise the user decides, once.
-    constexpr int flushMs = 2000;
-    if (m_store.flushSaves(flushMs))
+    // Once the write in progress is done (within the quit bound) Quit leaves; while saves fail
+    // the user decides, once.
+    if (m_store.flushSaves(quitBoundMs))
         return true;
     return QuitPrompt::quitAnyway();
+}
+
+void PondlyApp::leave()
+{
+    m_actions.leave();
 }

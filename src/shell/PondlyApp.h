@@ -68,6 +68,8 @@ public Q_SLOTS:
     void showReminderSettings();
     // The panel, on the history screen.
     void showHistory();
+    // Leaves as Quit does once everything is saved, asking nothing: the session is ending.
+    void leave();
 
 private:
     void showUpdateResult(const UpdateCheckResult &result);

@@ -52,7 +52,7 @@ void ShellActions::quitApplication()
 {
     if (m_quitGuard && !m_quitGuard())
         return;
-    m_quit();
+    leave();
 }
 
 void ShellActions::exportHistory()

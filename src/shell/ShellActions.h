@@ -34,6 +34,8 @@ public:
     void requestUpdateCheck() override;
     void quitApplication() override;
     void exportHistory() override;
+    // Quit without asking the guard.
+    void leave() { m_quit(); }
     bool updatesFromFeed() const override;
 
     // Runs "Export…"; nothing happens until one is set.

@@ -1,5 +1,8 @@
 #include "SingleInstance.h"
 
+#include "FolderLock.h"
+#include "model/StateFile.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -59,6 +62,7 @@ SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
     : QObject(parent)
     , m_socketPath(socketPath(dataFolder))
     , m_lockPath(m_socketPath.chopped(5) + QStringLiteral(".lock"))
+    , m_folderLock(std::make_unique<FolderLock>(QFileInfo(StateFile(dataFolder).path()).path()))
 {
 }
 
@@ -92,24 +96,51 @@ SingleInstance::Role SingleInstance::start(int waitMs)
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     m_lock->setStaleLockTime(0); // only a lock whose process is gone is stale
     const QDeadlineTimer deadline(waitMs);
+    bool folderHeldElsewhere = false;
     for (;;) {
-        if (m_lock->tryLock(0)) {
-            listen();
-            return Role::Primary;
-        }
-        if (m_lock->error() != QLockFile::LockFailedError) {
+        const int askMs = int(qMin<qint64>(deadline.remainingTime(), 500));
+        if (m_lock->isLocked() || m_lock->tryLock(0)) {
+            if (lockFolder()) {
+                listen();
+                return Role::Primary;
+            }
+            // Another Pondly holds the folder from another runtime folder, or none: ask where
+            // its note says it listens.
+            folderHeldElsewhere = true;
+            const QString elsewhere = QString::fromUtf8(m_folderLock->note()).trimmed();
+            if (QDir::isAbsolutePath(elsewhere) && askPrimary(elsewhere, askMs))
+                return Role::Secondary;
+        } else if (m_lock->error() != QLockFile::LockFailedError) {
             m_error = tr("Pondly cannot lock %1.").arg(m_lockPath);
             return Role::Unavailable;
-        }
-        // The holder may still be starting, or may have just quit: ask, else try the lock again.
-        if (askPrimary(int(qMin<qint64>(deadline.remainingTime(), 500))))
+        } else if (askPrimary(m_socketPath, askMs)) {
+            // The holder may still be starting, or may have just quit: ask, else try the lock again.
             return Role::Secondary;
+        }
         if (deadline.hasExpired())
             break;
         QThread::msleep(50);
     }
-    m_error = tr("Pondly is already running but did not answer.");
+    m_error = folderHeldElsewhere
+        ? tr("Another Pondly holds the folder %1.").arg(QFileInfo(m_folderLock->lockPath()).path())
+        : tr("Pondly is already running but did not answer.");
     return Role::Unavailable;
+}
+
+bool SingleInstance::lockFolder()
+{
+    switch (m_folderLock->tryLock()) {
+    case FolderLock::Result::Held:
+        m_folderLock->setNote(m_socketPath.toUtf8() + '\n');
+        return true;
+    case FolderLock::Result::Busy:
+        return false;
+    case FolderLock::Result::Failed:
+        break;
+    }
+    // A folder that takes no lock file takes no state file either: the runtime lock is all there is.
+    qWarning("pondly: cannot lock the data folder: %s", qPrintable(m_folderLock->errorString()));
+    return true;
 }
 
 bool SingleInstance::listen()
@@ -150,11 +181,11 @@ void SingleInstance::serve(QLocalSocket *socket)
     readRequest();
 }
 
-bool SingleInstance::askPrimary(int waitMs)
+bool SingleInstance::askPrimary(const QString &socketPath, int waitMs)
 {
     const QDeadlineTimer deadline(qMax(waitMs, 1));
     QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
+    socket.connectToServer(socketPath);
     if (!socket.waitForConnected(int(qMax<qint64>(deadline.remainingTime(), 1))))
         return false;
     socket.write(showRequest.data(), showRequest.size());

@@ -2,10 +2,12 @@
 #include "PanelWindow.h"
 #include "PlatformChoice.h"
 #include "PondlyApp.h"
+#include "SessionEnd.h"
 #include "SingleInstance.h"
 #include "TrayHostWatcher.h"
 #include "UpdateController.h"
 #include "RealMachine.h"
+#include "engine/QuitBound.h"
 #include "engine/Store.h"
 #include "popover/PopoverView.h"
 #include "shell/automation/AutomationHook.h"
@@ -127,6 +129,8 @@ int main(int argc, char **argv)
     PopoverView::prepareLook();
     Store store(std::move(machine));
     automation.attach(store);
+    // A logout, SIGTERM, SIGHUP, SIGINT or a lost display end Pondly as Quit does.
+    SessionEnd sessionEnd([&store] { store.flushSaves(quitBoundMs); });
 
     // Watched for the whole session: a tray host that comes late still gets the item.
     TrayHostWatcher trayHosts;
@@ -136,12 +140,10 @@ int main(int argc, char **argv)
     PondlyApp pondly(store, updates, std::move(options));
     pondly.enableReminder(RealMachine::settingsPath());
     QObject::connect(&instance, &SingleInstance::showRequested, &pondly, &PondlyApp::showPanel);
+    QObject::connect(&sessionEnd, &SessionEnd::quitRequested, &pondly, &PondlyApp::leave);
     pondly.start();
     FirstPaintProbe::attach(parser, pondly);
     pondly.warmUp();
-    const int status = app.exec();
-    // A quit waits for the write in hand and the changes after it, within a bound.
-    constexpr int quitFlushMs = 5000;
-    store.flushSaves(quitFlushMs);
-    return status;
+    // Leaving waits for the saves once, within the quit bound, as the Store goes.
+    return app.exec();
 }

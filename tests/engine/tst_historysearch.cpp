@@ -32,6 +32,7 @@ private Q_SLOTS:
     void subjectAndVerdict();
     void queryWords();
     void indexFollowsTheHistory();
+    void indexFoldedOnAWorker();
 };
 
 void TestHistorySearch::words_data()
@@ -121,6 +122,38 @@ void TestHistorySearch::indexFollowsTheHistory()
     HistorySearch::Filter f;
     f.words = QStringLiteral("gamma");
     QCOMPARE(HistorySearch::matching(other, index, f), std::vector<bool>{true});
+}
+
+void TestHistorySearch::indexFoldedOnAWorker()
+{
+    // 3,000 records (past the worker's checks for being stopped); only the oldest three match.
+    QList<AnswerRecord> list;
+    for (int i = 0; i < 3000; ++i) {
+        const QString answer = i < 3 ? QStringLiteral("The Hanseatic League, %1.").arg(i) : QStringLiteral("Answer %1.").arg(i);
+        list.append(rec(QStringLiteral("Question %1?").arg(i), answer, QStringLiteral("history"), Verdict::None, i));
+    }
+    const RecordList history(list);
+    HistorySearch::Filter f;
+    f.words = QStringLiteral("hanseatic");
+    std::vector<bool> expected(3000, false);
+    expected[0] = expected[1] = expected[2] = true;
+
+    const HistorySearch::Index whole = HistorySearch::indexInBackground(history).result();
+    QCOMPARE(whole.size(), 3000);
+    QCOMPARE(HistorySearch::matching(history, whole, f), expected);
+
+    // Stopped part-way, an index keeps what it folded and goes on from there, on the worker too.
+    HistorySearch::Index part;
+    int asked = 0;
+    part.update(history, [&] { return ++asked > 1; });
+    QCOMPARE(part.size(), 1024);
+    QCOMPARE(part.pending(history), 3000 - 1024);
+    const HistorySearch::Index rest = HistorySearch::indexInBackground(history, part).result();
+    QCOMPARE(rest.folded(2999), whole.folded(2999));
+    QCOMPARE(HistorySearch::matching(history, rest, f), expected);
+    QCOMPARE(rest.pending(history), 0);
+    // Another history altogether is all pending.
+    QCOMPARE(rest.pending(RecordList(list.mid(1))), 2999);
 }
 
 QTEST_GUILESS_MAIN(TestHistorySearch)

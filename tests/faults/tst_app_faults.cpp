@@ -69,6 +69,9 @@ QString todayKey()
 
 enum class InTheWay { Folder, LinkToFile, DanglingLink };
 
+// A state folder with nothing left over: the file and the lock the running app holds.
+const QStringList stateFileAndLock{QStringLiteral(".lock"), QStringLiteral("state.json")};
+
 } // namespace
 
 class TestAppFaults : public QObject
@@ -264,7 +267,7 @@ void TestAppFaults::fullDisk()
     QCOMPARE(answered.value(QLatin1String("menuTitle")).toString(), QStringLiteral("?"));
     QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 2);
     QCOMPARE(readAll(statePath()), before);
-    QCOMPARE(entries(QFileInfo(statePath()).absolutePath()), QStringList{"state.json"});
+    QCOMPARE(entries(QFileInfo(statePath()).absolutePath()), stateFileAndLock);
 
     QVERIFY(disk.release());
     QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("space is back")}).exitCode, 0);
@@ -305,7 +308,7 @@ void TestAppFaults::readOnlyStateFolder()
     QCOMPARE(ctl({QStringLiteral("skip")}).exitCode, 0);
     QCOMPARE(ctl({QStringLiteral("state")}).exitCode, 0);
     QCOMPARE(answersInFile(), (QStringList{"first", "into a read-only folder"}));
-    QCOMPARE(entries(QFileInfo(statePath()).absolutePath()), QStringList{"state.json"});
+    QCOMPARE(entries(QFileInfo(statePath()).absolutePath()), stateFileAndLock);
     QCOMPARE(m_process->state(), QProcess::Running);
 }
 
@@ -331,7 +334,7 @@ void TestAppFaults::immutableStateFolderRecoversByItself()
     // Released, the answer reaches the file with no further command, at the next retry.
     QVERIFY(chattr("-i"));
     QTRY_COMPARE_WITH_TIMEOUT(answersInFile(), (QStringList{"first", "while the folder is immutable"}), 60000);
-    QCOMPARE(entries(folder), QStringList{"state.json"});
+    QCOMPARE(entries(folder), stateFileAndLock);
     QCOMPARE(m_process->state(), QProcess::Running);
 }
 

@@ -302,11 +302,16 @@ void TestLearningLoop::searchFilters()
     QCOMPARE(list->shownCount(), 3);
 
     QTest::keyClicks(field, QStringLiteral("CAFE"));
-    QCOMPARE(list->shownCount(), 1);
+    QTRY_COMPARE(list->shownCount(), 1);
     QVERIFY(f.find("historyList")->isVisible());
+    auto *count = f.find<QLabel>("historyMatchCount");
+    QVERIFY(count->isVisible());
+    QCOMPARE(count->text(), QStringLiteral("1 answer matches"));
     field->clear();
+    QVERIFY(!count->isVisible());
     QTest::keyClicks(field, QStringLiteral("who"));
     QCOMPARE(list->shownCount(), 2);
+    QCOMPARE(count->text(), QStringLiteral("2 answers match"));
 
     auto *verdict = f.find<QComboBox>("historyVerdictFilter");
     verdict->setCurrentIndex(verdict->findText(QStringLiteral("Got it")));

@@ -2,6 +2,9 @@
 #include "popover/history/HistoryDelegate.h"
 #include "popover/history/HistoryModel.h"
 #include "popover/history/HistoryList.h"
+#include "popover/history/HistoryScreen.h"
+#include "popover/history/HistorySearchBar.h"
+#include "popover/history/RowHeights.h"
 #include "popover/widgets/Palette.h"
 #include "popover/screens/QuestionCard.h"
 #include "popover/widgets/SoftShadow.h"
@@ -10,9 +13,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedLayout>
 #include <QTest>
 #include <QTimeZone>
 
@@ -33,10 +38,17 @@ private Q_SLOTS:
     void shadowRenderedOncePerKey();
     void textBlockKeepsLineBreaks();
     void questionCardPill();
+    void rowHeights_data();
+    void rowHeights();
     void historyModelRows();
-    void historyModelHandsOutRowsLazily();
-    void historyListFetchesAsItScrolls();
+    void historyModelHoldsEveryRecord();
+    void historyListMeasuresOnlyWhatItPaints();
     void historyDelegateCachesPerWidth();
+    void historySearchFindsTheOldest_data();
+    void historySearchFindsTheOldest();
+    void historyListKeepsItsPlaceScrollingUp();
+    void historyListKeys_data();
+    void historyListKeys();
 };
 
 void TestPopoverParts::subjectColor_data()
@@ -249,6 +261,72 @@ AnswerRecord rec(const QString &id, const QString &answer, double date)
 {
     return {id, id.section(QLatin1Char(':'), 0, 0), QStringLiteral("Q ") + id, answer, date};
 }
+
+// A hundred answers; only six of the oldest, far apart, mention the Hanseatic League: more
+// cards than the list shows at once.
+QList<AnswerRecord> hundredRecords()
+{
+    QList<AnswerRecord> history;
+    for (int i = 0; i < 100; ++i) {
+        const bool old = i == 0 || i == 4 || i == 9 || i == 15 || i == 22 || i == 29;
+        history.append(rec(QStringLiteral("history:%1").arg(i),
+                           old ? QStringLiteral("Trade along the Baltic: the Hanseatic League, number %1.").arg(i)
+                               : QStringLiteral("Answer number %1, about something else.").arg(i),
+                           i * 86400.0));
+    }
+    return history;
+}
+
+// The record of the view's last card when that card shows whole; -1 when it does not.
+int lastShown(QAbstractItemView *view)
+{
+    const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+    const QRect rect = view->visualRect(last);
+    const bool whole = rect.height() > 0 && rect.top() >= 0 && rect.bottom() < view->viewport()->height();
+    return whole ? last.data(HistoryModel::RecordIndexRole).toInt() : -1;
+}
+}
+
+void TestPopoverParts::rowHeights_data()
+{
+    // Five rows of 10, then the measured heights: where each row starts and which row is where.
+    QTest::addColumn<QList<int>>("measured"); // row, height, row, height...
+    QTest::addColumn<QList<qint64>>("tops");
+    QTest::addColumn<QList<int>>("rowsAt"); // the row at 0, 9, 10, 25, 1000 and -5
+    QTest::newRow("estimates only") << QList<int>{} << QList<qint64>{0, 10, 20, 30, 40, 50}
+                                    << QList<int>{0, 0, 1, 2, 4, 0};
+    QTest::newRow("first measured taller") << QList<int>{0, 25} << QList<qint64>{0, 25, 35, 45, 55, 65}
+                                           << QList<int>{0, 0, 0, 1, 4, 0};
+    QTest::newRow("last measured, then again") << QList<int>{4, 3, 4, 30} << QList<qint64>{0, 10, 20, 30, 40, 70}
+                                               << QList<int>{0, 0, 1, 2, 4, 0};
+    QTest::newRow("middle shorter") << QList<int>{2, 1} << QList<qint64>{0, 10, 20, 21, 31, 41}
+                                    << QList<int>{0, 0, 1, 3, 4, 0};
+}
+
+void TestPopoverParts::rowHeights()
+{
+    QFETCH(QList<int>, measured);
+    QFETCH(QList<qint64>, tops);
+    QFETCH(QList<int>, rowsAt);
+    RowHeights rows;
+    rows.reset(5, 10);
+    for (qsizetype i = 0; i + 1 < measured.size(); i += 2) {
+        QVERIFY(rows.setMeasured(measured[i], measured[i + 1]) || rows.height(measured[i]) == measured[i + 1]);
+        QVERIFY(rows.isMeasured(measured[i]));
+    }
+    QList<qint64> gotTops;
+    for (int row = 0; row <= rows.count(); ++row)
+        gotTops << rows.top(row);
+    QCOMPARE(gotTops, tops);
+    QCOMPARE(rows.total(), tops.last());
+    QList<int> gotRows;
+    for (const qint64 y : {0, 9, 10, 25, 1000, -5})
+        gotRows << rows.rowAt(y);
+    QCOMPARE(gotRows, rowsAt);
+
+    rows.reset(0, 10);
+    QCOMPARE(rows.rowAt(0), -1);
+    QCOMPARE(rows.total(), 0);
 }
 
 void TestPopoverParts::historyModelRows()
@@ -294,70 +372,45 @@ void TestPopoverParts::historyModelRows()
     QCOMPARE(model.rowCount(), 0);
 }
 
-void TestPopoverParts::historyModelHandsOutRowsLazily()
+void TestPopoverParts::historyModelHoldsEveryRecord()
 {
-    // No model tester here: it fetches more rows itself, from inside the insertions it checks.
     HistoryModel model;
-    const int total = 2 * HistoryModel::fetchBatch + 5;
-    QList<AnswerRecord> history;
-    for (int i = 0; i < total; ++i)
-        history.append(rec(QStringLiteral("history:%1").arg(i), QStringLiteral("answer %1").arg(i), i));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QList<AnswerRecord> history = hundredRecords();
     model.setHistory(RecordList(history), true);
-    QCOMPARE(model.rowCount(), HistoryModel::fetchBatch);
-    QVERIFY(model.canFetchMore({}));
-
-    // A new record while only part is shown: a row at the top, the rest still to come.
-    history.append(rec(QStringLiteral("biology:0"), QStringLiteral("newest"), total));
-    model.setHistory(RecordList(history));
-    QCOMPARE(model.rowCount(), HistoryModel::fetchBatch + 1);
-    QCOMPARE(model.index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("newest"));
+    QCOMPARE(model.rowCount(), 100);
+    QCOMPARE(model.index(99, 0).data(HistoryModel::RecordIndexRole).toInt(), 0);
+    QCOMPARE(model.index(99, 0).data(HistoryModel::AnswerRole).toString(), history.first().answer);
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    while (model.canFetchMore({}))
-        model.fetchMore({});
-    QCOMPARE(inserted.count(), 2);
-    QCOMPARE(inserted.first().at(1).toInt(), HistoryModel::fetchBatch + 1);
-    QCOMPARE(model.rowCount(), total + 1);
-    const QModelIndex oldest = model.index(total, 0);
-    QCOMPARE(oldest.data(HistoryModel::AnswerRole).toString(), QStringLiteral("answer 0"));
-    QCOMPARE(oldest.data(HistoryModel::RecordIndexRole).toInt(), 0);
-
-    // Opened afresh: back to the first batch.
-    model.setHistory(RecordList(history), true);
-    QCOMPARE(model.rowCount(), HistoryModel::fetchBatch);
-
-    // Records that arrive after the screen opened empty come a batch at a time too.
-    HistoryModel late;
-    late.setHistory({});
-    late.setHistory(RecordList(history));
-    QCOMPARE(late.rowCount(), HistoryModel::fetchBatch);
-    QCOMPARE(late.index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("newest"));
+    history.append(rec(QStringLiteral("biology:0"), QStringLiteral("newest"), 100));
+    model.setHistory(RecordList(history));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.rowCount(), 101);
+    QCOMPARE(model.index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("newest"));
 }
 
-void TestPopoverParts::historyListFetchesAsItScrolls()
+void TestPopoverParts::historyListMeasuresOnlyWhatItPaints()
 {
     HistoryList screen;
     screen.resize(348, HistoryList::areaHeight);
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    QList<AnswerRecord> history;
-    for (int i = 0; i < 3 * HistoryModel::fetchBatch; ++i)
-        history.append(rec(QStringLiteral("history:%1").arg(i), QStringLiteral("answer %1").arg(i), i));
-    screen.setState(RecordList(history), true);
+    screen.setState(RecordList(hundredRecords()), true);
     QScrollBar *bar = screen.view()->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
-    QCOMPARE(screen.model()->rowCount(), HistoryModel::fetchBatch);
-    // Only what has been laid out was measured.
-    QVERIFY(screen.delegate()->measuredCount() <= HistoryModel::fetchBatch);
+    // The scroll bar spans every record from the start; only the cards shown were measured.
+    QCOMPARE(screen.view()->model()->rowCount(), 100);
+    QTRY_VERIFY(screen.delegate()->measuredCount() > 0);
+    QVERIFY(bar->maximum() > 100 * 40);
+    QVERIFY(screen.delegate()->measuredCount() < 10);
 
-    // At the end of what is shown, the next rows come.
-    // (A slow machine may lay out the new batch late and so take the one after it at once.)
-    const int end = bar->maximum();
-    bar->setValue(end);
-    QTRY_VERIFY(screen.model()->rowCount() >= 2 * HistoryModel::fetchBatch);
-    QTRY_VERIFY(bar->maximum() > end);
-    QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), screen.model()->rowCount() == 3 * HistoryModel::fetchBatch), 5000);
-    QVERIFY(!screen.model()->canFetchMore({}));
+    // At the end, after the last cards are measured, the oldest record is the last card, whole.
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE(lastShown(screen.view()), 0);
+    QVERIFY(screen.delegate()->measuredCount() < 20);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QTRY_COMPARE(screen.view()->visualRect(screen.view()->model()->index(99, 0)).bottom(),
+                 screen.view()->viewport()->height() - 1);
 }
 
 void TestPopoverParts::historyDelegateCachesPerWidth()
@@ -387,6 +440,112 @@ void TestPopoverParts::historyDelegateCachesPerWidth()
     QVERIFY(!delegate.setWidth(200));
     QVERIFY(delegate.sizeHint(option, model.index(0, 0)).height() > first.height());
     QCOMPARE(delegate.measuredCount(), 3);
+}
+
+void TestPopoverParts::historySearchFindsTheOldest_data()
+{
+    QTest::addColumn<bool>("typedAtOnce");
+    QTest::newRow("typed once the list is painted") << false;
+    QTest::newRow("typed before the search is ready") << true;
+}
+
+void TestPopoverParts::historySearchFindsTheOldest()
+{
+    QFETCH(bool, typedAtOnce);
+    HistoryScreen screen;
+    screen.resize(380, 600);
+    screen.setState(RecordList(hundredRecords()), true, 1, QDate(2025, 3, 7));
+    screen.show();
+    HistoryList *list = screen.list();
+    auto *stack = static_cast<QStackedLayout *>(list->layout());
+    QSignalSpy switched(stack, &QStackedLayout::currentChanged);
+    if (!typedAtOnce) {
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QTRY_VERIFY(list->delegate()->measuredCount() > 0);
+    }
+    QTest::keyClicks(screen.searchBar()->field(), QStringLiteral("hanseatic"));
+    if (typedAtOnce) {
+        // The index is folded on a worker: until it is ready the list stays as it was.
+        QCOMPARE(list->shownCount(), 100);
+    }
+    QTRY_COMPARE(list->shownCount(), 6);
+    QCOMPARE(switched.count(), 0); // never "No answers match" on the way
+    QVERIFY(list->view()->isVisible());
+
+    // The scroll bar reaches the oldest match.
+    QScrollBar *bar = list->view()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QCOMPARE(lastShown(list->view()), -1);
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE(lastShown(list->view()), 0);
+}
+
+void TestPopoverParts::historyListKeepsItsPlaceScrollingUp()
+{
+    HistoryList screen;
+    screen.resize(348, HistoryList::areaHeight);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.setState(RecordList(hundredRecords()), true);
+    HistoryListView *view = screen.view();
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    QTRY_COMPARE(lastShown(view), 0);
+    // The scroll bar follows the last measurements a turn of the loop later.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+
+    // Up through cards not measured yet (shorter than assumed): the cards shown move by the
+    // step, never by what the card coming in at the top turned out to be.
+    const int step = view->verticalScrollBar()->singleStep();
+    const int measured = screen.delegate()->measuredCount();
+    for (int i = 0; i < 20; ++i) {
+        const QModelIndex middle = view->indexAt(QPoint(10, view->viewport()->height() / 2));
+        const int top = view->visualRect(middle).top();
+        QTest::keyClick(view, Qt::Key_Up);
+        view->viewport()->repaint();
+        QCOMPARE(view->visualRect(middle).top(), top + step);
+    }
+    QVERIFY(screen.delegate()->measuredCount() > measured);
+}
+
+void TestPopoverParts::historyListKeys_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("page down") << QList<int>{Qt::Key_PageDown} << "page";
+    QTest::newRow("page down and up") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp} << "page";
+    QTest::newRow("end") << QList<int>{Qt::Key_End} << "end";
+    QTest::newRow("end and home") << QList<int>{Qt::Key_End, Qt::Key_Home} << "top";
+    QTest::newRow("down") << QList<int>{Qt::Key_Down} << "step";
+}
+
+void TestPopoverParts::historyListKeys()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, expected);
+    HistoryList screen;
+    screen.resize(348, HistoryList::areaHeight);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.setState(RecordList(hundredRecords()), true);
+    QScrollBar *bar = screen.view()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    screen.view()->setFocus();
+    for (int key : keys)
+        QTest::keyClick(screen.view(), Qt::Key(key));
+    if (expected == QLatin1String("end")) {
+        QTRY_COMPARE(lastShown(screen.view()), 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+    } else {
+        const int value = expected == QLatin1String("page") ? bar->pageStep()
+            : expected == QLatin1String("step")            ? bar->singleStep()
+                                                            : 0;
+        QVERIFY(value < bar->maximum());
+        QCOMPARE(bar->value(), value);
+    }
 }
 
 QTEST_MAIN(TestPopoverParts)

@@ -57,7 +57,7 @@ private Q_SLOTS:
     void historyNewestFirstWithDuplicateIds();
     void historyEmptyState();
     void historyShowsNewRecordWhileOpen();
-    void leftHistoryLetsGoOfTheRecords();
+    void historyLetsGoWhenLeft();
     void footerHistoryButton();
     void footerActions();
     void keyboardWalk();
@@ -669,33 +669,43 @@ void TestPopoverView::historyShowsNewRecordWhileOpen()
     QCOMPARE(f.actions.exports, 1);
 }
 
-// Back from the history the list holds no records, so the Store's next answer copies
-// nothing; closing the panel on the history keeps them for its next opening.
-void TestPopoverView::leftHistoryLetsGoOfTheRecords()
+void TestPopoverView::historyLetsGoWhenLeft()
 {
     PanelFixture f;
     f.writeSmallBank();
-    f.writeState({record("history:1", "Who was Hammurabi?", "A king", march7Noon - oneDay),
-                  record("biology:1", "What is a gene?", "DNA", march7Noon - oneDay + 60)});
+    f.writeState({record("history:1", "Who was Hammurabi?", "A king", march7Noon - 2 * oneDay),
+                  record("biology:1", "What is a gene?", "A stretch of DNA", march7Noon - oneDay)});
     QVERIFY(f.start());
+    f.settle();
+    QVERIFY(f.store->history().isDetached());
+
+    // Shown, the screen shares the Store's list; left, it holds none of it, so the next answer
+    // does not copy the history.
     click(f, f.find("historyButton"));
     auto *list = f.find<QListView>("historyList");
     QTRY_VERIFY(list->isVisible());
-    QCOMPARE(list->model()->rowCount(), 2);
     QVERIFY(!f.store->history().isDetached());
+    click(f, f.find("historyButton"));
+    QTRY_VERIFY(!list->isVisible());
+    QTRY_VERIFY(f.store->history().isDetached());
 
-    f.window->hide();
-    f.window->show();
-    f.settle();
+    // Shown again, it has the records back.
+    click(f, f.find("historyButton"));
+    QTRY_VERIFY(list->isVisible());
     QCOMPARE(list->model()->rowCount(), 2);
 
-    click(f, f.find("historyButton"));
-    QTRY_COMPARE(f.view->screen(), Screen::Question);
-    QCOMPARE(list->model()->rowCount(), 0);
+    // The panel closed on the history: an answer from the automation hook is not copied, and
+    // the list has it when the panel opens again.
+    f.window->hide();
+    QTRY_VERIFY(f.store->history().isDetached());
+    f.store->submitAnswer(QStringLiteral("From the hook"));
+    f.settle();
+    QCOMPARE(f.store->history().size(), 3);
     QVERIFY(f.store->history().isDetached());
-
-    click(f, f.find("historyButton"));
-    QTRY_COMPARE(list->model()->rowCount(), 2);
+    f.window->show();
+    QTRY_COMPARE(list->model()->rowCount(), 3);
+    QCOMPARE(list->model()->index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("From the hook"));
+    QVERIFY(!f.store->history().isDetached());
 }
 
 void TestPopoverView::footerHistoryButton()

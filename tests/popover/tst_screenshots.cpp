@@ -309,6 +309,8 @@ void TestScreenshots::searchResults()
     PanelFixture f;
     QVERIFY(openHistoryOfWeeks(f));
     QTest::keyClicks(f.find("historySearch"), QStringLiteral("north"));
+    // The index may still be folded on its worker.
+    QTRY_VERIFY(f.find("historyMatchCount")->isVisible());
     save(f, QStringLiteral("13-search-results.png"));
 }
 
@@ -319,7 +321,7 @@ void TestScreenshots::searchNoMatch()
     auto *verdict = f.find<QComboBox>("historyVerdictFilter");
     verdict->setCurrentIndex(verdict->findText(QStringLiteral("Missed")));
     QTest::keyClicks(f.find("historySearch"), QStringLiteral("hanseatic"));
-    QVERIFY(f.find("historyNoMatch")->isVisible());
+    QTRY_VERIFY(f.find("historyNoMatch")->isVisible());
     save(f, QStringLiteral("14-search-no-match.png"));
 }
 

@@ -65,3 +65,7 @@ if(NOT PONDLY_BUILD_BENCH)
     PASS_REGULAR_EXPRESSION "Unknown option 'bench-first-paint'"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C;LANGUAGE=C;XDG_DATA_HOME=${_no_probe}/data;XDG_CONFIG_HOME=${_no_probe}/config;XDG_RUNTIME_DIR=${_no_probe}/run")
 endif()
+# How a session ends the real app: signals and a lost X server while a write runs.
+pondly_add_test(shell_session_end_e2e SNAPSHOT SOURCES ${_here}/tst_session_end_e2e.cpp LIBS pondly_model)
+target_include_directories(shell_session_end_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+add_dependencies(shell_session_end_e2e pondly pondlyctl)

@@ -1,3 +1,4 @@
+#include "shell/FolderLock.h"
 #include "shell/SingleInstance.h"
 
 #include <QDir>
@@ -7,7 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+
+// How the second start sees the data folder the first holds.
+enum class Second { NoRuntimeFolder, OtherRuntimeFolder, LinkAtStateFolder, LinkAtDataFolder, OtherSpelling, HolderAway };
+Q_DECLARE_METATYPE(Second)
 
 // Every run gets its own XDG folders; the real pondly is started in them as a user would.
 class tst_SingleInstance : public QObject
@@ -22,11 +29,14 @@ private Q_SLOTS:
     void otherDataFolderIsAnotherInstance();
     void staleSocketAndLock();
     void socketFolderIsPrivate();
+    void oneWriterPerFolder_data();
+    void oneWriterPerFolder();
+    void folderLockIsNoLinkAndNotInherited();
 
 private:
     QString dataFolder() const { return m_home->path() + QLatin1String("/data"); }
     QProcessEnvironment environment() const;
-    QProcess *startPondly(const QProcessEnvironment &env);
+    QProcess *startPondly(const QProcessEnvironment &env, QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel);
 
     std::unique_ptr<QTemporaryDir> m_home;
     QList<QProcess *> m_processes;
@@ -68,12 +78,12 @@ QProcessEnvironment tst_SingleInstance::environment() const
     return env;
 }
 
-QProcess *tst_SingleInstance::startPondly(const QProcessEnvironment &env)
+QProcess *tst_SingleInstance::startPondly(const QProcessEnvironment &env, QProcess::ProcessChannelMode mode)
 {
     auto *p = new QProcess;
     m_processes.append(p);
     p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(mode);
     p->start(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly"), {});
     return p;
 }
@@ -158,6 +168,105 @@ void tst_SingleInstance::socketFolderIsPrivate()
                                             | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open));
     QVERIFY(!SingleInstance::socketFolder().startsWith(open));
+}
+
+void tst_SingleInstance::oneWriterPerFolder_data()
+{
+    QTest::addColumn<Second>("second");
+    QTest::newRow("no runtime folder (su, cron)") << Second::NoRuntimeFolder;
+    QTest::newRow("another runtime folder") << Second::OtherRuntimeFolder;
+    QTest::newRow("a link at the Oxlet level") << Second::LinkAtStateFolder;
+    QTest::newRow("a link at the data folder level") << Second::LinkAtDataFolder;
+    QTest::newRow("the data folder spelled otherwise") << Second::OtherSpelling;
+    QTest::newRow("the holder cannot be reached") << Second::HolderAway;
+}
+
+// The first holds the folder; the second start, whatever its environment, never runs beside
+// it: it shows the first's panel and leaves with 0, or says in one line why it cannot.
+void tst_SingleInstance::oneWriterPerFolder()
+{
+    QFETCH(Second, second);
+    std::unique_ptr<SingleInstance> first;
+    std::unique_ptr<FolderLock> holder;
+    if (second == Second::HolderAway) {
+        // A holder that leaves no word of where it listens.
+        holder = std::make_unique<FolderLock>(dataFolder() + QLatin1String("/Oxlet"));
+        QCOMPARE(holder->tryLock(), FolderLock::Result::Held);
+    } else {
+        first = std::make_unique<SingleInstance>(dataFolder());
+        QCOMPARE(first->start(), SingleInstance::Role::Primary);
+    }
+    std::optional<QSignalSpy> shown;
+    if (first)
+        shown.emplace(first.get(), &SingleInstance::showRequested);
+
+    QProcessEnvironment env = environment();
+    const QString home = m_home->path();
+    switch (second) {
+    case Second::NoRuntimeFolder:
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        break;
+    case Second::OtherRuntimeFolder:
+        QVERIFY(QDir().mkdir(home + QLatin1String("/runtime2"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QLatin1String("/runtime2"));
+        break;
+    case Second::LinkAtStateFolder:
+        QVERIFY(QDir().mkdir(home + QLatin1String("/data2")));
+        QVERIFY(QFile::link(dataFolder() + QLatin1String("/Oxlet"), home + QLatin1String("/data2/Oxlet")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QLatin1String("/data2"));
+        break;
+    case Second::LinkAtDataFolder:
+        QVERIFY(QFile::link(dataFolder(), home + QLatin1String("/data-link")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QLatin1String("/data-link"));
+        break;
+    case Second::OtherSpelling:
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QLatin1String("//runtime/../data/."));
+        break;
+    case Second::HolderAway:
+        break;
+    }
+
+    QProcess *p = startPondly(env, QProcess::SeparateChannels);
+    // The first answers from this event loop, so no blocking wait.
+    QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 10000);
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    const QByteArray err = p->readAllStandardError();
+    if (second == Second::HolderAway) {
+        QVERIFY(p->exitCode() != 0);
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(err.startsWith("pondly: Another Pondly holds the folder "), err.constData());
+    } else {
+        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(shown->count(), 1);
+    }
+}
+
+void tst_SingleInstance::folderLockIsNoLinkAndNotInherited()
+{
+    const QString folder = dataFolder() + QLatin1String("/Oxlet");
+    QVERIFY(QDir().mkpath(folder));
+    const QString lock = folder + QLatin1Char('/') + QLatin1String(FolderLock::fileName);
+    const QString elsewhere = m_home->path() + QLatin1String("/elsewhere");
+    QVERIFY(QFile::link(elsewhere, lock));
+    {
+        FolderLock planted(folder);
+        QCOMPARE(planted.tryLock(), FolderLock::Result::Failed);
+        QVERIFY(!QFileInfo::exists(elsewhere));
+    }
+    QVERIFY(QFile::remove(lock));
+
+    // A program Pondly starts (the browser) does not keep the folder after Pondly has gone.
+    QProcess child;
+    {
+        FolderLock held(folder);
+        QCOMPARE(held.tryLock(), FolderLock::Result::Held);
+        child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(child.waitForStarted());
+    }
+    FolderLock next(folder);
+    QCOMPARE(next.tryLock(), FolderLock::Result::Held);
+    child.kill();
+    child.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)

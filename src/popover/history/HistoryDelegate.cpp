@@ -58,6 +58,13 @@ int HistoryDelegate::cardHeight(const QString &question, const QString &answer, 
     return int(std::ceil(2 * padding + headerHeight() + rowGap + q + rowGap + a));
 }
 
+int HistoryDelegate::estimatedHeight() const
+{
+    const qreal q = QFontMetricsF(m_questionFont).height();
+    const qreal a = QFontMetricsF(m_answerFont).height();
+    return int(std::ceil(2 * padding + headerHeight() + rowGap + q + rowGap + 2 * a)) + cardGap;
+}
+
 QSize HistoryDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const int key = index.data(HistoryModel::RecordIndexRole).toInt();

@@ -6,7 +6,7 @@
 
 // Paints one history record as a card: subject chip and date, the question, the answer, each
 // text at its full wrapped height. Heights are cached for the current width for the records
-// measured so far (those the view has laid out), never for the whole history.
+// measured so far (those the view has painted), never for the whole history.
 class HistoryDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -26,6 +26,10 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The height the view assumes for a card it has not measured yet, with its gap: a
+    // one-line question and a two-line answer.
+    int estimatedHeight() const;
 
     // The card's height for the texts at a card width (without the gap below it).
     int cardHeight(const QString &question, const QString &answer, int width) const;

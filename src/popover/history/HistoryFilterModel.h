@@ -1,22 +1,30 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include <QAbstractListModel>
 #include <vector>
 
-// The history rows that match a search: one flag per record, by the record's position in the
-// Store's list, so the cards keep their cached heights while the filter changes.
-class HistoryFilterModel : public QSortFilterProxyModel
+class HistoryModel;
+
+// The history rows that match a search, newest first. The matches are kept by the record's
+// position in the Store's list, which a new answer does not move, and a keystroke over a long
+// history costs one pass over the flags, not a filter call per row.
+class HistoryFilterModel : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
     explicit HistoryFilterModel(QObject *parent = nullptr);
 
-    void setMatches(std::vector<bool> matches);
+    void setSourceModel(HistoryModel *source);
+    // One flag per record, oldest first: the search's answer. Records newer than the flags
+    // wait for the next search.
+    void setMatches(const std::vector<bool> &matches);
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
 private:
-    std::vector<bool> m_matches;
+    HistoryModel *m_source = nullptr;
+    std::vector<int> m_records; // the matching records' positions, oldest first
 };

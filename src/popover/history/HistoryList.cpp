@@ -7,13 +7,22 @@
 #include "popover/widgets/TextBlock.h"
 #include "popover/widgets/Typography.h"
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 constexpr int emptyPadding = 20;
+// New answers since the index was made are folded at once; more than this (a whole history
+// at first) go to a worker.
+constexpr qsizetype foldedInPlace = 64;
 }
 
 HistoryListView::HistoryListView(HistoryDelegate *delegate, QWidget *parent)
@@ -27,15 +36,10 @@ HistoryListView::HistoryListView(HistoryDelegate *delegate, QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setUniformItemSizes(false);
-    // A long history is laid out a batch at a time, so the first cards show at once.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(8); // about four cards fill the area: the first paint waits for no more
     setMouseTracking(false);
     setFocusPolicy(Qt::TabFocus);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    verticalScrollBar()->setSingleStep(24);
 
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::transparent);
@@ -50,6 +54,191 @@ void HistoryListView::resizeEvent(QResizeEvent *event)
     if (m_delegate->setWidth(viewport()->width()))
         scheduleDelayedItemsLayout();
     QListView::resizeEvent(event);
+}
+
+void HistoryListView::doItemsLayout()
+{
+    // Every row at the typical height: no row is asked its size here.
+    m_rows.reset(model() ? model()->rowCount(rootIndex()) : 0, m_delegate->estimatedHeight());
+    QAbstractItemView::doItemsLayout();
+}
+
+bool HistoryListView::measure(int row)
+{
+    if (m_rows.isMeasured(row))
+        return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int height = m_delegate->sizeHint(option, model()->index(row, 0, rootIndex())).height();
+    return m_rows.setMeasured(row, std::max(height, 1));
+}
+
+void HistoryListView::paintEvent(QPaintEvent *)
+{
+    executeDelayedItemsLayout();
+    if (m_rows.count() == 0 || !model())
+        return;
+    int offset = verticalOffset();
+    // Rows above the first one shown keep their heights. When the first one, only partly
+    // shown, turns out taller or shorter than assumed, the view moves with it, so that what
+    // is under it stays where it was (scrolling up into cards not measured yet).
+    const int first = m_rows.rowAt(offset);
+    const qint64 firstEnd = m_rows.top(first + 1);
+    bool changed = measure(first);
+    if (changed && m_rows.top(first) < offset) {
+        updateGeometries();
+        m_anchoring = true;
+        verticalScrollBar()->setValue(int(std::clamp<qint64>(offset + m_rows.top(first + 1) - firstEnd, 0, std::numeric_limits<int>::max())));
+        m_anchoring = false;
+        offset = verticalOffset();
+    }
+    const int bottom = viewport()->height();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QPainter painter(viewport());
+    for (int row = m_rows.rowAt(offset); row < m_rows.count(); ++row) {
+        changed |= measure(row);
+        const qint64 y = m_rows.top(row) - offset;
+        if (y >= bottom)
+            break;
+        option.rect = QRect(0, int(y), viewport()->width(), m_rows.height(row));
+        m_delegate->paint(&painter, option, model()->index(row, 0, rootIndex()));
+    }
+    // The scroll bar follows the measured heights after this paint, not during it; at the end
+    // it stays at the end.
+    if (changed && !m_geometryDue) {
+        m_geometryDue = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_geometryDue = false;
+            QScrollBar *bar = verticalScrollBar();
+            const bool atEnd = bar->value() > 0 && bar->value() == bar->maximum();
+            updateGeometries();
+            if (atEnd)
+                bar->setValue(bar->maximum());
+        }, Qt::QueuedConnection);
+    }
+    Q_EMIT painted();
+}
+
+void HistoryListView::keyPressEvent(QKeyEvent *event)
+{
+    // The cards are read, not chosen: the keys move the view, there is no current card.
+    static const std::pair<int, QAbstractSlider::SliderAction> actions[] = {
+        {Qt::Key_Up, QAbstractSlider::SliderSingleStepSub},   {Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub}, {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Home, QAbstractSlider::SliderToMinimum},     {Qt::Key_End, QAbstractSlider::SliderToMaximum},
+    };
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        for (const auto &[key, action] : actions) {
+            if (event->key() == key) {
+                verticalScrollBar()->triggerAction(action);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void HistoryListView::updateGeometries()
+{
+    const int area = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    bar->setSingleStep(24);
+    bar->setPageStep(area);
+    bar->setRange(0, int(std::clamp<qint64>(m_rows.total() - area, 0, std::numeric_limits<int>::max())));
+    horizontalScrollBar()->setRange(0, 0);
+    // Not QListView's, which sizes the scroll bars from its own layout.
+    QAbstractItemView::updateGeometries();
+}
+
+void HistoryListView::scrollContentsBy(int, int)
+{
+    // Newly shown rows may be measured and move the ones below them: painted afresh (unless
+    // the paint under way moved the view itself).
+    if (!m_anchoring)
+        viewport()->update();
+}
+
+QSize HistoryListView::viewportSizeHint() const
+{
+    return {viewport()->width(), int(std::min<qint64>(m_rows.total(), std::numeric_limits<int>::max()))};
+}
+
+int HistoryListView::horizontalOffset() const
+{
+    return 0;
+}
+
+int HistoryListView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+QRect HistoryListView::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != model() || index.row() >= m_rows.count())
+        return {};
+    return {0, int(m_rows.top(index.row()) - verticalOffset()), viewport()->width(), m_rows.height(index.row())};
+}
+
+QModelIndex HistoryListView::indexAt(const QPoint &point) const
+{
+    const qint64 y = qint64(point.y()) + verticalOffset();
+    if (!model() || y < 0 || y >= m_rows.total() || point.x() < 0 || point.x() >= viewport()->width())
+        return {};
+    return model()->index(m_rows.rowAt(y), 0, rootIndex());
+}
+
+void HistoryListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    executeDelayedItemsLayout();
+    if (!index.isValid() || index.model() != model() || index.row() >= m_rows.count())
+        return;
+    if (measure(index.row()))
+        updateGeometries();
+    const qint64 top = m_rows.top(index.row());
+    const qint64 height = m_rows.height(index.row());
+    const qint64 area = viewport()->height();
+    const qint64 offset = verticalOffset();
+    qint64 target = offset;
+    switch (hint) {
+    case PositionAtTop:
+        target = top;
+        break;
+    case PositionAtBottom:
+        target = top + height - area;
+        break;
+    case PositionAtCenter:
+        target = top - (area - height) / 2;
+        break;
+    case EnsureVisible:
+        if (top < offset)
+            target = top;
+        else if (top + height > offset + area)
+            target = std::min(top, top + height - area);
+        break;
+    }
+    verticalScrollBar()->setValue(int(std::clamp<qint64>(target, 0, std::numeric_limits<int>::max())));
+}
+
+QModelIndex HistoryListView::moveCursor(CursorAction, Qt::KeyboardModifiers)
+{
+    return currentIndex();
+}
+
+bool HistoryListView::isIndexHidden(const QModelIndex &) const
+{
+    return false;
+}
+
+void HistoryListView::setSelection(const QRect &, QItemSelectionModel::SelectionFlags)
+{
+}
+
+QRegion HistoryListView::visualRegionForSelection(const QItemSelection &) const
+{
+    return {};
 }
 
 EmptyHistoryText::EmptyHistoryText(QWidget *parent)
@@ -83,6 +272,7 @@ HistoryList::HistoryList(QWidget *parent)
     , m_empty(new EmptyHistoryText(this))
     , m_filter(new HistoryFilterModel(this))
     , m_noMatch(new EmptyHistoryText(this))
+    , m_indexing(new QFutureWatcher<HistorySearch::Index>(this))
 {
     setObjectName(QStringLiteral("historyScreen"));
     m_view->setObjectName(QStringLiteral("historyList"));
@@ -90,15 +280,34 @@ HistoryList::HistoryList(QWidget *parent)
     m_empty->setText(tr("Nothing answered yet — your past questions and answers will live here."));
     m_view->setModel(m_model);
     connect(m_model, &HistoryModel::historyReplaced, m_delegate, &HistoryDelegate::clearCache);
+    // The list, under the number of matches while searching.
+    m_results = new QWidget(this);
+    m_matchCount = new QLabel(m_results);
+    m_matchCount->setObjectName(QStringLiteral("historyMatchCount"));
+    m_matchCount->setTextFormat(Qt::PlainText);
+    m_matchCount->setFont(Typography::caption());
+    QPalette countPalette = m_matchCount->palette();
+    countPalette.setColor(QPalette::WindowText, Palette::cocoaSoft());
+    m_matchCount->setPalette(countPalette);
+    m_matchCount->hide();
+    auto *results = new QVBoxLayout(m_results);
+    results->setContentsMargins(0, 0, 0, 0);
+    results->setSpacing(4);
+    results->addWidget(m_matchCount);
+    results->addWidget(m_view, 1);
+
     auto *stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(m_view);
+    stack->addWidget(m_results);
     stack->addWidget(m_empty);
 
     m_noMatch->setObjectName(QStringLiteral("historyNoMatch"));
     m_noMatch->setText(tr("No answers match"));
     m_filter->setSourceModel(m_model);
     stack->addWidget(m_noMatch);
+    // After the list's first paint, not before: the index is there by the time anyone types.
+    connect(m_view, &HistoryListView::painted, this, &HistoryList::prepareSearch, Qt::QueuedConnection);
+    connect(m_indexing, &QFutureWatcherBase::finished, this, &HistoryList::indexBuilt);
     setFixedHeight(areaHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -108,24 +317,23 @@ QSize HistoryList::sizeHint() const
     return {348, areaHeight};
 }
 
-void HistoryList::hideEvent(QHideEvent *event)
+HistoryList::~HistoryList()
 {
-    // Left for another screen (the stack hides the screen around the list; the panel closing
-    // hides nothing inside it): let go of the records, so the next answer appends to a
-    // list nobody else holds, and the heights go too.
-    if (!isVisibleTo(window())) {
-        m_model->setHistory({}, true);
-        m_records = {};
-    }
-    QWidget::hideEvent(event);
+    m_indexing->cancel();
+}
+
+void HistoryList::release()
+{
+    // A worker still folding the records lets go of them too.
+    m_indexing->cancel();
+    m_model->setHistory({}, true);
 }
 
 void HistoryList::setState(const RecordList &history, bool opened)
 {
     m_model->setHistory(history, opened);
-    m_records = history;
     auto *stack = static_cast<QStackedLayout *>(layout());
-    stack->setCurrentWidget(history.isEmpty() ? static_cast<QWidget *>(m_empty) : m_view);
+    stack->setCurrentWidget(history.isEmpty() ? m_empty : m_results);
     applyFilter();
     if (opened)
         m_view->scrollToTop();
@@ -150,7 +358,35 @@ int HistoryList::shownCount() const
 
 void HistoryList::prepareSearch()
 {
-    m_searchIndex.update(m_records);
+    indexReady();
+}
+
+bool HistoryList::indexReady()
+{
+    const RecordList &records = m_model->records();
+    const qsizetype pending = m_searchIndex.pending(records);
+    if (pending == 0)
+        return true;
+    if (pending <= foldedInPlace) {
+        m_searchIndex.update(records);
+        return true;
+    }
+    if (!m_indexing->isRunning() || m_indexing->isCanceled())
+        m_indexing->setFuture(HistorySearch::indexInBackground(records, m_searchIndex));
+    return false;
+}
+
+void HistoryList::indexBuilt()
+{
+    if (m_indexing->isCanceled())
+        return;
+    m_searchIndex = m_indexing->result();
+    // A search typed while the worker ran gets its answer now (or the next worker is set,
+    // if the history changed meanwhile).
+    if (isFiltering()) {
+        applyFilter();
+        m_view->scrollToTop();
+    }
 }
 
 void HistoryList::applyFilter()
@@ -164,14 +400,22 @@ void HistoryList::applyFilter()
     };
     auto *stack = static_cast<QStackedLayout *>(layout());
     // Without a search the list works on the model itself: no row mapping for a long history.
-    if (!isFiltering() || m_records.isEmpty()) {
+    const RecordList &records = m_model->records();
+    if (!isFiltering() || records.isEmpty()) {
         show(m_model);
+        m_matchCount->hide();
         if (stack->currentWidget() == m_noMatch)
-            stack->setCurrentWidget(m_records.isEmpty() ? static_cast<QWidget *>(m_empty) : m_view);
+            stack->setCurrentWidget(records.isEmpty() ? m_empty : m_results);
         return;
     }
-    m_searchIndex.update(m_records);
-    m_filter->setMatches(HistorySearch::matching(m_records, m_searchIndex, m_filterValue));
+    // Until the index holds every record the list stays as it is: no "No answers match" that
+    // the next moment takes back.
+    if (!indexReady())
+        return;
+    m_filter->setMatches(HistorySearch::matching(records, m_searchIndex, m_filterValue));
     show(m_filter);
-    stack->setCurrentWidget(m_filter->rowCount() == 0 ? static_cast<QWidget *>(m_noMatch) : m_view);
+    const int matches = m_filter->rowCount();
+    m_matchCount->setText(tr("%n answers match", nullptr, matches));
+    m_matchCount->setVisible(matches > 0);
+    stack->setCurrentWidget(matches == 0 ? static_cast<QWidget *>(m_noMatch) : m_results);
 }

@@ -2,15 +2,21 @@
 
 #include "engine/HistorySearch.h"
 #include "model/RecordList.h"
+#include "popover/history/RowHeights.h"
 
+#include <QFutureWatcher>
 #include <QListView>
 #include <QWidget>
 
 class HistoryDelegate;
 class HistoryFilterModel;
 class HistoryModel;
+class QLabel;
 
-// The list of records, its delegate told the viewport's width on every resize.
+// The list of records, its delegate told the viewport's width on every resize. Its rows are
+// laid out by RowHeights, not by QListView, which asks every row its size: a row is measured
+// when it is first painted or scrolled to, and until then it is assumed to be of a typical
+// height. So a long history opens at once, and the scroll bar spans every row from the start.
 class HistoryListView : public QListView
 {
     Q_OBJECT
@@ -18,11 +24,37 @@ class HistoryListView : public QListView
 public:
     HistoryListView(HistoryDelegate *delegate, QWidget *parent = nullptr);
 
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void doItemsLayout() override;
+    const RowHeights &rows() const { return m_rows; }
+
+Q_SIGNALS:
+    void painted();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    QSize viewportSizeHint() const override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    bool isIndexHidden(const QModelIndex &index) const override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags flags) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
 
 private:
+    // Measures the row if it was not yet; true when its height changed.
+    bool measure(int row);
+
     HistoryDelegate *m_delegate;
+    RowHeights m_rows;
+    bool m_geometryDue = false;
+    bool m_anchoring = false; // the paint moves the view to keep what is shown in place
 };
 
 // The centred empty-state text: the block is centred, its wrapped lines keep the leading edge.
@@ -52,6 +84,7 @@ public:
     static constexpr int areaHeight = 340;
 
     explicit HistoryList(QWidget *parent = nullptr);
+    ~HistoryList() override;
 
     // opened: the screen has just come into view, so it starts afresh at the newest record.
     void setState(const RecordList &history, bool opened);
@@ -62,20 +95,24 @@ public:
 
     QSize sizeHint() const override;
 
-    // Shows only the records that match; an empty filter shows them all. Nothing matching
-    // says so in place of the list.
+    // Shows only the records that match, and how many; an empty filter shows them all.
+    // Nothing matching says so in place of the list.
     void setFilter(const HistorySearch::Filter &filter);
     bool isFiltering() const;
     // The cards the list holds now, after the filter.
     int shownCount() const;
-    // Folds the texts for searching now (the user is about to search), so that no keystroke waits.
+    // Starts folding the texts for searching on a worker (the user is about to search, or the
+    // list has just been painted), so that no keystroke waits.
     void prepareSearch();
-
-protected:
-    void hideEvent(QHideEvent *event) override;
+    // Lets go of the records (the screen was left), so that the Store's next answer appends to
+    // a list nobody else holds; the heights go too. The next setState takes them again.
+    void release();
 
 private:
     void applyFilter();
+    // Whether the index holds every record; if not, a worker has been set to it.
+    bool indexReady();
+    void indexBuilt();
 
     HistoryModel *m_model;
     HistoryDelegate *m_delegate;
@@ -85,7 +122,9 @@ private:
     // The search: folded texts kept as the history grows, and the rows that match.
     HistoryFilterModel *m_filter;
     EmptyHistoryText *m_noMatch;
+    QWidget *m_results = nullptr; // the list under the number of matches
+    QLabel *m_matchCount = nullptr;
     HistorySearch::Filter m_filterValue;
     HistorySearch::Index m_searchIndex;
-    RecordList m_records;
+    QFutureWatcher<HistorySearch::Index> *m_indexing;
 };

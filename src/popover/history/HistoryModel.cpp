@@ -3,7 +3,6 @@
 #include "popover/DateText.h"
 #include "popover/SubjectNames.h"
 
-#include <algorithm>
 
 namespace {
 bool sameRecord(const StoredRecord &a, const StoredRecord &b)
@@ -27,15 +26,12 @@ void HistoryModel::setHistory(const RecordList &history, bool restart)
     if (!extends || restart) {
         beginResetModel();
         m_history = history;
-        m_shown = std::min<qsizetype>(m_history.size(), fetchBatch);
         endResetModel();
     } else if (history.size() > had) {
         // New records are new rows at the top, shown at once.
-        // Into an empty model (records that arrived after the screen opened), a batch at a time.
-        const qsizetype added = had == 0 ? std::min<qsizetype>(history.size(), fetchBatch) : history.size() - had;
+        const qsizetype added = history.size() - had;
         beginInsertRows(QModelIndex(), 0, int(added - 1));
         m_history = history;
-        m_shown += added;
         endInsertRows();
     } else {
         m_history = history;
@@ -49,22 +45,7 @@ const StoredRecord &HistoryModel::record(int row) const
 
 int HistoryModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_shown);
-}
-
-bool HistoryModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_shown < m_history.size();
-}
-
-void HistoryModel::fetchMore(const QModelIndex &parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    const qsizetype more = std::min<qsizetype>(m_history.size() - m_shown, fetchBatch);
-    beginInsertRows(QModelIndex(), int(m_shown), int(m_shown + more - 1));
-    m_shown += more;
-    endInsertRows();
+    return parent.isValid() ? 0 : int(m_history.size());
 }
 
 QVariant HistoryModel::data(const QModelIndex &index, int role) const

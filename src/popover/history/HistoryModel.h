@@ -7,8 +7,9 @@
 
 // The history newest first. Row r is the record r places from the end of the Store's list;
 // rows are positions, not ids, since a question answered on two days is two records.
-// Rows are handed out a batch at a time as the view scrolls towards them, so a long history
-// costs the view only what has been shown.
+// Every record is a row at once, so the scroll bar and the search cover the whole history;
+// the view reads only the rows it paints. The list's one holder of the Store's records: the
+// search reads them from here too.
 class HistoryModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -22,8 +23,6 @@ public:
         RecordIndexRole,  // int, the record's position in the Store's list (oldest first)
     };
 
-    static constexpr int fetchBatch = 32;
-
     explicit HistoryModel(QObject *parent = nullptr);
 
     // Records appended since the last call become new rows at the top; any other change, or
@@ -31,12 +30,12 @@ public:
     void setHistory(const RecordList &history, bool restart = false);
 
     const StoredRecord &record(int row) const;
+    // Oldest first, as the Store holds them.
+    const RecordList &records() const { return m_history; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
 
 Q_SIGNALS:
     // The new history is not the old one with records appended: earlier rows changed.
@@ -44,5 +43,4 @@ Q_SIGNALS:
 
 private:
     RecordList m_history; // oldest first, sharing the history's records
-    qsizetype m_shown = 0;         // rows handed out, newest first
 };

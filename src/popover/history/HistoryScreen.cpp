@@ -33,9 +33,30 @@ void HistoryScreen::prepare(const RecordList &history, quint64 revision, const Q
 void HistoryScreen::setState(const RecordList &history, bool opened, quint64 revision, const QDate &today)
 {
     m_progress->setHistory(history, revision, today);
+    // The current screen of a closed panel: holding the records would make the Store's next
+    // answer copy them.
+    if (!isHidden() && !isVisible())
+        return;
+    m_released = false;
     if (opened && m_list->isFiltering()) {
         m_search->clear();
         m_list->setFilter({});
     }
     m_list->setState(history, opened);
+}
+
+void HistoryScreen::hideEvent(QHideEvent *event)
+{
+    // Left for another screen or with the panel closing: the records go until it is shown again.
+    m_list->release();
+    m_released = true;
+    QWidget::hideEvent(event);
+}
+
+void HistoryScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Opened as a screen, setState came first; shown with the panel, the records come next.
+    if (m_released)
+        Q_EMIT recordsWanted();
 }

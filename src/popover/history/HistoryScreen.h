@@ -19,7 +19,8 @@ public:
 
     // opened: the page has just come into view, so the search starts empty and the list at the
     // newest record. revision: the history's revision, so the progress is worked out
-    // once per change.
+    // once per change. While the panel is closed on this screen the list does not take the
+    // records; it asks for them when the panel opens again.
     void setState(const RecordList &history, bool opened, quint64 revision, const QDate &today);
 
     // The progress of a history not shown yet, so that opening the page finds it worked out.
@@ -31,9 +32,16 @@ public:
 
 Q_SIGNALS:
     void exportRequested();
+    // Shown again after the list let go of the records: setState is due.
+    void recordsWanted();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     ProgressHeader *m_progress;
     HistorySearchBar *m_search;
     HistoryList *m_list;
+    bool m_released = false; // the list let go of the records when the screen hid
 };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+// The ways a session ends Pondly besides its Quit: SIGTERM, SIGHUP and SIGINT (a logout or a
+// shutdown sends them), the session manager's commitData, and the display going away. Each is
+// met as Quit meets it when every answer is saved: nothing is asked, and the saves in hand are
+// finished within the quit bound.
+//
+// A signal only writes its number into a pipe; the event loop reads it and emits
+// quitRequested(). Qt's X11 and Wayland platforms end the process from inside the event loop
+// when their connection breaks, right after saying so: that message is the last moment the
+// saves can be finished, so finishSaves runs there and the process ends with 0 after it.
+class SessionEnd : public QObject
+{
+    Q_OBJECT
+
+public:
+    // finishSaves waits for the saves within the quit bound.
+    explicit SessionEnd(std::function<void()> finishSaves, QObject *parent = nullptr);
+    // The signals stay caught for the rest of the process: one that comes while the saves are
+    // finished after the event loop changes nothing.
+    ~SessionEnd() override;
+    SessionEnd(const SessionEnd &) = delete;
+    SessionEnd &operator=(const SessionEnd &) = delete;
+
+    // Whether a message of the platform says that its display connection broke.
+    static bool isDisplayLost(const QString &message);
+    // For when the event loop cannot go on: finishes the saves and ends the process with 0.
+    [[noreturn]] void finishSavesNow();
+
+Q_SIGNALS:
+    // SIGTERM, SIGHUP or SIGINT came: leave the event loop as Quit does.
+    void quitRequested();
+
+private:
+    void readSignals();
+
+    std::function<void()> m_finishSaves;
+    QSocketNotifier *m_notifier = nullptr;
+};
