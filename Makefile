@@ -2,7 +2,7 @@
 DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev libsimdjson-dev \
 	xvfb xauth dbus dbus-x11 fonts-quicksand fonts-dejavu-core \
-	appstream desktop-file-utils faketime dpkg-dev file groff-base tzdata \
+	appstream desktop-file-utils faketime dpkg-dev file groff-base tzdata e2fsprogs \
 	qt6-base-private-dev trayer xdotool x11-utils at-spi2-core python3-pyatspi xclip nodejs
 # Only for make package: Debian's checker of the built package.
 PACKAGE_PACKAGES := lintian
@@ -61,12 +61,13 @@ test-asan: build-asan test-deps
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
-# The save thread and the core around it, under ThreadSanitizer. Qt is not built with it, so
-# what Qt's own code does (QtTest's watchdog thread) is left out; a fault scenario forks a
-# child to drop root, which it must be told to allow.
+# Every test again under ThreadSanitizer, the app included. Qt is not built with it, so what
+# Qt's own code does (QtTest's watchdog thread) is left out, and tests/tsan.supp says which of
+# Qt's threads reach our code; a fault scenario forks a child to drop root, which it must be
+# told to allow.
 test-tsan: build-tsan test-deps
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1 \
-	  ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
 test: test-normal test-asan test-tsan
 

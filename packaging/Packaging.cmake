@@ -63,6 +63,7 @@ set(CPACK_PONDLY_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${_pkg}/strip_comment.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
+# No Homepage field: the project has no web site, so project() names no HOMEPAGE_URL.
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt, C++ and simdjson libraries come from dpkg-shlibdeps; these are loaded at run time:
 # the X11 platform plugin, OpenSSL for the Qt TLS backend of the update check.

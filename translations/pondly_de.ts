@@ -23,8 +23,12 @@
 <context>
     <name>DesktopNotifier</name>
     <message>
-        <source>Open</source>
-        <translation>Öffnen</translation>
+        <source>Answer now</source>
+        <translation>Jetzt antworten</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Nicht jetzt</translation>
     </message>
 </context>
 <context>

@@ -23,8 +23,12 @@
 <context>
     <name>DesktopNotifier</name>
     <message>
-        <source>Open</source>
-        <translation>Ouvrir</translation>
+        <source>Answer now</source>
+        <translation>Répondre maintenant</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Pas maintenant</translation>
     </message>
 </context>
 <context>

@@ -9,8 +9,9 @@ namespace {
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString interface = QStringLiteral("org.freedesktop.Notifications");
-const QString openAction = QStringLiteral("open");
+// A click on the notification; where the service shows it as a button, it is "Answer now".
 const QString defaultAction = QStringLiteral("default");
+const QString laterAction = QStringLiteral("later");
 // The service may be started on demand.
 constexpr int callTimeoutMs = 3000;
 }
@@ -30,8 +31,10 @@ void DesktopNotifier::show(const QString &summary, const QString &body)
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("org.pondly.Pondly"));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
+    // Gone once an action is used, also where the service would keep it.
+    hints.insert(QStringLiteral("resident"), false);
     call << QStringLiteral("Pondly") << m_id << QStringLiteral("org.pondly.Pondly") << summary << body
-         << QStringList{defaultAction, tr("Open"), openAction, tr("Open")} << hints << -1;
+         << QStringList{defaultAction, tr("Answer now"), laterAction, tr("Not now")} << hints << -1;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
@@ -44,8 +47,19 @@ void DesktopNotifier::show(const QString &summary, const QString &body)
 
 void DesktopNotifier::onActionInvoked(uint id, const QString &action)
 {
-    if (id != 0 && id == m_id && (action == openAction || action == defaultAction))
+    if (id == 0 || id != m_id || (action != defaultAction && action != laterAction))
+        return;
+    close();
+    if (action == defaultAction)
         Q_EMIT openRequested();
+}
+
+void DesktopNotifier::close()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CloseNotification"));
+    call << m_id;
+    m_bus.asyncCall(call, callTimeoutMs);
+    m_id = 0;
 }
 
 void DesktopNotifier::onClosed(uint id, uint)

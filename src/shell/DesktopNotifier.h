@@ -5,7 +5,8 @@
 #include <QString>
 
 // One desktop notification at a time through the freedesktop notification service
-// (org.freedesktop.Notifications on the session bus), with an "Open" action.
+// (org.freedesktop.Notifications on the session bus), with "Answer now" and "Not now". Either
+// closes it, as does a click on it.
 class DesktopNotifier : public QObject
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
     uint lastId() const { return m_id; }
 
 Q_SIGNALS:
-    // The user chose "Open" (or clicked the notification itself).
+    // The user chose "Answer now" (or clicked the notification itself).
     void openRequested();
     // The service's answer to show(): false when none answered or it refused.
     void finished(bool shown);
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void onClosed(uint id, uint reason);
 
 private:
+    void close();
+
     QDBusConnection m_bus;
     uint m_id = 0;
 };

@@ -4,6 +4,7 @@
 #include "popover/widgets/Palette.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
@@ -22,8 +23,11 @@ namespace {
 
 Qt::WindowFlags flagsFor(PanelWindow::Mode mode)
 {
-    return mode == PanelWindow::Mode::Panel ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                            : Qt::Window;
+    if (mode == PanelWindow::Mode::Panel)
+        return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    // The content has one size: a maximised window would be the panel in a sea of background.
+    return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 }
 
 }
@@ -136,6 +140,16 @@ bool PanelWindow::event(QEvent *event)
             m_deactivated.stop();
     }
     return QWidget::event(event);
+}
+
+void PanelWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_mode == Mode::Panel) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    Q_EMIT closeRequested();
 }
 
 void PanelWindow::hideIfNotActive()

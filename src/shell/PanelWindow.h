@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QWidget>
 
-// The window the panel lives in. In Panel mode it is frameless, placed against the tray icon and
-// closed by Escape or when Pondly loses focus; in Window mode (no tray, or a desktop where a
-// frameless window cannot be placed) it is a small ordinary window.
+// The window the panel lives in. As a panel it is frameless, placed against the tray icon and
+// closed by Escape or when Pondly loses focus. Without a tray it is a small ordinary window
+// without a maximise button, whose close button is the owner's to answer (closeRequested).
 class PanelWindow : public QWidget
 {
     Q_OBJECT
@@ -35,8 +35,14 @@ public Q_SLOTS:
     // The content's height follows what it shows; keep the panel against its anchor.
     void fitContent();
 
+Q_SIGNALS:
+    // The window manager's close button (or Alt+F4) on the window; it stays open until the
+    // owner hides it.
+    void closeRequested();
+
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

@@ -14,10 +14,25 @@
 #include "popover/PopoverView.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QTimer>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+
+namespace {
+
+// The sizes a window manager or taskbar asks for; larger ones only fill the window's property.
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icons/org.pondly.Pondly-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+}
 
 PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, QObject *parent)
     : QObject(parent)
@@ -32,10 +47,13 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
 {
     m_actions.setQuitGuard([this] { return mayQuit(); });
     m_actions.setExport([this] { HistoryExportFile::exportWithDialog(m_store.history(), m_panel.get()); });
+    // Every window of ours, the dialogs too, shows it in the taskbar and the window switcher.
+    QGuiApplication::setWindowIcon(windowIcon());
     auto *view = new PopoverView(m_store, m_actions, *m_opener);
     view->setClipboard(m_clipboard.get());
     m_panel = std::make_unique<PanelWindow>(view, panelMode());
     connect(view, &PopoverView::contentSizeChanged, m_panel.get(), &PanelWindow::fitContent);
+    connect(m_panel.get(), &PanelWindow::closeRequested, this, &PondlyApp::closeWindow);
     m_view = view;
 
     if (m_trayAvailable)
@@ -78,6 +96,16 @@ void PondlyApp::makeTray()
         if (m_announcedPage.isValid())
             m_opener->openUrl(m_announcedPage);
     });
+}
+
+void PondlyApp::closeWindow()
+{
+    // Without a tray a closed window would leave nothing on screen to reach Pondly by, so
+    // closing it is quitting.
+    if (m_trayAvailable)
+        m_panel->hide();
+    else
+        m_actions.quitApplication();
 }
 
 void PondlyApp::start()

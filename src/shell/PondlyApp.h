@@ -79,6 +79,7 @@ private:
     void remind(int openQuestions);
     bool mayQuit();
     void makeTray();
+    void closeWindow();
     PanelWindow::Mode panelMode() const;
 
     Store &m_store;

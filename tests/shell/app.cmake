@@ -69,3 +69,16 @@ endif()
 pondly_add_test(shell_session_end_e2e SNAPSHOT SOURCES ${_here}/tst_session_end_e2e.cpp LIBS pondly_model)
 target_include_directories(shell_session_end_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_dependencies(shell_session_end_e2e pondly pondlyctl)
+# Pondly's windows as a window manager sees them: on the X server the tests run under, through
+# xprop and a close message of the test's own. It skips without one.
+find_path(PONDLY_XCB_INCLUDE_DIR xcb/xcb.h)
+find_library(PONDLY_XCB_LIBRARY xcb)
+if(PONDLY_XCB_INCLUDE_DIR AND PONDLY_XCB_LIBRARY)
+  pondly_add_test(shell_window SOURCES ${_here}/tst_window.cpp LIBS pondly_shell ${PONDLY_XCB_LIBRARY} GUI)
+  target_include_directories(shell_window PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PONDLY_XCB_INCLUDE_DIR})
+  set_tests_properties(shell_window PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+  # Its windows are called "Pondly" on the X server the hand-off test looks for its app's by that name.
+  set_tests_properties(shell_window PROPERTIES RESOURCE_LOCK pondly_window_name)
+  set_tests_properties(shell_handoff_e2e PROPERTIES RESOURCE_LOCK "pondly_snapshot;pondly_window_name")
+  add_dependencies(shell_window pondly)
+endif()

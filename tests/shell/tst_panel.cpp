@@ -36,6 +36,8 @@ private Q_SLOTS:
     void escapeCloses();
     void focusLossClosesUnlessOurWindowIsActive();
     void withoutTrayAWindowOpensAtStart();
+    void closingTheWindow_data();
+    void closingTheWindow();
     void updatesWithoutFeedNameThePackageManager();
     void newerVersionOffersItsPage();
     void quitLeavesAtOnce();
@@ -82,7 +84,7 @@ struct Harness
     std::unique_ptr<PondlyApp> app;
 
     explicit Harness(bool tray = true, std::shared_ptr<LoginItemService> loginItems = {},
-                     const QList<AnswerRecord> &history = {})
+                     const QList<AnswerRecord> &history = {}, bool panelPlaceable = true)
     {
         fixture.clock->now = march7Noon;
         if (!history.isEmpty()) {
@@ -105,9 +107,53 @@ struct Harness
         options.opener = std::unique_ptr<UrlOpener>(opener);
         options.quit = [this] { ++quits; };
         options.clipboard = std::unique_ptr<Clipboard>(clipboard);
+        options.panelPlaceable = panelPlaceable;
         app = std::make_unique<PondlyApp>(*store, updates, std::move(options));
     }
+
+    // No write replaces a folder: what is recorded stays in memory.
+    void keepAnswersFromTheDisk()
+    {
+        const QString state = fixture.statePath();
+        QVERIFY(QFile::remove(state));
+        QVERIFY(QDir().mkpath(state));
+        QVERIFY(store->recordAnswer(QStringLiteral("only in memory")).recorded);
+        QVERIFY(store->saves().hasUnsavedChanges());
+    }
 };
+
+// Answers the quit prompt with the button of this name whenever it is up, counting how often.
+class QuitPromptAnswerer
+{
+public:
+    explicit QuitPromptAnswerer(const QString &button)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box || box->objectName() != QLatin1String("quitPrompt"))
+                return;
+            ++asked;
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                question = label->text();
+            if (auto *b = box->findChild<QAbstractButton *>(button))
+                b->click();
+        });
+        m_timer.start();
+    }
+    int asked = 0;
+    QString question;
+
+private:
+    QTimer m_timer;
+};
+
+bool offersNoMaximise(const QWidget *window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    return !(flags & Qt::WindowMaximizeButtonHint) && (flags & Qt::WindowCloseButtonHint)
+        && (flags & Qt::WindowMinimizeButtonHint);
+}
 
 }
 
@@ -185,15 +231,64 @@ void tst_Panel::withoutTrayAWindowOpensAtStart()
     h.app->start();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
     QCOMPARE(panel->windowTitle(), QStringLiteral("Pondly"));
+    QVERIFY(offersNoMaximise(panel));
 
-    // Closed with the window's close button, brought back by another start.
-    panel->close();
-    QVERIFY(!panel->isVisible());
+    // Another start brings it to the front.
+    panel->showMinimized();
     h.app->showPanel();
     QVERIFY(panel->isVisible());
+    QVERIFY(!panel->isMinimized());
     // A window is no panel: Escape leaves it open.
     QTest::keyClick(panel, Qt::Key_Escape);
     QVERIFY(panel->isVisible());
+}
+
+void tst_Panel::closingTheWindow_data()
+{
+    QTest::addColumn<bool>("trayLater");
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<QString>("button"); // the quit prompt's, should it ask
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("quits");
+    QTest::newRow("no tray, all saved: quits") << false << false << QStringLiteral("keepRunningButton") << 0 << 1;
+    QTest::newRow("no tray, unsaved: asks, keeps running") << false << true << QStringLiteral("keepRunningButton") << 1 << 0;
+    QTest::newRow("no tray, unsaved: asks, quits anyway") << false << true << QStringLiteral("quitAnywayButton") << 1 << 1;
+    // Wayland without XWayland, where a tray host started after Pondly: the window stays a window.
+    QTest::newRow("a tray came later: hides to it") << true << true << QStringLiteral("quitAnywayButton") << 0 << 0;
+}
+
+// The window manager's close button: nothing may be left running that nothing shows.
+void tst_Panel::closingTheWindow()
+{
+    QFETCH(bool, trayLater);
+    QFETCH(bool, unsaved);
+    QFETCH(QString, button);
+    QFETCH(int, asked);
+    QFETCH(int, quits);
+    Harness h(false, {}, {}, false);
+    PanelWindow *panel = h.app->panel();
+    h.app->start();
+    if (trayLater) {
+        h.app->setTrayAvailable(true);
+        QVERIFY(h.app->trayItem());
+        Q_EMIT h.app->trayItem()->clicked();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QCOMPARE(panel->mode(), PanelWindow::Mode::Window);
+    if (unsaved)
+        h.keepAnswersFromTheDisk();
+
+    QuitPromptAnswerer answerer(button);
+    QVERIFY(!panel->close());
+    QCOMPARE(answerer.asked, asked);
+    QCOMPARE(h.quits, quits);
+    if (quits == 0)
+        QCOMPARE(panel->isVisible(), !trayLater);
+    if (trayLater) {
+        // The item brings it back.
+        Q_EMIT h.app->trayItem()->clicked();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+    }
 }
 
 void tst_Panel::updatesWithoutFeedNameThePackageManager()
@@ -253,36 +348,18 @@ void tst_Panel::quitWithUnsavedAnswersAsks()
     QFETCH(QString, button);
     QFETCH(int, quits);
     Harness h;
-    const QString state = h.fixture.statePath();
-    QVERIFY(QFile::remove(state));
-    QVERIFY(QDir().mkpath(state)); // no write replaces a folder
-    QVERIFY(h.store->recordAnswer(QStringLiteral("only in memory")).recorded);
-    QVERIFY(h.store->saves().hasUnsavedChanges());
+    h.keepAnswersFromTheDisk();
 
-    int asked = 0;
-    QString question;
-    QTimer answerer;
-    answerer.setInterval(20);
-    connect(&answerer, &QTimer::timeout, this, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!box || box->objectName() != QLatin1String("quitPrompt"))
-            return;
-        ++asked;
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-            question = label->text();
-        if (auto *b = box->findChild<QAbstractButton *>(button))
-            b->click();
-    });
-    answerer.start();
+    QuitPromptAnswerer answerer(button);
     h.app->actions().quitApplication();
-    QCOMPARE(asked, 1);
-    QCOMPARE(question, QStringLiteral("Some answers are not saved yet"));
+    QCOMPARE(answerer.asked, 1);
+    QCOMPARE(answerer.question, QStringLiteral("Some answers are not saved yet"));
     QCOMPARE(h.quits, quits);
 
     // Once the answers reach the disk, Quit leaves at once again.
-    QVERIFY(QDir(state).removeRecursively());
+    QVERIFY(QDir(h.fixture.statePath()).removeRecursively());
     h.app->actions().quitApplication();
-    QCOMPARE(asked, 1);
+    QCOMPARE(answerer.asked, 1);
     QCOMPARE(h.quits, quits + 1);
     QVERIFY(!h.store->saves().hasUnsavedChanges());
 }
@@ -315,6 +392,7 @@ void tst_Panel::trayComesAndGoes()
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QCOMPARE(panel->mode(), PanelWindow::Mode::Window);
         QVERIFY(!(panel->windowFlags() & Qt::FramelessWindowHint));
+        QVERIFY(offersNoMaximise(panel));
         QCOMPARE(panel->windowTitle(), QStringLiteral("Pondly"));
         QCOMPARE(editor->toPlainText(), QStringLiteral("Prot"));
     }
@@ -371,6 +449,7 @@ void tst_Panel::unplaceablePanelIsACentredWindow()
     QVERIFY(!panel->isVisible());
     QCOMPARE(panel->mode(), PanelWindow::Mode::Window);
     QVERIFY(!(panel->windowFlags() & Qt::FramelessWindowHint));
+    QVERIFY(offersNoMaximise(panel));
 
     Q_EMIT app.trayItem()->clicked();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
@@ -468,8 +547,9 @@ void tst_Panel::warmUpLeavesTheHistoryReady()
                 QStringLiteral("Scattering."), yesterday, Verdict::None}});
     h.app->start();
     h.app->warmUp();
-    QTRY_VERIFY(h.app->panel()->findChild<ProgressHeader *>(QStringLiteral("progressHeader")));
-    auto *header = h.app->panel()->findChild<ProgressHeader *>(QStringLiteral("progressHeader"));
+    // The records arrive from the worker; the history screen comes a step after them.
+    ProgressHeader *header = nullptr;
+    QTRY_VERIFY((header = h.app->panel()->findChild<ProgressHeader *>(QStringLiteral("progressHeader"))));
     QCOMPARE(header->computations(), 1);
     QCOMPARE(header->summary().records, 2);
     QCOMPARE(header->summary().streak, 1);

@@ -33,6 +33,7 @@ public:
         QVariantMap hints;
     };
     QList<Call> calls;
+    QList<uint> closed;
     uint nextId = 41;
 
 public Q_SLOTS:
@@ -43,7 +44,7 @@ public Q_SLOTS:
         return replaces ? replaces : ++nextId;
     }
     QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
-    void CloseNotification(uint) {}
+    void CloseNotification(uint id) { closed.append(id); }
 };
 
 class TestReminderNotification : public QObject
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void showsAndOpens();
+    void actionClosesIt_data();
+    void actionClosesIt();
     void noServerNoNotification();
     void reminderOpensThePanel();
 
@@ -111,24 +114,63 @@ void TestReminderNotification::showsAndOpens()
     const FakeNotificationServer::Call &call = m_server.calls.first();
     QCOMPARE(call.app, QStringLiteral("Pondly"));
     QCOMPARE(call.summary, QStringLiteral("Pondly — 2 questions are waiting"));
-    QVERIFY(call.actions.contains(QStringLiteral("open")));
-    QCOMPARE(call.actions.at(call.actions.indexOf(QStringLiteral("open")) + 1), QStringLiteral("Open"));
+    // Pairs of key and label: a click on it (where shown, a button) answers, the other waits.
+    QCOMPARE(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Answer now"),
+                                        QStringLiteral("later"), QStringLiteral("Not now")}));
     QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.pondly.Pondly"));
+    // Servers may keep a notification whose action was used; this one goes.
+    QVERIFY(call.hints.contains(QStringLiteral("resident")));
+    QCOMPARE(call.hints.value(QStringLiteral("resident")).toBool(), false);
     const uint id = notifier.lastId();
     QVERIFY(id != 0);
 
-    // Another program's notification, or another action, opens nothing.
-    invoke(id + 100, QStringLiteral("open"));
+    // Another program's notification, or an action not ours, opens nothing.
+    invoke(id + 100, QStringLiteral("default"));
     invoke(id, QStringLiteral("snooze"));
-    invoke(id, QStringLiteral("open"));
-    QTRY_COMPARE(open.size(), 1);
     QTest::qWait(50);
-    QCOMPARE(open.size(), 1);
+    QCOMPARE(open.size(), 0);
 
     // The next one replaces it rather than stacking up.
     notifier.show(QStringLiteral("again"), QString());
     QTRY_COMPARE(finished.size(), 2);
     QCOMPARE(m_server.calls.last().replaces, id);
+}
+
+void TestReminderNotification::actionClosesIt_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Answer now, or a click on it") << QStringLiteral("default") << true;
+    QTest::newRow("Not now") << QStringLiteral("later") << false;
+}
+
+void TestReminderNotification::actionClosesIt()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, opens);
+    m_server.calls.clear();
+    m_server.closed.clear();
+    DesktopNotifier notifier(QDBusConnection::connectToBus(m_address, QStringLiteral("client")));
+    QSignalSpy finished(&notifier, &DesktopNotifier::finished);
+    QSignalSpy open(&notifier, &DesktopNotifier::openRequested);
+    notifier.show(QStringLiteral("Pondly — 2 questions are waiting"), QString());
+    QTRY_COMPARE(finished.size(), 1);
+    const uint id = notifier.lastId();
+    QVERIFY(id != 0);
+
+    invoke(id, action);
+    QTRY_COMPARE(m_server.closed, QList<uint>{id});
+    QCOMPARE(open.size(), opens ? 1 : 0);
+    // Used once: the same action again, as a late duplicate, does nothing more.
+    invoke(id, action);
+    QTest::qWait(50);
+    QCOMPARE(open.size(), opens ? 1 : 0);
+    QCOMPARE(m_server.closed.size(), 1);
+
+    // The next reminder is a new notification, not a replacement of the closed one.
+    notifier.show(QStringLiteral("again"), QString());
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(m_server.calls.last().replaces, 0u);
 }
 
 void TestReminderNotification::noServerNoNotification()
@@ -176,7 +218,7 @@ void TestReminderNotification::reminderOpensThePanel()
 
     QVERIFY(!app.panel()->isVisible());
     QTRY_VERIFY(app.notifier()->lastId() != 0);
-    invoke(app.notifier()->lastId(), QStringLiteral("open"));
+    invoke(app.notifier()->lastId(), QStringLiteral("default"));
     QTRY_VERIFY(app.panel()->isVisible());
     app.panel()->hide();
 }
