@@ -85,7 +85,7 @@ QList<AnswerRecord> seedState()
             state->history[i].verdict = Verdict(i % 4);
         put(QStringLiteral("state"), QStringLiteral("with-verdicts.json"), StateCodec::encode(*state));
     }
-    return store.history();
+    return store.history().records().toRecords();
 }
 
 void seedAutostart()

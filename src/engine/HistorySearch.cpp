@@ -162,15 +162,15 @@ QStringList queryWords(const QString &words)
     return kept;
 }
 
-qsizetype Index::pending(const QList<AnswerRecord> &history) const
+qsizetype Index::pending(const RecordList &history) const
 {
     const size_t had = m_starts.size();
     const bool extends = size_t(history.size()) >= had
-        && (had == 0 || (history.at(qsizetype(had) - 1).date == m_lastDate && history.at(qsizetype(had) - 1).id == m_lastId));
+        && (had == 0 || (history.at(qsizetype(had) - 1).date() == m_lastDate && history.at(qsizetype(had) - 1).id() == m_lastId));
     return extends ? history.size() - qsizetype(had) : history.size();
 }
 
-void Index::update(const QList<AnswerRecord> &history, const std::function<bool()> &stopped)
+void Index::update(const RecordList &history, const std::function<bool()> &stopped)
 {
     const bool extends = pending(history) < history.size() || m_starts.empty();
     if (!extends) {
@@ -180,22 +180,22 @@ void Index::update(const QList<AnswerRecord> &history, const std::function<bool(
     m_starts.reserve(size_t(history.size()));
     qsizetype more = 0;
     for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i)
-        more += history.at(i).question.size() + history.at(i).answer.size() + 2;
+        more += history.at(i).questionJson().size() + history.at(i).answerJson().size() + 2;
     m_text.reserve(m_text.size() + more + more / 8);
     for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i) {
         if (stopped && i % 1024 == 0 && stopped())
             break;
-        const AnswerRecord &r = history.at(i);
+        const StoredRecord &r = history.at(i);
         m_starts.push_back(m_text.size());
-        appendFolded(m_text, r.question);
+        appendFolded(m_text, r.question());
         m_text += '\n';
-        appendFolded(m_text, r.answer);
+        appendFolded(m_text, r.answer());
         m_text += '\n';
     }
     if (!m_starts.empty()) {
-        const AnswerRecord &last = history.at(qsizetype(m_starts.size()) - 1);
-        m_lastDate = last.date;
-        m_lastId = last.id;
+        const StoredRecord &last = history.at(qsizetype(m_starts.size()) - 1);
+        m_lastDate = last.date();
+        m_lastId = last.id();
     }
 }
 
@@ -233,7 +233,7 @@ std::vector<bool> Index::recordsWith(const QByteArray &word, const std::vector<b
     return out;
 }
 
-QFuture<Index> indexInBackground(QList<AnswerRecord> history, Index from)
+QFuture<Index> indexInBackground(RecordList history, Index from)
 {
     // QThreadPool takes a copyable task; the promise is shared with it.
     auto promise = std::make_shared<QPromise<Index>>();
@@ -249,14 +249,14 @@ QFuture<Index> indexInBackground(QList<AnswerRecord> history, Index from)
     return future;
 }
 
-std::vector<bool> matching(const QList<AnswerRecord> &history, const Index &index, const Filter &filter)
+std::vector<bool> matching(const RecordList &history, const Index &index, const Filter &filter)
 {
     const qsizetype n = std::min(history.size(), index.size());
     std::vector<bool> out(size_t(history.size()), false);
     for (qsizetype i = 0; i < n; ++i) {
-        const AnswerRecord &r = history.at(i);
-        out[size_t(i)] = (filter.subject.isEmpty() || r.subject == filter.subject)
-            && (!filter.verdict || r.verdict == *filter.verdict);
+        const StoredRecord &r = history.at(i);
+        out[size_t(i)] = (filter.subject.isEmpty() || r.subject() == filter.subject)
+            && (!filter.verdict || r.verdict() == *filter.verdict);
     }
     // The word with the rarest letters first: it rules out the most, and the others are then
     // looked for only in what is left.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AnswerRecord.h"
+#include "model/RecordList.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -38,9 +38,9 @@ class Index
 public:
     // Folds the records not seen yet; starts afresh when the history is not the old one extended.
     // `stopped` is asked now and then; when it says so, the records folded so far are kept.
-    void update(const QList<AnswerRecord> &history, const std::function<bool()> &stopped = {});
+    void update(const RecordList &history, const std::function<bool()> &stopped = {});
     // How many records update() would fold for this history: the new ones, or all of them.
-    qsizetype pending(const QList<AnswerRecord> &history) const;
+    qsizetype pending(const RecordList &history) const;
     qsizetype size() const { return qsizetype(m_starts.size()); }
     // Record i's question, a line feed and its answer, folded, in UTF-8 (a byte search finds a
     // word only where its characters are).
@@ -61,9 +61,9 @@ private:
 // `from` updated for the history on a worker thread, so that folding a long history never
 // holds up the GUI; the worker lets go of the records before the result is ready, and soon
 // after the future is cancelled (with no result then).
-QFuture<Index> indexInBackground(QList<AnswerRecord> history, Index from = {});
+QFuture<Index> indexInBackground(RecordList history, Index from = {});
 
 // One flag per record of `history` (oldest first); `index` must have been updated for it.
-std::vector<bool> matching(const QList<AnswerRecord> &history, const Index &index, const Filter &filter);
+std::vector<bool> matching(const RecordList &history, const Index &index, const Filter &filter);
 
 }

@@ -65,7 +65,7 @@ int percent(int part, int total)
     return int((qint64(part) * 100 + total / 2) / total);
 }
 
-Summary summarize(const QList<AnswerRecord> &history, const QDate &today, Qt::DayOfWeek weekStart,
+Summary summarize(const RecordList &history, const QDate &today, Qt::DayOfWeek weekStart,
                   const QStringList &subjectOrder, const QTimeZone &zone)
 {
     Summary s;
@@ -83,8 +83,8 @@ Summary summarize(const QList<AnswerRecord> &history, const QDate &today, Qt::Da
     const QChar *tallySubject = nullptr;
     qsizetype tallySize = 0;
     DayOf dayOf(zone);
-    for (const AnswerRecord &r : history) {
-        const QDate day = dayOf(r.date);
+    history.forEach([&](const StoredRecord &r) {
+        const QDate day = dayOf(r.date());
         if (day.isValid()) {
             const qint64 julian = day.toJulianDay();
             if (answeredDays.empty() || answeredDays.back() != julian)
@@ -93,16 +93,16 @@ Summary summarize(const QList<AnswerRecord> &history, const QDate &today, Qt::Da
             if (at >= 0 && at < days)
                 ++s.answersPerDay[at];
         }
-        if (!tally || r.subject.constData() != tallySubject || r.subject.size() != tallySize) {
-            tally = &tallies[r.subject]; // valid until the next insertion, which sets it again
-            tallySubject = r.subject.constData();
-            tallySize = r.subject.size();
+        if (!tally || r.subject().constData() != tallySubject || r.subject().size() != tallySize) {
+            tally = &tallies[r.subject()]; // valid until the next insertion, which sets it again
+            tallySubject = r.subject().constData();
+            tallySize = r.subject().size();
         }
         ++tally->answered;
-        tally->right += r.verdict == Verdict::Right;
-        tally->partly += r.verdict == Verdict::Partly;
-        tally->missed += r.verdict == Verdict::Missed;
-    }
+        tally->right += r.verdict() == Verdict::Right;
+        tally->partly += r.verdict() == Verdict::Partly;
+        tally->missed += r.verdict() == Verdict::Missed;
+    });
     s.busiestDay = s.answersPerDay.isEmpty() ? 0 : *std::max_element(s.answersPerDay.cbegin(), s.answersPerDay.cend());
     std::sort(answeredDays.begin(), answeredDays.end());
     const auto answered = [&answeredDays](qint64 julian) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AnswerRecord.h"
+#include "model/RecordList.h"
 
 #include <QDate>
 #include <QList>
@@ -36,7 +36,7 @@ struct Summary
 };
 
 // weekStart: the locale's first day of the week.
-Summary summarize(const QList<AnswerRecord> &history, const QDate &today, Qt::DayOfWeek weekStart,
+Summary summarize(const RecordList &history, const QDate &today, Qt::DayOfWeek weekStart,
                   const QStringList &subjectOrder, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // A share out of a total as a whole percentage, 0 when the total is 0.

@@ -47,7 +47,7 @@ QDate localDay(double referenceSeconds, const QTimeZone &zone)
     return QDateTime::fromMSecsSinceEpoch(ReferenceDate::toUnixMSecs(referenceSeconds), zone).date();
 }
 
-Index::Index(const QList<AnswerRecord> &history, const QTimeZone &zone)
+Index::Index(const RecordList &history, const QTimeZone &zone)
     : m_zone(zone)
 {
     for (qsizetype i = 0; i < history.size(); ++i)
@@ -57,13 +57,13 @@ Index::Index(const QList<AnswerRecord> &history, const QTimeZone &zone)
         settle(seen);
 }
 
-void Index::count(Seen &s, const AnswerRecord &r, qsizetype index, bool first)
+void Index::count(Seen &s, const StoredRecord &r, qsizetype index, bool first)
 {
     if (first)
-        s.first = r.date;
-    s.lastVerdict = r.verdict;
-    s.rightRun = r.verdict == Verdict::Right ? s.rightRun + 1 : 0;
-    s.last = r.date;
+        s.first = r.date();
+    s.lastVerdict = r.verdict();
+    s.rightRun = r.verdict() == Verdict::Right ? s.rightRun + 1 : 0;
+    s.last = r.date();
     s.lastIndex = index;
 }
 
@@ -73,28 +73,28 @@ void Index::settle(Seen &s) const
     s.dueDay = localDay(s.last, m_zone).addDays(waitDaysAfter(s.lastVerdict, s.rightRun));
 }
 
-Index::Seen &Index::add(const AnswerRecord &record, qsizetype index)
+Index::Seen &Index::add(const StoredRecord &record, qsizetype index)
 {
-    auto it = m_byId.find(record.id);
+    auto it = m_byId.find(record.id());
     const bool first = it == m_byId.end();
     if (first)
-        it = m_byId.insert(record.id, Seen{});
+        it = m_byId.insert(record.id(), Seen{});
     count(*it, record, index, first);
     return *it;
 }
 
-void Index::append(const AnswerRecord &record, qsizetype index)
+void Index::append(const StoredRecord &record, qsizetype index)
 {
     settle(add(record, index));
 }
 
-void Index::recount(const QList<AnswerRecord> &history, const QString &id)
+void Index::recount(const RecordList &history, const QString &id)
 {
     m_byId.remove(id);
     Seen seen;
     bool any = false;
     for (qsizetype i = 0; i < history.size(); ++i) {
-        if (history.at(i).id == id) {
+        if (history.at(i).id() == id) {
             count(seen, history.at(i), i, !any);
             any = true;
         }
@@ -111,7 +111,7 @@ QDate Index::firstAnswered(const QString &id) const
     return it == m_byId.cend() ? QDate() : it->firstDay;
 }
 
-std::optional<Due> Index::mostOverdue(const QList<AnswerRecord> &history, const QList<Question> &todayQuestions,
+std::optional<Due> Index::mostOverdue(const RecordList &history, const QList<Question> &todayQuestions,
                                       const QList<Question> &bank, const QDate &today) const
 {
     QSet<QString> inToday;
@@ -137,36 +137,35 @@ std::optional<Due> Index::mostOverdue(const QList<AnswerRecord> &history, const 
     if (!best || best->lastIndex >= history.size())
         return std::nullopt;
 
-    const AnswerRecord &r = history.at(best->lastIndex);
-    Question question{r.id, r.subject, r.question};
-    const auto inBank = std::find_if(bank.cbegin(), bank.cend(), [&](const Question &q) { return q.id == r.id; });
-    if (inBank != bank.cend())
-        question = *inBank;
+    const StoredRecord &r = history.at(best->lastIndex);
+    const auto inBank = std::find_if(bank.cbegin(), bank.cend(), [&](const Question &q) { return q.id == r.id(); });
+    // The record's wording is decoded only when the bank no longer has the question.
+    const Question question = inBank != bank.cend() ? *inBank : Question{r.id(), r.subject(), r.question()};
     return Due{question, best->firstDay, bestOverdue};
 }
 
-std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Question> &todayQuestions,
+std::optional<Due> mostOverdue(const RecordList &history, const QList<Question> &todayQuestions,
                                const QList<Question> &bank, const QDate &today, const QTimeZone &zone)
 {
     return Index(history, zone).mostOverdue(history, todayQuestions, bank, today);
 }
 
-QDate firstAnswered(const QList<AnswerRecord> &history, const QString &id, const QTimeZone &zone)
+QDate firstAnswered(const RecordList &history, const QString &id, const QTimeZone &zone)
 {
-    for (const AnswerRecord &r : history) {
-        if (r.id == id)
-            return localDay(r.date, zone);
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        if (history.at(i).id() == id)
+            return localDay(history.at(i).date(), zone);
     }
     return {};
 }
 
-std::optional<qsizetype> earlierRecord(const QList<AnswerRecord> &history, qsizetype index)
+std::optional<qsizetype> earlierRecord(const RecordList &history, qsizetype index)
 {
     if (index <= 0 || index >= history.size())
         return std::nullopt;
-    const QString &id = history.at(index).id;
+    const QString &id = history.at(index).id();
     for (qsizetype i = index - 1; i >= 0; --i) {
-        if (history.at(i).id == id)
+        if (history.at(i).id() == id)
             return i;
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "model/AnswerRecord.h"
 #include "model/Question.h"
+#include "model/RecordList.h"
 
 #include <QDate>
 #include <QHash>
@@ -39,15 +40,15 @@ struct Due
 class Index
 {
 public:
-    Index(const QList<AnswerRecord> &history, const QTimeZone &zone);
+    Index(const RecordList &history, const QTimeZone &zone);
 
     // The record at `index`, the history's newest, has just been appended.
-    void append(const AnswerRecord &record, qsizetype index);
+    void append(const StoredRecord &record, qsizetype index);
     // A record of `id` changed in place (its verdict): its records are counted again.
-    void recount(const QList<AnswerRecord> &history, const QString &id);
+    void recount(const RecordList &history, const QString &id);
 
     // As the function below; `history` is the one indexed.
-    std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Question> &todayQuestions,
+    std::optional<Due> mostOverdue(const RecordList &history, const QList<Question> &todayQuestions,
                                    const QList<Question> &bank, const QDate &today) const;
     // The day of the oldest record of `id`; invalid when it has none.
     QDate firstAnswered(const QString &id) const;
@@ -63,9 +64,9 @@ private:
         QDate firstDay;
         QDate dueDay;
     };
-    static void count(Seen &seen, const AnswerRecord &record, qsizetype index, bool first);
+    static void count(Seen &seen, const StoredRecord &record, qsizetype index, bool first);
     // Counts the record into its question's entry, without the days.
-    Seen &add(const AnswerRecord &record, qsizetype index);
+    Seen &add(const StoredRecord &record, qsizetype index);
     void settle(Seen &seen) const;
 
     QTimeZone m_zone;
@@ -75,15 +76,15 @@ private:
 // The question most overdue on `today`, if any is due: by days overdue, then the older latest
 // answer, then the id. A due day after `today` (a clock that went back) is not due. Questions in
 // `today` are left out; the wording is the bank's when the bank still has the id.
-std::optional<Due> mostOverdue(const QList<AnswerRecord> &history, const QList<Question> &todayQuestions,
+std::optional<Due> mostOverdue(const RecordList &history, const QList<Question> &todayQuestions,
                                const QList<Question> &bank, const QDate &today,
                                const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // The day of the oldest record of `id`; invalid when it has none.
-QDate firstAnswered(const QList<AnswerRecord> &history, const QString &id,
+QDate firstAnswered(const RecordList &history, const QString &id,
                     const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // The newest record before position `index` with the same id: what was answered the time before.
-std::optional<qsizetype> earlierRecord(const QList<AnswerRecord> &history, qsizetype index);
+std::optional<qsizetype> earlierRecord(const RecordList &history, qsizetype index);
 
 }

@@ -17,9 +17,9 @@ StateWriter::Result runJob(const StateWriter::Job &job)
     try {
         return job();
     } catch (const std::exception &e) {
-        return {false, QString::fromLocal8Bit(e.what()), false, {}};
+        return {false, QString::fromLocal8Bit(e.what()), {}};
     } catch (...) {
-        return {false, QStringLiteral("the save failed"), false, {}};
+        return {false, QStringLiteral("the save failed"), {}};
     }
 }
 }

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <optional>
 
-// Runs the Store's saves one at a time, away from the thread that asks for them. The Store
+// Runs the saves one at a time, away from the thread that asks for them. The save queue
 // hands over one job at a time and the next only after it has taken the result of the last,
 // so two writes never overlap; it coalesces the changes made meanwhile into the next job.
 class StateWriter
@@ -19,8 +19,6 @@ public:
     {
         bool ok = false;
         QString error; // the path and the reason, when not ok
-        // Nothing was written: the history still in the bytes read at start did not decode.
-        bool historyUnreadable = false;
         QString quarantinedPath; // an unreadable file this write moved aside
     };
     // Runs on the writer's side.

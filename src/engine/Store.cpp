@@ -4,6 +4,7 @@
 #include "HandOff.h"
 #include "QuitBound.h"
 #include "model/QuestionBank.h"
+#include "model/StateFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,7 +17,6 @@
 namespace {
 constexpr int dayCheckIntervalMs = 60 * 1000;
 constexpr double verdictAskSeconds = 12 * 3600;
-Store *sharedStore = nullptr;
 }
 
 Store::Store(StoreEnvironment environment, QObject *parent)
@@ -24,12 +24,19 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     , m_env(std::move(environment))
     , m_stateFile(std::make_shared<StateFile>(m_env.dataFolder,
                                               [clock = m_env.clock] { return clock->nowMSecsSinceEpoch(); }))
-    , m_writer(m_env.writer ? m_env.writer : std::make_shared<InlineStateWriter>())
+    , m_history(new History([this] { return clockDay(); }, this))
+    , m_saves(new SaveQueue(m_env.writer, [this] { return saveJob(); }, this))
 {
-    // Reported on the writer's side; the result is taken here, on this thread.
-    m_writer->setNotify([this] { QMetaObject::invokeMethod(this, [this] { collectSave(); }, Qt::QueuedConnection); });
+    connect(m_history, &History::aboutToChange, this, &Store::aboutToChange);
+    // A save holds the whole history: it waits for the records still being decoded.
+    connect(m_history, &History::completed, m_saves, [this] { m_saves->setHeld(false); });
+    // As with a file unreadable at start, it is set aside at the next write, which follows.
+    connect(m_history, &History::unreadable, this, [this] {
+        m_stateFile->setUnreadable();
+        save();
+    });
+    connect(m_saves, &SaveQueue::statusChanged, this, &Store::saveStatusChanged);
 
-    connect(this, &Store::historyChanged, this, [this] { ++m_historyRevision; });
     // The first value comes from the system, without running the login-item update.
     m_launchAtLogin = m_env.loginItems && m_env.loginItems->status() == LoginItemStatus::Enabled;
     for (const QString &folder : QStringList{m_env.bankFolder} + m_env.moreBankFolders) {
@@ -37,11 +44,6 @@ Store::Store(StoreEnvironment environment, QObject *parent)
         if (!clean.isEmpty() && !m_bankFolders.contains(clean))
             m_bankFolders.append(clean);
     }
-    m_saveRetry = new QTimer(this);
-    m_saveRetry->setSingleShot(true);
-    m_saveRetry->setTimerType(Qt::CoarseTimer);
-    m_saveRetry->setInterval(m_firstRetryMs);
-    connect(m_saveRetry, &QTimer::timeout, this, &Store::retrySave);
     m_bank = loadBank();
     loadState();
     checkDay();
@@ -58,21 +60,6 @@ Store::Store(StoreEnvironment environment, QObject *parent)
 Store::~Store()
 {
     flushSaves(quitBoundMs);
-    m_writer->setNotify({});
-    if (sharedStore == this)
-        sharedStore = nullptr;
-}
-
-Store &Store::shared()
-{
-    Q_ASSERT_X(sharedStore, "Store::shared", "the application has not made its Store yet");
-    return *sharedStore;
-}
-
-void Store::setShared(Store &store)
-{
-    Q_ASSERT_X(!sharedStore || sharedStore == &store, "Store::setShared", "the process has one Store");
-    sharedStore = &store;
 }
 
 const QStringList &Store::subjects()
@@ -145,84 +132,9 @@ void Store::setAnsweredToday(QSet<QString> answered)
     emitDerived(oldCurrent, oldRemaining);
 }
 
-void Store::setHistory(QList<AnswerRecord> history)
-{
-    Q_EMIT aboutToChange();
-    m_history = std::move(history);
-    m_revisits.reset();
-    Q_EMIT historyChanged();
-}
-
-const QList<AnswerRecord> &Store::history() const
-{
-    decodeHistory();
-    return m_history;
-}
-
-qsizetype Store::historySize() const
-{
-    return m_pendingHistory ? m_pendingHistory->head.historyCount : m_history.size();
-}
-
-std::optional<AnswerRecord> Store::lastRecord() const
-{
-    if (m_pendingHistory) {
-        if (!m_pendingHistory->head.lastRecord)
-            return std::nullopt;
-        return m_pendingHistory->head.lastRecord->toRecord();
-    }
-    if (m_history.isEmpty())
-        return std::nullopt;
-    return m_history.last();
-}
-
-void Store::decodeHistory() const
-{
-    if (!m_pendingHistory)
-        return;
-    std::optional<RecordList> history = m_pendingHistory->decodeHistory();
-    m_pendingHistory.reset();
-    if (history) {
-        m_history = history->toRecords();
-        return;
-    }
-    // A record's text did not decode after all: as with a file unreadable at start, it is set
-    // aside at the next write and the history starts empty; the views and that write follow.
-    m_history.clear();
-    m_stateFile->setUnreadable();
-    // Readers of a const Store get here too; the change itself is the Store's own.
-    Store *self = const_cast<Store *>(this);
-    QMetaObject::invokeMethod(self, [self] {
-        Q_EMIT self->aboutToChange();
-        Q_EMIT self->historyChanged();
-        self->save();
-    }, Qt::QueuedConnection);
-}
-
-void Store::completeHistory() const
-{
-    decodeHistory();
-    revisits();
-}
-
 QDate Store::clockDay() const
 {
     return QDate::fromString(dayKeyFor(m_env.clock->nowMSecsSinceEpoch()), Qt::ISODate);
-}
-
-const Revisit::Index &Store::revisits() const
-{
-    return revisitsFor(clockDay());
-}
-
-const Revisit::Index &Store::revisitsFor(const QDate &today) const
-{
-    if (!m_revisits || m_revisitsDay != today) {
-        decodeHistory();
-        m_revisits.emplace(m_history, QTimeZone::systemTimeZone());
-        m_revisitsDay = today;
-    }
-    return *m_revisits;
 }
 
 void Store::setLaunchAtLogin(bool enabled)
@@ -272,149 +184,41 @@ void Store::loadState()
     m_dayKey = state.day;
     setToday(std::move(state.today));
     setAnsweredToday(QSet<QString>(state.answeredToday.cbegin(), state.answeredToday.cend()));
+    m_unknownMembers = std::move(state.extra);
     m_answeredEver.clear();
     for (auto it = start->head.firstDates.cbegin(); it != start->head.firstDates.cend(); ++it)
         m_answeredEver.insert(it.key());
-    if (start->head.historyDecoded || start->head.historyCount == 0) {
-        setHistory(state.history.toRecords());
-        return;
-    }
-    // The records stay in the bytes until a reader needs them; the history is already what it
-    // will read, so views learn of it now.
-    m_pendingHistory = std::move(start);
-    setHistory({});
+    m_history->load(std::move(*start));
+    m_saves->setHeld(!m_history->isComplete());
 }
 
 void Store::save()
 {
-    ++m_changeSerial;
-    if (m_inFlightSerial == 0)
-        submitSave();
+    m_saves->save();
 }
 
-void Store::submitSave()
+StateWriter::Job Store::saveJob() const
 {
-    State state;
-    state.day = m_dayKey;
-    state.today = m_today;
-    state.answeredToday = QStringList(m_answeredToday.cbegin(), m_answeredToday.cend());
     // Shared, not copied: the encode runs on the writer's side.
-    state.history = m_history;
-    // A history not decoded yet is decoded there too, from the same bytes (shared as well).
-    std::optional<StateFile::Start> pending = m_pendingHistory;
-    m_inFlightSerial = m_changeSerial;
-    m_writer->submit([file = m_stateFile, state = std::move(state), pending = std::move(pending)]() mutable {
-        StateWriter::Result result;
-        StoredState stored{state.day, state.today, state.answeredToday, {}, {}};
-        if (pending) {
-            std::optional<RecordList> history = pending->decodeHistory();
-            // Never a state without its history over the file that holds it.
-            if (!history) {
-                result.historyUnreadable = true;
-                result.error = QStringLiteral("the saved answers could not be read");
-                return result;
-            }
-            stored.history = std::move(*history);
-        } else {
-            stored.history = RecordList(state.history);
-        }
-        const StateFile::WriteResult written = file->write(stored);
-        result.ok = written.ok;
-        result.error = written.error;
-        result.quarantinedPath = written.quarantinedPath;
-        return result;
-    });
-    if (auto result = m_writer->take(0))
-        finishSave(*result);
-}
-
-void Store::collectSave()
-{
-    if (m_inFlightSerial == 0)
-        return;
-    if (auto result = m_writer->take(0))
-        finishSave(*result);
-}
-
-void Store::finishSave(const StateWriter::Result &result)
-{
-    m_finishedSerial = m_inFlightSerial;
-    m_inFlightSerial = 0;
-    if (result.ok)
-        m_savedSerial = m_finishedSerial;
-    // Found out on the writer's side: the same here, which sets the file aside and saves again
-    // at once; that save reports how it went.
-    if (result.historyUnreadable)
-        decodeHistory();
-    else
-        onSaveFinished(result.ok, result.error);
-    // A write that set the old file aside: the panel says where it went.
-    if (!result.quarantinedPath.isEmpty() && result.quarantinedPath != m_reportedQuarantine) {
-        m_reportedQuarantine = result.quarantinedPath;
-        Q_EMIT saveStatusChanged();
-    }
-
-    std::vector<SavedCallback> due;
-    for (auto it = m_whenSaved.begin(); it != m_whenSaved.end();) {
-        if (it->serial <= m_finishedSerial) {
-            due.push_back(std::move(*it));
-            it = m_whenSaved.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const SavedCallback &c : due) {
-        if (c.context)
-            c.fn();
-    }
-    // Every change made while that write ran goes into one more.
-    if (m_inFlightSerial == 0 && m_changeSerial > m_finishedSerial)
-        submitSave();
-}
-
-// Every finished write is reported here, however it was made.
-void Store::onSaveFinished(bool ok, const QString &error)
-{
-    m_lastSaveSucceeded = ok;
-    const bool wasFailing = m_savesFailing;
-    const QString oldReason = m_saveFailureReason;
-    m_savesFailing = !ok;
-    if (ok) {
-        m_saveFailureReason.clear();
-        m_saveRetry->stop();
-        m_saveRetry->setInterval(m_firstRetryMs);
-    } else {
-        m_saveFailureReason = error.isEmpty() ? QStringLiteral("unknown error") : error;
-        // A change in between saves anyway; the timer keeps its own pace.
-        if (!m_saveRetry->isActive())
-            m_saveRetry->start();
-    }
-    if (wasFailing != m_savesFailing || oldReason != m_saveFailureReason)
-        Q_EMIT saveStatusChanged();
+    StoredState state{m_dayKey, m_today, QStringList(m_answeredToday.cbegin(), m_answeredToday.cend()),
+                      m_history->records(), m_unknownMembers};
+    return [file = m_stateFile, state = std::move(state)] {
+        const StateFile::WriteResult written = file->write(state);
+        return StateWriter::Result{written.ok, written.error, written.quarantinedPath};
+    };
 }
 
 bool Store::flushSaves(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    // A failed save is tried once more, when there is time to wait for it: the disk may be back.
-    if (timeoutMs > 0 && m_inFlightSerial == 0 && m_savesFailing)
-        submitSave();
-    while (m_inFlightSerial != 0) {
-        const std::optional<StateWriter::Result> result = m_writer->take(int(deadline.remainingTime()));
-        if (!result)
-            return false;
-        finishSave(*result);
-    }
-    return !hasUnsavedChanges();
+    if (!m_history->waitForComplete(int(deadline.remainingTime())))
+        return false;
+    return m_saves->flush(int(deadline.remainingTime()));
 }
 
 void Store::whenSaved(QObject *context, std::function<void()> fn)
 {
-    if (m_finishedSerial >= m_changeSerial) {
-        fn();
-        return;
-    }
-    m_whenSaved.push_back({m_changeSerial, context, std::move(fn)});
+    m_saves->whenSaved(context, std::move(fn));
 }
 
 QUrl Store::submitAnswer(const QString &answer)
@@ -438,15 +242,8 @@ HandOff::Submission Store::recordAnswer(const QString &answer)
     emitDerived(question, oldRemaining);
 
     m_answeredEver.insert(question->id);
-    completeHistory();
-
-    AnswerRecord record{question->id, question->subject, question->text, text,
-                        ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch())};
-    Q_EMIT aboutToChange();
-    m_history.append(std::move(record));
-    if (m_revisits)
-        m_revisits->append(m_history.constLast(), m_history.size() - 1);
-    Q_EMIT historyChanged();
+    m_history->append(AnswerRecord{question->id, question->subject, question->text, text,
+                                   ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch())});
 
     save();
     HandOff::Submission submission;
@@ -497,41 +294,29 @@ void Store::askAnother()
 
 bool Store::setVerdict(qsizetype recordIndex, Verdict verdict)
 {
-    completeHistory();
-    if (recordIndex < 0 || recordIndex >= m_history.size())
+    const quint64 revision = m_history->revision();
+    if (!m_history->setVerdict(recordIndex, verdict))
         return false;
-    if (m_history.at(recordIndex).verdict == verdict)
-        return true;
-    Q_EMIT aboutToChange();
-    m_history[recordIndex].verdict = verdict;
-    if (m_revisits)
-        m_revisits->recount(m_history, m_history.at(recordIndex).id);
-    Q_EMIT historyChanged();
-    save();
+    if (m_history->revision() != revision)
+        save();
     return true;
 }
 
 std::optional<qsizetype> Store::recordAwaitingVerdict() const
 {
-    const std::optional<AnswerRecord> last = lastRecord();
-    if (!last || last->verdict != Verdict::None)
+    const std::optional<StoredRecord> last = m_history->last();
+    if (!last || last->verdict() != Verdict::None)
         return std::nullopt;
     const double now = ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch());
     // A record from the future (the clock went back) is still the latest answer.
-    if (now - last->date > verdictAskSeconds)
+    if (now - last->date() > verdictAskSeconds)
         return std::nullopt;
-    return historySize() - 1;
+    return m_history->size() - 1;
 }
 
 std::optional<Revisit::Due> Store::dueRevisit() const
 {
-    const QDate today = clockDay();
-    DueCache &c = m_dueCache;
-    if (!c.valid || c.historyRevision != m_historyRevision || c.day != today || c.today != m_today) {
-        c = DueCache{true, m_historyRevision, today, m_today,
-                     revisitsFor(today).mostOverdue(history(), m_today, m_bank, today)};
-    }
-    return c.due;
+    return m_history->dueRevisit(m_today, m_bank);
 }
 
 void Store::revisitOne()
@@ -545,28 +330,11 @@ void Store::revisitOne()
     save();
 }
 
-QDate Store::firstAnswered(const QString &id) const
-{
-    // The day of each id's first record is known from the start.
-    if (m_pendingHistory) {
-        const auto it = m_pendingHistory->head.firstDates.constFind(id);
-        return it == m_pendingHistory->head.firstDates.cend() ? QDate()
-                                                              : Revisit::localDay(*it, QTimeZone::systemTimeZone());
-    }
-    return revisits().firstAnswered(id);
-}
-
-void Store::retrySave()
-{
-    m_saveRetry->setInterval(std::min(m_saveRetry->interval() * 2, m_maxRetryMs));
-    save();
-}
-
 QString Store::saveError() const
 {
-    if (!m_savesFailing)
+    if (!savesFailing())
         return {};
-    return QDir::toNativeSeparators(m_stateFile->path()) + QLatin1String(": ") + m_saveFailureReason;
+    return QDir::toNativeSeparators(m_stateFile->path()) + QLatin1String(": ") + saveFailureReason();
 }
 
 QString Store::stateFolder() const
@@ -574,12 +342,14 @@ QString Store::stateFolder() const
     return QDir::toNativeSeparators(QFileInfo(m_stateFile->path()).absolutePath());
 }
 
+bool Store::tookReadAhead() const
+{
+    return m_stateFile->tookAhead();
+}
+
 void Store::setSaveRetryBackoff(int firstMs, int maxMs)
 {
-    m_firstRetryMs = std::max(1, firstMs);
-    m_maxRetryMs = std::max(m_firstRetryMs, maxMs);
-    if (!m_saveRetry->isActive())
-        m_saveRetry->setInterval(m_firstRetryMs);
+    m_saves->setRetryBackoff(firstMs, maxMs);
 }
 
 QList<Question> Store::loadBank()

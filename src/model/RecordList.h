@@ -3,6 +3,7 @@
 #include "StoredRecord.h"
 
 #include <QList>
+#include <algorithm>
 #include <vector>
 
 // The history's records, oldest first, in chunks that copies share: a copy (a save's snapshot
@@ -25,6 +26,11 @@ public:
     void replace(qsizetype i, StoredRecord record);
     void setVerdict(qsizetype i, Verdict verdict, std::optional<double> verdictDate = std::nullopt);
     void reserve(qsizetype count);
+    // No copy shares a chunk with it: the next change copies nothing.
+    bool isDetached() const
+    {
+        return std::all_of(m_chunks.cbegin(), m_chunks.cend(), [](const QList<StoredRecord> &c) { return c.isDetached(); });
+    }
 
     template <class F>
     void forEach(F &&f) const

@@ -20,7 +20,7 @@
 #include "popover/Shortcuts.h"
 #include "popover/screens/VerdictChoice.h"
 #include "engine/HandOffController.h"
-#include "engine/Revisit.h"
+#include "engine/History.h"
 #include "popover/widgets/Typography.h"
 #include "engine/Store.h"
 
@@ -96,7 +96,9 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     connect(&m_store, &Store::todayChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::answeredTodayChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::launchAtLoginChanged, this, &PopoverView::scheduleRefresh);
-    connect(&m_store, &Store::historyChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_store.history(), &History::appended, this, &PopoverView::scheduleRefresh);
+    connect(&m_store.history(), &History::changed, this, &PopoverView::scheduleRefresh);
+    connect(&m_store.history(), &History::reset, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::remainingChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::currentChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::saveStatusChanged, this, &PopoverView::scheduleRefresh);
@@ -159,7 +161,7 @@ void PopoverView::buildScreens()
     connect(m_lookBackScreen, &LookBackScreen::backToTodayRequested, this, [this] { setBack(0); });
     connect(m_lookBackScreen, &LookBackScreen::verdictChosen, this, [this](Verdict verdict) {
         if (lookBackRecord())
-            m_store.setVerdict(m_store.historySize() - m_back, verdict);
+            m_store.setVerdict(m_store.history().size() - m_back, verdict);
         // The Store may have kept the old value; the buttons show whatever it holds.
         scheduleRefresh();
     });
@@ -259,11 +261,18 @@ int PopoverView::panelWidth()
 
 std::optional<AnswerRecord> PopoverView::lookBackRecord() const
 {
-    // Today's screens read no record, so they never wait for the whole history.
-    if (m_back <= 0 || m_back > m_store.historySize())
+    const History &history = m_store.history();
+    if (m_back <= 0 || m_back > history.size())
         return std::nullopt;
-    const QList<AnswerRecord> &history = m_store.history();
-    return history.at(history.size() - m_back);
+    // The newest is known from the start; the older ones once the history is complete, which
+    // refreshes the panel.
+    if (m_back == 1) {
+        const std::optional<StoredRecord> last = history.last();
+        return last ? std::optional(last->toRecord()) : std::nullopt;
+    }
+    if (!history.isComplete())
+        return std::nullopt;
+    return history.at(history.size() - m_back).toRecord();
 }
 
 PopoverView::Screen PopoverView::chooseScreen() const
@@ -288,7 +297,8 @@ void PopoverView::refresh()
     m_refreshTimer->stop();
     const Screen previous = m_screen;
     const bool first = !m_refreshed;
-    const int records = int(m_store.historySize());
+    const History &history = m_store.history();
+    const int records = int(history.size());
     const std::optional<Question> current = m_store.current();
     const std::optional<AnswerRecord> lookingAt = lookBackRecord();
     m_screen = chooseScreen();
@@ -303,15 +313,14 @@ void PopoverView::refresh()
 
     switch (m_screen) {
     case Screen::Question:
-        m_questionScreen->setState(*current, m_answer, m_store.firstAnswered(current->id));
+        m_questionScreen->setState(*current, m_answer, history.firstAnswered(current->id));
         m_screens->setCurrent(m_questionScreen);
         break;
     case Screen::LookingBack:
     {
-        const QList<AnswerRecord> &history = m_store.history();
-        const std::optional<qsizetype> earlier = Revisit::earlierRecord(history, records - m_back);
+        const std::optional<qsizetype> earlier = history.earlierRecord(records - m_back);
         m_lookBackScreen->setState(*lookingAt, current.has_value(),
-                                   earlier ? std::optional<AnswerRecord>(history.at(*earlier)) : std::nullopt);
+                                   earlier ? std::optional(history.at(*earlier).toRecord()) : std::nullopt);
     }
         m_screens->setCurrent(m_lookBackScreen);
         break;
@@ -320,7 +329,7 @@ void PopoverView::refresh()
         m_screens->setCurrent(m_doneCard);
         break;
     case Screen::History:
-        historyPage()->setState(m_store.history(), first || previous != Screen::History, m_store.historyRevision(),
+        historyPage()->setState(history.records(), first || previous != Screen::History, history.revision(),
                                 storeDay());
         m_screens->setCurrent(m_historyPage);
         break;
@@ -374,7 +383,7 @@ void PopoverView::setAnswer(const QString &answer)
 
 void PopoverView::setBack(int back)
 {
-    back = std::clamp(back, 0, int(m_store.historySize()));
+    back = std::clamp(back, 0, int(m_store.history().size()));
     if (back == m_back)
         return;
     m_back = back;
@@ -437,7 +446,7 @@ void PopoverView::openHistory()
 
 void PopoverView::prepareHistory()
 {
-    historyPage()->prepare(m_store.history(), m_store.historyRevision(), storeDay());
+    historyPage()->prepare(m_store.history().records(), m_store.history().revision(), storeDay());
 }
 
 void PopoverView::prepareScreens()
@@ -445,7 +454,7 @@ void PopoverView::prepareScreens()
     if (m_screens->current() == m_doneCard)
         return;
     // As it will be once today's questions are answered; the refresh that shows it sets it again.
-    m_doneCard->setState(int(m_store.historySize() + m_store.remaining().size()), false);
+    m_doneCard->setState(int(m_store.history().size() + m_store.remaining().size()), false);
     const int width = m_screens->width() > 0 ? m_screens->width() : panelWidth() - 2 * framePadding;
     m_doneCard->resize(width, std::max(1, m_doneCard->heightForWidth(width)));
     const qreal dpr = devicePixelRatioF();

@@ -15,16 +15,20 @@ void VerdictPrompt::panelOpened()
 
 std::optional<AnswerRecord> VerdictPrompt::asked(bool besideToday) const
 {
-    const qsizetype records = m_store.historySize();
+    const History &history = m_store.history();
+    const qsizetype records = history.size();
     if (!besideToday || !m_ask || *m_ask >= records)
         return std::nullopt;
-    // The newest record is known without the whole history.
-    const std::optional<AnswerRecord> record =
-        *m_ask == records - 1 ? m_store.lastRecord() : std::optional<AnswerRecord>(m_store.history().at(*m_ask));
+    // The newest record is known before the rest have arrived; an older one only after.
+    std::optional<StoredRecord> record;
+    if (*m_ask == records - 1)
+        record = history.last();
+    else if (history.isComplete())
+        record = history.at(*m_ask);
     // Judged meanwhile, in looking back or the history.
-    if (!record || record->verdict != Verdict::None)
+    if (!record || record->verdict() != Verdict::None)
         return std::nullopt;
-    return record;
+    return record->toRecord();
 }
 
 void VerdictPrompt::choose(Verdict verdict)

@@ -1,5 +1,6 @@
 #include "HistoryExportFile.h"
 
+#include "engine/History.h"
 #include "model/AtomicFile.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ bool write(const QList<AnswerRecord> &history, const QString &path, HistoryExpor
     return AtomicFile::write(path, HistoryExport::write(format, history));
 }
 
-void exportWithDialog(const QList<AnswerRecord> &history, QWidget *parent)
+void exportWithDialog(const History &history, QWidget *parent)
 {
     const QString title = QCoreApplication::translate("HistoryExportFile", "Export your answers");
     const QStringList choices = filters();
@@ -69,10 +70,12 @@ void exportWithDialog(const QList<AnswerRecord> &history, QWidget *parent)
         return;
     const HistoryExport::Format format = formatOf(chosen);
     path = withSuffix(path, format);
-    if (!write(history, path, format))
-        QMessageBox::warning(parent, title,
-                             QCoreApplication::translate("HistoryExportFile", "Could not write %1. Nothing was saved there.")
-                                 .arg(QDir::toNativeSeparators(path)));
+    history.whenComplete(parent, [&history, parent, title, path, format] {
+        if (!write(history.records().toRecords(), path, format))
+            QMessageBox::warning(parent, title,
+                                 QCoreApplication::translate("HistoryExportFile", "Could not write %1. Nothing was saved there.")
+                                     .arg(QDir::toNativeSeparators(path)));
+    });
 }
 
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class History;
 class QWidget;
 
 // Saving the history from the panel's "Export…": the save dialog's choices and the write itself.
@@ -21,8 +22,9 @@ QString withSuffix(const QString &path, HistoryExport::Format format);
 // Through a temporary file beside it and a rename: a failed write leaves nothing behind.
 bool write(const QList<AnswerRecord> &history, const QString &path, HistoryExport::Format format);
 
-// Asks where (the Documents folder suggested, Markdown first), writes there and says so when
-// the write fails; nothing when the user cancels. Modal over parent.
-void exportWithDialog(const QList<AnswerRecord> &history, QWidget *parent);
+// Asks where (the Documents folder suggested, Markdown first), writes every answer there (once
+// the start's records have arrived) and says so when the write fails; nothing when the user
+// cancels. Modal over parent.
+void exportWithDialog(const History &history, QWidget *parent);
 
 }

@@ -120,16 +120,18 @@ void PondlyApp::start()
 void PondlyApp::warmUp()
 {
     new HistoryWarmUp(m_panel.get(), [store = &m_store, view = QPointer<PopoverView>(m_view)] {
-        store->completeHistory();
-        // A step of its own, so that whatever came in meanwhile runs in between.
-        QTimer::singleShot(0, view, [view] {
-            view->prepareHistory();
-            view->prepareScreens();
+        // The records are decoded on a worker; the screens are prepared from them once they are
+        // here, in a step of its own, so that whatever came in meanwhile runs in between.
+        store->history().whenComplete(view, [view] {
+            QTimer::singleShot(0, view, [view] {
+                view->prepareHistory();
+                view->prepareScreens();
 #ifdef __GLIBC__
-            // The file's bytes are freed under the records made from them; give those pages
-            // back, or the idle app keeps a second copy of the history.
-            malloc_trim(0);
+                // The file's bytes are freed under the records made from them; give those pages
+                // back, or the idle app keeps a second copy of the history.
+                malloc_trim(0);
 #endif
+            });
         });
     });
 }

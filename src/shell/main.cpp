@@ -128,7 +128,6 @@ int main(int argc, char **argv)
     // What the panel's first build needs besides the state, while the state may still be read.
     PopoverView::prepareLook();
     Store store(std::move(machine));
-    Store::setShared(store);
     automation.attach(store);
     // A logout, SIGTERM, SIGHUP, SIGINT or a lost display end Pondly as Quit does.
     SessionEnd sessionEnd([&store] { store.flushSaves(quitBoundMs); });

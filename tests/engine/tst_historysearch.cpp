@@ -15,8 +15,9 @@ bool found(const QString &words, const AnswerRecord &r, const HistorySearch::Fil
     HistorySearch::Filter filter = base;
     filter.words = words;
     HistorySearch::Index index;
-    index.update({r});
-    return HistorySearch::matching({r}, index, filter).at(0);
+    const RecordList history(QList<AnswerRecord>{r});
+    index.update(history);
+    return HistorySearch::matching(history, index, filter).at(0);
 }
 
 }
@@ -104,17 +105,17 @@ void TestHistorySearch::queryWords()
 
 void TestHistorySearch::indexFollowsTheHistory()
 {
-    QList<AnswerRecord> history{rec(QStringLiteral("Alpha?"), QStringLiteral("a"), QStringLiteral("history"), Verdict::None, 1)};
+    RecordList history(QList<AnswerRecord>{rec(QStringLiteral("Alpha?"), QStringLiteral("a"), QStringLiteral("history"), Verdict::None, 1)});
     HistorySearch::Index index;
     index.update(history);
     QCOMPARE(index.size(), 1);
-    history.append(rec(QStringLiteral("Beta?"), QStringLiteral("b"), QStringLiteral("history"), Verdict::None, 2));
+    history.append(StoredRecord(rec(QStringLiteral("Beta?"), QStringLiteral("b"), QStringLiteral("history"), Verdict::None, 2)));
     index.update(history);
     QCOMPARE(index.size(), 2);
     QCOMPARE(index.folded(1), QByteArray("beta?\nb"));
 
     // Another history altogether (a different last record) is folded afresh.
-    const QList<AnswerRecord> other{rec(QStringLiteral("Gamma?"), QStringLiteral("c"), QStringLiteral("history"), Verdict::None, 9)};
+    const RecordList other(QList<AnswerRecord>{rec(QStringLiteral("Gamma?"), QStringLiteral("c"), QStringLiteral("history"), Verdict::None, 9)});
     index.update(other);
     QCOMPARE(index.size(), 1);
     QCOMPARE(index.folded(0), QByteArray("gamma?\nc"));
@@ -126,11 +127,12 @@ void TestHistorySearch::indexFollowsTheHistory()
 void TestHistorySearch::indexFoldedOnAWorker()
 {
     // 3,000 records (past the worker's checks for being stopped); only the oldest three match.
-    QList<AnswerRecord> history;
+    QList<AnswerRecord> list;
     for (int i = 0; i < 3000; ++i) {
         const QString answer = i < 3 ? QStringLiteral("The Hanseatic League, %1.").arg(i) : QStringLiteral("Answer %1.").arg(i);
-        history.append(rec(QStringLiteral("Question %1?").arg(i), answer, QStringLiteral("history"), Verdict::None, i));
+        list.append(rec(QStringLiteral("Question %1?").arg(i), answer, QStringLiteral("history"), Verdict::None, i));
     }
+    const RecordList history(list);
     HistorySearch::Filter f;
     f.words = QStringLiteral("hanseatic");
     std::vector<bool> expected(3000, false);
@@ -151,7 +153,7 @@ void TestHistorySearch::indexFoldedOnAWorker()
     QCOMPARE(HistorySearch::matching(history, rest, f), expected);
     QCOMPARE(rest.pending(history), 0);
     // Another history altogether is all pending.
-    QCOMPARE(rest.pending(history.mid(1)), 2999);
+    QCOMPARE(rest.pending(RecordList(list.mid(1))), 2999);
 }
 
 QTEST_GUILESS_MAIN(TestHistorySearch)

@@ -68,7 +68,7 @@ void TestProgress::streak()
     QList<AnswerRecord> history;
     for (int ago : daysAgo)
         history.append(at(QDateTime(today.addDays(-ago), QTime(23, 30), berlin)));
-    QCOMPARE(Progress::summarize(history, today, Qt::Monday, order, berlin).streak, streak);
+    QCOMPARE(Progress::summarize(RecordList(history), today, Qt::Monday, order, berlin).streak, streak);
 }
 
 void TestProgress::stripAcrossClockChange()
@@ -84,7 +84,7 @@ void TestProgress::stripAcrossClockChange()
         at(QDateTime(change.addDays(1), QTime(0, 5), newYork)),
         at(QDateTime(today, QTime(8, 0), newYork)),
     };
-    const Progress::Summary s = Progress::summarize(history, today, Qt::Monday, order, newYork);
+    const Progress::Summary s = Progress::summarize(RecordList(history), today, Qt::Monday, order, newYork);
     // Twelve whole weeks from a Monday, up to today.
     QCOMPARE(s.firstDay.dayOfWeek(), int(Qt::Monday));
     QCOMPARE(s.firstDay, QDate(2025, 8, 18));
@@ -106,7 +106,7 @@ void TestProgress::stripAcrossYearEnd()
         history.append(at(QDateTime(day, QTime(7, 0), zone)));
     // Long before the strip: counted in the total and the subjects, not in the squares.
     history.prepend(at(QDateTime(QDate(2024, 6, 1), QTime(7, 0), zone)));
-    const Progress::Summary s = Progress::summarize(history, today, Qt::Sunday, order, zone);
+    const Progress::Summary s = Progress::summarize(RecordList(history), today, Qt::Sunday, order, zone);
     QCOMPARE(s.firstDay.dayOfWeek(), int(Qt::Sunday));
     QCOMPARE(s.streak, 4);
     QCOMPARE(s.records, 5);
@@ -124,7 +124,7 @@ void TestProgress::subjects()
         at(when, QStringLiteral("biology"), Verdict::Partly), at(when, QStringLiteral("zoology")),
         at(when, QStringLiteral("astronomy")),
     };
-    const Progress::Summary s = Progress::summarize(history, when.date(), Qt::Monday, order, QTimeZone::utc());
+    const Progress::Summary s = Progress::summarize(RecordList(history), when.date(), Qt::Monday, order, QTimeZone::utc());
     QStringList names;
     for (const auto &t : s.subjects)
         names.append(t.subject);

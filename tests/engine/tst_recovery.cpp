@@ -70,20 +70,20 @@ void TestRecovery::failingSaveIsPublishedAndCleared()
     f.clock->now = march7Noon;
     Store store(f.environment());
     QVERIFY(!store.savesFailing());
-    QVERIFY(!store.hasUnsavedChanges());
+    QVERIFY(!store.saves().hasUnsavedChanges());
     QVERIFY(store.saveError().isEmpty());
-    QVERIFY(!store.saveRetryTimer()->isActive());
+    QVERIFY(!store.saves().retryTimer()->isActive());
     QSignalSpy status(&store, &Store::saveStatusChanged);
 
     QVERIFY(blockStateFile(f));
     QVERIFY(store.recordAnswer(QStringLiteral("kept in memory")).recorded);
     QVERIFY(store.savesFailing());
-    QVERIFY(store.hasUnsavedChanges());
+    QVERIFY(store.saves().hasUnsavedChanges());
     QCOMPARE(status.size(), 1);
     QVERIFY2(store.saveError().startsWith(f.statePath() + QLatin1String(": ")), qPrintable(store.saveError()));
     QVERIFY(!store.saveFailureReason().isEmpty());
     QCOMPARE(store.stateFolder(), f.dataFolder() + QLatin1String("/Oxlet"));
-    QVERIFY(store.saveRetryTimer()->isActive());
+    QVERIFY(store.saves().retryTimer()->isActive());
 
     // A second failure of the same kind says nothing new.
     store.skipQuestion();
@@ -92,10 +92,10 @@ void TestRecovery::failingSaveIsPublishedAndCleared()
     QVERIFY(unblockStateFile(f));
     store.skipQuestion();
     QVERIFY(!store.savesFailing());
-    QVERIFY(!store.hasUnsavedChanges());
+    QVERIFY(!store.saves().hasUnsavedChanges());
     QVERIFY(store.saveError().isEmpty());
     QCOMPARE(status.size(), 2);
-    QVERIFY(!store.saveRetryTimer()->isActive());
+    QVERIFY(!store.saves().retryTimer()->isActive());
     QCOMPARE(answersInFile(f.statePath()), QStringList{"kept in memory"});
 }
 
@@ -112,7 +112,7 @@ void TestRecovery::failedSaveIsRetriedWithoutFurtherChange()
     QVERIFY(unblockStateFile(f));
     QTRY_VERIFY(!store.savesFailing());
     QCOMPARE(answersInFile(f.statePath()), QStringList{"saved by the retry"});
-    QVERIFY(!store.saveRetryTimer()->isActive());
+    QVERIFY(!store.saves().retryTimer()->isActive());
 }
 
 void TestRecovery::backoffDoublesUpToItsCeiling()
@@ -122,15 +122,15 @@ void TestRecovery::backoffDoublesUpToItsCeiling()
     f.clock->now = march7Noon;
     Store store(f.environment());
     // The shipped pace: first after 5 s, doubling to 5 min.
-    QCOMPARE(store.saveRetryTimer()->interval(), 5000);
+    QCOMPARE(store.saves().retryTimer()->interval(), 5000);
     store.setSaveRetryBackoff(10, 80);
     QVERIFY(blockStateFile(f));
     store.submitAnswer(QStringLiteral("an answer"));
-    QCOMPARE(store.saveRetryTimer()->interval(), 10);
+    QCOMPARE(store.saves().retryTimer()->interval(), 10);
 
     // Each retry waits twice as long as the one before, never longer than the ceiling.
     QList<int> waits;
-    connect(store.saveRetryTimer(), &QTimer::timeout, this, [&] { waits.append(store.saveRetryTimer()->interval()); });
+    connect(store.saves().retryTimer(), &QTimer::timeout, this, [&] { waits.append(store.saves().retryTimer()->interval()); });
     QTRY_VERIFY(waits.size() >= 5);
     QCOMPARE(waits.mid(0, 5), (QList<int>{20, 40, 80, 80, 80}));
 
@@ -139,7 +139,7 @@ void TestRecovery::backoffDoublesUpToItsCeiling()
     QTRY_VERIFY(!store.savesFailing());
     QVERIFY(blockStateFile(f));
     store.skipQuestion();
-    QCOMPARE(store.saveRetryTimer()->interval(), 10);
+    QCOMPARE(store.saves().retryTimer()->interval(), 10);
 }
 
 void TestRecovery::flushSavesRetriesOnce()

@@ -1,6 +1,7 @@
 #include "engine/Revisit.h"
 #include "engine/Store.h"
 #include "model/StateCodec.h"
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -36,7 +37,7 @@ const QDate may1(2025, 5, 1);
 Q_DECLARE_METATYPE(QList<Verdict>)
 
 // Changes to a history and to the index kept with it, as the Store makes them.
-using IndexedChanges = std::function<void(QList<AnswerRecord> &, Revisit::Index &)>;
+using IndexedChanges = std::function<void(RecordList &, Revisit::Index &)>;
 Q_DECLARE_METATYPE(IndexedChanges)
 
 class TestRevisit : public QObject
@@ -115,7 +116,7 @@ void TestRevisit::dueOnTheDay()
     QFETCH(int, daysLater);
     QFETCH(bool, due);
     const QList<AnswerRecord> history{answer(QStringLiteral("history:3"), may1, Verdict(verdict))};
-    const auto found = Revisit::mostOverdue(history, {}, {}, may1.addDays(daysLater), utc);
+    const auto found = Revisit::mostOverdue(RecordList(history), {}, {}, may1.addDays(daysLater), utc);
     QCOMPARE(found.has_value(), due);
     if (due) {
         QCOMPARE(found->question.id, QStringLiteral("history:3"));
@@ -134,12 +135,12 @@ void TestRevisit::mostOverdueFirst()
         answer(QStringLiteral("markets:5"), may1.addDays(2), Verdict::Partly),     // due on day 9: 31 over
         answer(QStringLiteral("geography:5"), may1.addDays(2), Verdict::Partly),   // the same, later id
     };
-    const auto found = Revisit::mostOverdue(history, {}, {}, today, utc);
+    const auto found = Revisit::mostOverdue(RecordList(history), {}, {}, today, utc);
     QVERIFY(found);
     QCOMPARE(found->question.id, QStringLiteral("geography:5"));
     QCOMPARE(found->overdueDays, 31);
     // Ties go to the older latest answer, then to the id.
-    QCOMPARE(Revisit::mostOverdue(history.mid(0, 5), {}, {}, today, utc)->question.id, QStringLiteral("markets:5"));
+    QCOMPARE(Revisit::mostOverdue(RecordList(history.mid(0, 5)), {}, {}, today, utc)->question.id, QStringLiteral("markets:5"));
     QVERIFY(!Revisit::mostOverdue({}, {}, {}, today, utc));
 }
 
@@ -149,24 +150,24 @@ void TestRevisit::todayAndBankWording()
                                       answer(QStringLiteral("markets:34"), may1, Verdict::Missed)};
     const Question fixed{QStringLiteral("religion:68"), QStringLiteral("religion"), QStringLiteral("The corrected wording?")};
     const Question inToday{QStringLiteral("markets:34"), QStringLiteral("markets"), QStringLiteral("markets:34 then?")};
-    const auto found = Revisit::mostOverdue(history, {inToday}, {fixed, inToday}, may1.addDays(10), utc);
+    const auto found = Revisit::mostOverdue(RecordList(history), {inToday}, {fixed, inToday}, may1.addDays(10), utc);
     QVERIFY(found);
     QCOMPARE(found->question, fixed);
     // Both in today: nothing left to revisit.
-    QVERIFY(!Revisit::mostOverdue(history, {inToday, fixed}, {fixed, inToday}, may1.addDays(10), utc));
+    QVERIFY(!Revisit::mostOverdue(RecordList(history), {inToday, fixed}, {fixed, inToday}, may1.addDays(10), utc));
 }
 
 void TestRevisit::earlierRecord()
 {
     const QList<AnswerRecord> history{answer(QStringLiteral("a:1"), may1), answer(QStringLiteral("b:1"), may1),
                                       answer(QStringLiteral("a:1"), may1.addDays(3)), answer(QStringLiteral("a:1"), may1.addDays(9))};
-    QCOMPARE(Revisit::earlierRecord(history, 3), std::optional<qsizetype>(2));
-    QCOMPARE(Revisit::earlierRecord(history, 2), std::optional<qsizetype>(0));
-    QCOMPARE(Revisit::earlierRecord(history, 1), std::nullopt);
-    QCOMPARE(Revisit::earlierRecord(history, 0), std::nullopt);
-    QCOMPARE(Revisit::earlierRecord(history, 7), std::nullopt);
-    QCOMPARE(Revisit::firstAnswered(history, QStringLiteral("a:1"), utc), may1);
-    QVERIFY(!Revisit::firstAnswered(history, QStringLiteral("c:1"), utc).isValid());
+    QCOMPARE(Revisit::earlierRecord(RecordList(history), 3), std::optional<qsizetype>(2));
+    QCOMPARE(Revisit::earlierRecord(RecordList(history), 2), std::optional<qsizetype>(0));
+    QCOMPARE(Revisit::earlierRecord(RecordList(history), 1), std::nullopt);
+    QCOMPARE(Revisit::earlierRecord(RecordList(history), 0), std::nullopt);
+    QCOMPARE(Revisit::earlierRecord(RecordList(history), 7), std::nullopt);
+    QCOMPARE(Revisit::firstAnswered(RecordList(history), QStringLiteral("a:1"), utc), may1);
+    QVERIFY(!Revisit::firstAnswered(RecordList(history), QStringLiteral("c:1"), utc).isValid());
 }
 
 void TestRevisit::indexKeptWithChanges_data()
@@ -176,31 +177,31 @@ void TestRevisit::indexKeptWithChanges_data()
         answer(QStringLiteral("a:1"), may1, Verdict::Right), answer(QStringLiteral("b:1"), may1.addDays(1), Verdict::Missed),
         answer(QStringLiteral("a:1"), may1.addDays(31), Verdict::Right), answer(QStringLiteral("c:1"), may1.addDays(32)),
         answer(QStringLiteral("a:1"), may1.addDays(92), Verdict::Right), answer(QStringLiteral("b:1"), may1.addDays(93), Verdict::Partly)};
-    const auto append = [](QList<AnswerRecord> &history, Revisit::Index &index, const AnswerRecord &r) {
-        history.append(r);
-        index.append(history.constLast(), history.size() - 1);
+    const auto append = [](RecordList &history, Revisit::Index &index, const AnswerRecord &r) {
+        history.append(StoredRecord(r));
+        index.append(history.last(), history.size() - 1);
     };
-    const auto judge = [](QList<AnswerRecord> &history, Revisit::Index &index, qsizetype at, Verdict v) {
-        history[at].verdict = v;
-        index.recount(history, history.at(at).id);
+    const auto judge = [](RecordList &history, Revisit::Index &index, qsizetype at, Verdict v) {
+        history.setVerdict(at, v);
+        index.recount(history, history.at(at).id());
     };
-    QTest::newRow("every record appended to an empty index") << IndexedChanges([=](QList<AnswerRecord> &h, Revisit::Index &i) {
+    QTest::newRow("every record appended to an empty index") << IndexedChanges([=](RecordList &h, Revisit::Index &i) {
         for (const AnswerRecord &r : start)
             append(h, i, r);
     });
-    QTest::newRow("a new question, then another answer of a known one") << IndexedChanges([=](QList<AnswerRecord> &h, Revisit::Index &i) {
-        h = start;
+    QTest::newRow("a new question, then another answer of a known one") << IndexedChanges([=](RecordList &h, Revisit::Index &i) {
+        h = RecordList(start);
         i = Revisit::Index(h, utc);
         append(h, i, answer(QStringLiteral("d:1"), may1.addDays(100), Verdict::Missed));
         append(h, i, answer(QStringLiteral("a:1"), may1.addDays(101), Verdict::Missed));
     });
-    QTest::newRow("a right in the middle of a run taken back") << IndexedChanges([=](QList<AnswerRecord> &h, Revisit::Index &i) {
-        h = start;
+    QTest::newRow("a right in the middle of a run taken back") << IndexedChanges([=](RecordList &h, Revisit::Index &i) {
+        h = RecordList(start);
         i = Revisit::Index(h, utc);
         judge(h, i, 2, Verdict::None);
     });
-    QTest::newRow("the latest verdict of a question changed, then an answer") << IndexedChanges([=](QList<AnswerRecord> &h, Revisit::Index &i) {
-        h = start;
+    QTest::newRow("the latest verdict of a question changed, then an answer") << IndexedChanges([=](RecordList &h, Revisit::Index &i) {
+        h = RecordList(start);
         i = Revisit::Index(h, utc);
         judge(h, i, 5, Verdict::Right);
         append(h, i, answer(QStringLiteral("c:1"), may1.addDays(120), Verdict::Partly));
@@ -211,7 +212,7 @@ void TestRevisit::indexKeptWithChanges_data()
 void TestRevisit::indexKeptWithChanges()
 {
     QFETCH(IndexedChanges, changes);
-    QList<AnswerRecord> history;
+    RecordList history;
     Revisit::Index kept({}, utc);
     changes(history, kept);
     const Revisit::Index fresh(history, utc);
@@ -227,7 +228,7 @@ void TestRevisit::indexKeptWithChanges()
         }
     }
     for (const QString &id : {QStringLiteral("a:1"), QStringLiteral("b:1"), QStringLiteral("c:1"), QStringLiteral("d:1")})
-        QCOMPARE(kept.firstAnswered(id), Revisit::firstAnswered(history, id, utc));
+        QCOMPARE(kept.firstAnswered(id), Revisit::firstAnswered(RecordList(history), id, utc));
 }
 
 void TestRevisit::setVerdictSavesAndClears()
@@ -238,7 +239,7 @@ void TestRevisit::setVerdictSavesAndClears()
     Store store(f.environment());
     store.submitAnswer(QStringLiteral("first"));
     store.submitAnswer(QStringLiteral("second"));
-    QSignalSpy changed(&store, &Store::historyChanged);
+    QSignalSpy changed(&store.history(), &History::changed);
 
     QVERIFY(store.setVerdict(0, Verdict::Missed));
     QCOMPARE(changed.size(), 1);
@@ -302,6 +303,7 @@ void TestRevisit::revisitOneAppendsTheMostOverdue()
     StateFile(f.dataFolder()).write(state);
     f.clock->now = march7Noon;
     Store store(f.environment());
+    QVERIFY(historyArrives(store));
     const QList<Question> before = store.today();
     QVERIFY(store.dueRevisit());
     QCOMPARE(store.dueRevisit()->question.text, QStringLiteral("Q3?"));
@@ -311,7 +313,7 @@ void TestRevisit::revisitOneAppendsTheMostOverdue()
     QCOMPARE(store.today().mid(0, before.size()), before);
     QCOMPARE(store.today().last().id, QStringLiteral("biology:3"));
     QCOMPARE(readState(f).today.last().id, QStringLiteral("biology:3"));
-    QCOMPARE(store.firstAnswered(QStringLiteral("biology:3")), today.addDays(-3));
+    QCOMPARE(store.history().firstAnswered(QStringLiteral("biology:3")), today.addDays(-3));
 
     // Both answered questions are in today now: nothing more to revisit, nothing written.
     QVERIFY(!store.dueRevisit());

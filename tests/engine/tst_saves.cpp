@@ -6,6 +6,7 @@
 #include "model/StateCodec.h"
 #include "support/FakeStateWriter.h"
 #include "support/Records.h"
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -54,7 +55,7 @@ struct Saves
     void finish(const QString &failure = {})
     {
         QVERIFY(writer->finish(failure));
-        QCoreApplication::sendPostedEvents(store.get());
+        QCoreApplication::sendPostedEvents();
     }
 };
 
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void threadedWriterWritesEveryChange();
     void fileFollowsEveryChangeOfTheHistory_data();
     void fileFollowsEveryChangeOfTheHistory();
+    void unknownMembersSurviveTheSaves();
 };
 
 void TestSaves::burstWhileWritingIsOneWrite()
@@ -86,7 +88,7 @@ void TestSaves::burstWhileWritingIsOneWrite()
     Saves s;
     Store &store = *s.store;
     QCOMPARE(s.writer->pending(), 1); // the new day's save
-    QVERIFY(store.hasUnsavedChanges());
+    QVERIFY(store.saves().hasUnsavedChanges());
 
     QStringList answers;
     for (int i = 0; i < 10; ++i) {
@@ -101,13 +103,13 @@ void TestSaves::burstWhileWritingIsOneWrite()
     s.finish();
     QCOMPARE(answersInFile(s.f), QStringList());
     QCOMPARE(s.writer->pending(), 1);
-    QVERIFY(store.hasUnsavedChanges());
+    QVERIFY(store.saves().hasUnsavedChanges());
 
     s.finish();
     QCOMPARE(answersInFile(s.f), answers);
     QCOMPARE(s.writer->submitted, 2);
     QCOMPARE(s.writer->overlapping, 0);
-    QVERIFY(!store.hasUnsavedChanges());
+    QVERIFY(!store.saves().hasUnsavedChanges());
     QVERIFY(store.flushSaves(0));
 }
 
@@ -152,7 +154,7 @@ void TestSaves::failedWriteIsReported()
     s.finish(reason);
     QVERIFY(store.savesFailing());
     QCOMPARE(store.saveError(), s.f.statePath() + QLatin1String(": ") + reason);
-    QVERIFY(store.hasUnsavedChanges());
+    QVERIFY(store.saves().hasUnsavedChanges());
     QVERIFY(!store.flushSaves(0));
     QCOMPARE(status.size(), 1);
 
@@ -161,7 +163,7 @@ void TestSaves::failedWriteIsReported()
     s.finish();
     QVERIFY(!store.savesFailing());
     QVERIFY(store.saveError().isEmpty());
-    QVERIFY(!store.hasUnsavedChanges());
+    QVERIFY(!store.saves().hasUnsavedChanges());
     QCOMPARE(answersInFile(s.f), QStringList{"later"});
     QCOMPARE(status.size(), 2);
 }
@@ -254,10 +256,36 @@ void TestSaves::fileFollowsEveryChangeOfTheHistory()
             s.finish(step == "fail" ? QStringLiteral("Input/output error") : QString());
     }
     finishAll();
-    QVERIFY(!store.hasUnsavedChanges());
+    QVERIFY(!store.saves().hasUnsavedChanges());
     const std::optional<State> saved = StateCodec::decode(readFile(s.f.statePath()));
     QVERIFY(saved);
-    QVERIFY(sameRecords(saved->history, store.history()));
+    QVERIFY(sameRecords(saved->history, historyOf(store)));
+}
+
+// A newer version's members, of the whole and of a record, are written back by every save.
+void TestSaves::unknownMembersSurviveTheSaves()
+{
+    StoreFixture f;
+    writeBank(f);
+    f.clock->now = march7Noon;
+    writeFile(f.statePath(), R"({
+  "answeredToday": [],
+  "day": "2025-03-06",
+  "history": [
+    {"answer": "Many reasons.", "date": 763043415.5, "id": "history:12", "mood": "calm",
+     "question": "Why did Rome fall?", "subject": "history"}
+  ],
+  "settings": {"theme": "dark"},
+  "today": []
+})");
+    Store store(f.environment());
+    QVERIFY(!store.submitAnswer(QStringLiteral("kept beside the newer members")).isEmpty());
+    QVERIFY(store.flushSaves(5000));
+    const QByteArray saved = readFile(f.statePath());
+    QVERIFY2(saved.contains(R"("settings": {"theme": "dark"})") || saved.contains(R"("settings": {"theme":"dark"})"),
+             saved.constData());
+    QVERIFY(saved.contains(R"("mood": "calm")"));
+    QCOMPARE(answersInFile(f), (QStringList{"Many reasons.", "kept beside the newer members"}));
 }
 
 QTEST_GUILESS_MAIN(TestSaves)

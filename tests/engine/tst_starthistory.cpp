@@ -4,6 +4,7 @@
 #include "engine/Store.h"
 #include "model/StateCodec.h"
 #include "support/Records.h"
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -69,12 +70,12 @@ struct Answers
 
     static Answers of(const Store &store)
     {
-        Answers a{store.historySize(), store.answeredEver(), store.recordAwaitingVerdict(), {}, false, {}};
+        Answers a{store.history().size(), store.answeredEver(), store.recordAwaitingVerdict(), {}, false, {}};
         for (const QString id : {"biology:0", "history:0", "physics:0", "history:1", "unknown:9"})
-            a.firstAnswered.append(store.firstAnswered(id));
-        if (const std::optional<AnswerRecord> last = store.lastRecord()) {
+            a.firstAnswered.append(store.history().firstAnswered(id));
+        if (const std::optional<StoredRecord> last = store.history().last()) {
             a.lastPresent = true;
-            a.lastAnswer = last->answer;
+            a.lastAnswer = last->answer();
         }
         return a;
     }
@@ -139,12 +140,11 @@ void TestStartHistory::answersBeforeAndAfterAgree()
     writeFile(f.statePath(), StateCodec::encode(state));
 
     Store store(f.environment());
-    QCOMPARE(store.historyComplete(), history.isEmpty());
+    QCOMPARE(store.history().isComplete(), history.isEmpty());
     const Answers before = Answers::of(store);
-    QCOMPARE(store.historyComplete(), history.isEmpty());
-    store.completeHistory();
-    QVERIFY(store.historyComplete());
-    QVERIFY(sameRecords(store.history(), history));
+    QCOMPARE(store.history().isComplete(), history.isEmpty());
+    QVERIFY(historyArrives(store));
+    QVERIFY(sameRecords(historyOf(store), history));
     QVERIFY(before == Answers::of(store));
 }
 
@@ -158,23 +158,26 @@ void TestStartHistory::firstReaderFindsWholeHistory_data()
     const Reader none = [](Store &) {};
     // The day each question was first answered is known from the start.
     QTest::newRow("first answered") << Reader([](Store &s) {
-        QCOMPARE(s.firstAnswered("history:0"), QDate(2025, 2, 26));
-        QVERIFY(!s.historyComplete());
+        QCOMPARE(s.history().firstAnswered("history:0"), QDate(2025, 2, 26));
+        QVERIFY(!s.history().isComplete());
     }) << 0 << false << false;
     QTest::newRow("history()") << Reader([](Store &s) { QCOMPARE(s.history().size(), 4); }) << 0 << false << false;
     QTest::newRow("answer") << Reader([](Store &s) { QVERIFY(!s.submitAnswer("new").isEmpty()); }) << 1 << false
                             << false;
     QTest::newRow("verdict on the oldest")
         << Reader([](Store &s) { QVERIFY(s.setVerdict(0, Verdict::Right)); }) << 0 << false << false;
-    QTest::newRow("due revisit") << Reader([](Store &s) { QCOMPARE(s.dueRevisit()->question.id, QStringLiteral("biology:0")); })
-                                 << 0 << false << false;
+    QTest::newRow("due revisit, once the records are here") << Reader([](Store &s) {
+        QVERIFY(!s.dueRevisit());
+        QVERIFY(historyArrives(s));
+        QCOMPARE(s.dueRevisit()->question.id, QStringLiteral("biology:0"));
+    }) << 0 << false << false;
     QTest::newRow("revisit one") << Reader([](Store &s) { s.revisitOne(); }) << 0 << false << false;
     QTest::newRow("skip saves") << Reader([](Store &s) { s.skipQuestion(); }) << 0 << false << false;
     QTest::newRow("skip saves on the writer thread") << Reader([](Store &s) { s.skipQuestion(); }) << 0 << true
                                                      << false;
     QTest::newRow("start on a new day") << none << 0 << false << true;
     QTest::newRow("start on a new day, writer thread") << none << 0 << true << true;
-    QTest::newRow("completed after the first screen") << Reader([](Store &s) { s.completeHistory(); }) << 0
+    QTest::newRow("completed after the first screen") << Reader([](Store &s) { QVERIFY(historyArrives(s)); }) << 0
                                                       << false << false;
 }
 
@@ -190,11 +193,11 @@ void TestStartHistory::firstReaderFindsWholeHistory()
     if (threaded)
         env.writer = std::make_shared<ThreadedStateWriter>();
     Store store(env);
-    QVERIFY(!store.historyComplete());
+    QVERIFY(!store.history().isComplete());
     reader(store);
 
     // Whatever the reader did, the history is the file's, in order, plus what it added.
-    const QList<AnswerRecord> &history = store.history();
+    const QList<AnswerRecord> history = historyOf(store);
     QCOMPARE(history.size(), f.history.size() + appended);
     QList<AnswerRecord> expected = f.history;
     if (QTest::currentDataTag() == QByteArray("verdict on the oldest"))
@@ -210,11 +213,11 @@ void TestStartHistory::fileChangedAfterStartIsNotRead()
 {
     StartFixture f;
     Store store(f.environment());
-    QVERIFY(!store.historyComplete());
+    QVERIFY(!store.history().isComplete());
     State other = f.saved();
     other.history = {{"history:5", "history", "Another?", "elsewhere", 1.0, Verdict::None}};
     writeFile(f.statePath(), StateCodec::encode(other));
-    QVERIFY(sameRecords(store.history(), f.history));
+    QVERIFY(sameRecords(historyOf(store), f.history));
 }
 
 void TestStartHistory::readAheadOfAReplacedFileIsDropped_data()
@@ -244,8 +247,8 @@ void TestStartHistory::readAheadOfAReplacedFileIsDropped()
     }
     Store store(env);
     QCOMPARE(store.tookReadAhead(), !replaced);
-    QCOMPARE(store.historySize(), expected.size());
-    QVERIFY(sameRecords(store.history(), expected));
+    QCOMPARE(store.history().size(), expected.size());
+    QVERIFY(sameRecords(historyOf(store), expected));
     // And what the Store writes next keeps that last answer.
     QVERIFY(!store.submitAnswer(QStringLiteral("after the start")).isEmpty());
     QVERIFY(store.flushSaves(-1));
@@ -260,7 +263,7 @@ void TestStartHistory::unreadableTextFoundAtStart_data()
     QTest::addColumn<bool>("nextDay");
 
     const Reader none = [](Store &) {};
-    QTest::newRow("completed after the first screen") << Reader([](Store &s) { s.completeHistory(); }) << 0
+    QTest::newRow("completed after the first screen") << Reader([](Store &s) { QVERIFY(historyArrives(s)); }) << 0
                                                       << false << false;
     QTest::newRow("an answer first") << Reader([](Store &s) { QVERIFY(!s.submitAnswer("new").isEmpty()); }) << 1
                                      << false << false;
@@ -290,7 +293,7 @@ void TestStartHistory::unreadableTextFoundAtStart()
     if (threaded)
         env.writer = std::make_shared<ThreadedStateWriter>();
     Store store(env);
-    QCOMPARE(store.historySize(), 0);
+    QCOMPARE(store.history().size(), 0);
     QCOMPARE(store.today().size(), 3);
     reader(store);
 

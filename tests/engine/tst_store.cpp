@@ -1,6 +1,7 @@
 #include "engine/DayChoice.h"
 #include "engine/Store.h"
 #include "model/StateCodec.h"
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -160,7 +161,7 @@ void TestStore::launchNextDayRollsOver()
     writeFile(f.statePath(), R"({"day":"2025-03-07","today":[{"id":"biology:0","subject":"biology","text":"x"}],
         "answeredToday":["biology:0"],"history":[{"id":"biology:0","subject":"biology","question":"x","answer":"a","date":1}]})");
     Store store(f.environment());
-    QCOMPARE(store.history().size(), 1);
+    QCOMPARE(historyOf(store).size(), 1);
     QVERIFY(store.answeredToday().isEmpty());
     // biology:0 was answered, so the index-0 source now takes biology:1.
     QCOMPARE(idsOf(store.today()), (QStringList{"biology:1", "history:0", "physics:0"}));
@@ -177,9 +178,9 @@ void TestStore::undecodableFileStartsFreshAndKeepsBadCopy()
     const QByteArray broken = R"({"day":"2025-03-07","today":[],"answeredToday":[],"history":[{"id":"a"}]})";
     writeFile(f.statePath(), broken);
     Store store(f.environment());
-    QVERIFY(store.history().isEmpty());
+    QVERIFY(historyOf(store).isEmpty());
     QCOMPARE(store.today().size(), 3);
-    QVERIFY(store.lastSaveSucceeded());
+    QVERIFY(!store.savesFailing());
     QCOMPARE(readFile(store.quarantinedPath()), broken);
     QCOMPARE(readState(f).today.size(), 3);
 }
@@ -234,7 +235,7 @@ void TestStore::rolloverAcrossMidnight()
     QCOMPARE(store.dayKey(), QStringLiteral("2025-03-08"));
     QVERIFY(store.answeredToday().isEmpty());
     QVERIFY(store.today() != before);
-    QCOMPARE(store.history().size(), 1);
+    QCOMPARE(historyOf(store).size(), 1);
     QCOMPARE(readState(f).day, QStringLiteral("2025-03-08"));
 
     // A second tick the same day changes and writes nothing.
@@ -338,7 +339,7 @@ void TestStore::blankAnswerRecordsNothing()
     QFile::remove(f.statePath());
     QSignalSpy announce(&store, &Store::aboutToChange);
     QVERIFY(store.submitAnswer(answer).isEmpty());
-    QVERIFY(store.history().isEmpty());
+    QVERIFY(historyOf(store).isEmpty());
     QVERIFY(store.answeredToday().isEmpty());
     QVERIFY(store.answeredEver().isEmpty());
     QCOMPARE(announce.count(), 0);
@@ -354,8 +355,8 @@ void TestStore::answerIsRecordedTrimmedAndSavedBeforeAddress()
     const Question q = *store.current();
     const QUrl url = store.submitAnswer("  Light scatters;\nblue most. \n");
     QVERIFY(url.isValid());
-    QCOMPARE(store.history().size(), 1);
-    const AnswerRecord &r = store.history().last();
+    QCOMPARE(historyOf(store).size(), 1);
+    const AnswerRecord r = historyOf(store).last();
     QCOMPARE(r.id, q.id);
     QCOMPARE(r.subject, q.subject);
     QCOMPARE(r.question, q.text);
@@ -384,7 +385,7 @@ void TestStore::longAnswerRecordedWhole()
     Store store(f.environment());
     const QString answer = QString(100000, QChar(0x00e9));
     QVERIFY(!store.submitAnswer(answer).isEmpty());
-    QCOMPARE(store.history().last().answer, answer);
+    QCOMPARE(historyOf(store).last().answer, answer);
     QCOMPARE(readState(f).history.last().answer, answer);
 }
 
@@ -399,7 +400,7 @@ void TestStore::answeringEverythingLeavesNoCurrent()
     QVERIFY(!store.current());
     QVERIFY(store.remaining().isEmpty());
     QVERIFY(store.submitAnswer(QString(5000, 'x')).isEmpty());
-    QCOMPARE(store.history().size(), 3);
+    QCOMPARE(historyOf(store).size(), 3);
 }
 
 void TestStore::sameQuestionTwiceGivesTwoRecords()
@@ -413,8 +414,8 @@ void TestStore::sameQuestionTwiceGivesTwoRecords()
     store.checkDay();
     QCOMPARE(store.current()->id, QStringLiteral("history:0"));
     store.submitAnswer("second");
-    QCOMPARE(store.history().size(), 2);
-    QCOMPARE(store.history()[0].id, store.history()[1].id);
+    QCOMPARE(historyOf(store).size(), 2);
+    QCOMPARE(historyOf(store)[0].id, historyOf(store)[1].id);
     QCOMPARE(store.answeredEver().size(), 1);
 }
 
@@ -426,7 +427,7 @@ void TestStore::unusableChatAddressStillRecords()
     f.chatUrl = "not a url";
     Store store(f.environment());
     QVERIFY(store.submitAnswer("recorded anyway").isEmpty());
-    QCOMPARE(store.history().size(), 1);
+    QCOMPARE(historyOf(store).size(), 1);
     QCOMPARE(readState(f).history.size(), 1);
 }
 
@@ -441,7 +442,7 @@ void TestStore::changeAnnouncedBeforeStore()
         log.append(QString("about:%1/%2").arg(store.answeredToday().size()).arg(store.history().size()));
     });
     connect(&store, &Store::answeredTodayChanged, this, [&] { log.append("answeredToday"); });
-    connect(&store, &Store::historyChanged, this, [&] { log.append("history"); });
+    connect(&store.history(), &History::appended, this, [&] { log.append("history"); });
     connect(&store, &Store::currentChanged, this, [&] { log.append("current"); });
     store.submitAnswer("x");
     QCOMPARE(log, (QStringList{"about:0/0", "answeredToday", "current", "about:1/0", "history"}));
@@ -456,15 +457,15 @@ void TestStore::unwritableDataFolderKeepsAnswersInMemory()
     writeFile(f.dataFolder() + "/Oxlet", "in the way");
     Store store(f.environment());
     QCOMPARE(store.today().size(), 3);
-    QVERIFY(!store.lastSaveSucceeded());
+    QVERIFY(store.savesFailing());
     QVERIFY(!store.submitAnswer("kept in memory").isEmpty());
-    QCOMPARE(store.history().size(), 1);
-    QVERIFY(!store.current() || store.current()->id != store.history().last().id);
+    QCOMPARE(historyOf(store).size(), 1);
+    QVERIFY(!store.current() || store.current()->id != historyOf(store).last().id);
 
     // Once the folder can be made again, the next save writes everything.
     QFile::remove(f.dataFolder() + "/Oxlet");
     store.submitAnswer("second");
-    QVERIFY(store.lastSaveSucceeded());
+    QVERIFY(!store.savesFailing());
     QCOMPARE(readState(f).history.size(), 2);
 }
 
@@ -487,7 +488,7 @@ void TestStore::skipSwapsInPlace()
     QCOMPARE(store.today()[2], before[2]);
     QVERIFY(store.today()[1] != skipped);
     QCOMPARE(*store.current(), store.today()[1]);
-    QCOMPARE(store.history().size(), 1);
+    QCOMPARE(historyOf(store).size(), 1);
     QCOMPARE(store.answeredToday().size(), 1);
     QCOMPARE(readState(f).today, store.today());
 }

@@ -7,6 +7,7 @@
 #include "engine/Store.h"
 #include "engine/XdgAutostartService.h"
 #include "model/StateCodec.h"
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 
@@ -173,7 +174,7 @@ void TestStoreFaults::fullDisk()
     Store store(env);
     QVERIFY(!store.submitAnswer(longAnswer).isEmpty());
     QVERIFY(store.flushSaves(flushMs));
-    QVERIFY(store.lastSaveSucceeded());
+    QVERIFY(!store.savesFailing());
     const QByteArray before = readFile(path);
     QVERIFY(before.size() > leave);
 
@@ -182,9 +183,9 @@ void TestStoreFaults::fullDisk()
     QVERIFY(!store.submitAnswer(QStringLiteral("while the disk is full")).isEmpty());
     QVERIFY(!store.flushSaves(flushMs));
     QVERIFY(store.savesFailing());
-    QVERIFY(store.hasUnsavedChanges());
+    QVERIFY(store.saves().hasUnsavedChanges());
     QVERIFY2(store.saveError().startsWith(path + QLatin1String(": ")), qPrintable(store.saveError()));
-    QCOMPARE(answersOf(store.history()), (QStringList{longAnswer, "while the disk is full"}));
+    QCOMPARE(answersOf(historyOf(store)), (QStringList{longAnswer, "while the disk is full"}));
     QCOMPARE(store.answeredToday().size(), 2);
     QCOMPARE(readFile(path), before);
     QCOMPARE(entries(folder), QStringList{"state.json"});
@@ -192,7 +193,7 @@ void TestStoreFaults::fullDisk()
     QVERIFY(disk.release());
     QVERIFY(!store.submitAnswer(QStringLiteral("space is back")).isEmpty());
     QVERIFY(store.flushSaves(flushMs));
-    QVERIFY(store.lastSaveSucceeded());
+    QVERIFY(!store.savesFailing());
     const std::optional<State> saved = stateAt(path);
     QVERIFY(saved);
     QCOMPARE(answersOf(saved->history), (QStringList{longAnswer, "while the disk is full", "space is back"}));
@@ -224,7 +225,7 @@ void TestStoreFaults::readOnlyStateFolder()
         v.check(!store.submitAnswer(QStringLiteral("into a read-only folder")).isEmpty(), "the answer is handed off");
         v.check(!store.flushSaves(flushMs) && store.savesFailing(), "the save is reported as failed");
         v.check(store.saveError().startsWith(path + QLatin1String(": ")), "with the path and the reason");
-        v.check(answersOf(store.history()) == QStringList({"first", "into a read-only folder"}), "memory keeps both");
+        v.check(answersOf(historyOf(store)) == QStringList({"first", "into a read-only folder"}), "memory keeps both");
         v.check(readFile(path) == before, "the file is as it was");
         v.check(entries(folder) == QStringList{"state.json"}, "no temporary file is left");
 
@@ -284,14 +285,14 @@ void TestStoreFaults::stateFileReplacedWhileRunning()
     }
 
     QVERIFY(!store.submitAnswer(QStringLiteral("second")).isEmpty());
-    QCOMPARE(answersOf(store.history()), (QStringList{"first", "second"}));
-    QCOMPARE(store.lastSaveSucceeded(), savesAtOnce);
+    QCOMPARE(answersOf(historyOf(store)), (QStringList{"first", "second"}));
+    QCOMPARE(!store.savesFailing(), savesAtOnce);
     if (!savesAtOnce) {
         QCOMPARE(readFile(path + QLatin1String("/inside.txt")), QByteArray("mine"));
         QCOMPARE(entries(f.dataFolder() + QLatin1String("/Oxlet")), QStringList{"state.json"});
         QVERIFY(QDir(path).removeRecursively());
         store.skipQuestion();
-        QVERIFY(store.lastSaveSucceeded());
+        QVERIFY(!store.savesFailing());
     }
     QVERIFY(isRegularFile(path));
     QCOMPARE(answersInFile(path), (QStringList{"first", "second"}));
@@ -355,9 +356,9 @@ void TestStoreFaults::oddStateFileAtStart()
     }
 
     Store store(f.environment());
-    QCOMPARE(answersOf(store.history()), loaded);
+    QCOMPARE(answersOf(historyOf(store)), loaded);
     QVERIFY(!store.submitAnswer(QStringLiteral("after the start")).isEmpty());
-    QVERIFY(store.lastSaveSucceeded());
+    QVERIFY(!store.savesFailing());
     QVERIFY(isRegularFile(path));
     QCOMPARE(answersInFile(path), loaded + QStringList{"after the start"});
 
@@ -416,7 +417,7 @@ void TestStoreFaults::bankFolderMissing()
     Store store(f.environment());
     QVERIFY(store.bank().isEmpty());
     QCOMPARE(store.today().size(), todayCount);
-    QCOMPARE(answersOf(store.history()), answers);
+    QCOMPARE(answersOf(historyOf(store)), answers);
     QCOMPARE(answersInFile(f.statePath()), answers);
 
     // Skip and one more question have nothing to offer; answering works on what today holds.
@@ -429,7 +430,7 @@ void TestStoreFaults::bankFolderMissing()
         QVERIFY(!store.submitAnswer(answers.last()).isEmpty());
     }
     QVERIFY(store.submitAnswer(QStringLiteral("nothing to answer")).isEmpty());
-    QCOMPARE(answersOf(store.history()), answers);
+    QCOMPARE(answersOf(historyOf(store)), answers);
     QCOMPARE(answersInFile(f.statePath()), answers);
     QCOMPARE(stateAt(f.statePath())->day, QStringLiteral("2025-03-07"));
 }
@@ -444,7 +445,7 @@ void TestStoreFaults::clockJumpsAcrossDays()
     QStringList answers;
     const auto answer = [&](const QString &text) {
         answers.append(text);
-        return !store.submitAnswer(text).isEmpty() && store.lastSaveSucceeded();
+        return !store.submitAnswer(text).isEmpty() && !store.savesFailing();
     };
     QVERIFY(answer(QStringLiteral("on the first day")));
 
@@ -487,7 +488,7 @@ void TestStoreFaults::clockJumpsAcrossDays()
         QCOMPARE(answersInFile(f.statePath()), answers);
         QCOMPARE(stateAt(f.statePath())->history.last().date, ReferenceDate::fromUnixMSecs(jump.to));
     }
-    QCOMPARE(answersOf(store.history()), answers);
+    QCOMPARE(answersOf(historyOf(store)), answers);
 }
 
 void TestStoreFaults::autostartEntryThatIsNoFile_data()

@@ -315,7 +315,7 @@ void TestTranslations::historyCards()
     QVERIFY(list);
     QCOMPARE(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
              QStringLiteral("Philosophie, 6. März 2025: Who was Hypatia? – A scholar."));
-    QCOMPARE(f.store->history().constFirst().subject, QStringLiteral("philosophy"));
+    QCOMPARE(historyOf(*f.store).constFirst().subject, QStringLiteral("philosophy"));
 }
 
 QTEST_MAIN(TestTranslations)

@@ -2,6 +2,7 @@
 
 // Fakes and a panel on a real Store in a temporary folder, for the panel's tests.
 
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 #include "engine/Environment.h"
 #include "engine/Store.h"

@@ -66,7 +66,7 @@ void BenchHistory::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QElapsedTimer clock;
     clock.start();
-    m_screen->setState(m_long, true);
+    m_screen->setState(RecordList(m_long), true);
     // Every row at a typical height; only the cards painted are measured.
     QTRY_VERIFY(m_screen->view()->verticalScrollBar()->maximum() > 0);
     qDebug("50000 records: laid out in %lld ms", qlonglong(clock.elapsed()));
@@ -87,7 +87,7 @@ void BenchHistory::firstOpen()
     QBENCHMARK {
         HistoryList *screen = nullptr;
         auto window = makeWindow(screen);
-        screen->setState(history, true);
+        screen->setState(RecordList(history), true);
         screen->view()->doItemsLayout();
         QImage picture = window->grab().toImage();
         Q_UNUSED(picture);
@@ -98,7 +98,7 @@ void BenchHistory::reopen()
 {
     // Opening again: every height comes from the cache.
     QBENCHMARK {
-        m_screen->setState(m_long, true);
+        m_screen->setState(RecordList(m_long), true);
         m_screen->view()->doItemsLayout();
         QTRY_VERIFY(m_screen->view()->verticalScrollBar()->maximum() > 0);
         QImage picture = m_window->grab().toImage();
@@ -128,7 +128,7 @@ void BenchHistory::keystrokes()
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QElapsedTimer clock;
     clock.start();
-    screen.setState(m_long, true, 1, QDate(2025, 3, 7));
+    screen.setState(RecordList(m_long), true, 1, QDate(2025, 3, 7));
     QImage picture = screen.grab().toImage();
     qDebug("50000 records: the history screen's first paint after %.2f ms", clock.nsecsElapsed() / 1e6);
     Q_UNUSED(picture);

@@ -95,17 +95,17 @@ void TestLearningLoop::lookBackVerdict()
     QVERIFY(!missed->isChecked() && !right->isChecked());
 
     click(f, missed);
-    QCOMPARE(f.store->history().last().verdict, Verdict::Missed);
+    QCOMPARE(historyOf(*f.store).last().verdict, Verdict::Missed);
     QVERIFY(missed->isChecked());
     QVERIFY(readFile(f.statePath()).contains("\"verdict\": \"missed\""));
 
     click(f, right);
-    QCOMPARE(f.store->history().last().verdict, Verdict::Right);
+    QCOMPARE(historyOf(*f.store).last().verdict, Verdict::Right);
     QVERIFY(right->isChecked() && !missed->isChecked());
 
     // A second click on the chosen one clears it.
     click(f, right);
-    QCOMPARE(f.store->history().last().verdict, Verdict::None);
+    QCOMPARE(historyOf(*f.store).last().verdict, Verdict::None);
     QVERIFY(!right->isChecked());
     QVERIFY(!readFile(f.statePath()).contains("verdict"));
 }
@@ -145,8 +145,8 @@ void TestLearningLoop::verdictRowOnOpen()
     QCOMPARE(row->y(), f.find("header")->geometry().bottom() + 1 + 12);
 
     click(f, row->choice()->button(Verdict::Partly));
-    QCOMPARE(f.store->history().last().verdict, Verdict::Partly);
-    QCOMPARE(f.store->history().first().verdict, Verdict::None);
+    QCOMPARE(historyOf(*f.store).last().verdict, Verdict::Partly);
+    QCOMPARE(historyOf(*f.store).first().verdict, Verdict::None);
     QVERIFY(!row->isVisible());
     f.window->hide();
     f.window->show();
@@ -177,7 +177,7 @@ void TestLearningLoop::verdictRowDismissStaysDismissed()
 
     click(f, f.find("verdictPromptDismiss"));
     QVERIFY(!row->isVisible());
-    QCOMPARE(f.store->history().last().verdict, Verdict::None);
+    QCOMPARE(historyOf(*f.store).last().verdict, Verdict::None);
     f.window->hide();
     f.window->show();
     f.settle();
@@ -189,7 +189,7 @@ void TestLearningLoop::verdictRowDismissStaysDismissed()
     f.window->show();
     f.settle();
     QVERIFY(row->isVisible());
-    QCOMPARE(row->toolTip(), f.store->history().last().question);
+    QCOMPARE(row->toolTip(), historyOf(*f.store).last().question);
 }
 
 void TestLearningLoop::revisitThenAndNow()
@@ -218,7 +218,7 @@ void TestLearningLoop::revisitThenAndNow()
 
     // An ordinary answer: one more record, the same hand-off.
     answer(f, QStringLiteral("A stretch of DNA that codes for a protein."));
-    QCOMPARE(f.store->history().size(), 5);
+    QCOMPARE(historyOf(*f.store).size(), 5);
     QCOMPARE(f.opener.opened.size(), 4);
     QVERIFY(!f.find("revisitButton")->isVisible());
 

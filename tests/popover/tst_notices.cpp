@@ -97,7 +97,7 @@ void TestNotices::handOff()
     answer(f, text);
 
     // Recorded, editor empty, on to the next question, whatever the browser does.
-    QCOMPARE(f.store->history().size(), 1);
+    QCOMPARE(historyOf(*f.store).size(), 1);
     QCOMPARE(f.view->answer(), QString());
     QVERIFY(f.store->current() != question);
     QCOMPARE(f.opener.opened.size(), 1);
@@ -158,7 +158,7 @@ void TestNotices::unusableChatAddressStillMovesOn()
     QVERIFY(f.start());
     const Question question = *f.store->current();
     answer(f, QStringLiteral("recorded anyway"));
-    QCOMPARE(f.store->history().size(), 1);
+    QCOMPARE(historyOf(*f.store).size(), 1);
     QCOMPARE(f.view->answer(), QString());
     QVERIFY(f.opener.opened.isEmpty());
     QTRY_VERIFY(f.find("handOffNotice")->isVisible());
@@ -192,7 +192,7 @@ void TestNotices::lookBackDiscussesAgainAndCopies()
     QTRY_COMPARE(f.find("handOffNotice")->isVisible(), !openerSucceeds);
     QCOMPARE(f.clipboard.text, openerSucceeds ? QString() : prompt);
     // Looking back records nothing.
-    QCOMPARE(f.store->history().size(), 1);
+    QCOMPARE(historyOf(*f.store).size(), 1);
     QCOMPARE(f.view->screen(), Screen::LookingBack);
 
     f.clipboard.text.clear();
@@ -223,7 +223,7 @@ void TestNotices::saveNoticeComesAndGoes()
     QVERIFY(QDir(f.statePath()).removeRecursively());
     click(f, f.find("skipButton"));
     QTRY_VERIFY(!row->isVisible());
-    QVERIFY(!f.store->hasUnsavedChanges());
+    QVERIFY(!f.store->saves().hasUnsavedChanges());
 }
 
 void TestNotices::quarantinedFileIsSaidUntilDismissed()

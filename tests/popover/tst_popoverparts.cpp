@@ -338,7 +338,7 @@ void TestPopoverParts::historyModelRows()
     QSignalSpy replaced(&model, &HistoryModel::historyReplaced);
 
     QList<AnswerRecord> history{rec("history:0", "first", 1), rec("history:0", "again", 2)};
-    model.setHistory(history);
+    model.setHistory(RecordList(history));
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("again"));
     QCOMPARE(model.index(0, 0).data(HistoryModel::RecordIndexRole).toInt(), 1);
@@ -346,7 +346,7 @@ void TestPopoverParts::historyModelRows()
 
     // An appended record is a new row at the top, not a reset.
     history.append(rec("biology:2", "third", 3));
-    model.setHistory(history);
+    model.setHistory(RecordList(history));
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(inserted.last().at(1).toInt(), 0);
     QCOMPARE(reset.count(), 0);
@@ -354,17 +354,17 @@ void TestPopoverParts::historyModelRows()
     QCOMPARE(model.index(0, 0).data(HistoryModel::RecordIndexRole).toInt(), 2);
 
     // Unchanged: nothing happens.
-    model.setHistory(history);
+    model.setHistory(RecordList(history));
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(reset.count(), 0);
 
     // Opened afresh: a reset, but the records are still the same ones.
-    model.setHistory(history, true);
+    model.setHistory(RecordList(history), true);
     QCOMPARE(reset.count(), 1);
     QCOMPARE(replaced.count(), 0);
 
     // A different history altogether.
-    model.setHistory({rec("physics:0", "other", 9)});
+    model.setHistory(RecordList(QList<AnswerRecord>{rec("physics:0", "other", 9)}));
     QCOMPARE(replaced.count(), 1);
     QCOMPARE(reset.count(), 2);
     QCOMPARE(model.rowCount(), 1);
@@ -377,14 +377,14 @@ void TestPopoverParts::historyModelHoldsEveryRecord()
     HistoryModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QList<AnswerRecord> history = hundredRecords();
-    model.setHistory(history, true);
+    model.setHistory(RecordList(history), true);
     QCOMPARE(model.rowCount(), 100);
     QCOMPARE(model.index(99, 0).data(HistoryModel::RecordIndexRole).toInt(), 0);
     QCOMPARE(model.index(99, 0).data(HistoryModel::AnswerRole).toString(), history.first().answer);
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     history.append(rec(QStringLiteral("biology:0"), QStringLiteral("newest"), 100));
-    model.setHistory(history);
+    model.setHistory(RecordList(history));
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(model.rowCount(), 101);
     QCOMPARE(model.index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("newest"));
@@ -396,7 +396,7 @@ void TestPopoverParts::historyListMeasuresOnlyWhatItPaints()
     screen.resize(348, HistoryList::areaHeight);
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    screen.setState(hundredRecords(), true);
+    screen.setState(RecordList(hundredRecords()), true);
     QScrollBar *bar = screen.view()->verticalScrollBar();
     // The scroll bar spans every record from the start; only the cards shown were measured.
     QCOMPARE(screen.view()->model()->rowCount(), 100);
@@ -419,7 +419,7 @@ void TestPopoverParts::historyDelegateCachesPerWidth()
     QList<AnswerRecord> history;
     for (int i = 0; i < 20; ++i)
         history.append(rec(QStringLiteral("history:%1").arg(i), QStringLiteral("answer %1 ").arg(i).repeated(i + 1), i));
-    model.setHistory(history);
+    model.setHistory(RecordList(history));
     HistoryDelegate delegate;
     delegate.setWidth(340);
     const QStyleOptionViewItem option;
@@ -454,7 +454,7 @@ void TestPopoverParts::historySearchFindsTheOldest()
     QFETCH(bool, typedAtOnce);
     HistoryScreen screen;
     screen.resize(380, 600);
-    screen.setState(hundredRecords(), true, 1, QDate(2025, 3, 7));
+    screen.setState(RecordList(hundredRecords()), true, 1, QDate(2025, 3, 7));
     screen.show();
     HistoryList *list = screen.list();
     auto *stack = static_cast<QStackedLayout *>(list->layout());
@@ -486,7 +486,7 @@ void TestPopoverParts::historyListKeepsItsPlaceScrollingUp()
     screen.resize(348, HistoryList::areaHeight);
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    screen.setState(hundredRecords(), true);
+    screen.setState(RecordList(hundredRecords()), true);
     HistoryListView *view = screen.view();
     QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
     view->setFocus();
@@ -530,7 +530,7 @@ void TestPopoverParts::historyListKeys()
     screen.resize(348, HistoryList::areaHeight);
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    screen.setState(hundredRecords(), true);
+    screen.setState(RecordList(hundredRecords()), true);
     QScrollBar *bar = screen.view()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     screen.view()->setFocus();

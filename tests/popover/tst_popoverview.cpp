@@ -111,7 +111,7 @@ void TestPopoverView::answerAll(PanelFixture &f)
 {
     int guard = 0;
     while (f.store->current() && guard++ < 10) {
-        type(f, QStringLiteral("answer %1").arg(f.store->history().size() + 1));
+        type(f, QStringLiteral("answer %1").arg(historyOf(*f.store).size() + 1));
         click(f, f.find("answerButton"));
     }
 }
@@ -181,7 +181,7 @@ void TestPopoverView::screenRule()
         }
     }
     // The look-back controls exist only with records and the history screen closed.
-    const bool controls = !f.store->history().isEmpty() && expected != Screen::History;
+    const bool controls = !historyOf(*f.store).isEmpty() && expected != Screen::History;
     QCOMPARE(f.find("lookBackControls")->isVisible(), controls);
     QVERIFY(f.find("header")->isVisible());
     QVERIFY(f.find("footer")->isVisible());
@@ -221,7 +221,7 @@ void TestPopoverView::answerButtonFollowsBlankAnswer()
 
     // Ctrl+Return presses the button only while it is enabled.
     press(f, Qt::Key_Return);
-    QCOMPARE(f.store->history().size(), enabled ? 1 : 0);
+    QCOMPARE(historyOf(*f.store).size(), enabled ? 1 : 0);
     QCOMPARE(f.opener.opened.size(), enabled ? 1 : 0);
 }
 
@@ -234,9 +234,9 @@ void TestPopoverView::answerIsRecordedUntrimmedAndEditorEmptied()
     type(f, QStringLiteral("  They make ATP. "));
     click(f, f.find("answerButton"));
 
-    QCOMPARE(f.store->history().size(), 1);
-    QCOMPARE(f.store->history().last().answer, QStringLiteral("They make ATP."));
-    QCOMPARE(f.store->history().last().id, asked.id);
+    QCOMPARE(historyOf(*f.store).size(), 1);
+    QCOMPARE(historyOf(*f.store).last().answer, QStringLiteral("They make ATP."));
+    QCOMPARE(historyOf(*f.store).last().id, asked.id);
     QCOMPARE(f.opener.opened.size(), 1);
     const QString prompt = QUrlQuery(f.opener.opened.first()).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
     QVERIFY(prompt.endsWith(QLatin1String("My answer: They make ATP.")));
@@ -262,11 +262,11 @@ void TestPopoverView::returnInsertsLineBreakAndCtrlReturnAnswers()
     press(f, Qt::Key_Return, Qt::NoModifier);
     type(f, QStringLiteral("second"));
     QCOMPARE(f.view->answer(), QStringLiteral("first\nsecond"));
-    QCOMPARE(f.store->history().size(), 0);
+    QCOMPARE(historyOf(*f.store).size(), 0);
 
     press(f, Qt::Key_Return);
-    QCOMPARE(f.store->history().size(), 1);
-    QCOMPARE(f.store->history().last().answer, QStringLiteral("first\nsecond"));
+    QCOMPARE(historyOf(*f.store).size(), 1);
+    QCOMPARE(historyOf(*f.store).last().answer, QStringLiteral("first\nsecond"));
     QTRY_COMPARE(f.view->answer(), QString());
 }
 
@@ -312,7 +312,7 @@ void TestPopoverView::skipEmptiesTheEditor()
     QCOMPARE(f.view->answer(), QString());
     QCOMPARE(*f.store->current() != before, spareQuestions);
     QCOMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->current()->text);
-    QCOMPARE(f.store->history().size(), 0);
+    QCOMPARE(historyOf(*f.store).size(), 0);
     QCOMPARE(f.view->screen(), Screen::Question);
 }
 
@@ -482,32 +482,31 @@ void TestPopoverView::historyDecodedForItsFirstReader_data()
 {
     QTest::addColumn<QString>("step");
     QTest::addColumn<Screen>("screen");
-    QTest::addColumn<bool>("complete");
-    QTest::newRow("today's question") << QString() << Screen::Question << false;
-    QTest::newRow("looking back") << QStringLiteral("back") << Screen::LookingBack << true;
-    QTest::newRow("history") << QStringLiteral("history") << Screen::History << true;
+    QTest::newRow("today's question") << QString() << Screen::Question;
+    QTest::newRow("looking back") << QStringLiteral("back") << Screen::LookingBack;
+    QTest::newRow("history") << QStringLiteral("history") << Screen::History;
 }
 
 void TestPopoverView::historyDecodedForItsFirstReader()
 {
     QFETCH(QString, step);
     QFETCH(Screen, screen);
-    QFETCH(bool, complete);
     PanelFixture f;
     f.writeSmallBank();
     f.writeState({record("history:0", "When did Rome fall?", "older", march7Noon - 3 * oneDay),
                   record("biology:0", "What do mitochondria do?", "newest", march7Noon - 2 * oneDay)});
     QVERIFY(f.start());
     QTRY_COMPARE(f.view->screen(), Screen::Question);
-    // The first screen shows the counts without decoding the records.
-    QVERIFY(!f.store->historyComplete());
+    // The first screen shows the counts the start knew, whether the records are here yet or not.
     QVERIFY(f.find("backButton")->isEnabled());
     if (step == QLatin1String("back"))
         press(f, Qt::Key_BracketLeft);
     else if (step == QLatin1String("history"))
         click(f, f.find("historyButton"));
     QTRY_COMPARE(f.view->screen(), screen);
-    QCOMPARE(f.store->historyComplete(), complete);
+    QVERIFY(historyArrives(*f.store));
+    if (screen == Screen::History)
+        QTRY_COMPARE(f.view->findChild<HistoryList *>()->model()->rowCount(), 2);
     if (screen == Screen::LookingBack)
         QCOMPARE(f.find<AnswerBox>("answerBox")->answer(), QStringLiteral("newest"));
 }
@@ -841,7 +840,7 @@ void TestPopoverView::desktopTextSize()
     QVERIFY2(f.window->height() <= 760, qPrintable(QString::number(f.window->height())));
     type(f, QStringLiteral("one"));
     click(f, f.find("answerButton"));
-    QTRY_COMPARE(f.store->history().size(), 1);
+    QTRY_COMPARE(historyOf(*f.store).size(), 1);
 }
 
 void TestPopoverView::launchAtLoginCheckbox_data()

@@ -1,6 +1,7 @@
 // The rules of the "How did it go?" row, without the row: which answer it asks about, when,
 // and that a wave of the hand keeps it away. A real Store in temporary folders; no widgets.
 
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 #include "engine/Store.h"
 #include "model/StateFile.h"
@@ -126,7 +127,7 @@ void TestVerdictPrompt::steps()
 
     Rig rig;
     rig.start(2);
-    const qsizetype fileRecord = rig.store->historySize() - 1;
+    const qsizetype fileRecord = rig.store->history().size() - 1;
     VerdictPrompt prompt(*rig.store);
     for (const QString &step : steps.split(QLatin1Char(' '))) {
         if (step == QLatin1String("open"))
@@ -142,12 +143,14 @@ void TestVerdictPrompt::steps()
         else
             QFAIL(qPrintable(QLatin1String("unknown step ") + step));
     }
+    // An older record than the newest is read once the start's records are here.
+    QVERIFY(historyArrives(*rig.store));
     QCOMPARE(rig.askedAnswer(prompt), asked);
-    QCOMPARE(int(rig.store->history().at(fileRecord).verdict), fileRecordVerdict);
+    QCOMPARE(int(rig.store->history().at(fileRecord).verdict()), fileRecordVerdict);
     // Only the asked record is ever judged here.
-    QCOMPARE(rig.store->history().first().verdict, Verdict::None);
-    if (rig.store->historySize() > 2)
-        QCOMPARE(rig.store->history().last().verdict, Verdict::None);
+    QCOMPARE(rig.store->history().at(0).verdict(), Verdict::None);
+    if (rig.store->history().size() > 2)
+        QCOMPARE(rig.store->history().last()->verdict(), Verdict::None);
 }
 
 QTEST_GUILESS_MAIN(TestVerdictPrompt)

@@ -8,6 +8,7 @@
 #include "shell/automation/Snapshot.h"
 #include "shell/automation/SnapshotFile.h"
 #include "support/FakeStateWriter.h"
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 
@@ -467,7 +468,7 @@ void TestAutomation::hookRunsCommands()
 
     hook.runCommand(command);
 
-    QCOMPARE(f.store->history().size(), newRecords);
+    QCOMPARE(historyOf(*f.store).size(), newRecords);
     QCOMPARE(f.store->current() != before, currentChanges);
     QCOMPARE(QFileInfo::exists(f.snapshotPath()), !snapshotKeys.isEmpty());
     if (snapshotKeys.isEmpty())
@@ -489,7 +490,7 @@ void TestAutomation::hookRunsCommands()
         QCOMPARE(f.store->statusText(), titleBefore);
     } else {
         QVERIFY(wouldOpen.startsWith(f.chatUrl + QLatin1String("?q=")));
-        QCOMPARE(f.store->history().last().answer, QStringLiteral("my answer"));
+        QCOMPARE(historyOf(*f.store).last().answer, QStringLiteral("my answer"));
         QCOMPARE(f.store->statusText(), QStringLiteral("??"));
     }
 }
@@ -553,7 +554,7 @@ void TestAutomation::answerSnapshotWaitsForItsWrite()
     QVERIFY(!QFileInfo::exists(f.snapshotPath()));
     QCOMPARE(writer->pending(), 1);
     QVERIFY(writer->finish(failure));
-    QCoreApplication::sendPostedEvents(f.store.get());
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(readSnapshot(f.snapshotPath()).keys(), fullKeys);
     QCOMPARE(readSnapshot(f.snapshotPath()).value(QLatin1String("historyCount")).toInteger(), 1);
 }
@@ -600,7 +601,7 @@ void TestAutomation::hungWriteHoldsNoReplyForLong()
     QCOMPARE(status().value(QLatin1String("saveError")).toString(), QString());
 
     QVERIFY(writer->finish(failure));
-    QCoreApplication::sendPostedEvents(f.store.get());
+    QCoreApplication::sendPostedEvents();
     // The answer's reply went out at its bound; its write's end sends no second one.
     QCOMPARE(readSnapshot(f.snapshotPath()).keys(), statusKeys);
     const QJsonObject after = status();

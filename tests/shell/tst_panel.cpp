@@ -9,6 +9,7 @@
 #include "popover/history/ProgressHeader.h"
 #include "model/StateCodec.h"
 #include "engine/XdgAutostartService.h"
+#include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -117,7 +118,7 @@ struct Harness
         QVERIFY(QFile::remove(state));
         QVERIFY(QDir().mkpath(state));
         QVERIFY(store->recordAnswer(QStringLiteral("only in memory")).recorded);
-        QVERIFY(store->hasUnsavedChanges());
+        QVERIFY(store->saves().hasUnsavedChanges());
     }
 };
 
@@ -360,7 +361,7 @@ void tst_Panel::quitWithUnsavedAnswersAsks()
     h.app->actions().quitApplication();
     QCOMPARE(answerer.asked, 1);
     QCOMPARE(h.quits, quits + 1);
-    QVERIFY(!h.store->hasUnsavedChanges());
+    QVERIFY(!h.store->saves().hasUnsavedChanges());
 }
 
 // A tray host that appears and vanishes several times: the window and the item take turns,
@@ -395,7 +396,7 @@ void tst_Panel::trayComesAndGoes()
         QCOMPARE(panel->windowTitle(), QStringLiteral("Pondly"));
         QCOMPARE(editor->toPlainText(), QStringLiteral("Prot"));
     }
-    QCOMPARE(h.store->history().size(), 0);
+    QCOMPARE(historyOf(*h.store).size(), 0);
 }
 
 void tst_Panel::trayMenuReachesThePanel()
@@ -544,12 +545,9 @@ void tst_Panel::warmUpLeavesTheHistoryReady()
                 QStringLiteral("Proteins."), yesterday - 60, Verdict::Right},
                {QStringLiteral("physics:0"), QStringLiteral("physics"), QStringLiteral("Why is the sky blue?"),
                 QStringLiteral("Scattering."), yesterday, Verdict::None}});
-    QVERIFY(!h.store->historyComplete());
     h.app->start();
     h.app->warmUp();
-    QVERIFY(!h.store->historyComplete()); // not before the loop has shown the first screen
-    QTRY_VERIFY(h.store->historyComplete());
-    // The history screen comes a step after the decode, in a pass of the loop of its own.
+    // The records arrive from the worker; the history screen comes a step after them.
     ProgressHeader *header = nullptr;
     QTRY_VERIFY((header = h.app->panel()->findChild<ProgressHeader *>(QStringLiteral("progressHeader"))));
     QCOMPARE(header->computations(), 1);

@@ -329,7 +329,7 @@ void HistoryList::release()
     m_model->setHistory({}, true);
 }
 
-void HistoryList::setState(const QList<AnswerRecord> &history, bool opened)
+void HistoryList::setState(const RecordList &history, bool opened)
 {
     m_model->setHistory(history, opened);
     auto *stack = static_cast<QStackedLayout *>(layout());
@@ -363,7 +363,7 @@ void HistoryList::prepareSearch()
 
 bool HistoryList::indexReady()
 {
-    const QList<AnswerRecord> &records = m_model->records();
+    const RecordList &records = m_model->records();
     const qsizetype pending = m_searchIndex.pending(records);
     if (pending == 0)
         return true;
@@ -400,7 +400,7 @@ void HistoryList::applyFilter()
     };
     auto *stack = static_cast<QStackedLayout *>(layout());
     // Without a search the list works on the model itself: no row mapping for a long history.
-    const QList<AnswerRecord> &records = m_model->records();
+    const RecordList &records = m_model->records();
     if (!isFiltering() || records.isEmpty()) {
         show(m_model);
         m_matchCount->hide();

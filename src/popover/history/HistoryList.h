@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/HistorySearch.h"
-#include "model/AnswerRecord.h"
+#include "model/RecordList.h"
 #include "popover/history/RowHeights.h"
 
 #include <QFutureWatcher>
@@ -87,7 +87,7 @@ public:
     ~HistoryList() override;
 
     // opened: the screen has just come into view, so it starts afresh at the newest record.
-    void setState(const QList<AnswerRecord> &history, bool opened);
+    void setState(const RecordList &history, bool opened);
 
     HistoryListView *view() const { return m_view; }
     HistoryModel *model() const { return m_model; }

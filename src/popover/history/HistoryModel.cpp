@@ -5,10 +5,10 @@
 
 
 namespace {
-bool sameRecord(const AnswerRecord &a, const AnswerRecord &b)
+bool sameRecord(const StoredRecord &a, const StoredRecord &b)
 {
-    return a.date == b.date && a.id == b.id && a.answer == b.answer && a.question == b.question
-        && a.subject == b.subject;
+    return a.sameAnswerAs(b) && a.answerJson() == b.answerJson() && a.questionJson() == b.questionJson()
+        && a.subject() == b.subject();
 }
 }
 
@@ -17,11 +17,10 @@ HistoryModel::HistoryModel(QObject *parent)
 {
 }
 
-void HistoryModel::setHistory(const QList<AnswerRecord> &history, bool restart)
+void HistoryModel::setHistory(const RecordList &history, bool restart)
 {
     const qsizetype had = m_history.size();
-    // Read-only access only: the list is shared with the Store, and a write access would copy it.
-    const bool extends = history.size() >= had && (had == 0 || sameRecord(history.at(had - 1), m_history.constLast()));
+    const bool extends = history.size() >= had && (had == 0 || sameRecord(history.at(had - 1), m_history.last()));
     if (!extends)
         Q_EMIT historyReplaced();
     if (!extends || restart) {
@@ -39,7 +38,7 @@ void HistoryModel::setHistory(const QList<AnswerRecord> &history, bool restart)
     }
 }
 
-const AnswerRecord &HistoryModel::record(int row) const
+const StoredRecord &HistoryModel::record(int row) const
 {
     return m_history.at(m_history.size() - 1 - row);
 }
@@ -53,24 +52,24 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const AnswerRecord &r = record(index.row());
+    const StoredRecord &r = record(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case QuestionRole:
-        return r.question;
+        return r.question();
     case SubjectRole:
-        return r.subject;
+        return r.subject();
     case DateRole:
-        return r.date;
+        return r.date();
     case AnswerRole:
-        return r.answer;
+        return r.answer();
     case RecordIndexRole:
         return int(m_history.size() - 1 - index.row());
     case Qt::AccessibleTextRole:
         // What a screen reader reads for the card: subject, day, question and answer.
         return tr("%1, %2: %3 — %4")
-            .arg(SubjectNames::displayName(r.subject), DateText::abbreviatedDate(DateText::fromReferenceDate(r.date)),
-                 r.question, r.answer);
+            .arg(SubjectNames::displayName(r.subject()), DateText::abbreviatedDate(DateText::fromReferenceDate(r.date())),
+                 r.question(), r.answer());
     default:
         return {};
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AnswerRecord.h"
+#include "model/RecordList.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -27,11 +27,11 @@ public:
 
     // Records appended since the last call become new rows at the top; any other change, or
     // restart, starts the model afresh.
-    void setHistory(const QList<AnswerRecord> &history, bool restart = false);
+    void setHistory(const RecordList &history, bool restart = false);
 
-    const AnswerRecord &record(int row) const;
+    const StoredRecord &record(int row) const;
     // Oldest first, as the Store holds them.
-    const QList<AnswerRecord> &records() const { return m_history; }
+    const RecordList &records() const { return m_history; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -42,5 +42,5 @@ Q_SIGNALS:
     void historyReplaced();
 
 private:
-    QList<AnswerRecord> m_history; // oldest first, as the Store holds it
+    RecordList m_history; // oldest first, sharing the history's records
 };

@@ -25,12 +25,12 @@ HistoryScreen::HistoryScreen(QWidget *parent)
     column->addWidget(m_list);
 }
 
-void HistoryScreen::prepare(const QList<AnswerRecord> &history, quint64 revision, const QDate &today)
+void HistoryScreen::prepare(const RecordList &history, quint64 revision, const QDate &today)
 {
     m_progress->setHistory(history, revision, today);
 }
 
-void HistoryScreen::setState(const QList<AnswerRecord> &history, bool opened, quint64 revision, const QDate &today)
+void HistoryScreen::setState(const RecordList &history, bool opened, quint64 revision, const QDate &today)
 {
     m_progress->setHistory(history, revision, today);
     // The current screen of a closed panel: holding the records would make the Store's next

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AnswerRecord.h"
+#include "model/RecordList.h"
 
 #include <QDate>
 #include <QWidget>
@@ -18,13 +18,13 @@ public:
     explicit HistoryScreen(QWidget *parent = nullptr);
 
     // opened: the page has just come into view, so the search starts empty and the list at the
-    // newest record. revision: the Store's history revision, so the progress is worked out
+    // newest record. revision: the history's revision, so the progress is worked out
     // once per change. While the panel is closed on this screen the list does not take the
     // records; it asks for them when the panel opens again.
-    void setState(const QList<AnswerRecord> &history, bool opened, quint64 revision, const QDate &today);
+    void setState(const RecordList &history, bool opened, quint64 revision, const QDate &today);
 
     // The progress of a history not shown yet, so that opening the page finds it worked out.
-    void prepare(const QList<AnswerRecord> &history, quint64 revision, const QDate &today);
+    void prepare(const RecordList &history, quint64 revision, const QDate &today);
 
     ProgressHeader *progress() const { return m_progress; }
     HistorySearchBar *searchBar() const { return m_search; }

@@ -47,7 +47,7 @@ ProgressHeader::ProgressHeader(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ProgressHeader::setHistory(const QList<AnswerRecord> &history, quint64 revision, const QDate &today)
+void ProgressHeader::setHistory(const RecordList &history, quint64 revision, const QDate &today)
 {
     if (m_computed && revision == m_revision && today == m_today)
         return;

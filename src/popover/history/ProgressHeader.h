@@ -17,7 +17,7 @@ public:
 
     // revision: changes with every change of the history; the same revision and day reuse the
     // summary worked out before.
-    void setHistory(const QList<AnswerRecord> &history, quint64 revision, const QDate &today);
+    void setHistory(const RecordList &history, quint64 revision, const QDate &today);
     const Progress::Summary &summary() const { return m_summary; }
     QString streakText() const;
     // How many summaries were worked out; for the tests of the cache.

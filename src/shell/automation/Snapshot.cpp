@@ -15,7 +15,7 @@ QJsonObject full(const Store &store)
         {QStringLiteral("bankCount"), qint64(store.bank().size())},
         {QStringLiteral("currentQuestion"), current ? current->text : QString()},
         {QStringLiteral("currentSubject"), current ? current->subject : QString()},
-        {QStringLiteral("historyCount"), qint64(store.historySize())},
+        {QStringLiteral("historyCount"), qint64(store.history().size())},
         {QStringLiteral("menuTitle"), store.statusText()},
         {QStringLiteral("remaining"), qint64(store.remaining().size())},
         {QStringLiteral("subjects"), QJsonArray::fromStringList(Store::subjects())},
@@ -35,7 +35,7 @@ QJsonObject answer(const QString &menuTitle, const QUrl &wouldOpen)
 QJsonObject saveStatus(const Store &store)
 {
     using namespace AutomationProtocol;
-    const char *status = !store.hasUnsavedChanges() ? savedStatus
+    const char *status = !store.saves().hasUnsavedChanges() ? savedStatus
         : store.savesFailing()                     ? failingStatus
                                                    : savingStatus;
     return QJsonObject{

@@ -1,0 +1,337 @@
+#include "History.h"
+
+#include <QDeadlineTimer>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <numeric>
+
+// What the worker hands back: the records, and their revisit index for the day it was built on.
+struct History::Decoded
+{
+    std::optional<RecordList> records;
+    std::optional<Revisit::Index> index;
+    QDate day;
+};
+
+History::History(std::function<QDate()> today, QObject *parent)
+    : QObject(parent)
+    , m_today(std::move(today))
+{
+}
+
+History::~History() = default;
+
+void History::load(RecordList records)
+{
+    m_decode.reset();
+    m_queued.clear();
+    m_head = {};
+    Decoded decoded;
+    decoded.records = std::move(records);
+    takeDecoded(std::move(decoded));
+}
+
+void History::load(StateFile::Start start)
+{
+    if (start.head.historyDecoded || start.head.historyCount == 0) {
+        load(std::move(start.head.state.history));
+        return;
+    }
+    Q_EMIT aboutToChange();
+    m_records = {};
+    m_revisits.reset();
+    m_due.reset();
+    m_queued.clear();
+    m_size = start.head.historyCount;
+    m_head = Head{std::move(start.head.lastRecord), std::move(start.head.firstDates), start.head.historyCount};
+    ++m_revision;
+
+    // The records stay in the bytes, shared with the worker, which indexes them as well: the
+    // GUI thread only takes the result.
+    auto promise = std::make_shared<QPromise<std::shared_ptr<Decoded>>>();
+    m_decode = std::make_unique<QFutureWatcher<std::shared_ptr<Decoded>>>();
+    connect(m_decode.get(), &QFutureWatcherBase::finished, this, [this] {
+        if (!m_decode)
+            return;
+        const std::shared_ptr<Decoded> decoded = m_decode->future().result();
+        m_decode.release()->deleteLater();
+        takeDecoded(std::move(*decoded));
+    });
+    promise->start();
+    m_decode->setFuture(promise->future());
+    QThreadPool::globalInstance()->start(
+        [promise, start = std::move(start), zone = QTimeZone::systemTimeZone(), day = m_today()] {
+            auto decoded = std::make_shared<Decoded>();
+            decoded->records = start.decodeHistory();
+            if (decoded->records)
+                decoded->index.emplace(*decoded->records, zone);
+            decoded->day = day;
+            promise->addResult(std::move(decoded));
+            promise->finish();
+        });
+    Q_EMIT reset();
+}
+
+bool History::waitForComplete(int timeoutMs)
+{
+    if (!m_decode)
+        return true;
+    const QDeadlineTimer deadline(timeoutMs);
+    const QFuture<std::shared_ptr<Decoded>> future = m_decode->future();
+    // Only the quit path waits; the watcher has no wait with a bound.
+    while (!future.isFinished()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    const std::shared_ptr<Decoded> decoded = future.result();
+    m_decode.reset();
+    takeDecoded(std::move(*decoded));
+    return true;
+}
+
+void History::whenComplete(QObject *context, std::function<void()> fn) const
+{
+    if (isComplete()) {
+        fn();
+        return;
+    }
+    m_whenComplete.push_back({context, std::move(fn)});
+}
+
+void History::takeDecoded(Decoded decoded)
+{
+    Q_EMIT aboutToChange();
+    const bool readable = decoded.records.has_value();
+    const qsizetype headCount = m_head.count;
+    m_records = readable ? std::move(*decoded.records) : RecordList();
+    m_revisits.reset();
+    if (readable && decoded.index && decoded.day == m_today()) {
+        m_revisits = std::move(decoded.index);
+        m_revisitsDay = decoded.day;
+    }
+    m_size = m_records.size();
+    m_head = {};
+
+    // The changes made meanwhile, in order; the merges last, since the positions the verdicts
+    // name were counted without them.
+    std::vector<Change> queued = std::exchange(m_queued, {});
+    for (Change &change : queued) {
+        if (auto *record = std::get_if<StoredRecord>(&change)) {
+            m_records.append(std::move(*record));
+            if (m_revisits)
+                m_revisits->append(m_records.last(), m_records.size() - 1);
+        } else if (auto *verdict = std::get_if<std::pair<qsizetype, Verdict>>(&change)) {
+            // Only the start's records are named here; they are gone when they did not decode.
+            if (readable && verdict->first < headCount)
+                applyVerdict(verdict->first, verdict->second);
+        }
+    }
+    for (const Change &change : queued) {
+        if (const auto *records = std::get_if<RecordList>(&change))
+            applyMerge(*records);
+    }
+    m_size = m_records.size();
+    ++m_revision;
+    Q_EMIT reset();
+    if (!readable)
+        Q_EMIT unreadable();
+    Q_EMIT completed();
+    std::vector<Waiting> waiting = std::exchange(m_whenComplete, {});
+    for (const Waiting &w : waiting) {
+        if (w.context)
+            w.fn();
+    }
+}
+
+std::optional<StoredRecord> History::last() const
+{
+    // Until the records arrive: the start's last, or the newest answered since.
+    if (!isComplete())
+        return m_head.last;
+    if (m_records.isEmpty())
+        return std::nullopt;
+    return m_records.last();
+}
+
+QDate History::firstAnswered(const QString &id) const
+{
+    if (!isComplete()) {
+        // Every record queued meanwhile is newer than the start's.
+        const auto it = m_head.firstDates.constFind(id);
+        return it == m_head.firstDates.cend() ? QDate() : Revisit::localDay(*it, QTimeZone::systemTimeZone());
+    }
+    return revisits().firstAnswered(id);
+}
+
+QSet<QString> History::answeredIds() const
+{
+    QSet<QString> ids;
+    if (!isComplete()) {
+        for (auto it = m_head.firstDates.cbegin(); it != m_head.firstDates.cend(); ++it)
+            ids.insert(it.key());
+        for (const Change &change : m_queued)
+            if (const auto *record = std::get_if<StoredRecord>(&change))
+                ids.insert(record->id());
+        return ids;
+    }
+    m_records.forEach([&ids](const StoredRecord &r) { ids.insert(r.id()); });
+    return ids;
+}
+
+std::optional<Revisit::Due> History::dueRevisit(const QList<Question> &todayQuestions, const QList<Question> &bank) const
+{
+    if (!isComplete())
+        return std::nullopt;
+    const QDate today = m_today();
+    // It goes through every answered question and the bank: kept until the records, the day or
+    // today's questions change.
+    if (!m_due || m_due->revision != m_revision || m_due->day != today || m_due->today != todayQuestions)
+        m_due = DueCache{m_revision, today, todayQuestions,
+                         revisits().mostOverdue(m_records, todayQuestions, bank, today)};
+    return m_due->due;
+}
+
+std::optional<qsizetype> History::earlierRecord(qsizetype index) const
+{
+    if (!isComplete())
+        return std::nullopt;
+    return Revisit::earlierRecord(m_records, index);
+}
+
+const Revisit::Index &History::revisits() const
+{
+    const QDate today = m_today();
+    if (!m_revisits || m_revisitsDay != today) {
+        m_revisits.emplace(m_records, QTimeZone::systemTimeZone());
+        m_revisitsDay = today;
+    }
+    return *m_revisits;
+}
+
+void History::append(StoredRecord record)
+{
+    Q_EMIT aboutToChange();
+    if (!isComplete()) {
+        m_head.last = record;
+        if (!m_head.firstDates.contains(record.id()))
+            m_head.firstDates.insert(record.id(), record.date());
+        m_queued.emplace_back(std::move(record));
+    } else {
+        m_records.append(std::move(record));
+        if (m_revisits)
+            m_revisits->append(m_records.last(), m_records.size() - 1);
+    }
+    ++m_size;
+    ++m_revision;
+    Q_EMIT appended();
+}
+
+bool History::setVerdict(qsizetype index, Verdict verdict)
+{
+    if (index < 0 || index >= m_size)
+        return false;
+    if (!isComplete()) {
+        Q_EMIT aboutToChange();
+        if (index >= m_head.count) {
+            // A record answered meanwhile: still queued, so changed where it waits.
+            qsizetype at = m_head.count;
+            for (Change &change : m_queued) {
+                if (auto *record = std::get_if<StoredRecord>(&change); record && at++ == index)
+                    record->setVerdict(verdict);
+            }
+        } else {
+            m_queued.emplace_back(std::pair{index, verdict});
+        }
+        if (index == m_size - 1 && m_head.last)
+            m_head.last->setVerdict(verdict);
+        ++m_revision;
+        Q_EMIT changed(index);
+        return true;
+    }
+    if (m_records.at(index).verdict() == verdict)
+        return true;
+    Q_EMIT aboutToChange();
+    applyVerdict(index, verdict);
+    ++m_revision;
+    Q_EMIT changed(index);
+    return true;
+}
+
+void History::applyVerdict(qsizetype index, Verdict verdict)
+{
+    m_records.setVerdict(index, verdict);
+    if (m_revisits)
+        m_revisits->recount(m_records, m_records.at(index).id());
+}
+
+void History::merge(const RecordList &records)
+{
+    if (records.isEmpty())
+        return;
+    if (!isComplete()) {
+        // Shown once the records it goes among are here.
+        m_queued.emplace_back(records);
+        return;
+    }
+    Q_EMIT aboutToChange();
+    if (!applyMerge(records))
+        return;
+    m_size = m_records.size();
+    ++m_revision;
+    Q_EMIT reset();
+}
+
+bool History::applyMerge(const RecordList &incoming)
+{
+    using Key = QPair<QString, double>;
+    QHash<Key, qsizetype> held; // where each answer is; -1: among the new ones
+    held.reserve(m_records.size());
+    for (qsizetype i = 0; i < m_records.size(); ++i)
+        held.insert({m_records.at(i).id(), m_records.at(i).date()}, i);
+
+    // The new ones oldest first, each answer once; equal dates keep the order they came in. An
+    // answer held already takes the other's verdict only when that one was given later.
+    bool changed = false;
+    std::vector<qsizetype> order;
+    order.reserve(size_t(incoming.size()));
+    for (qsizetype i = 0; i < incoming.size(); ++i) {
+        const StoredRecord &r = incoming.at(i);
+        const auto it = held.constFind({r.id(), r.date()});
+        if (it == held.cend()) {
+            held.insert({r.id(), r.date()}, -1);
+            order.push_back(i);
+        } else if (*it >= 0 && r.verdictDate()
+                   && (!m_records.at(*it).verdictDate() || *r.verdictDate() > *m_records.at(*it).verdictDate())) {
+            m_records.setVerdict(*it, r.verdict(), r.verdictDate());
+            changed = true;
+        }
+    }
+    if (changed)
+        m_revisits.reset();
+    if (order.empty())
+        return changed;
+    std::stable_sort(order.begin(), order.end(),
+                     [&incoming](qsizetype a, qsizetype b) { return incoming.at(a).date() < incoming.at(b).date(); });
+
+    // Each new record goes before the first held one that is newer; held records keep their order.
+    RecordList merged;
+    merged.reserve(m_records.size() + qsizetype(order.size()));
+    auto next = order.cbegin();
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        const StoredRecord &r = m_records.at(i);
+        for (; next != order.cend() && incoming.at(*next).date() < r.date(); ++next)
+            merged.append(incoming.at(*next));
+        merged.append(r);
+    }
+    for (; next != order.cend(); ++next)
+        merged.append(incoming.at(*next));
+    m_records = std::move(merged);
+    m_revisits.reset();
+    return true;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "Revisit.h"
+#include "model/RecordList.h"
+#include "model/StateFile.h"
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+template <typename T>
+class QFutureWatcher;
+
+// The user's answers, oldest first: the one list of records. Once a start has loaded it, only
+// append, setVerdict and merge change it, and the views read it const. The records a start left
+// in the bytes it read are decoded on a worker thread and arrive later; until then the history
+// knows its size, its last record and each id's first date from the start, and keeps the
+// changes made meanwhile to apply them to the records when they come.
+class History : public QObject
+{
+    Q_OBJECT
+
+public:
+    // today: the local day of the clock's now; the revisit index is worked out again when it changes.
+    explicit History(std::function<QDate()> today, QObject *parent = nullptr);
+    ~History() override;
+
+    // Replaces everything with the start's history: at once when its head holds the records
+    // (or there are none), else once the worker has decoded them.
+    void load(StateFile::Start start);
+    void load(RecordList records);
+
+    // Whether the records are all here; until then only size(), last() and firstAnswered() know.
+    bool isComplete() const { return !m_decode; }
+    // Waits up to timeoutMs on this thread for the records and takes them now; true when complete.
+    bool waitForComplete(int timeoutMs);
+    // Runs fn on this thread once the history is complete; at once when it is.
+    void whenComplete(QObject *context, std::function<void()> fn) const;
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    // Record i, oldest first; only while complete.
+    const StoredRecord &at(qsizetype i) const { return m_records.at(i); }
+    // A copy that shares the records: the views' and the writer's snapshot.
+    RecordList records() const { return m_records; }
+    // The newest record, known from the start.
+    std::optional<StoredRecord> last() const;
+    // The day `id` was first answered; invalid when never.
+    QDate firstAnswered(const QString &id) const;
+    // Every id with a record.
+    QSet<QString> answeredIds() const;
+    // The answered question most overdue for another go, outside `todayQuestions`; nothing while
+    // incomplete or when none is due.
+    std::optional<Revisit::Due> dueRevisit(const QList<Question> &todayQuestions, const QList<Question> &bank) const;
+    // The newest record before `index` with the same id; nothing while incomplete.
+    std::optional<qsizetype> earlierRecord(qsizetype index) const;
+    // No view or save holds a copy of the records: the next change copies nothing.
+    bool isDetached() const { return m_records.isDetached(); }
+    // Changes with every change, so views can keep what they worked out from the records.
+    quint64 revision() const { return m_revision; }
+
+    void append(StoredRecord record);
+    void append(const AnswerRecord &record) { append(StoredRecord(record)); }
+    // Verdict::None clears it; false when there is no such record.
+    bool setVerdict(qsizetype index, Verdict verdict);
+    // Takes in records from elsewhere by date, oldest first: none held is dropped, and one held
+    // already (the same id and date) keeps its own verdict unless the other's was given later.
+    void merge(const RecordList &records);
+
+Q_SIGNALS:
+    // Before every change.
+    void aboutToChange();
+    // One record was added at the end.
+    void appended();
+    // The record at `index` changed in place.
+    void changed(qsizetype index);
+    // Anything else: the records arrived, or a merge put records in between.
+    void reset();
+    // The records are all here.
+    void completed();
+    // The start's records did not decode after all: the history went on without them.
+    void unreadable();
+
+private:
+    struct Decoded;
+    using Change = std::variant<StoredRecord, std::pair<qsizetype, Verdict>, RecordList>;
+
+    void takeDecoded(Decoded decoded);
+    void applyVerdict(qsizetype index, Verdict verdict);
+    // Whether anything changed.
+    bool applyMerge(const RecordList &records);
+    void changedAll();
+    const Revisit::Index &revisits() const;
+
+    std::function<QDate()> m_today;
+    RecordList m_records;
+    qsizetype m_size = 0;
+    quint64 m_revision = 0;
+
+    // While the worker decodes: what the start knew, and the changes made since, in order.
+    struct Head
+    {
+        std::optional<StoredRecord> last;
+        QHash<QString, double> firstDates;
+        qsizetype count = 0;
+    };
+    Head m_head;
+    std::vector<Change> m_queued;
+    std::unique_ptr<QFutureWatcher<std::shared_ptr<Decoded>>> m_decode;
+
+    struct Waiting
+    {
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
+    mutable std::vector<Waiting> m_whenComplete;
+
+    // Built on the worker with the records, kept with every change, and again on a new day,
+    // whose local days a changed zone may move.
+    mutable std::optional<Revisit::Index> m_revisits;
+    mutable QDate m_revisitsDay;
+    struct DueCache
+    {
+        quint64 revision = 0;
+        QDate day;
+        QList<Question> today;
+        std::optional<Revisit::Due> due;
+    };
+    mutable std::optional<DueCache> m_due;
+};

@@ -1,0 +1,204 @@
+// The save queue on a writer the test finishes by hand: one write at a time, the changes made
+// meanwhile in the next, word of each only once its write finished, and retries while writes fail.
+
+#include "engine/SaveQueue.h"
+#include "support/FakeStateWriter.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A queue whose jobs write "the state" as it was when they were handed over: the number of
+// changes made so far. Each job's result is whatever `next` says when it runs.
+struct Queue
+{
+    std::shared_ptr<FakeStateWriter> writer = std::make_shared<FakeStateWriter>();
+    int changes = 0;
+    QList<int> written; // the state each finished job held
+    StateWriter::Result next{true, {}, {}};
+    SaveQueue queue{writer, [this] {
+                        return [this, state = changes] {
+                            written.append(state);
+                            return next;
+                        };
+                    }};
+
+    void change()
+    {
+        ++changes;
+        queue.save();
+    }
+    // Finishes the oldest write and lets its word reach the queue as it does in the app.
+    void finish(const QString &failure = {})
+    {
+        QVERIFY(writer->finish(failure));
+        QCoreApplication::sendPostedEvents(&queue);
+    }
+};
+
+}
+
+class TestSaveQueue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void changesMeanwhileGoTogether();
+    void whenSavedWaitsForItsChange();
+    void heldUntilReleased();
+    void failureIsRetriedWithBackoff();
+    void reportsTheQuarantinedFile();
+    void flushRetriesAFailedSave();
+};
+
+void TestSaveQueue::changesMeanwhileGoTogether()
+{
+    Queue q;
+    q.change();
+    QCOMPARE(q.writer->submitted, 1);
+    q.change();
+    q.change();
+    QCOMPARE(q.writer->submitted, 1);
+    QVERIFY(q.queue.hasUnsavedChanges());
+    q.finish();
+    // The two made meanwhile, in one write with the newest state.
+    QCOMPARE(q.writer->submitted, 2);
+    QVERIFY(q.queue.hasUnsavedChanges());
+    q.finish();
+    QCOMPARE(q.written, (QList<int>{1, 3}));
+    QVERIFY(!q.queue.hasUnsavedChanges());
+    QCOMPARE(q.writer->overlapping, 0);
+    QCOMPARE(q.writer->pending(), 0);
+}
+
+void TestSaveQueue::whenSavedWaitsForItsChange()
+{
+    Queue q;
+    QStringList log;
+    q.queue.whenSaved(this, [&] { log.append("nothing pending"); });
+    QCOMPARE(log, QStringList{"nothing pending"});
+
+    q.change();
+    q.queue.whenSaved(this, [&] { log.append("first"); });
+    q.change();
+    q.queue.whenSaved(this, [&] { log.append("second"); });
+    auto *gone = new QObject;
+    q.queue.whenSaved(gone, [&] { log.append("gone"); });
+    delete gone;
+
+    q.finish();
+    QCOMPARE(log, (QStringList{"nothing pending", "first"}));
+    // A failed write is word too: the change is not waited for any longer.
+    q.finish(QStringLiteral("disk full"));
+    QCOMPARE(log, (QStringList{"nothing pending", "first", "second"}));
+}
+
+void TestSaveQueue::heldUntilReleased()
+{
+    Queue q;
+    q.queue.setHeld(true);
+    q.change();
+    q.change();
+    QCOMPARE(q.writer->submitted, 0);
+    QVERIFY(!q.queue.flush(0));
+    q.queue.setHeld(false);
+    QCOMPARE(q.writer->submitted, 1);
+    q.finish();
+    QCOMPARE(q.written, QList<int>{2});
+    // Released with nothing to save: nothing is written.
+    q.queue.setHeld(true);
+    q.queue.setHeld(false);
+    QCOMPARE(q.writer->submitted, 1);
+}
+
+void TestSaveQueue::failureIsRetriedWithBackoff()
+{
+    Queue q;
+    q.queue.setRetryBackoff(10, 35);
+    QSignalSpy status(&q.queue, &SaveQueue::statusChanged);
+    QTimer *retry = q.queue.retryTimer();
+
+    q.change();
+    q.next = {false, QStringLiteral("No space left on device"), {}};
+    q.finish();
+    QVERIFY(q.queue.failing());
+    QCOMPARE(q.queue.failureReason(), QStringLiteral("No space left on device"));
+    QCOMPARE(status.count(), 1);
+    QVERIFY(retry->isActive());
+    QCOMPARE(retry->interval(), 10);
+    QVERIFY(q.queue.hasUnsavedChanges());
+
+    // Each retry waits twice as long, up to the bound; the same failure again is no news.
+    QList<int> waits;
+    for (int i = 0; i < 3; ++i) {
+        QTRY_COMPARE(q.writer->pending(), 1);
+        waits.append(retry->interval());
+        q.finish();
+    }
+    QCOMPARE(waits, (QList<int>{20, 35, 35}));
+    QCOMPARE(status.count(), 1);
+
+    // A failure without a reason still says something.
+    QTRY_COMPARE(q.writer->pending(), 1);
+    q.next = {false, {}, {}};
+    q.finish();
+    QCOMPARE(q.queue.failureReason(), QStringLiteral("unknown error"));
+    QCOMPARE(status.count(), 2);
+
+    // The disk is back: the next write clears the failure, the timer and its pace.
+    QTRY_COMPARE(q.writer->pending(), 1);
+    q.next = {true, {}, {}};
+    q.finish();
+    QVERIFY(!q.queue.failing());
+    QVERIFY(q.queue.failureReason().isEmpty());
+    QVERIFY(!retry->isActive());
+    QCOMPARE(retry->interval(), 10);
+    QVERIFY(!q.queue.hasUnsavedChanges());
+    QCOMPARE(status.count(), 3);
+}
+
+void TestSaveQueue::reportsTheQuarantinedFile()
+{
+    Queue q;
+    QSignalSpy status(&q.queue, &SaveQueue::statusChanged);
+    q.next = {true, {}, QStringLiteral("/data/Oxlet/state.json.corrupt-20250307-123015")};
+    q.change();
+    q.finish();
+    QCOMPARE(q.queue.quarantinedPath(), QStringLiteral("/data/Oxlet/state.json.corrupt-20250307-123015"));
+    QCOMPARE(status.count(), 1);
+    // Later writes set nothing aside; the path stays until another one is.
+    q.next = {true, {}, {}};
+    q.change();
+    q.finish();
+    QCOMPARE(q.queue.quarantinedPath(), QStringLiteral("/data/Oxlet/state.json.corrupt-20250307-123015"));
+    QCOMPARE(status.count(), 1);
+}
+
+void TestSaveQueue::flushRetriesAFailedSave()
+{
+    bool diskFull = true;
+    int writes = 0;
+    SaveQueue queue(std::make_shared<InlineStateWriter>(), [&] {
+        return [&] {
+            ++writes;
+            return diskFull ? StateWriter::Result{false, QStringLiteral("disk full"), {}} : StateWriter::Result{true, {}, {}};
+        };
+    });
+    queue.save();
+    QVERIFY(queue.failing());
+    // No time to wait: not tried again.
+    QVERIFY(!queue.flush(0));
+    QCOMPARE(writes, 1);
+    diskFull = false;
+    QVERIFY(queue.flush(1000));
+    QCOMPARE(writes, 2);
+    QVERIFY(!queue.failing());
+    // Nothing left: nothing written.
+    QVERIFY(queue.flush(1000));
+    QCOMPARE(writes, 2);
+}
+
+QTEST_GUILESS_MAIN(TestSaveQueue)
+#include "tst_savequeue.moc"

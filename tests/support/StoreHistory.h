@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/Store.h"
+
+#include <QList>
+#include <QTest>
+
+// Whether the records a start left to the worker have arrived, waiting for them as a user would.
+inline bool historyArrives(const Store &store)
+{
+    return QTest::qWaitFor([&store] { return store.history().isComplete(); }, 10000);
+}
+
+// The Store's records as values, once they have arrived.
+inline QList<AnswerRecord> historyOf(const Store &store)
+{
+    historyArrives(store);
+    return store.history().records().toRecords();
+}
