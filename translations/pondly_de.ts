@@ -251,6 +251,10 @@
 <context>
     <name>NoticeArea</name>
     <message>
+        <source>Saving is taking longer than usual</source>
+        <translation>Das Speichern dauert länger als üblich</translation>
+    </message>
+    <message>
         <source>Copy again</source>
         <translation>Erneut kopieren</translation>
     </message>
@@ -524,6 +528,10 @@
 </context>
 <context>
     <name>TrayTooltip</name>
+    <message>
+        <source>Saving is taking longer than usual</source>
+        <translation>Das Speichern dauert länger als üblich</translation>
+    </message>
     <message>
         <source>Pondly — no questions found</source>
         <translation>Pondly – keine Fragen gefunden</translation>

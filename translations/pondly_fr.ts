@@ -251,6 +251,10 @@
 <context>
     <name>NoticeArea</name>
     <message>
+        <source>Saving is taking longer than usual</source>
+        <translation>La sauvegarde prend plus de temps que d’habitude</translation>
+    </message>
+    <message>
         <source>Copy again</source>
         <translation>Copier à nouveau</translation>
     </message>
@@ -524,6 +528,10 @@
 </context>
 <context>
     <name>TrayTooltip</name>
+    <message>
+        <source>Saving is taking longer than usual</source>
+        <translation>La sauvegarde prend plus de temps que d’habitude</translation>
+    </message>
     <message>
         <source>Pondly — no questions found</source>
         <translation>Pondly – aucune question trouvée</translation>

@@ -4,13 +4,23 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 SaveQueue::SaveQueue(std::shared_ptr<StateWriter> writer, std::function<StateWriter::Job()> makeJob, QObject *parent)
     : QObject(parent)
     , m_writer(writer ? std::move(writer) : std::make_shared<InlineStateWriter>())
     , m_makeJob(std::move(makeJob))
     , m_retry(new QTimer(this))
+    , m_slowTimer(new QTimer(this))
 {
+    m_slowTimer->setSingleShot(true);
+    m_slowTimer->setInterval(defaultSlowAfterMs);
+    connect(m_slowTimer, &QTimer::timeout, this, [this] {
+        if (m_inFlightSerial == 0)
+            return;
+        m_slow = true;
+        Q_EMIT statusChanged();
+    });
     // Reported on the writer's side; the result is taken here, on this thread.
     m_writer->setNotify([this] { QMetaObject::invokeMethod(this, [this] { collect(); }, Qt::QueuedConnection); });
     m_retry->setSingleShot(true);
@@ -38,9 +48,15 @@ void SaveQueue::setHeld(bool held)
         submit();
 }
 
+void SaveQueue::setSlowAfter(int ms)
+{
+    m_slowTimer->setInterval(std::max(1, ms));
+}
+
 void SaveQueue::submit()
 {
     m_inFlightSerial = m_changeSerial;
+    m_slowTimer->start();
     m_writer->submit(m_makeJob());
     if (auto result = m_writer->take(0))
         finish(*result);
@@ -60,6 +76,8 @@ void SaveQueue::finish(const StateWriter::Result &result)
     m_inFlightSerial = 0;
     if (result.ok)
         m_savedSerial = m_finishedSerial;
+    m_slowTimer->stop();
+    const bool wasSlow = std::exchange(m_slow, false);
 
     const bool wasFailing = m_failing;
     const QString oldReason = m_failureReason;
@@ -78,7 +96,7 @@ void SaveQueue::finish(const StateWriter::Result &result)
     // A write that set the old file aside: the panel says where it went.
     if (!result.quarantinedPath.isEmpty())
         m_quarantinedPath = result.quarantinedPath;
-    if (wasFailing != m_failing || oldReason != m_failureReason || oldQuarantine != m_quarantinedPath)
+    if (wasFailing != m_failing || oldReason != m_failureReason || oldQuarantine != m_quarantinedPath || wasSlow)
         Q_EMIT statusChanged();
 
     std::vector<SavedCallback> due;

@@ -35,6 +35,11 @@ public:
     const QString &failureReason() const { return m_failureReason; }
     // The unreadable file a write set aside, as the last write that set one aside reported it.
     const QString &quarantinedPath() const { return m_quarantinedPath; }
+    // A write has been on its way for slowAfterMs or more (a disk that hangs): said, so that a
+    // person knows why the answer is not on disk yet.
+    bool slow() const { return m_slow; }
+    static constexpr int defaultSlowAfterMs = 5 * 1000;
+    void setSlowAfter(int ms);
     // Some change is not on disk yet: its write failed or has not finished.
     bool hasUnsavedChanges() const { return m_savedSerial < m_changeSerial; }
 
@@ -49,7 +54,7 @@ public:
     QTimer *retryTimer() const { return m_retry; }
 
 Q_SIGNALS:
-    // failing(), failureReason() or quarantinedPath() changed.
+    // failing(), failureReason(), quarantinedPath() or slow() changed.
     void statusChanged();
 
 private:
@@ -78,6 +83,8 @@ private:
     QString m_failureReason;
     QString m_quarantinedPath;
     QTimer *m_retry = nullptr;
+    QTimer *m_slowTimer = nullptr;
+    bool m_slow = false;
     int m_firstRetryMs = 5 * 1000;
     int m_maxRetryMs = 5 * 60 * 1000;
 };

@@ -347,6 +347,11 @@ bool Store::tookReadAhead() const
     return m_stateFile->tookAhead();
 }
 
+void Store::setSaveSlowAfter(int ms)
+{
+    m_saves->setSlowAfter(ms);
+}
+
 void Store::setSaveRetryBackoff(int firstMs, int maxMs)
 {
     m_saves->setRetryBackoff(firstMs, maxMs);

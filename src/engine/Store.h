@@ -90,6 +90,8 @@ public:
     // The saves and how they go.
     const SaveQueue &saves() const { return *m_saves; }
     bool savesFailing() const { return m_saves->failing(); }
+    // A write has been on its way for some seconds: the disk may hang.
+    bool savesSlow() const { return m_saves->slow(); }
     const QString &saveFailureReason() const { return m_saves->failureReason(); }
     // The file a write set aside because it could not be read.
     const QString &quarantinedPath() const { return m_saves->quarantinedPath(); }
@@ -106,6 +108,8 @@ public:
     // failed. Nothing runs once context is gone.
     void whenSaved(QObject *context, std::function<void()> fn);
     void setSaveRetryBackoff(int firstMs, int maxMs);
+    // How long a write may take before it is said to be slow.
+    void setSaveSlowAfter(int ms);
 
     // The question bank: the folders looked in, in order. While it is empty the day check
     // tries to load it again; a bank that loaded is kept.

@@ -15,6 +15,7 @@ NoticeArea::NoticeArea(QWidget *parent)
     , m_handOffRow(new NoticeRow(this))
     , m_saveRow(new NoticeRow(this))
     , m_quarantineRow(new NoticeRow(this))
+    , m_slowSaveRow(new NoticeRow(this))
 {
     setObjectName(QStringLiteral("notices"));
     auto *column = new QVBoxLayout(this);
@@ -28,6 +29,8 @@ NoticeArea::NoticeArea(QWidget *parent)
     connect(m_handOffRow, &NoticeRow::dismissRequested, this, &NoticeArea::handOffDismissRequested);
 
     m_saveRow->setObjectName(QStringLiteral("saveNotice"));
+    m_slowSaveRow->setObjectName(QStringLiteral("slowSaveNotice"));
+    m_slowSaveRow->setText(tr("Saving is taking longer than usual"));
 
     m_quarantineRow->setObjectName(QStringLiteral("quarantineNotice"));
     m_quarantineRow->setDismissable(true);
@@ -36,7 +39,7 @@ NoticeArea::NoticeArea(QWidget *parent)
         Q_EMIT quarantineDismissed();
     });
 
-    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_quarantineRow}) {
+    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_slowSaveRow, m_quarantineRow}) {
         row->hide();
         column->addWidget(row);
     }
@@ -62,6 +65,8 @@ void NoticeArea::setState(const State &state)
                                .arg(NoticeRow::breakablePath(state.stateFolder), state.saveFailureReason));
     }
     m_saveRow->setVisible(state.savesFailing);
+    // A failure says more than slowness: once the write fails, that notice alone.
+    m_slowSaveRow->setVisible(state.savesSlow && !state.savesFailing);
 
     const bool showQuarantine = !state.quarantinedPath.isEmpty() && !m_quarantineDismissed;
     if (showQuarantine) {
@@ -71,5 +76,6 @@ void NoticeArea::setState(const State &state)
     m_quarantineRow->setVisible(showQuarantine);
 
     // An empty area would still take the panel's spacing.
-    setVisible(!m_handOffRow->isHidden() || !m_saveRow->isHidden() || !m_quarantineRow->isHidden());
+    setVisible(!m_handOffRow->isHidden() || !m_saveRow->isHidden() || !m_slowSaveRow->isHidden()
+               || !m_quarantineRow->isHidden());
 }

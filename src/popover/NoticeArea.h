@@ -23,6 +23,7 @@ public:
         QString stateFolder;
         QString saveFailureReason;
         QString quarantinedPath; // empty: nothing was kept aside
+        bool savesSlow = false;  // a write has been on its way for seconds
     };
 
     explicit NoticeArea(QWidget *parent = nullptr);
@@ -32,6 +33,7 @@ public:
     NoticeRow *handOffRow() const { return m_handOffRow; }
     NoticeRow *saveRow() const { return m_saveRow; }
     NoticeRow *quarantineRow() const { return m_quarantineRow; }
+    NoticeRow *slowSaveRow() const { return m_slowSaveRow; }
 
 Q_SIGNALS:
     void copyAgainRequested();
@@ -43,5 +45,6 @@ private:
     NoticeRow *m_handOffRow;
     NoticeRow *m_saveRow;
     NoticeRow *m_quarantineRow;
+    NoticeRow *m_slowSaveRow;
     bool m_quarantineDismissed = false;
 };

@@ -424,7 +424,8 @@ void PopoverView::submit()
 
 void PopoverView::refreshNotices()
 {
-    NoticeArea::State state{m_handOff->notice(), m_store.savesFailing(), {}, {}, m_store.quarantinedPath()};
+    NoticeArea::State state{m_handOff->notice(), m_store.savesFailing(), {}, {}, m_store.quarantinedPath(),
+                            m_store.savesSlow()};
     if (state.savesFailing) {
         state.stateFolder = m_store.stateFolder();
         state.saveFailureReason = m_store.saveFailureReason();

@@ -93,6 +93,7 @@ TrayTooltip::Status TrayItem::tooltipStatus() const
     TrayTooltip::Status status;
     status.questionsLeft = int(m_store.remaining().size());
     status.savesFailing = m_store.savesFailing();
+    status.savesSlow = m_store.savesSlow();
     status.noQuestions = m_store.bankEmpty();
     return status;
 }

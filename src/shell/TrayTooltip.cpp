@@ -20,6 +20,8 @@ QString text(const Status &status)
         line = QCoreApplication::translate("TrayTooltip", "Pondly — done for today");
     if (status.savesFailing)
         line += QLatin1Char('\n') + QCoreApplication::translate("TrayTooltip", "Your answers can't be saved right now");
+    else if (status.savesSlow)
+        line += QLatin1Char('\n') + QCoreApplication::translate("TrayTooltip", "Saving is taking longer than usual");
     return line;
 }
 

@@ -11,6 +11,7 @@ struct Status
     int questionsLeft = 0;   // open questions of today
     bool savesFailing = false;
     bool noQuestions = false; // no question bank was found: the day cannot have questions
+    bool savesSlow = false;   // a write has been on its way for seconds
 };
 
 QString text(const Status &status);

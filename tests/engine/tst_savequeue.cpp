@@ -51,6 +51,8 @@ private Q_SLOTS:
     void failureIsRetriedWithBackoff();
     void reportsTheQuarantinedFile();
     void flushRetriesAFailedSave();
+    void aWriteThatHangsIsSaid_data();
+    void aWriteThatHangsIsSaid();
 };
 
 void TestSaveQueue::changesMeanwhileGoTogether()
@@ -198,6 +200,40 @@ void TestSaveQueue::flushRetriesAFailedSave()
     // Nothing left: nothing written.
     QVERIFY(queue.flush(1000));
     QCOMPARE(writes, 2);
+}
+
+void TestSaveQueue::aWriteThatHangsIsSaid_data()
+{
+    QTest::addColumn<QString>("end"); // how the long write ends
+    QTest::newRow("it finishes") << QString();
+    QTest::newRow("it fails") << QStringLiteral("Input/output error");
+}
+
+// A frozen disk: the write does not come back. After a while the queue says so, and the end of
+// that write, whichever it is, takes the word back.
+void TestSaveQueue::aWriteThatHangsIsSaid()
+{
+    QFETCH(QString, end);
+    Queue q;
+    q.queue.setSlowAfter(50);
+    QSignalSpy status(&q.queue, &SaveQueue::statusChanged);
+    q.change();
+    QVERIFY(!q.queue.slow());
+    QTRY_VERIFY(q.queue.slow());
+    QCOMPARE(status.count(), 1);
+    // Changes while it hangs change nothing of that.
+    q.change();
+    QVERIFY(q.queue.slow());
+    q.finish(end);
+    QVERIFY(!q.queue.slow());
+    QCOMPARE(q.queue.failing(), !end.isEmpty());
+    QCOMPARE(status.count(), 2);
+    // The next write starts its own clock.
+    QVERIFY(!q.queue.slow());
+    q.finish();
+    QVERIFY(!q.queue.slow());
+    QTest::qWait(100);
+    QVERIFY(!q.queue.slow());
 }
 
 QTEST_GUILESS_MAIN(TestSaveQueue)

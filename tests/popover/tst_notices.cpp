@@ -5,6 +5,7 @@
 #include "PanelFixture.h"
 
 #include "engine/HandOff.h"
+#include "support/FakeStateWriter.h"
 #include "popover/NoticeRow.h"
 #include "popover/widgets/PlainButton.h"
 
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void lookBackDiscussesAgainAndCopies_data();
     void lookBackDiscussesAgainAndCopies();
     void saveNoticeComesAndGoes();
+    void aSaveThatHangsIsSaid();
     void quarantinedFileIsSaidUntilDismissed();
     void emptyBankShowsTheErrorCardUntilItLoads();
 
@@ -222,6 +224,32 @@ void TestNotices::saveNoticeComesAndGoes()
 
     QVERIFY(QDir(f.statePath()).removeRecursively());
     click(f, f.find("skipButton"));
+    QTRY_VERIFY(!row->isVisible());
+    QVERIFY(!f.store->saves().hasUnsavedChanges());
+}
+
+// A disk that hangs (a frozen file system): the write does not come back, and the panel says
+// so; it goes once the write ends.
+void TestNotices::aSaveThatHangsIsSaid()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    auto writer = std::make_shared<FakeStateWriter>();
+    f.writer = writer;
+    QVERIFY(f.start());
+    f.store->setSaveSlowAfter(50);
+    auto *row = f.find<NoticeRow>("slowSaveNotice");
+    // The start's own save is in flight and stays there.
+    QVERIFY(writer->pending());
+    QTRY_VERIFY(row->isVisible());
+    QCOMPARE(row->text(), QStringLiteral("Saving is taking longer than usual"));
+    // Typing and answering go on meanwhile.
+    answer(f, QStringLiteral("while the disk hangs"));
+    QVERIFY(row->isVisible());
+    while (writer->pending()) {
+        QVERIFY(writer->finish());
+        QCoreApplication::processEvents();
+    }
     QTRY_VERIFY(!row->isVisible());
     QVERIFY(!f.store->saves().hasUnsavedChanges());
 }

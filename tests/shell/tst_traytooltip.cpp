@@ -17,19 +17,25 @@ void tst_TrayTooltip::text_data()
     QTest::addColumn<bool>("savesFailing");
     QTest::addColumn<bool>("noQuestions");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("savesSlow");
 
-    QTest::newRow("three left") << 3 << false << false << "Pondly — 3 questions left today";
-    QTest::newRow("two left") << 2 << false << false << "Pondly — 2 questions left today";
-    QTest::newRow("one left") << 1 << false << false << "Pondly — 1 question left today";
-    QTest::newRow("done") << 0 << false << false << "Pondly — done for today";
+    QTest::newRow("three left") << 3 << false << false << "Pondly — 3 questions left today" << false;
+    QTest::newRow("two left") << 2 << false << false << "Pondly — 2 questions left today" << false;
+    QTest::newRow("one left") << 1 << false << false << "Pondly — 1 question left today" << false;
+    QTest::newRow("done") << 0 << false << false << "Pondly — done for today" << false;
     QTest::newRow("saves failing, one left") << 1 << true << false
-                                             << "Pondly — 1 question left today\nYour answers can't be saved right now";
+                                             << "Pondly — 1 question left today\nYour answers can't be saved right now" << false;
     QTest::newRow("saves failing, done") << 0 << true << false
-                                         << "Pondly — done for today\nYour answers can't be saved right now";
+                                         << "Pondly — done for today\nYour answers can't be saved right now" << false;
     // An empty day without a bank is not a finished one.
-    QTest::newRow("no questions") << 0 << false << true << "Pondly — no questions found";
+    QTest::newRow("no questions") << 0 << false << true << "Pondly — no questions found" << false;
+    QTest::newRow("a save taking long") << 2 << false << false
+                                        << "Pondly — 2 questions left today\nSaving is taking longer than usual" << true;
+    // Once it fails, that is what counts.
+    QTest::newRow("a long save that failed") << 2 << true << false
+                                             << "Pondly — 2 questions left today\nYour answers can't be saved right now" << true;
     QTest::newRow("no questions, saves failing") << 0 << true << true
-                                                 << "Pondly — no questions found\nYour answers can't be saved right now";
+                                                 << "Pondly — no questions found\nYour answers can't be saved right now" << false;
 }
 
 void tst_TrayTooltip::text()
@@ -38,7 +44,8 @@ void tst_TrayTooltip::text()
     QFETCH(bool, savesFailing);
     QFETCH(bool, noQuestions);
     QFETCH(QString, expected);
-    QCOMPARE(TrayTooltip::text({left, savesFailing, noQuestions}), expected);
+    QFETCH(bool, savesSlow);
+    QCOMPARE(TrayTooltip::text({left, savesFailing, noQuestions, savesSlow}), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_TrayTooltip)

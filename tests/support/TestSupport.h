@@ -72,6 +72,7 @@ struct StoreFixture
     std::shared_ptr<FakeLoginItems> loginItems = std::make_shared<FakeLoginItems>();
     QString chatUrl = QStringLiteral("https://chat.example/");
     QStringList bankFolders; // looked in after bankFolder()
+    std::shared_ptr<StateWriter> writer; // none: saves at once
 
     QString dataFolder() const { return dir.path() + QLatin1String("/data"); }
     QString bankFolder() const { return dir.path() + QLatin1String("/bank"); }
@@ -92,6 +93,7 @@ struct StoreFixture
         env.bankFolder = bankFolder();
         env.moreBankFolders = bankFolders;
         env.chatUrl = chatUrl;
+        env.writer = writer;
         return env;
     }
 };
