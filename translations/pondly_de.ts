@@ -164,13 +164,6 @@
     </message>
 </context>
 <context>
-    <name>HistoryModel</name>
-    <message>
-        <source>%1, %2: %3 — %4</source>
-        <translation>%1, %2: %3 – %4</translation>
-    </message>
-</context>
-<context>
     <name>HistorySearchBar</name>
     <message>
         <source>Export…</source>
