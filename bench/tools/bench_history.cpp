@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     // Each key once the previous one's paint is out and the loop has settled.
     std::function<void()> nextKey = [&] {
         if (typed == word.size()) {
-            QApplication::quit();
+            QCoreApplication::exit(0);
             return;
         }
         type(word.at(typed++), nowNs(), "key", [&] { QTimer::singleShot(50, nextKey); });
@@ -119,11 +119,11 @@ int main(int argc, char **argv)
                 const long long t1 = nowNs();
                 panel->activateWindow();
                 field->setFocus(Qt::MouseFocusReason);
-                type(word.at(0), t1, "first-key", [] { QApplication::quit(); });
+                type(word.at(0), t1, "first-key", [] { QCoreApplication::exit(0); });
                 return;
             }
             if (!search) {
-                QApplication::quit();
+                QCoreApplication::exit(0);
                 return;
             }
             typeWord();

@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     int done = 0;
     std::function<void()> round = [&] {
         if (done == rounds) {
-            QApplication::quit();
+            QCoreApplication::exit(0);
             return;
         }
         if (!store.current()) {

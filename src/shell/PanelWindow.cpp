@@ -144,7 +144,9 @@ bool PanelWindow::event(QEvent *event)
 
 void PanelWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_mode == Mode::Panel) {
+    // Only the window manager's close button is the owner's to answer; a close the application
+    // itself asks for (a quit closes every window first) goes through, or it would stop the quit.
+    if (m_mode == Mode::Panel || !event->spontaneous()) {
         QWidget::closeEvent(event);
         return;
     }

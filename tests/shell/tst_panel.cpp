@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QCloseEvent>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -279,7 +281,11 @@ void tst_Panel::closingTheWindow()
         h.keepAnswersFromTheDisk();
 
     QuitPromptAnswerer answerer(button);
-    QVERIFY(!panel->close());
+    // As the window manager's close button sends it.
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    qApp->notify(panel, &close); // sendEvent would take it for the application's own
+    QVERIFY(!close.isAccepted());
     QCOMPARE(answerer.asked, asked);
     QCOMPARE(h.quits, quits);
     if (quits == 0)
@@ -289,6 +295,9 @@ void tst_Panel::closingTheWindow()
         Q_EMIT h.app->trayItem()->clicked();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
     }
+    // A close the application asks for, as a quit does before it ends the loop, goes through.
+    if (quits == 0 && !trayLater)
+        QVERIFY(panel->close());
 }
 
 void tst_Panel::updatesWithoutFeedNameThePackageManager()
