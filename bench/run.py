@@ -267,7 +267,7 @@ class Bench:
     # --- the state file --------------------------------------------------------------------
 
     def load(self):
-        log("load and decode: Pondly's StateFile::read and Python's json.load, in fresh processes")
+        log("load and decode: Pondly's StateFile::readStored (the records as the app holds them) and Python's json.load, in fresh processes")
         for n in (11000, 50000):
             base = self.folder("read-%d" % n, self.states[n])
             ours, theirs = [], []

@@ -53,7 +53,8 @@ int runRead(const QString &data)
 {
     StateFile file(data);
     const auto t0 = Steady::now();
-    const std::optional<State> state = file.read();
+    // As the app holds it: the records' texts as the file has them.
+    const std::optional<StoredState> state = file.readStored();
     const long long ns = nsSince(t0);
     if (!state)
         return 1;
@@ -120,7 +121,7 @@ int runSaver(const QString &data)
     if (!read)
         return 1;
     // As a running app holds it: the records with their texts as the file has them.
-    StoredState state{read->day, read->today, read->answeredToday, RecordList(read->history)};
+    StoredState state{read->day, read->today, read->answeredToday, RecordList(read->history), {}};
     const QByteArray dir = QFile::encodeName(data + QStringLiteral("/Oxlet"));
     std::string line;
     long long answers = 0;

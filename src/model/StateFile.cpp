@@ -155,6 +155,20 @@ QString StateFile::stateFilePath() const
     return path;
 }
 
+std::optional<StoredState> StateFile::readStored()
+{
+    const QString path = stateFilePath();
+    removeStaleTemps(path);
+    QFile file;
+    std::optional<StoredState> state;
+    QByteArray bytes;
+    bool padded = false;
+    if (RegularFile::openForReading(file, path) && readOpenBytes(file, bytes, padded))
+        state = padded ? StateCodec::decodeStoredPadded(bytes) : StateCodec::decodeStored(bytes);
+    m_mustQuarantine = !state && somethingAt(path);
+    return state;
+}
+
 std::optional<State> StateFile::read()
 {
     // Wanted whole: one full reading, without a start's quick one before it.

@@ -35,6 +35,8 @@ public:
     QString path() const;
 
     std::optional<State> read();
+    // The same, with the records as memory keeps them (their texts as the file holds them).
+    std::optional<StoredState> readStored();
 
     // The same file, read once, with the history's texts still in the bytes read: a start
     // decodes them after its first screen. All but those texts is checked as read() checks it.
