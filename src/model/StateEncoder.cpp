@@ -87,19 +87,11 @@ bool appendPlainRecord(QByteArray &out, const StoredRecord &r, bool first)
 
 bool appendNumber(QByteArray &out, double d)
 {
-    if (!std::isfinite(d))
+    char buf[32];
+    const char *end = writeNumber(buf, d);
+    if (!end)
         return false;
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, d);
-    // The shortest form of a whole number past 64 bits is a long run of digits, which the
-    // reader's parser refuses as too big an integer: the file would save but never load.
-    if (res.ec == std::errc() && std::fabs(d) >= 0x1p63 && std::all_of(buf, res.ptr, [](char c) {
-            return c == '-' || (c >= '0' && c <= '9');
-        }))
-        res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-    if (res.ec != std::errc())
-        return false;
-    out.append(buf, res.ptr - buf);
+    out.append(buf, end - buf);
     return true;
 }
 

@@ -172,14 +172,11 @@ std::optional<StoredState> StateFile::readStored()
 std::optional<State> StateFile::read()
 {
     // Wanted whole: one full reading, without a start's quick one before it.
-    const QString path = stateFilePath();
-    removeStaleTemps(path);
-    QFile file;
-    std::optional<State> state;
-    if (RegularFile::openForReading(file, path))
-        readOpenFile(file, state);
-    m_mustQuarantine = !state && somethingAt(path);
-    return state;
+    std::optional<StoredState> stored = readStored();
+    if (!stored)
+        return std::nullopt;
+    return State{std::move(stored->day), std::move(stored->today), std::move(stored->answeredToday),
+                 stored->history.toRecords()};
 }
 
 std::optional<RecordList> StateFile::Start::decodeHistory() const

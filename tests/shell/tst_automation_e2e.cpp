@@ -191,29 +191,6 @@ private:
     bool m_frozen = false;
 };
 
-// pondlyctl with bytes on its standard input.
-CtlRun runCtlWithInput(const QProcessEnvironment &environment, const QStringList &arguments, const QByteArray &input)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(pondlyctlPath(), arguments);
-    CtlRun run;
-    if (!process.waitForStarted())
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    return run;
-}
-
 // A text of length characters that trimming leaves alone.
 QString longAnswer(qsizetype length)
 {
@@ -766,7 +743,7 @@ void TestAutomationEndToEnd::ctlAnswerOfAnyLength()
     const QString text = longAnswer(length);
 
     SnapshotWatch watch;
-    const Run run = fromInput ? runCtlWithInput(environment(), {QStringLiteral("answer"), QStringLiteral("-")}, text.toUtf8())
+    const Run run = fromInput ? runCtl(environment(), {QStringLiteral("answer"), QStringLiteral("-")}, text.toUtf8())
                               : ctl({QStringLiteral("answer"), text});
     QCOMPARE(run.exitCode, exitCode);
     const QJsonArray history = stateFile().value(QLatin1String("history")).toArray();

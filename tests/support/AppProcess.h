@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 // The app's world below home: its own XDG folders and HOME, the given session bus and platform.
 inline QProcessEnvironment privateEnvironment(const QTemporaryDir &home, const QString &busAddress,
                                               const QString &platform)
@@ -36,12 +38,20 @@ inline QString pondlyctlPath()
     return QStringLiteral(PONDLY_BUILD_DIR "/bin/pondlyctl");
 }
 
-inline CtlRun runCtl(const QProcessEnvironment &environment, const QStringList &arguments)
+// input, when given, is what pondlyctl reads on its standard input, which is then closed.
+inline CtlRun runCtl(const QProcessEnvironment &environment, const QStringList &arguments,
+                     const std::optional<QByteArray> &input = std::nullopt)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(pondlyctlPath(), arguments);
     CtlRun run;
+    if (input) {
+        if (!process.waitForStarted())
+            return run;
+        process.write(*input);
+        process.closeWriteChannel();
+    }
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();
