@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>CopyConfirmation</name>
+    <message>
+        <source>Copied</source>
+        <translation>Kopiert</translation>
+    </message>
+</context>
+<context>
     <name>DateText</name>
     <message>
         <source>%1, %2</source>
@@ -112,6 +119,17 @@
     </message>
 </context>
 <context>
+    <name>HistoryDelegate</name>
+    <message>
+        <source>Show less</source>
+        <translation>Weniger zeigen</translation>
+    </message>
+    <message>
+        <source>Show more</source>
+        <translation>Mehr zeigen</translation>
+    </message>
+</context>
+<context>
     <name>HistoryExportFile</name>
     <message>
         <source>Markdown (*.md)</source>
@@ -161,6 +179,10 @@
     <message>
         <source>%1, %2: %3 — %4</source>
         <translation>%1, %2: %3 – %4</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3: %4 — %5</source>
+        <translation>%1, %2, %3: %4 – %5</translation>
     </message>
 </context>
 <context>
@@ -239,6 +261,10 @@
     <message>
         <source>Puts the prompt for the chat on your clipboard</source>
         <translation>Legt den Prompt für den Chat in die Zwischenablage</translation>
+    </message>
+    <message>
+        <source>← Back to the history</source>
+        <translation>← Zurück zum Verlauf</translation>
     </message>
 </context>
 <context>
@@ -665,6 +691,10 @@
     <message>
         <source>Not now</source>
         <translation>Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>How did it go with “%1”?</source>
+        <translation>Wie lief es mit „%1“?</translation>
     </message>
 </context>
 <context>

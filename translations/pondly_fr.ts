@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>CopyConfirmation</name>
+    <message>
+        <source>Copied</source>
+        <translation>Copié</translation>
+    </message>
+</context>
+<context>
     <name>DateText</name>
     <message>
         <source>%1, %2</source>
@@ -112,6 +119,17 @@
     </message>
 </context>
 <context>
+    <name>HistoryDelegate</name>
+    <message>
+        <source>Show less</source>
+        <translation>Afficher moins</translation>
+    </message>
+    <message>
+        <source>Show more</source>
+        <translation>Afficher plus</translation>
+    </message>
+</context>
+<context>
     <name>HistoryExportFile</name>
     <message>
         <source>Markdown (*.md)</source>
@@ -161,6 +179,10 @@
     <message>
         <source>%1, %2: %3 — %4</source>
         <translation>%1, %2 : %3 – %4</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3: %4 — %5</source>
+        <translation>%1, %2, %3&#x202f;: %4 – %5</translation>
     </message>
 </context>
 <context>
@@ -239,6 +261,10 @@
     <message>
         <source>Puts the prompt for the chat on your clipboard</source>
         <translation>Place le prompt pour le chat dans le presse-papiers</translation>
+    </message>
+    <message>
+        <source>← Back to the history</source>
+        <translation>← Retour à l’historique</translation>
     </message>
 </context>
 <context>
@@ -665,6 +691,10 @@
     <message>
         <source>Not now</source>
         <translation>Pas maintenant</translation>
+    </message>
+    <message>
+        <source>How did it go with “%1”?</source>
+        <translation>Comment ça s’est passé pour «&#x202f;%1&#x202f;»&#x202f;?</translation>
     </message>
 </context>
 <context>

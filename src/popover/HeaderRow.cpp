@@ -97,8 +97,9 @@ QSize HeaderRow::minimumSizeHint() const
     return sizeHint();
 }
 
-void HeaderRow::setState(bool lookBackShown, bool backEnabled, bool forwardShown, int answered)
+void HeaderRow::setState(bool lookBackShown, bool backEnabled, bool forwardShown, int answered, const QString &mark)
 {
+    m_mark->setText(mark);
     m_lookBack->backButton()->setEnabled(backEnabled);
     m_lookBack->forwardButton()->setVisible(forwardShown);
     m_lookBack->setVisible(lookBackShown);

@@ -36,8 +36,8 @@ public:
     LookBackControls *lookBack() const { return m_lookBack; }
     ProgressMarks *progress() const { return m_progress; }
 
-    // Everything the header shows, set in one go.
-    void setState(bool lookBackShown, bool backEnabled, bool forwardShown, int answered);
+    // Everything the header shows, set in one go; mark: the Store's status text, as the tray's.
+    void setState(bool lookBackShown, bool backEnabled, bool forwardShown, int answered, const QString &mark);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

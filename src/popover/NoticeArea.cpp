@@ -1,6 +1,7 @@
 #include "popover/NoticeArea.h"
 
 #include "popover/NoticeRow.h"
+#include "popover/widgets/CopyConfirmation.h"
 
 #include <QDir>
 #include <QVBoxLayout>
@@ -25,7 +26,11 @@ NoticeArea::NoticeArea(QWidget *parent)
     m_handOffRow->setObjectName(QStringLiteral("handOffNotice"));
     m_handOffRow->setAction(tr("Copy again"));
     m_handOffRow->setDismissable(true);
-    connect(m_handOffRow, &NoticeRow::actionRequested, this, &NoticeArea::copyAgainRequested);
+    auto *copied = new CopyConfirmation(m_handOffRow->actionButton());
+    connect(m_handOffRow, &NoticeRow::actionRequested, this, [this, copied] {
+        Q_EMIT copyAgainRequested();
+        copied->confirm();
+    });
     connect(m_handOffRow, &NoticeRow::dismissRequested, this, &NoticeArea::handOffDismissRequested);
 
     m_saveRow->setObjectName(QStringLiteral("saveNotice"));

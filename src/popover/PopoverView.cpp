@@ -158,7 +158,12 @@ void PopoverView::buildScreens()
     connect(m_questionScreen, &QuestionScreen::submitRequested, this, &PopoverView::submit);
 
     m_lookBackScreen = new LookBackScreen;
-    connect(m_lookBackScreen, &LookBackScreen::backToTodayRequested, this, [this] { setBack(0); });
+    connect(m_lookBackScreen, &LookBackScreen::backToTodayRequested, this, [this] {
+        if (m_lookBackFromHistory)
+            returnToHistory();
+        else
+            setBack(0);
+    });
     connect(m_lookBackScreen, &LookBackScreen::verdictChosen, this, [this](Verdict verdict) {
         if (lookBackRecord())
             m_store.setVerdict(m_store.history().size() - m_back, verdict);
@@ -198,6 +203,7 @@ HistoryScreen *PopoverView::historyPage()
         m_historyPage = new HistoryScreen;
         connect(m_historyPage, &HistoryScreen::exportRequested, this, [this] { m_actions.exportHistory(); });
         connect(m_historyPage, &HistoryScreen::recordsWanted, this, &PopoverView::scheduleRefresh);
+        connect(m_historyPage, &HistoryScreen::recordOpened, this, &PopoverView::openRecord);
         m_screens->addScreen(m_historyPage);
     }
     return m_historyPage;
@@ -303,8 +309,10 @@ void PopoverView::refresh()
     const std::optional<AnswerRecord> lookingAt = lookBackRecord();
     m_screen = chooseScreen();
 
+    // The mark says what the tray icon says.
     m_header->setState(records >= 1 && !m_showHistory, m_back < records, lookingAt.has_value(),
-                       int(std::min<qsizetype>(m_store.answeredToday().size(), ProgressMarks::markCount)));
+                       int(std::min<qsizetype>(m_store.answeredToday().size(), ProgressMarks::markCount)),
+                       m_store.statusText());
 
     const bool question = m_screen == Screen::Question;
     // Off the editor before it hides, so that the focus does not land on a footer control.
@@ -320,7 +328,8 @@ void PopoverView::refresh()
     {
         const std::optional<qsizetype> earlier = history.earlierRecord(records - m_back);
         m_lookBackScreen->setState(*lookingAt, current.has_value(),
-                                   earlier ? std::optional(history.at(*earlier).toRecord()) : std::nullopt);
+                                   earlier ? std::optional(history.at(*earlier).toRecord()) : std::nullopt,
+                                   m_lookBackFromHistory);
     }
         m_screens->setCurrent(m_lookBackScreen);
         break;
@@ -329,8 +338,9 @@ void PopoverView::refresh()
         m_screens->setCurrent(m_doneCard);
         break;
     case Screen::History:
-        historyPage()->setState(history.records(), first || previous != Screen::History, history.revision(),
-                                storeDay());
+        historyPage()->setState(history.records(), (first || previous != Screen::History) && !m_historyReturn,
+                                history.revision(), storeDay());
+        m_historyReturn = false;
         m_screens->setCurrent(m_historyPage);
         break;
     case Screen::NoQuestions:
@@ -384,6 +394,8 @@ void PopoverView::setAnswer(const QString &answer)
 void PopoverView::setBack(int back)
 {
     back = std::clamp(back, 0, int(m_store.history().size()));
+    if (back == 0)
+        m_lookBackFromHistory = false;
     if (back == m_back)
         return;
     m_back = back;
@@ -435,8 +447,29 @@ void PopoverView::refreshNotices()
 
 void PopoverView::toggleHistory()
 {
+    if (!m_showHistory && m_lookBackFromHistory) {
+        returnToHistory();
+        return;
+    }
     setShowHistory(!m_showHistory);
     setBack(0);
+}
+
+void PopoverView::returnToHistory()
+{
+    m_historyReturn = true;
+    setShowHistory(true);
+    setBack(0);
+}
+
+void PopoverView::openRecord(int recordIndex)
+{
+    const qsizetype records = m_store.history().size();
+    if (recordIndex < 0 || recordIndex >= records)
+        return;
+    setShowHistory(false);
+    setBack(int(records - recordIndex));
+    m_lookBackFromHistory = true;
 }
 
 void PopoverView::openHistory()

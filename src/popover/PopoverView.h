@@ -64,6 +64,10 @@ public:
 
     // Shows the history screen, as the footer's history button does when it is closed.
     void openHistory();
+    // Opens a history record as looking back does, from the history, which its link returns to.
+    void openRecord(int recordIndex);
+    // Looking back at a record that a history card opened.
+    bool lookingBackFromHistory() const { return m_lookBackFromHistory; }
     // Builds the history screen and works out ahead what it opens with, while nothing else
     // is waiting.
     void prepareHistory();
@@ -124,6 +128,8 @@ private:
     void skip();
     void submit();
     void toggleHistory();
+    // Back to the history from a card it opened, where the user left it.
+    void returnToHistory();
     void toggleLaunchAtLogin();
     void refreshNotices();
 
@@ -136,6 +142,10 @@ private:
     bool m_showHistory = false;
     int m_back = 0;
     bool m_editorFocused = false;
+    // Looking back at a card the history opened: the way back leads to the history.
+    bool m_lookBackFromHistory = false;
+    // The history shows again after a card: where it was, not afresh.
+    bool m_historyReturn = false;
 
     Screen m_screen = Screen::Question;
     bool m_refreshed = false; // the first refresh has run

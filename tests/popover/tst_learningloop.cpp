@@ -5,13 +5,18 @@
 
 #include "engine/Reminder.h"
 #include "l10n/Translations.h"
+#include "popover/history/HistoryDelegate.h"
 #include "popover/history/HistoryList.h"
+#include "popover/history/HistoryModel.h"
+#include "popover/history/ProgressMarks.h"
 #include "popover/widgets/MiniCheckBox.h"
+#include "popover/widgets/PlainButton.h"
 #include "popover/history/ProgressHeader.h"
 #include "popover/screens/QuestionCard.h"
 #include "popover/screens/VerdictChoice.h"
 
 #include <QComboBox>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -47,6 +52,12 @@ private Q_SLOTS:
     void progressHeader();
     void searchFilters();
     void reminderSetting();
+    void historyCardOpensItsAnswer();
+    void historyComesBackToItsPlace_data();
+    void historyComesBackToItsPlace();
+    void longAnswerShowsMore();
+    void headerMarkFollowsTheDay_data();
+    void headerMarkFollowsTheDay();
 
 private:
     std::unique_ptr<Translations> m_translations;
@@ -54,6 +65,9 @@ private:
     static void answer(PanelFixture &f, const QString &text);
     static void press(PanelFixture &f, Qt::Key key);
     static QWidget *inLookBack(PanelFixture &f, const char *name);
+    // Clicks the card of a record (its index, oldest first) in the open history.
+    static void clickCard(PanelFixture &f, int record);
+    static HistoryListView *historyView(PanelFixture &f);
 };
 
 void TestLearningLoop::click(PanelFixture &f, QWidget *w)
@@ -140,7 +154,7 @@ void TestLearningLoop::verdictRowOnOpen()
     if (!shown)
         return;
     QCOMPARE(row->toolTip(), QStringLiteral("Who was Hammurabi?"));
-    QCOMPARE(row->findChild<QLabel *>("verdictPromptText")->text(), QStringLiteral("How did it go?"));
+    QCOMPARE(row->findChild<QLabel *>("verdictPromptText")->text(), QStringLiteral("How did it go with “Who was Hammurabi”?"));
     // The row sits right under the header.
     QCOMPARE(row->y(), f.find("header")->geometry().bottom() + 1 + 12);
 
@@ -373,6 +387,243 @@ void TestLearningLoop::reminderSetting()
     f.settle();
     QVERIFY(f.view->reminderSettingsShown());
     f.view->setReminder(nullptr);
+}
+
+HistoryListView *TestLearningLoop::historyView(PanelFixture &f)
+{
+    return f.find<HistoryListView>("historyList");
+}
+
+void TestLearningLoop::clickCard(PanelFixture &f, int record)
+{
+    HistoryListView *view = historyView(f);
+    QVERIFY(view && view->isVisible());
+    QAbstractItemModel *model = view->model();
+    QModelIndex index;
+    for (int row = 0; row < model->rowCount() && !index.isValid(); ++row) {
+        if (model->index(row, 0).data(HistoryModel::RecordIndexRole).toInt() == record)
+            index = model->index(row, 0);
+    }
+    QVERIFY(index.isValid());
+    // Scrolled to only when it is not in view: the place the history comes back to is the user's.
+    if (!view->viewport()->rect().contains(view->visualRect(index).topLeft() + QPoint(0, 20))) {
+        view->scrollTo(index);
+        view->viewport()->repaint();
+    }
+    // Clear of "Show more" and of the card's edges.
+    const QRect card = view->visualRect(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.top() + 20));
+    f.settle();
+}
+
+// A card opens its answer as looking back does; a verdict given there is on the card after.
+void TestLearningLoop::historyCardOpensItsAnswer()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    f.writeState({record(QStringLiteral("history:1"), QStringLiteral("Who was Hammurabi?"),
+                         QStringLiteral("A king of Babylon."), f.clock->now - 72 * hour),
+                  record(QStringLiteral("philosophy:1"), QStringLiteral("Who was Hypatia?"),
+                         QStringLiteral("A mathematician of Alexandria."), f.clock->now - 48 * hour),
+                  record(QStringLiteral("biology:1"), QStringLiteral("What is a gene?"), QStringLiteral("DNA."),
+                         f.clock->now - 24 * hour)});
+    QVERIFY(f.start());
+    click(f, f.find("historyButton"));
+    clickCard(f, 1);
+    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
+    QVERIFY(f.view->lookingBackFromHistory());
+    QCOMPARE(f.find<QuestionCard>("lookBackCard")->questionText(), QStringLiteral("Who was Hypatia?"));
+    QCOMPARE(inLookBack(f, "answerBox")->findChild<QLabel *>("answerText")->text(),
+             QStringLiteral("A mathematician of Alexandria."));
+    for (const char *name : {"verdictRight", "verdictPartly", "verdictMissed", "discussAgainButton", "copyPromptButton"})
+        QVERIFY2(inLookBack(f, name)->isVisible(), name);
+    auto *link = f.find<PlainButton>("linkBackButton");
+    QCOMPARE(link->text(), QStringLiteral("← Back to the history"));
+
+    click(f, inLookBack(f, "verdictMissed"));
+    QCOMPARE(historyOf(*f.store).at(1).verdict, Verdict::Missed);
+    click(f, link);
+    QCOMPARE(f.view->screen(), PopoverView::Screen::History);
+    QVERIFY(!f.view->lookingBackFromHistory());
+    QAbstractItemModel *model = historyView(f)->model();
+    const QModelIndex card = model->index(1, 0);
+    QCOMPARE(card.data(HistoryModel::RecordIndexRole).toInt(), 1);
+    QCOMPARE(Verdict(card.data(HistoryModel::VerdictRole).toInt()), Verdict::Missed);
+    QVERIFY(card.data(Qt::AccessibleTextRole).toString().contains(QLatin1String("Missed")));
+    QCOMPARE(Verdict(model->index(0, 0).data(HistoryModel::VerdictRole).toInt()), Verdict::None);
+
+    // From the keyboard: Return opens the card at the top of the list.
+    historyView(f)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(historyView(f), Qt::Key_Return);
+    f.settle();
+    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
+    QCOMPARE(f.find<QuestionCard>("lookBackCard")->questionText(), QStringLiteral("What is a gene?"));
+    // Stepping on with the chevrons keeps the way back to the history.
+    click(f, f.find("backButton"));
+    QCOMPARE(f.find<QuestionCard>("lookBackCard")->questionText(), QStringLiteral("Who was Hypatia?"));
+    QCOMPARE(link->text(), QStringLiteral("← Back to the history"));
+    // Forward past the newest is today again, and the link says so next time.
+    click(f, f.find("forwardButton"));
+    click(f, f.find("forwardButton"));
+    QCOMPARE(f.view->screen(), PopoverView::Screen::Question);
+    click(f, f.find("backButton"));
+    QCOMPARE(link->text(), QStringLiteral("Back to the current question →"));
+}
+
+void TestLearningLoop::historyComesBackToItsPlace_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("searching");
+    QTest::newRow("the link back") << "link" << false;
+    QTest::newRow("the footer's history button") << "footer" << false;
+    QTest::newRow("the link back, searching") << "link" << true;
+}
+
+void TestLearningLoop::historyComesBackToItsPlace()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, searching);
+    PanelFixture f;
+    f.writeSmallBank();
+    QList<AnswerRecord> history;
+    for (int i = 0; i < 60; ++i) {
+        history.append(record(QStringLiteral("history:1"), QStringLiteral("Who was Hammurabi, number %1?").arg(i),
+                              QStringLiteral("A king of Babylon. ").repeated(1 + i % 4), f.clock->now - (90 - i) * 24 * hour));
+    }
+    f.writeState(history);
+    QVERIFY(f.start());
+    click(f, f.find("historyButton"));
+    if (searching) {
+        QTest::keyClicks(f.find("historySearch"), QStringLiteral("hammurabi"));
+        QTRY_VERIFY(f.find("historyMatchCount")->isVisible());
+    }
+    HistoryListView *view = historyView(f);
+    QScrollBar *bar = view->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 2000);
+    bar->setValue(1500);
+    view->viewport()->repaint();
+    f.settle();
+    const QModelIndex top = view->indexAt(QPoint(10, 0));
+    const int record = top.data(HistoryModel::RecordIndexRole).toInt();
+    const int topY = view->visualRect(top).top();
+    QVERIFY(topY < 0); // partly scrolled past
+
+    // The card under the top one.
+    clickCard(f, view->indexAt(QPoint(10, view->visualRect(top).bottom() + 30)).data(HistoryModel::RecordIndexRole).toInt());
+    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
+    click(f, way == QLatin1String("link") ? f.find("linkBackButton") : f.find("historyButton"));
+    QCOMPARE(f.view->screen(), PopoverView::Screen::History);
+    view->viewport()->repaint();
+    // The same card at the same height, in the same search.
+    const QModelIndex again = view->indexAt(QPoint(10, 0));
+    QCOMPARE(again.data(HistoryModel::RecordIndexRole).toInt(), record);
+    QCOMPARE(view->visualRect(again).top(), topY);
+    QCOMPARE(f.find<QLineEdit>("historySearch")->text(), searching ? QStringLiteral("hammurabi") : QString());
+
+    // Opened afresh from the footer, it starts at the newest answer.
+    click(f, f.find("historyButton"));
+    click(f, f.find("historyButton"));
+    QCOMPARE(bar->value(), 0);
+}
+
+// A 10,000-character answer is one bounded card with "Show more", which shows it whole.
+void TestLearningLoop::longAnswerShowsMore()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    const QString longAnswer = QStringLiteral("Hammurabi ruled Babylon and wrote down its laws. ").repeated(210).left(10000);
+    f.writeState({record(QStringLiteral("biology:1"), QStringLiteral("What is a gene?"), QStringLiteral("DNA."),
+                         f.clock->now - 72 * hour),
+                  record(QStringLiteral("history:1"), QStringLiteral("Who was Hammurabi?"), longAnswer,
+                         f.clock->now - 48 * hour),
+                  record(QStringLiteral("philosophy:1"), QStringLiteral("Who was Hypatia?"),
+                         QStringLiteral("A mathematician of Alexandria."), f.clock->now - 24 * hour)});
+    QVERIFY(f.start());
+    click(f, f.find("historyButton"));
+    HistoryListView *view = historyView(f);
+    auto *delegate = static_cast<HistoryDelegate *>(view->itemDelegate());
+    view->viewport()->repaint();
+    QAbstractItemModel *model = view->model();
+    const QModelIndex longCard = model->index(1, 0);
+    const QModelIndex shortCard = model->index(0, 0);
+    const int shortHeight = view->visualRect(shortCard).height();
+    const int collapsed = view->visualRect(longCard).height();
+    // Bounded: well inside the list's area, a few lines more than a short card.
+    QVERIFY2(collapsed < HistoryList::areaHeight * 2 / 3, qPrintable(QString::number(collapsed)));
+    QVERIFY(collapsed > shortHeight);
+    QVERIFY(delegate->toggleRect(view->visualRect(shortCard), shortCard).isEmpty());
+    const QRect toggle = delegate->toggleRect(view->visualRect(longCard), longCard);
+    QVERIFY(!toggle.isEmpty());
+    QVERIFY(view->visualRect(longCard).contains(toggle));
+    const int maximum = view->verticalScrollBar()->maximum();
+
+    // "Show more" shows it whole: the card and the scroll bar grow, the cards above stay.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, toggle.center());
+    f.settle();
+    QCOMPARE(f.view->screen(), PopoverView::Screen::History);
+    const int expanded = view->visualRect(longCard).height();
+    QVERIFY2(expanded > 5 * HistoryList::areaHeight, qPrintable(QString::number(expanded)));
+    QCOMPARE(expanded, delegate->cardHeight(longCard.data(HistoryModel::QuestionRole).toString(), longAnswer,
+                                            view->viewport()->width(), true) + HistoryDelegate::cardGap);
+    QCOMPARE(view->verticalScrollBar()->maximum(), maximum + expanded - collapsed);
+    QCOMPARE(view->visualRect(shortCard).top(), 0);
+
+    // "Show less" at its end, far down: the card is bounded again and back at the top of the view.
+    view->scrollTo(longCard, QAbstractItemView::PositionAtBottom);
+    view->viewport()->repaint();
+    const QRect less = delegate->toggleRect(view->visualRect(longCard), longCard);
+    QVERIFY(view->viewport()->rect().contains(less.center()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, less.center());
+    f.settle();
+    QCOMPARE(view->visualRect(longCard).height(), collapsed);
+    QVERIFY(view->visualRect(longCard).top() >= 0);
+    QCOMPARE(view->verticalScrollBar()->maximum(), maximum);
+
+    // Space on the focused card shows more too.
+    view->scrollTo(longCard, QAbstractItemView::PositionAtTop);
+    view->setFocus(Qt::TabFocusReason);
+    QCOMPARE(view->focusedRow(), 1);
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(view->visualRect(longCard).height(), expanded);
+}
+
+void TestLearningLoop::headerMarkFollowsTheDay_data()
+{
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<bool>("askAnother");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("none answered") << 0 << false << QStringLiteral("???");
+    QTest::newRow("one answered") << 1 << false << QStringLiteral("??");
+    QTest::newRow("two answered") << 2 << false << QStringLiteral("?");
+    QTest::newRow("done") << 3 << false << QStringLiteral("✓");
+    QTest::newRow("one more asked") << 3 << true << QStringLiteral("?");
+    QTest::newRow("one more answered") << 4 << true << QStringLiteral("✓");
+}
+
+// The header's mark says what the tray icon says: the Store's status text.
+void TestLearningLoop::headerMarkFollowsTheDay()
+{
+    QFETCH(int, answers);
+    QFETCH(bool, askAnother);
+    QFETCH(QString, mark);
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    for (int i = 0; i < answers; ++i) {
+        if (i == 3 && askAnother)
+            click(f, f.find("askAnotherButton"));
+        answer(f, QStringLiteral("answer %1").arg(i));
+    }
+    if (answers == 3 && askAnother)
+        click(f, f.find("askAnotherButton"));
+    auto *header = f.find<HeaderMark>("mark");
+    QCOMPARE(header->text(), mark);
+    QCOMPARE(f.store->statusText(), mark);
+    // A new day: three open questions again.
+    f.clock->now += 24 * hour;
+    f.store->checkDay();
+    f.settle();
+    QCOMPARE(header->text(), QStringLiteral("???"));
 }
 
 QTEST_MAIN(TestLearningLoop)

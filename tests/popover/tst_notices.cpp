@@ -7,6 +7,7 @@
 #include "engine/HandOff.h"
 #include "support/FakeStateWriter.h"
 #include "popover/NoticeRow.h"
+#include "popover/widgets/CopyConfirmation.h"
 #include "popover/widgets/PlainButton.h"
 
 #include <QLabel>
@@ -136,9 +137,13 @@ void TestNotices::copyAgainAndDismiss()
     QCOMPARE(f.clipboard.text, prompt);
 
     f.clipboard.text = QStringLiteral("something the user copied since");
+    const int width = row->actionButton()->width();
     click(f, row->actionButton());
-    QCOMPARE(row->actionButton()->text(), QStringLiteral("Copy again"));
     QCOMPARE(f.clipboard.text, prompt);
+    // Said for a moment, in the button's own place.
+    QCOMPARE(row->actionButton()->text(), QStringLiteral("Copied"));
+    QCOMPARE(row->actionButton()->width(), width);
+    QTRY_COMPARE_WITH_TIMEOUT(row->actionButton()->text(), QStringLiteral("Copy again"), 3 * CopyConfirmation::shownMs);
 
     click(f, row->dismissButton());
     QTRY_VERIFY(!row->isVisible());
@@ -198,8 +203,14 @@ void TestNotices::lookBackDiscussesAgainAndCopies()
     QCOMPARE(f.view->screen(), Screen::LookingBack);
 
     f.clipboard.text.clear();
-    click(f, f.find("copyPromptButton"));
+    auto *copy = f.find<PlainButton>("copyPromptButton");
+    click(f, copy);
     QCOMPARE(f.clipboard.text, prompt);
+    QCOMPARE(copy->text(), QStringLiteral("Copied"));
+    // A refresh meanwhile (a verdict) leaves the word; then the button says what it does again.
+    click(f, f.find("lookBackScreen")->findChild<QWidget *>(QStringLiteral("verdictRight")));
+    QCOMPARE(copy->text(), QStringLiteral("Copied"));
+    QTRY_COMPARE_WITH_TIMEOUT(copy->text(), QStringLiteral("Copy prompt"), 3 * CopyConfirmation::shownMs);
 }
 
 void TestNotices::saveNoticeComesAndGoes()

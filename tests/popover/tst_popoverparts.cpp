@@ -7,11 +7,13 @@
 #include "popover/history/RowHeights.h"
 #include "popover/widgets/Palette.h"
 #include "popover/screens/QuestionCard.h"
+#include "popover/screens/VerdictChoice.h"
 #include "popover/widgets/SoftShadow.h"
 #include "popover/widgets/TextBlock.h"
 #include "popover/widgets/Typography.h"
 
 #include <QAbstractItemModelTester>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -28,6 +30,8 @@ class TestPopoverParts : public QObject
 private Q_SLOTS:
     void subjectColor_data();
     void subjectColor();
+    void verdictRowNamesTheQuestion_data();
+    void verdictRowNamesTheQuestion();
     void nearestWeight_data();
     void nearestWeight();
     void roundedFaceHasTheGlyphs();
@@ -77,6 +81,39 @@ void TestPopoverParts::subjectColor()
     QFETCH(QString, subject);
     QFETCH(QColor, expected);
     QCOMPARE(Palette::subjectColor(subject), expected);
+    // Small text in the subject's colour, as the history's chips draw it, reads on its tint.
+    const QColor chip = Palette::over(Palette::at(expected, 0.12), Palette::cardBackground());
+    const QColor ink = Palette::ink(expected, chip);
+    QVERIFY2(Palette::contrast(ink, chip) >= Palette::textContrast, qPrintable(ink.name()));
+    QCOMPARE(ink.hslHue() / 10, expected.hslHue() / 10);
+}
+
+void TestPopoverParts::verdictRowNamesTheQuestion_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("expected");
+    const QString q = QStringLiteral("Why did the Western Roman Empire fall?");
+    QTest::newRow("whole") << q << 1000 << QStringLiteral("How did it go with “Why did the Western Roman Empire fall”?");
+    QTest::newRow("shortened at a word") << q << 0 << QStringLiteral("How did it go with “Why did the…”?");
+    QTest::newRow("no comma before the ellipsis") << QStringLiteral("Rome, Byzantium and Persia: who won?") << -1
+                                                  << QStringLiteral("How did it go with “Rome…”?");
+    QTest::newRow("not even a word") << QStringLiteral("Photosynthesis?") << 0 << QStringLiteral("How did it go?");
+    QTest::newRow("one long word, cut nowhere") << QString(80, QLatin1Char('x')) << 300 << QStringLiteral("How did it go?");
+}
+
+void TestPopoverParts::verdictRowNamesTheQuestion()
+{
+    QFETCH(QString, question);
+    QFETCH(int, width);
+    QFETCH(QString, expected);
+    const QFont font = Typography::caption(Typography::Weight::Semibold);
+    const QFontMetricsF fm(font);
+    // 0 and -1: just wide enough for the expected text.
+    const qreal room = width > 0 ? width : fm.horizontalAdvance(expected) + 1;
+    const QString text = VerdictPromptRow::askText(question, font, room);
+    QCOMPARE(text, expected);
+    QVERIFY(fm.horizontalAdvance(text) <= room);
 }
 
 void TestPopoverParts::nearestWeight_data()

@@ -4,6 +4,7 @@
 #include "popover/DateText.h"
 #include "popover/SubjectNames.h"
 #include "popover/history/HistoryModel.h"
+#include "popover/screens/VerdictChoice.h"
 #include "popover/widgets/Palette.h"
 #include "popover/widgets/TextBlock.h"
 #include "popover/widgets/Typography.h"
@@ -19,14 +20,22 @@ constexpr int rowGap = 6;
 constexpr qreal chipPaddingX = 7;
 constexpr qreal chipPaddingY = 2;
 constexpr qreal cornerRadius = 12;
+constexpr qreal verdictGap = 8;
+constexpr qreal verdictDot = 6;
+constexpr qreal toggleGap = 4;
+// More than enough text for the collapsed lines at any card width: a 10,000-character answer
+// is laid out whole only once it is expanded.
+constexpr qsizetype collapsedPrefix = 4000;
 }
 
 HistoryDelegate::HistoryDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
     , m_chipFont(Typography::rounded(9, Typography::Weight::Bold))
     , m_dateFont(Typography::rounded(10))
+    , m_verdictFont(Typography::rounded(10, Typography::Weight::Semibold))
     , m_questionFont(Typography::rounded(13, Typography::Weight::Semibold))
     , m_answerFont(Typography::rounded(12))
+    , m_toggleFont(Typography::caption(Typography::Weight::Semibold))
 {
 }
 
@@ -44,18 +53,62 @@ void HistoryDelegate::clearCache()
     m_heights.clear();
 }
 
+void HistoryDelegate::setExpanded(int record, bool expanded)
+{
+    if (expanded == isExpanded(record))
+        return;
+    if (expanded)
+        m_expanded.insert(record);
+    else
+        m_expanded.remove(record);
+    m_heights.erase(record);
+}
+
+void HistoryDelegate::collapseAll()
+{
+    for (int record : std::as_const(m_expanded))
+        m_heights.erase(record);
+    m_expanded.clear();
+}
+
+QString HistoryDelegate::toggleText(bool expanded) const
+{
+    return expanded ? tr("Show less") : tr("Show more");
+}
+
 int HistoryDelegate::headerHeight() const
 {
     const qreal chip = QFontMetricsF(m_chipFont).height() + 2 * chipPaddingY;
-    return int(std::ceil(std::max(chip, QFontMetricsF(m_dateFont).height())));
+    return int(std::ceil(std::max({chip, QFontMetricsF(m_dateFont).height(), QFontMetricsF(m_verdictFont).height()})));
 }
 
-int HistoryDelegate::cardHeight(const QString &question, const QString &answer, int width) const
+HistoryDelegate::Layout HistoryDelegate::layout(const QString &question, const QString &answer, qreal width,
+                                                bool expanded) const
 {
-    const qreal inner = std::max(width - 2 * padding, 1);
-    const qreal q = TextBlock::measure(question, m_questionFont, inner);
-    const qreal a = TextBlock::measure(answer, m_answerFont, inner);
-    return int(std::ceil(2 * padding + headerHeight() + rowGap + q + rowGap + a));
+    Layout l;
+    const qreal inner = std::max<qreal>(width - 2 * padding, 1);
+    l.header = headerHeight();
+    l.question = padding + l.header + rowGap;
+    l.answer = l.question + TextBlock::measure(question, m_questionFont, inner) + rowGap;
+    const qreal bounded = collapsedLines * QFontMetricsF(m_answerFont).height();
+    const qreal firstLines = TextBlock::measure(answer.left(collapsedPrefix), m_answerFont, inner);
+    l.collapsible = firstLines > bounded + 0.5;
+    l.answerShown = !l.collapsible ? firstLines
+        : expanded                 ? TextBlock::measure(answer, m_answerFont, inner)
+                                   : bounded;
+    qreal bottom = l.answer + l.answerShown;
+    if (l.collapsible) {
+        const QFontMetricsF fm(m_toggleFont);
+        l.toggle = QRectF(padding, bottom + toggleGap, fm.horizontalAdvance(toggleText(expanded)) + 1, fm.height());
+        bottom = l.toggle.bottom();
+    }
+    l.height = std::ceil(bottom + padding);
+    return l;
+}
+
+int HistoryDelegate::cardHeight(const QString &question, const QString &answer, int width, bool expanded) const
+{
+    return int(layout(question, answer, width, expanded).height);
 }
 
 int HistoryDelegate::estimatedHeight() const
@@ -73,12 +126,23 @@ QSize HistoryDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex 
     auto [at, fresh] = m_heights.try_emplace(key, 0);
     if (fresh) {
         at->second = cardHeight(index.data(HistoryModel::QuestionRole).toString(),
-                                index.data(HistoryModel::AnswerRole).toString(), m_width);
+                                index.data(HistoryModel::AnswerRole).toString(), m_width, isExpanded(key));
         ++m_measured;
     }
     // The gap between cards belongs to the card above it; the oldest card, the last, has none.
     const bool last = key == 0;
     return {m_width, at->second + (last ? 0 : cardGap)};
+}
+
+QRect HistoryDelegate::toggleRect(const QRect &rect, const QModelIndex &index) const
+{
+    const int key = index.data(HistoryModel::RecordIndexRole).toInt();
+    const Layout l = layout(index.data(HistoryModel::QuestionRole).toString(),
+                            index.data(HistoryModel::AnswerRole).toString(), rect.width(), isExpanded(key));
+    if (!l.collapsible)
+        return {};
+    // A little larger than the words, so that it is easy to hit.
+    return l.toggle.translated(rect.topLeft()).toAlignedRect().adjusted(-4, -4, 4, 4);
 }
 
 void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -87,29 +151,53 @@ void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QString question = index.data(HistoryModel::QuestionRole).toString();
     const QString answer = index.data(HistoryModel::AnswerRole).toString();
     const QDateTime when = DateText::fromReferenceDate(index.data(HistoryModel::DateRole).toDouble());
+    const auto verdict = Verdict(index.data(HistoryModel::VerdictRole).toInt());
+    const int key = index.data(HistoryModel::RecordIndexRole).toInt();
+    const bool expanded = isExpanded(key);
 
-    const bool last = index.data(HistoryModel::RecordIndexRole).toInt() == 0;
+    const bool last = key == 0;
     QRectF card = option.rect;
     card.setHeight(option.rect.height() - (last ? 0 : cardGap));
     const qreal inner = std::max<qreal>(card.width() - 2 * padding, 1);
+    const Layout l = layout(question, expanded ? answer : answer.left(collapsedPrefix), card.width(), expanded);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->fillPath(ContinuousShape::roundedRect(card, cornerRadius), Palette::at(Qt::white, 0.85));
+    const QPainterPath shape = ContinuousShape::roundedRect(card, cornerRadius);
+    painter->fillPath(shape, Palette::at(Qt::white, 0.85));
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(Palette::at(Palette::cocoa(), 0.55), 1.5));
+        painter->drawPath(ContinuousShape::roundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius));
+    }
 
-    // Header line: chip at the leading edge, date at the trailing one, both centred on it.
-    const qreal headerH = headerHeight();
+    // Header line: chip and verdict at the leading edge, date at the trailing one, all centred on it.
+    const qreal headerH = l.header;
     const qreal top = card.top() + padding;
+    const QColor subjectColour = Palette::subjectColor(subject);
     const QString chipText = SubjectNames::pillText(subject);
     const QFontMetricsF chipFm(m_chipFont);
     const QRectF chip(card.left() + padding, top + (headerH - chipFm.height() - 2 * chipPaddingY) / 2,
                       std::min(chipFm.horizontalAdvance(chipText) + 2 * chipPaddingX, inner),
                       chipFm.height() + 2 * chipPaddingY);
-    painter->fillPath(ContinuousShape::capsule(chip), Palette::at(Palette::coral(), 0.12));
+    painter->fillPath(ContinuousShape::capsule(chip), Palette::at(subjectColour, 0.12));
     painter->setFont(m_chipFont);
-    painter->setPen(Palette::coral());
+    painter->setPen(Palette::ink(subjectColour, Palette::over(Palette::at(subjectColour, 0.12), Palette::cardBackground())));
     painter->drawText(chip, Qt::AlignCenter | Qt::TextSingleLine, chipText);
+
+    if (verdict != Verdict::None) {
+        const QColor colour = VerdictButton::colourOf(verdict);
+        const QString word = VerdictButton::label(verdict);
+        const QFontMetricsF fm(m_verdictFont);
+        const qreal x = chip.right() + verdictGap;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour);
+        painter->drawEllipse(QRectF(x, top + (headerH - verdictDot) / 2, verdictDot, verdictDot));
+        painter->setFont(m_verdictFont);
+        painter->setPen(Palette::ink(colour));
+        painter->drawText(QRectF(x + verdictDot + 4, top, fm.horizontalAdvance(word) + 1, headerH),
+                          Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, word);
+    }
 
     const QFontMetricsF dateFm(m_dateFont);
     const QString date = DateText::abbreviatedDate(when);
@@ -120,11 +208,22 @@ void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     TextBlock q(question, m_questionFont);
     q.setWidth(inner);
-    const QPointF qAt(card.left() + padding, top + headerH + rowGap);
-    q.paint(*painter, qAt, Palette::cocoa());
+    q.paint(*painter, QPointF(card.left() + padding, card.top() + l.question), Palette::cocoa());
 
-    TextBlock a(answer, m_answerFont);
+    // Collapsed, only the first lines of a prefix are laid out and painted.
+    TextBlock a(expanded ? answer : answer.left(collapsedPrefix), m_answerFont);
     a.setWidth(inner);
-    a.paint(*painter, QPointF(qAt.x(), qAt.y() + q.height() + rowGap), Palette::cocoaSoft());
+    const QPointF answerAt(card.left() + padding, card.top() + l.answer);
+    painter->save();
+    painter->setClipRect(QRectF(answerAt, QSizeF(inner + padding, l.answerShown)), Qt::IntersectClip);
+    a.paint(*painter, answerAt, Palette::cocoaSoft());
+    painter->restore();
+
+    if (l.collapsible) {
+        painter->setFont(m_toggleFont);
+        painter->setPen(Palette::ink(Palette::coral()));
+        painter->drawText(l.toggle.translated(card.topLeft()), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                          toggleText(expanded));
+    }
     painter->restore();
 }

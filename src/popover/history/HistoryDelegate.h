@@ -1,18 +1,23 @@
 #pragma once
 
 #include <QFont>
+#include <QRectF>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <unordered_map>
 
-// Paints one history record as a card: subject chip and date, the question, the answer, each
-// text at its full wrapped height. Heights are cached for the current width for the records
-// measured so far (those the view has painted), never for the whole history.
+// Paints one history record as a card: subject chip in the subject's colour, the verdict, the
+// date, the question and the answer. A long answer shows its first lines and "Show more"; an
+// expanded one all of it and "Show less". Heights are cached for the current width for the
+// records measured so far (those the view has painted), never for the whole history.
 class HistoryDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
     static constexpr int cardGap = 10;
+    // A collapsed answer shows this many lines.
+    static constexpr int collapsedLines = 6;
 
     explicit HistoryDelegate(QObject *parent = nullptr);
 
@@ -32,16 +37,38 @@ public:
     int estimatedHeight() const;
 
     // The card's height for the texts at a card width (without the gap below it).
-    int cardHeight(const QString &question, const QString &answer, int width) const;
+    int cardHeight(const QString &question, const QString &answer, int width, bool expanded = false) const;
+
+    // Which long answers are shown whole, by record index: the list's own view state.
+    bool isExpanded(int record) const { return m_expanded.contains(record); }
+    void setExpanded(int record, bool expanded);
+    void collapseAll();
+    // "Show more" or "Show less" of the card painted in rect; empty when the answer is short.
+    QRect toggleRect(const QRect &rect, const QModelIndex &index) const;
 
 private:
+    struct Layout
+    {
+        qreal header = 0;      // height of the header line
+        qreal question = 0;    // top of the question, from the card's top
+        qreal answer = 0;      // top of the answer
+        qreal answerShown = 0; // the answer's height as painted
+        bool collapsible = false;
+        QRectF toggle;         // "Show more" / "Show less", from the card's top left
+        qreal height = 0;
+    };
+    Layout layout(const QString &question, const QString &answer, qreal width, bool expanded) const;
     int headerHeight() const;
+    QString toggleText(bool expanded) const;
 
     int m_width = 0;
     QFont m_chipFont;
     QFont m_dateFont;
+    QFont m_verdictFont;
     QFont m_questionFont;
     QFont m_answerFont;
+    QFont m_toggleFont;
+    QSet<int> m_expanded;
     mutable std::unordered_map<int, int> m_heights; // by record index
     mutable qsizetype m_measured = 0;
 };

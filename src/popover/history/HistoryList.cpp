@@ -8,6 +8,7 @@
 #include "popover/widgets/Typography.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
@@ -40,6 +41,8 @@ HistoryListView::HistoryListView(HistoryDelegate *delegate, QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    // Every card opens its answer.
+    viewport()->setCursor(Qt::PointingHandCursor);
 
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::transparent);
@@ -95,6 +98,7 @@ void HistoryListView::paintEvent(QPaintEvent *)
     const int bottom = viewport()->height();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
+    const QStyle::State state = option.state;
     QPainter painter(viewport());
     for (int row = m_rows.rowAt(offset); row < m_rows.count(); ++row) {
         changed |= measure(row);
@@ -102,6 +106,9 @@ void HistoryListView::paintEvent(QPaintEvent *)
         if (y >= bottom)
             break;
         option.rect = QRect(0, int(y), viewport()->width(), m_rows.height(row));
+        option.state = state & ~QStyle::State_HasFocus;
+        if (hasFocus() && row == focusedRow())
+            option.state |= QStyle::State_HasFocus;
         m_delegate->paint(&painter, option, model()->index(row, 0, rootIndex()));
     }
     // The scroll bar follows the measured heights after this paint, not during it; at the end
@@ -129,6 +136,19 @@ void HistoryListView::keyPressEvent(QKeyEvent *event)
         {Qt::Key_Home, QAbstractSlider::SliderToMinimum},     {Qt::Key_End, QAbstractSlider::SliderToMaximum},
     };
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        const int row = focusedRow();
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && row >= 0) {
+            Q_EMIT recordActivated(recordAt(row));
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Space && row >= 0) {
+            const QModelIndex index = model()->index(row, 0, rootIndex());
+            if (!m_delegate->toggleRect(visualRect(index), index).isEmpty())
+                toggleExpanded(row);
+            event->accept();
+            return;
+        }
         for (const auto &[key, action] : actions) {
             if (event->key() == key) {
                 verticalScrollBar()->triggerAction(action);
@@ -138,6 +158,122 @@ void HistoryListView::keyPressEvent(QKeyEvent *event)
         }
     }
     QListView::keyPressEvent(event);
+}
+
+void HistoryListView::mousePressEvent(QMouseEvent *event)
+{
+    // No current card and no selection: a click opens the card, or its "Show more".
+    m_pressed = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
+    event->accept();
+}
+
+void HistoryListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void HistoryListView::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void HistoryListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    const bool clicked = event->button() == Qt::LeftButton && index.isValid() && index == m_pressed;
+    m_pressed = QModelIndex();
+    event->accept();
+    if (!clicked)
+        return;
+    if (m_delegate->toggleRect(visualRect(index), index).contains(at))
+        toggleExpanded(index.row());
+    else
+        Q_EMIT recordActivated(recordAt(index.row()));
+}
+
+void HistoryListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void HistoryListView::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+int HistoryListView::recordAt(int row) const
+{
+    return model()->index(row, 0, rootIndex()).data(HistoryModel::RecordIndexRole).toInt();
+}
+
+int HistoryListView::rowOfRecord(int record) const
+{
+    // Newest first: the record indices fall down the rows. The first row at or below record.
+    int low = 0, high = m_rows.count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (recordAt(mid) > record)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return std::min(low, m_rows.count() - 1);
+}
+
+int HistoryListView::focusedRow() const
+{
+    if (m_rows.count() == 0 || !model())
+        return -1;
+    const int offset = verticalOffset();
+    const int row = m_rows.rowAt(offset);
+    if (m_rows.top(row) < offset && row + 1 < m_rows.count() && m_rows.top(row + 1) < offset + viewport()->height())
+        return row + 1;
+    return row;
+}
+
+HistoryListView::Place HistoryListView::place() const
+{
+    if (m_rows.count() == 0 || !model())
+        return {};
+    const int offset = verticalOffset();
+    const int row = m_rows.rowAt(offset);
+    return {recordAt(row), int(offset - m_rows.top(row))};
+}
+
+void HistoryListView::restorePlace(const Place &place)
+{
+    executeDelayedItemsLayout();
+    if (place.record < 0 || m_rows.count() == 0 || !model()) {
+        verticalScrollBar()->setValue(0);
+        return;
+    }
+    const int row = rowOfRecord(place.record);
+    measure(row);
+    updateGeometries();
+    const qint64 offset = recordAt(row) == place.record ? std::min(place.offset, m_rows.height(row) - 1) : 0;
+    verticalScrollBar()->setValue(int(std::clamp<qint64>(m_rows.top(row) + offset, 0, std::numeric_limits<int>::max())));
+    viewport()->update();
+}
+
+void HistoryListView::toggleExpanded(int row)
+{
+    if (row < 0 || row >= m_rows.count())
+        return;
+    const QModelIndex index = model()->index(row, 0, rootIndex());
+    const int record = recordAt(row);
+    const bool collapsing = m_delegate->isExpanded(record);
+    m_delegate->setExpanded(record, !collapsing);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    m_rows.setMeasured(row, std::max(m_delegate->sizeHint(option, index).height(), 1));
+    updateGeometries();
+    // Shown less, a card whose top had scrolled away comes back to the top of the view.
+    if (collapsing && m_rows.top(row) < verticalOffset())
+        verticalScrollBar()->setValue(int(std::min<qint64>(m_rows.top(row), std::numeric_limits<int>::max())));
+    viewport()->update();
 }
 
 void HistoryListView::updateGeometries()
@@ -280,6 +416,7 @@ HistoryList::HistoryList(QWidget *parent)
     m_empty->setText(tr("Nothing answered yet — your past questions and answers will live here."));
     m_view->setModel(m_model);
     connect(m_model, &HistoryModel::historyReplaced, m_delegate, &HistoryDelegate::clearCache);
+    connect(m_view, &HistoryListView::recordActivated, this, &HistoryList::recordActivated);
     // The list, under the number of matches while searching.
     m_results = new QWidget(this);
     m_matchCount = new QLabel(m_results);
@@ -326,17 +463,27 @@ void HistoryList::release()
 {
     // A worker still folding the records lets go of them too.
     m_indexing->cancel();
+    if (m_model->rowCount() > 0)
+        m_place = m_view->place();
     m_model->setHistory({}, true);
 }
 
 void HistoryList::setState(const RecordList &history, bool opened)
 {
+    if (opened) {
+        m_place = {};
+        m_delegate->collapseAll();
+    }
     m_model->setHistory(history, opened);
     auto *stack = static_cast<QStackedLayout *>(layout());
     stack->setCurrentWidget(history.isEmpty() ? m_empty : m_results);
     applyFilter();
-    if (opened)
+    if (opened) {
         m_view->scrollToTop();
+    } else if (m_place.record >= 0) {
+        m_view->restorePlace(m_place);
+        m_place = {};
+    }
 }
 
 void HistoryList::setFilter(const HistorySearch::Filter &filter)

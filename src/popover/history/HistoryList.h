@@ -30,13 +30,37 @@ public:
     void doItemsLayout() override;
     const RowHeights &rows() const { return m_rows; }
 
+    // Where the list stands: the card at the top of the view, by record index, and how far
+    // it is scrolled past the card's top; record -1 for the list's top.
+    struct Place
+    {
+        int record = -1;
+        int offset = 0;
+    };
+    Place place() const;
+    // Scrolls to a place (the nearest older card when that card is not listed any more).
+    void restorePlace(const Place &place);
+    // The card Return opens while the list has the keyboard focus: the first one shown from
+    // its top.
+    int focusedRow() const;
+    // "Show more" or "Show less" on a card; the cards above stay where they are.
+    void toggleExpanded(int row);
+
 Q_SIGNALS:
     void painted();
+    // A card was clicked, or Return pressed on it: the record index of its answer.
+    void recordActivated(int record);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     QSize viewportSizeHint() const override;
@@ -50,11 +74,15 @@ protected:
 private:
     // Measures the row if it was not yet; true when its height changed.
     bool measure(int row);
+    // The row of a record in the model shown, or of the nearest older record listed.
+    int rowOfRecord(int record) const;
+    int recordAt(int row) const;
 
     HistoryDelegate *m_delegate;
     RowHeights m_rows;
     bool m_geometryDue = false;
     bool m_anchoring = false; // the paint moves the view to keep what is shown in place
+    QPersistentModelIndex m_pressed; // the card a click began on
 };
 
 // The centred empty-state text: the block is centred, its wrapped lines keep the leading edge.
@@ -105,8 +133,13 @@ public:
     // list has just been painted), so that no keystroke waits.
     void prepareSearch();
     // Lets go of the records (the screen was left), so that the Store's next answer appends to
-    // a list nobody else holds; the heights go too. The next setState takes them again.
+    // a list nobody else holds; the heights go too. The next setState takes them again, and,
+    // unless opened, comes back to the same place, with the same cards expanded.
     void release();
+
+Q_SIGNALS:
+    // A card was chosen: the record index of its answer.
+    void recordActivated(int record);
 
 private:
     void applyFilter();
@@ -127,4 +160,6 @@ private:
     HistorySearch::Filter m_filterValue;
     HistorySearch::Index m_searchIndex;
     QFutureWatcher<HistorySearch::Index> *m_indexing;
+    // Where the list stood when it let go of the records.
+    HistoryListView::Place m_place;
 };

@@ -2,6 +2,7 @@
 
 #include "popover/DateText.h"
 #include "popover/SubjectNames.h"
+#include "popover/screens/VerdictChoice.h"
 
 
 namespace {
@@ -65,11 +66,17 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
         return r.answer();
     case RecordIndexRole:
         return int(m_history.size() - 1 - index.row());
+    case VerdictRole:
+        return int(r.verdict());
     case Qt::AccessibleTextRole:
-        // What a screen reader reads for the card: subject, day, question and answer.
-        return tr("%1, %2: %3 — %4")
-            .arg(SubjectNames::displayName(r.subject()), DateText::abbreviatedDate(DateText::fromReferenceDate(r.date())),
-                 r.question(), r.answer());
+    {
+        // What a screen reader reads for the card: subject, day, verdict, question and answer.
+        const QString subject = SubjectNames::displayName(r.subject());
+        const QString day = DateText::abbreviatedDate(DateText::fromReferenceDate(r.date()));
+        if (r.verdict() == Verdict::None)
+            return tr("%1, %2: %3 — %4").arg(subject, day, r.question(), r.answer());
+        return tr("%1, %2, %3: %4 — %5").arg(subject, day, VerdictButton::label(r.verdict()), r.question(), r.answer());
+    }
     default:
         return {};
     }
@@ -83,5 +90,6 @@ QHash<int, QByteArray> HistoryModel::roleNames() const
     names.insert(QuestionRole, "question");
     names.insert(AnswerRole, "answer");
     names.insert(RecordIndexRole, "recordIndex");
+    names.insert(VerdictRole, "verdict");
     return names;
 }

@@ -21,6 +21,7 @@ public:
         QuestionRole,
         AnswerRole,
         RecordIndexRole,  // int, the record's position in the Store's list (oldest first)
+        VerdictRole,      // int, a Verdict
     };
 
     explicit HistoryModel(QObject *parent = nullptr);

@@ -18,7 +18,7 @@ public:
     explicit HistoryScreen(QWidget *parent = nullptr);
 
     // opened: the page has just come into view, so the search starts empty and the list at the
-    // newest record. revision: the history's revision, so the progress is worked out
+    // newest record; otherwise (back from a card) it is where the user left it. revision: the history's revision, so the progress is worked out
     // once per change. While the panel is closed on this screen the list does not take the
     // records; it asks for them when the panel opens again.
     void setState(const RecordList &history, bool opened, quint64 revision, const QDate &today);
@@ -32,6 +32,8 @@ public:
 
 Q_SIGNALS:
     void exportRequested();
+    // A card was chosen: the record index of its answer, oldest first.
+    void recordOpened(int record);
     // Shown again after the list let go of the records: setState is due.
     void recordsWanted();
 

@@ -90,9 +90,11 @@ HeaderMark::HeaderMark(QWidget *parent)
 
 QSize HeaderMark::sizeHint() const
 {
+    // Always as wide as three marks, so that the look-back controls beside it never move.
     const QFontMetricsF fm(font());
     return {int(std::ceil(3 * fm.horizontalAdvance(QLatin1Char('?')))), int(std::ceil(fm.height()))};
 }
+
 
 int HeaderMark::baseline() const
 {
@@ -106,8 +108,19 @@ void HeaderMark::paintEvent(QPaintEvent *)
     p.setFont(font());
     const QFontMetricsF fm(font());
     const qreal advance = fm.horizontalAdvance(QLatin1Char('?'));
-    for (int i = 0; i < 3; ++i) {
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (int i = 0; i < m_text.size(); ++i) {
+        const QString mark(m_text.at(i));
         p.setPen(Palette::accent(i));
-        p.drawText(QPointF(i * advance, fm.ascent()), QStringLiteral("?"));
+        const qreal x = rtl ? width() - (i + 1) * advance : i * advance;
+        p.drawText(QRectF(x, 0, advance, height()), Qt::AlignCenter | Qt::TextSingleLine, mark);
     }
+}
+
+void HeaderMark::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
 }

@@ -30,13 +30,18 @@ private:
     int m_answered = 0;
 };
 
-// Three "?" in the three accents.
+// The day as the tray icon shows it: a "?" for each open question in the accents, "✓" when
+// none is left (the Store's status text).
 class HeaderMark : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 
 public:
     explicit HeaderMark(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -44,4 +49,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text = QStringLiteral("???");
 };

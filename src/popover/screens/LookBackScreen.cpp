@@ -1,6 +1,7 @@
 #include "popover/screens/LookBackScreen.h"
 
 #include "popover/widgets/AnswerBox.h"
+#include "popover/widgets/CopyConfirmation.h"
 #include "popover/DateText.h"
 #include "popover/widgets/Palette.h"
 #include "popover/widgets/PlainButton.h"
@@ -47,7 +48,11 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     m_copyPrompt->setFont(Typography::caption());
     m_copyPrompt->setPadding(QMargins(10, 0, 0, 0));
     m_copyPrompt->setToolTip(tr("Puts the prompt for the chat on your clipboard"));
-    connect(m_copyPrompt, &QAbstractButton::clicked, this, &LookBackScreen::copyPromptRequested);
+    auto *copied = new CopyConfirmation(m_copyPrompt);
+    connect(m_copyPrompt, &QAbstractButton::clicked, this, [this, copied] {
+        Q_EMIT copyPromptRequested();
+        copied->confirm();
+    });
 
     auto *actions = new QHBoxLayout;
     actions->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +71,8 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     column->addLayout(actions);
 }
 
-void LookBackScreen::setState(const AnswerRecord &record, bool todayOpen, const std::optional<AnswerRecord> &earlier)
+void LookBackScreen::setState(const AnswerRecord &record, bool todayOpen, const std::optional<AnswerRecord> &earlier,
+                              bool fromHistory)
 {
     m_card->setQuestion(Question{record.id, record.subject, record.question});
     if (earlier) {
@@ -80,7 +86,9 @@ void LookBackScreen::setState(const AnswerRecord &record, bool todayOpen, const 
     m_answer->setAnswer(record.answer);
     m_verdict->setVerdict(record.verdict);
     m_answer->setDate(DateText::abbreviatedDateTime(DateText::fromReferenceDate(record.date)));
-    m_linkBack->setText(todayOpen ? tr("Back to the current question →") : tr("Back to today →"));
+    m_linkBack->setText(fromHistory ? tr("← Back to the history")
+                        : todayOpen ? tr("Back to the current question →")
+                                    : tr("Back to today →"));
 }
 
 QList<QWidget *> LookBackScreen::shadowCasters() const

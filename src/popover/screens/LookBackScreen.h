@@ -11,7 +11,7 @@ class PlainButton;
 class QuestionCard;
 
 // An earlier question with the answer given then, the user's verdict on it, and the link back
-// to today. When the question had been answered before, that answer stands above ("Then").
+// to today (or to the history, when a history card opened it). When the question had been answered before, that answer stands above ("Then").
 class LookBackScreen : public QWidget
 {
     Q_OBJECT
@@ -21,7 +21,9 @@ public:
 
     // todayOpen: a question of today is still open, which the link back names.
     // earlier: the answer to the same question the time before, if there was one.
-    void setState(const AnswerRecord &record, bool todayOpen, const std::optional<AnswerRecord> &earlier = std::nullopt);
+    // fromHistory: opened from a history card, which the link goes back to.
+    void setState(const AnswerRecord &record, bool todayOpen, const std::optional<AnswerRecord> &earlier = std::nullopt,
+                  bool fromHistory = false);
 
     QList<QWidget *> shadowCasters() const;
 

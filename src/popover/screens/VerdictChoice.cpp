@@ -5,9 +5,12 @@
 #include "popover/widgets/PlainButton.h"
 #include "popover/widgets/Typography.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 
 VerdictButton::VerdictButton(Verdict verdict, QWidget *parent)
     : OutlinedButton(label(verdict), parent)
@@ -127,13 +130,17 @@ VerdictPromptRow::VerdictPromptRow(QWidget *parent)
     connect(m_choice, &VerdictChoice::verdictChosen, this, &VerdictPromptRow::verdictChosen);
     connect(m_dismiss, &QAbstractButton::clicked, this, &VerdictPromptRow::dismissed);
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 6, 6);
-    row->setSpacing(8);
-    row->addWidget(m_ask, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    row->addWidget(m_choice, 0, Qt::AlignVCenter);
-    row->addWidget(m_dismiss, 0, Qt::AlignVCenter);
+    // The question on a line of its own, the verdicts under it: the question gets the width.
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(12, 6, 6, 8);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    // Its width is what the dismiss leaves; the text is fitted to it.
+    m_ask->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    grid->addWidget(m_ask, 0, 0, Qt::AlignVCenter);
+    grid->addWidget(m_dismiss, 0, 1, Qt::AlignVCenter);
+    grid->addWidget(m_choice, 1, 0, 1, 2, Qt::AlignLeading | Qt::AlignVCenter);
+    grid->setColumnStretch(0, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -141,6 +148,52 @@ void VerdictPromptRow::setQuestion(const QString &question)
 {
     setToolTip(question);
     setAccessibleDescription(question);
+    if (question == m_question)
+        return;
+    m_question = question;
+    fitQuestion();
+}
+
+QString VerdictPromptRow::askText(const QString &question, const QFont &font, qreal width)
+{
+    // The question's own "?" gives way to the sentence's.
+    QString subject = question.trimmed();
+    while (subject.endsWith(QLatin1Char('?')) || subject.endsWith(QChar(0xFF1F)))
+        subject = subject.chopped(1).trimmed();
+    const QFontMetricsF fm(font);
+    const auto fits = [&](const QString &text) { return fm.horizontalAdvance(text) <= width; };
+    const QString whole = tr("How did it go with “%1”?").arg(subject);
+    if (subject.isEmpty() || fits(whole))
+        return subject.isEmpty() ? tr("How did it go?") : whole;
+    // Shortened at a word, never inside one.
+    QStringList words = subject.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    while (!words.isEmpty()) {
+        words.removeLast();
+        QString start = words.join(QLatin1Char(' '));
+        // No comma or colon left dangling before the ellipsis.
+        while (!start.isEmpty() && !start.back().isLetterOrNumber())
+            start.chop(1);
+        if (start.isEmpty())
+            break;
+        const QString shortened = tr("How did it go with “%1”?").arg(start + QChar(0x2026));
+        if (fits(shortened))
+            return shortened;
+    }
+    return tr("How did it go?");
+}
+
+void VerdictPromptRow::fitQuestion()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int others = m_dismiss->sizeHint().width() + static_cast<QGridLayout *>(layout())->horizontalSpacing();
+    const int available = width() - margins.left() - margins.right() - others;
+    m_ask->setText(askText(m_question, m_ask->font(), std::max(available, 0)));
+}
+
+void VerdictPromptRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitQuestion();
 }
 
 void VerdictPromptRow::paintEvent(QPaintEvent *)

@@ -49,8 +49,8 @@ private:
     Verdict m_verdict = Verdict::None;
 };
 
-// The compact row under the header that asks about the latest answer: "How did it go?", the
-// three verdicts and a dismiss.
+// The compact row under the header that asks about the latest answer: "How did it go with
+// “<question>”?", the question shortened at a word to fit, the three verdicts and a dismiss.
 class VerdictPromptRow : public QWidget
 {
     Q_OBJECT
@@ -58,9 +58,13 @@ class VerdictPromptRow : public QWidget
 public:
     explicit VerdictPromptRow(QWidget *parent = nullptr);
 
-    // The question asked about, for the tooltip and the screen reader.
+    // The question asked about: named in the row, whole in the tooltip and for the screen reader.
     void setQuestion(const QString &question);
     VerdictChoice *choice() const { return m_choice; }
+
+    // The row's words for a question in a width: the question whole, or cut after a word with
+    // "…", or without it when not even its first word fits.
+    static QString askText(const QString &question, const QFont &font, qreal width);
 
 Q_SIGNALS:
     void verdictChosen(Verdict verdict);
@@ -68,8 +72,12 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitQuestion();
+
+    QString m_question;
     QLabel *m_ask;
     VerdictChoice *m_choice;
     PlainButton *m_dismiss;

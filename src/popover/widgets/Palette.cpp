@@ -2,6 +2,9 @@
 
 #include "model/QuestionBank.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Palette {
 
 QColor cream() { return QColor::fromRgbF(0.99f, 0.96f, 0.90f, 1.0f); }
@@ -54,6 +57,37 @@ QString scrollBarStyle(const ScrollBarLook &look)
         .arg(rgba(look.handleOpacity))
         .arg(look.minimumHandle)
         .arg(track);
+}
+
+QColor over(const QColor &top, const QColor &bottom)
+{
+    const float a = top.alphaF();
+    const auto mix = [a](float t, float b) { return t * a + b * (1 - a); };
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()), 1.0f);
+}
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](qreal v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const qreal la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor cardBackground()
+{
+    return over(at(Qt::white, 0.85), cream());
+}
+
+QColor ink(const QColor &colour, const QColor &background)
+{
+    QColor c = over(colour, background);
+    for (int step = 0; step < 100 && contrast(c, background) < textContrast; ++step)
+        c = QColor::fromRgbF(c.redF() * 0.97f, c.greenF() * 0.97f, c.blueF() * 0.97f, 1.0f);
+    return c;
 }
 
 }

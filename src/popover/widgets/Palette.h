@@ -34,4 +34,15 @@ struct ScrollBarLook
 };
 QString scrollBarStyle(const ScrollBarLook &look);
 
+// Small coloured text: the colours above are accents, too light to read at caption size.
+// top drawn over bottom, as one opaque colour.
+QColor over(const QColor &top, const QColor &bottom);
+// The WCAG contrast ratio of two opaque colours (1 to 21).
+qreal contrast(const QColor &a, const QColor &b);
+// The history cards' white over the panel's cream.
+QColor cardBackground();
+// The colour darkened, keeping its hue, until it reads at textContrast on the background.
+constexpr qreal textContrast = 4.5;
+QColor ink(const QColor &colour, const QColor &background = cardBackground());
+
 }
