@@ -4,6 +4,8 @@
 #include "Screenshots.h"
 
 #include "engine/Reminder.h"
+#include "popover/history/HistoryDelegate.h"
+#include "popover/history/HistoryList.h"
 #include "popover/widgets/Typography.h"
 
 #include <QApplication>
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void stateKeptNotice();
     void noQuestions();
     void largeDesktopText();
+    void historyCards();
+    void lookingBackFromHistory();
 
 private:
     void save(PanelFixture &f, const QString &name);
@@ -51,6 +55,8 @@ private:
     // Starts on weeks of answers and opens the history; false when it did not open.
     static bool openHistoryOfWeeks(PanelFixture &f);
     static void press(PanelFixture &f, Qt::Key key);
+    // A history of three, the middle one a long answer; false when it did not open.
+    static bool openHistoryWithLongAnswer(PanelFixture &f);
     // Six weeks of answers with verdicts, ending yesterday, for the history page.
     static QList<AnswerRecord> weeksOfAnswers();
     QString m_dir;
@@ -389,6 +395,62 @@ void TestScreenshots::noQuestions()
     QVERIFY(f.start());
     QCOMPARE(f.view->screen(), PopoverView::Screen::NoQuestions);
     save(f, QStringLiteral("24-no-questions.png"));
+}
+
+bool TestScreenshots::openHistoryWithLongAnswer(PanelFixture &f)
+{
+    writeBank(f);
+    AnswerRecord right = record(QStringLiteral("economics:1"), QStringLiteral("What is comparative advantage?"),
+                                QStringLiteral("Producing what costs you least to give up — not what you make best."),
+                                march7Noon - oneDay);
+    right.verdict = Verdict::Right;
+    QStringList paragraphs;
+    for (int i = 0; i < 12; ++i)
+        paragraphs << QStringLiteral("The Hanse was a league of merchant guilds and market towns around the Baltic and the "
+                                     "North Sea; part %1 of a long answer.").arg(i + 1);
+    AnswerRecord missed = record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
+                                 paragraphs.join(QLatin1Char(' ')), march7Noon - 2 * oneDay);
+    missed.verdict = Verdict::Missed;
+    AnswerRecord partly = record(QStringLiteral("philosophy:0"), QStringLiteral("What is the trolley problem?"),
+                                 QStringLiteral("Whether to divert harm onto fewer people."), march7Noon - 3 * oneDay);
+    partly.verdict = Verdict::Partly;
+    f.writeState({partly, missed, right});
+    if (!f.start())
+        return false;
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    return f.view->screen() == PopoverView::Screen::History;
+}
+
+// Cards with their verdicts and subject colours, the long answer collapsed; then shown whole.
+void TestScreenshots::historyCards()
+{
+    PanelFixture f;
+    QVERIFY(openHistoryWithLongAnswer(f));
+    auto *view = f.find<HistoryListView>("historyList");
+    // Past the progress header: the cards fill the list.
+    view->viewport()->repaint();
+    save(f, QStringLiteral("25-history-cards.png"));
+    const QModelIndex longCard = view->model()->index(1, 0);
+    const QRect toggle = static_cast<HistoryDelegate *>(view->itemDelegate())->toggleRect(view->visualRect(longCard), longCard);
+    QVERIFY(!toggle.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, toggle.center());
+    save(f, QStringLiteral("26-history-show-more.png"));
+}
+
+// A card opened from the history, just after Copy prompt.
+void TestScreenshots::lookingBackFromHistory()
+{
+    PanelFixture f;
+    QVERIFY(openHistoryWithLongAnswer(f));
+    auto *view = f.find<HistoryListView>("historyList");
+    view->viewport()->repaint();
+    const QRect card = view->visualRect(view->model()->index(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.top() + 20));
+    f.settle();
+    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
+    QTest::mouseClick(f.find("copyPromptButton"), Qt::LeftButton);
+    save(f, QStringLiteral("27-looking-back-from-history.png"));
 }
 
 int main(int argc, char **argv)

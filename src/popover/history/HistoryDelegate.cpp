@@ -25,7 +25,7 @@ constexpr qreal verdictDot = 6;
 constexpr qreal toggleGap = 4;
 // More than enough text for the collapsed lines at any card width: a 10,000-character answer
 // is laid out whole only once it is expanded.
-constexpr qsizetype collapsedPrefix = 4000;
+constexpr qsizetype collapsedPrefix = 1500;
 }
 
 HistoryDelegate::HistoryDelegate(QObject *parent)

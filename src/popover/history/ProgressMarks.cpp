@@ -109,9 +109,11 @@ void HeaderMark::paintEvent(QPaintEvent *)
     const QFontMetricsF fm(font());
     const qreal advance = fm.horizontalAdvance(QLatin1Char('?'));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // The open marks in the colours of the progress marks they stand for, the last ones.
+    const int first = std::max<int>(0, 3 - int(m_text.size()));
     for (int i = 0; i < m_text.size(); ++i) {
         const QString mark(m_text.at(i));
-        p.setPen(Palette::accent(i));
+        p.setPen(Palette::accent(m_text.at(i) == QLatin1Char('?') ? first + i : i));
         const qreal x = rtl ? width() - (i + 1) * advance : i * advance;
         p.drawText(QRectF(x, 0, advance, height()), Qt::AlignCenter | Qt::TextSingleLine, mark);
     }
