@@ -10,6 +10,7 @@
 #include "popover/history/HistoryList.h"
 #include "popover/history/HistoryScreen.h"
 #include "popover/screens/LookBackScreen.h"
+#include "popover/widgets/PlainButton.h"
 #include "popover/NoticeArea.h"
 #include "popover/widgets/Palette.h"
 #include "popover/history/ProgressMarks.h"
@@ -362,6 +363,11 @@ void PopoverView::refresh()
     // the screen and leaves the focus alone.
     if (question && !first && previous != Screen::Question)
         focusEditor();
+    if (m_focusDue == FocusDue::LinkBack && m_screen == Screen::LookingBack)
+        m_lookBackScreen->linkBack()->setFocus(Qt::TabFocusReason);
+    else if (m_focusDue == FocusDue::HistoryList && m_screen == Screen::History)
+        m_historyPage->list()->view()->setFocus(Qt::TabFocusReason);
+    m_focusDue = FocusDue::None;
 
     invalidateLayouts(this);
     const int height = heightForWidth(panelWidth());
@@ -457,6 +463,8 @@ void PopoverView::toggleHistory()
 
 void PopoverView::returnToHistory()
 {
+    if (m_lookBackScreen->linkBack()->hasFocus())
+        m_focusDue = FocusDue::HistoryList;
     m_historyReturn = true;
     setShowHistory(true);
     setBack(0);
@@ -467,6 +475,8 @@ void PopoverView::openRecord(int recordIndex)
     const qsizetype records = m_store.history().size();
     if (recordIndex < 0 || recordIndex >= records)
         return;
+    if (m_historyPage && m_historyPage->list()->view()->hasFocus())
+        m_focusDue = FocusDue::LinkBack;
     setShowHistory(false);
     setBack(int(records - recordIndex));
     m_lookBackFromHistory = true;

@@ -146,6 +146,10 @@ private:
     bool m_lookBackFromHistory = false;
     // The history shows again after a card: where it was, not afresh.
     bool m_historyReturn = false;
+    // A card opened from the keyboard: the focus goes to the way back, and from there back to
+    // the list, once the refresh has shown the screen.
+    enum class FocusDue { None, LinkBack, HistoryList };
+    FocusDue m_focusDue = FocusDue::None;
 
     Screen m_screen = Screen::Question;
     bool m_refreshed = false; // the first refresh has run

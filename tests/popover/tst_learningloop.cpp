@@ -458,6 +458,16 @@ void TestLearningLoop::historyCardOpensItsAnswer()
     f.settle();
     QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
     QCOMPARE(f.find<QuestionCard>("lookBackCard")->questionText(), QStringLiteral("What is a gene?"));
+    // The focus goes along: to the way back, and with it back to the list.
+    QTRY_VERIFY(link->hasFocus());
+    QTest::keyClick(link, Qt::Key_Return);
+    // Pressed as a push button is, a moment later.
+    QTRY_COMPARE(f.view->screen(), PopoverView::Screen::History);
+    f.settle();
+    QTRY_VERIFY(historyView(f)->hasFocus());
+    QTest::keyClick(historyView(f), Qt::Key_Return);
+    f.settle();
+    QCOMPARE(f.find<QuestionCard>("lookBackCard")->questionText(), QStringLiteral("What is a gene?"));
     // Stepping on with the chevrons keeps the way back to the history.
     click(f, f.find("backButton"));
     QCOMPARE(f.find<QuestionCard>("lookBackCard")->questionText(), QStringLiteral("Who was Hypatia?"));

@@ -26,6 +26,7 @@ public:
                   bool fromHistory = false);
 
     QList<QWidget *> shadowCasters() const;
+    PlainButton *linkBack() const { return m_linkBack; }
 
 Q_SIGNALS:
     void backToTodayRequested();
