@@ -267,7 +267,8 @@ void Store::publishOwn()
     file.name = m_env.hostName;
     file.picked = m_picked;
     if (m_savedState) {
-        file.state = *m_savedState;
+        file.state = std::move(*m_savedState);
+        m_savedState.reset();
     } else {
         file.state = StoredState{m_dayKey, m_today, QStringList(m_answeredToday.cbegin(), m_answeredToday.cend()),
                                  m_history->records(), m_unknownMembers};
