@@ -172,9 +172,21 @@ bool canonicalText(od::value v, QByteArray *out, std::string_view *asIs = nullpt
     return true;
 }
 
-// A plain string member, strictly: a lone surrogate in an id or a day is refused.
+// A plain string member, strictly: a lone surrogate in an id or a day is refused. One without
+// escapes (every id and subject the encoder writes) is taken where it stands, without a copy.
 bool odString(od::value v, std::string_view &out)
 {
+    od::json_type type;
+    if (v.type().get(type) != simdjson::SUCCESS || type != od::json_type::string)
+        return false;
+    const std::string_view token = trimmed(v.raw_json_token());
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+        const std::string_view text = token.substr(1, token.size() - 2);
+        if (text.find('\\') == std::string_view::npos) {
+            out = text;
+            return true;
+        }
+    }
     return v.get_string().get(out) == simdjson::SUCCESS;
 }
 
