@@ -324,8 +324,11 @@ HistoryList::~HistoryList()
 
 void HistoryList::release()
 {
-    // A worker still folding the records lets go of them too.
+    // A worker still folding the records lets go of them too. The folded texts go as well
+    // (most of a file's size again): folding them anew on the next opening takes a worker
+    // tens of milliseconds at 50,000 records.
     m_indexing->cancel();
+    m_searchIndex = {};
     m_model->setHistory({}, true);
 }
 
