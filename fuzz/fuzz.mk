@@ -3,6 +3,8 @@
 # fuzz/regressions/<target>/ holds inputs that once failed and are replayed on every run.
 FUZZ_SECONDS ?= 120
 FUZZ_TARGETS := state bank automation handoff autostart
+# The state file's reader once more on simdjson's portable kernel, which a CPU without AVX2 runs.
+FUZZ_PORTABLE := state-portable
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 .PHONY: fuzz fuzz-build fuzz-deps
@@ -17,11 +19,12 @@ fuzz-build: fuzz-deps
 
 fuzz: fuzz-build
 	@cd build-fuzz && pids=""; \
-	for t in $(FUZZ_TARGETS); do \
+	for t in $(FUZZ_TARGETS) $(FUZZ_PORTABLE); do \
+	  bin=$${t%-portable}; kernel=""; [ "$$t" != "$$bin" ] && kernel=SIMDJSON_FORCE_IMPLEMENTATION=fallback; \
 	  mkdir -p corpus/$$t artifacts/$$t; \
-	  extra=""; [ -d ../fuzz/regressions/$$t ] && extra=../fuzz/regressions/$$t; \
-	  ./fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=artifacts/$$t/ \
-	    corpus/$$t seeds/$$t $$extra > fuzz-$$t.log 2>&1 & pids="$$pids $$t:$$!"; \
+	  extra=""; [ -d ../fuzz/regressions/$$bin ] && extra=../fuzz/regressions/$$bin; \
+	  env $$kernel ./fuzz_$$bin -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=artifacts/$$t/ \
+	    corpus/$$t seeds/$$bin $$extra > fuzz-$$t.log 2>&1 & pids="$$pids $$t:$$!"; \
 	done; \
 	failed=""; \
 	for entry in $$pids; do \

@@ -113,10 +113,19 @@ QString fold(const QString &text)
 
 namespace {
 
+// One non-ASCII character of the BMP folded, in UTF-8, worked out once per thread.
+const QByteArray &foldedUtf8(char16_t c)
+{
+    thread_local QHash<char16_t, QByteArray> cache;
+    auto it = cache.constFind(c);
+    if (it == cache.cend())
+        it = cache.insert(c, foldChar(c).toUtf8());
+    return *it;
+}
+
 // fold() of the text, appended to out in UTF-8: the index's form, without an intermediate copy.
 void appendFolded(QByteArray &out, QStringView text)
 {
-    thread_local QHash<char16_t, QByteArray> cache;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < 0x80) {
@@ -128,11 +137,128 @@ void appendFolded(QByteArray &out, QStringView text)
             ++i;
             continue;
         }
-        auto it = cache.constFind(c);
-        if (it == cache.cend())
-            it = cache.insert(c, foldChar(c).toUtf8());
-        out += *it;
+        out += foldedUtf8(c);
     }
+}
+
+int hexDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+int hex4At(const char *p, const char *end)
+{
+    if (end - p < 4)
+        return -1;
+    int v = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int d = hexDigit(p[k]);
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// The same for the text as memory holds it (escaped UTF-8, as in the file), read in place:
+// folding a long history is then mostly copying its ASCII runs in lower case, with no decoded
+// copy of each text. False, with out as it was, for what is not well-formed UTF-8 or an escape
+// JsonText does not write; the caller folds the decoded text then.
+bool appendFoldedJson(QByteArray &out, QByteArrayView json)
+{
+    const qsizetype had = out.size();
+    const auto fail = [&out, had] {
+        out.truncate(had);
+        return false;
+    };
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    const auto appendUtf8 = [&out](char32_t cp) {
+        char b[4];
+        int n = 0;
+        if (cp < 0x800) {
+            b[n++] = char(0xc0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            b[n++] = char(0xe0 | (cp >> 12));
+            b[n++] = char(0x80 | ((cp >> 6) & 0x3f));
+        } else {
+            b[n++] = char(0xf0 | (cp >> 18));
+            b[n++] = char(0x80 | ((cp >> 12) & 0x3f));
+            b[n++] = char(0x80 | ((cp >> 6) & 0x3f));
+        }
+        b[n++] = char(0x80 | (cp & 0x3f));
+        out.append(b, n);
+    };
+    const char *p = json.data();
+    const char *const end = p + json.size();
+    // A byte order mark that begins the text is dropped by the decoding, raw or escaped.
+    if (json.startsWith("\xef\xbb\xbf"))
+        p += 3;
+    else if (json.startsWith("\\u") && hex4At(p + 2, end) == 0xfeff)
+        p += 6;
+    while (p < end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80 && c != '\\') {
+            const char *run = p;
+            while (p < end && static_cast<unsigned char>(*p) < 0x80 && *p != '\\')
+                ++p;
+            const qsizetype at = out.size();
+            out.resize(at + (p - run));
+            std::transform(run, p, out.data() + at, lower);
+            continue;
+        }
+        if (c == '\\') {
+            if (end - p < 2)
+                return fail();
+            const char e = p[1];
+            p += 2;
+            switch (e) {
+            case 'n': out += '\n'; continue;
+            case 'r': out += '\r'; continue;
+            case 't': out += '\t'; continue;
+            case 'b': out += '\b'; continue;
+            case 'f': out += '\f'; continue;
+            case '"': case '\\': case '/': out += e; continue;
+            case 'u': break;
+            default: return fail();
+            }
+            const int v = hex4At(p, end);
+            if (v < 0)
+                return fail();
+            p += 4;
+            if (QChar::isHighSurrogate(char16_t(v)) && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                const int low = hex4At(p + 2, end);
+                if (low >= 0 && QChar::isLowSurrogate(char16_t(low))) {
+                    p += 6;
+                    appendUtf8(QChar::surrogateToUcs4(char16_t(v), char16_t(low))); // outside the BMP: kept
+                    continue;
+                }
+            }
+            if (v < 0x80)
+                out += lower(char(v));
+            else
+                out += foldedUtf8(QChar::isSurrogate(char16_t(v)) ? char16_t(0xfffd) : char16_t(v));
+            continue;
+        }
+        // A multi-byte sequence, checked as strictly as a decoder takes it.
+        const int n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        if (n == 0 || end - p < n)
+            return fail();
+        char32_t cp = c & (0xff >> (n + 1));
+        for (int k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(p[k]);
+            if ((b & 0xc0) != 0x80)
+                return fail();
+            cp = (cp << 6) | (b & 0x3f);
+        }
+        if ((n == 3 && (cp < 0x800 || QChar::isSurrogate(cp))) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff)))
+            return fail();
+        if (n == 4)
+            out.append(p, 4); // outside the BMP: kept as it is
+        else
+            out += foldedUtf8(char16_t(cp));
+        p += n;
+    }
+    return true;
 }
 
 }
@@ -187,9 +313,11 @@ void Index::update(const RecordList &history, const std::function<bool()> &stopp
             break;
         const StoredRecord &r = history.at(i);
         m_starts.push_back(m_text.size());
-        appendFolded(m_text, r.question());
+        if (!appendFoldedJson(m_text, r.questionJson()))
+            appendFolded(m_text, r.question());
         m_text += '\n';
-        appendFolded(m_text, r.answer());
+        if (!appendFoldedJson(m_text, r.answerJson()))
+            appendFolded(m_text, r.answer());
         m_text += '\n';
     }
     if (!m_starts.empty()) {

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 namespace od = simdjson::ondemand;
@@ -77,6 +81,19 @@ SpecialBytes findSpecial(std::string_view text)
     constexpr quint64 highs = 0x8080808080808080ull;
     quint64 controls = 0, backslashes = 0;
     size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time where every x86-64 can: a byte whose minimum with 0x1f is itself is a control.
+    const __m128i limit = _mm_set1_epi8(0x1f);
+    const __m128i backslash = _mm_set1_epi8('\\');
+    __m128i c16 = _mm_setzero_si128(), b16 = _mm_setzero_si128();
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
+        c16 = _mm_or_si128(c16, _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v));
+        b16 = _mm_or_si128(b16, _mm_cmpeq_epi8(v, backslash));
+    }
+    controls = quint64(_mm_movemask_epi8(c16));
+    backslashes = quint64(_mm_movemask_epi8(b16));
+#endif
     for (; i + 8 <= text.size(); i += 8) {
         quint64 w;
         std::memcpy(&w, text.data() + i, 8);
@@ -94,6 +111,16 @@ SpecialBytes findSpecial(std::string_view text)
     return found;
 }
 
+// \u00XX in lower case for a control character without a short escape, as the encoder writes it.
+bool isEncodersUnicodeEscape(std::string_view hex4)
+{
+    const auto lowerHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (hex4[0] != '0' || hex4[1] != '0' || (hex4[2] != '0' && hex4[2] != '1') || !lowerHex(hex4[3]))
+        return false;
+    const int c = (hex4[2] - '0') * 16 + (hex4[3] <= '9' ? hex4[3] - '0' : hex4[3] - 'a' + 10);
+    return c != '\b' && c != '\t' && c != '\n' && c != '\f' && c != '\r';
+}
+
 // A string's text as the file holds it, between the quotes, checked as a JSON reader checks it,
 // in the form the encoder writes: most texts are that already and are taken as they stand.
 // A lone surrogate escape reads as U+FFFD rather than failing the file.
@@ -109,40 +136,57 @@ bool canonicalText(od::value v, QByteArray *out, std::string_view *asIs = nullpt
     const SpecialBytes special = findSpecial(text);
     if (special.control)
         return false; // a raw control character is no JSON
-    const bool escapes = special.backslash;
-    if (!escapes) {
+    // Only the escapes JSON knows; those the encoder writes itself leave the text as it stands.
+    bool canonical = true;
+    if (special.backslash) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\\')
+                continue;
+            if (++i == text.size())
+                return false;
+            const char e = text[i];
+            if (e == 'u') {
+                if (text.size() - i < 5)
+                    return false;
+                for (size_t k = 1; k <= 4; ++k)
+                    if (!std::isxdigit(static_cast<unsigned char>(text[i + k])))
+                        return false;
+                canonical = canonical && isEncodersUnicodeEscape(text.substr(i + 1, 4));
+                i += 4;
+            } else if (!std::strchr("\"\\/bfnrt", e) || e == '\0') {
+                return false;
+            } else {
+                canonical = canonical && e != '/';
+            }
+        }
+    }
+    if (canonical) {
         if (asIs)
             *asIs = text;
         else if (out)
             *out = QByteArray(text.data(), qsizetype(text.size()));
         return true;
     }
-    // Only the escapes JSON knows.
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\')
-            continue;
-        if (++i == text.size())
-            return false;
-        const char e = text[i];
-        if (e == 'u') {
-            if (text.size() - i < 5)
-                return false;
-            for (size_t k = 1; k <= 4; ++k)
-                if (!std::isxdigit(static_cast<unsigned char>(text[i + k])))
-                    return false;
-            i += 4;
-        } else if (!std::strchr("\"\\/bfnrt", e) || e == '\0') {
-            return false;
-        }
-    }
     if (out)
         *out = JsonText::escaped(JsonText::unescaped(QByteArrayView(text.data(), qsizetype(text.size()))));
     return true;
 }
 
-// A plain string member, strictly: a lone surrogate in an id or a day is refused.
+// A plain string member, strictly: a lone surrogate in an id or a day is refused. One without
+// escapes (every id and subject the encoder writes) is taken where it stands, without a copy.
 bool odString(od::value v, std::string_view &out)
 {
+    od::json_type type;
+    if (v.type().get(type) != simdjson::SUCCESS || type != od::json_type::string)
+        return false;
+    const std::string_view token = trimmed(v.raw_json_token());
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+        const std::string_view text = token.substr(1, token.size() - 2);
+        if (text.find('\\') == std::string_view::npos) {
+            out = text;
+            return true;
+        }
+    }
     return v.get_string().get(out) == simdjson::SUCCESS;
 }
 
@@ -167,9 +211,22 @@ bool odNumber(od::value v, double &out)
 
 // A member's unescaped name and its value.
 template <class Field>
-bool odMember(Field &field, std::string_view &key, od::value &value)
+bool odMember(Field &result, std::string_view &key, od::value &value)
 {
-    return field.unescaped_key().get(key) == simdjson::SUCCESS && field.value().get(value) == simdjson::SUCCESS;
+    od::field field;
+    if (std::move(result).get(field) != simdjson::SUCCESS)
+        return false;
+    // A name without escapes (nearly all) is taken where it stands; the first pass found its quote.
+    const char *const raw = field.key().raw();
+    const char *end = raw;
+    while (*end != '"' && *end != '\\')
+        ++end;
+    if (*end == '"')
+        key = std::string_view(raw, size_t(end - raw));
+    else if (field.unescaped_key().get(key) != simdjson::SUCCESS)
+        return false;
+    value = field.value();
+    return true;
 }
 
 // A member this version does not know, kept as the file has it so that a save writes it back:
@@ -234,6 +291,19 @@ struct RecordReader
     SharedStrings strings;
     SharedTexts questions;
 
+    // Each answered id's first date, and the texts its last record shared: an id's records
+    // nearly always have one subject and one question, so a comparison finds them without a lookup.
+    struct Answered
+    {
+        double firstDate = 0;
+        const QString *id = nullptr;
+        std::string_view subject;
+        const QString *subjectText = nullptr;
+        std::string_view question;
+        const QByteArray *questionText = nullptr;
+    };
+    std::unordered_map<std::string_view, Answered> answered;
+
     // A record's id and date, with its other members checked; when full, all of it into r.
     // Where a name repeats, the last one counts.
     bool read(od::object obj, std::string_view &id, double &date, bool full, StoredRecord *r)
@@ -296,12 +366,26 @@ struct RecordReader
         }
         if (!(hasId && hasSubject && hasQuestion && hasAnswer && hasDate))
             return false;
+        const auto [at, first] = answered.try_emplace(id);
+        Answered &seen = at->second;
+        if (first)
+            seen.firstDate = date;
         if (full) {
             if (unknownVerdict)
                 extra.append({QByteArrayLiteral("verdict"), *unknownVerdict});
             sortByName(extra);
-            const QByteArray &questionBytes = question.data() ? questions.get(question) : questionJson;
-            *r = StoredRecord(strings.get(id), strings.get(subject), questionBytes, std::move(answerJson), date, verdict,
+            if (!seen.id)
+                seen.id = &strings.get(id);
+            if (!seen.subjectText || seen.subject != subject) {
+                seen.subject = subject;
+                seen.subjectText = &strings.get(subject);
+            }
+            if (question.data() && (!seen.questionText || seen.question != question)) {
+                seen.question = question;
+                seen.questionText = &questions.get(question);
+            }
+            const QByteArray &questionBytes = question.data() ? *seen.questionText : questionJson;
+            *r = StoredRecord(*seen.id, *seen.subjectText, questionBytes, std::move(answerJson), date, verdict,
                               std::move(extra));
             if (verdictDate)
                 r->setVerdict(verdict, verdictDate);
@@ -343,14 +427,13 @@ bool readAnswered(od::value v, QStringList &out)
     return true;
 }
 
-bool readHistory(od::value v, bool full, RecordReader &records, StateHead &head,
-                 std::unordered_map<std::string_view, double> &firstDates)
+bool readHistory(od::value v, bool full, RecordReader &records, StateHead &head)
 {
     od::array array;
     size_t count = 0;
     if (v.get_array().get(array) != simdjson::SUCCESS || array.count_elements().get(count) != simdjson::SUCCESS)
         return false;
-    firstDates.clear();
+    records.answered.clear();
     head.lastRecord.reset();
     head.historyCount = 0;
     RecordList &history = head.state.history;
@@ -367,7 +450,6 @@ bool readHistory(od::value v, bool full, RecordReader &records, StateHead &head,
         StoredRecord r;
         if (!records.read(record, id, date, full || isLast, &r))
             return false;
-        firstDates.try_emplace(id, date);
         if (isLast)
             head.lastRecord = r;
         if (full)
@@ -402,7 +484,6 @@ std::optional<StateHead> readState(QByteArrayView json, bool padded, bool full)
     StateHead head;
     StoredState &state = head.state;
     bool hasDay = false, hasToday = false, hasAnswered = false, hasHistory = false;
-    std::unordered_map<std::string_view, double> firstDates;
     RecordReader records;
     for (auto field : obj) {
         std::string_view key;
@@ -417,7 +498,7 @@ std::optional<StateHead> readState(QByteArrayView json, bool padded, bool full)
         } else if (key == "answeredToday") {
             hasAnswered = readAnswered(v, state.answeredToday);
         } else if (key == "history") {
-            hasHistory = readHistory(v, full, records, head, firstDates);
+            hasHistory = readHistory(v, full, records, head);
         } else if (!unknownMember(key, v, state.extra)) {
             return std::nullopt;
         }
@@ -427,9 +508,9 @@ std::optional<StateHead> readState(QByteArrayView json, bool padded, bool full)
     if (!hasDay || !hasToday || !hasAnswered || !hasHistory || doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
         return std::nullopt;
     sortByName(state.extra);
-    head.firstDates.reserve(qsizetype(firstDates.size()));
-    for (const auto &[id, date] : firstDates)
-        head.firstDates.insert(records.strings.get(id), date);
+    head.firstDates.reserve(qsizetype(records.answered.size()));
+    for (const auto &[id, seen] : records.answered)
+        head.firstDates.insert(seen.id ? *seen.id : records.strings.get(id), seen.firstDate);
     head.historyDecoded = full;
     // A start's reading checks everything the whole one does, texts and all.
     head.checkedWhole = true;

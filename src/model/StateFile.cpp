@@ -64,8 +64,13 @@ void prefault(QByteArray &bytes)
     const auto page = quintptr(::sysconf(_SC_PAGESIZE));
     const auto begin = (quintptr(bytes.data()) + page - 1) & ~(page - 1);
     const auto end = (quintptr(bytes.data()) + quintptr(bytes.size())) & ~(page - 1);
-    if (end > begin)
+    if (end > begin) {
+#ifdef MADV_HUGEPAGE
+        // Huge pages where the system hands them out on request: a 512th of the faults.
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#endif
         ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
 #else
     Q_UNUSED(bytes);
 #endif

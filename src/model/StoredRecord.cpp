@@ -71,6 +71,8 @@ QByteArray escaped(QStringView text)
 {
     QByteArray out;
     appendEscaped(out, text);
+    // A record keeps it for the life of the history: not the room for six bytes a unit.
+    out.squeeze();
     return out;
 }
 

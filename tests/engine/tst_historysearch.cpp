@@ -33,6 +33,8 @@ private Q_SLOTS:
     void queryWords();
     void indexFollowsTheHistory();
     void indexFoldedOnAWorker();
+    void indexFoldsTheHeldBytesAsFoldDoes_data();
+    void indexFoldsTheHeldBytesAsFoldDoes();
 };
 
 void TestHistorySearch::words_data()
@@ -154,6 +156,39 @@ void TestHistorySearch::indexFoldedOnAWorker()
     QCOMPARE(rest.pending(history), 0);
     // Another history altogether is all pending.
     QCOMPARE(rest.pending(RecordList(list.mid(1))), 2999);
+}
+
+void TestHistorySearch::indexFoldsTheHeldBytesAsFoldDoes_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("upper case") << QByteArray("Why DID Rome fall?");
+    QTest::newRow("accents and a ligature") << QByteArray("Qu'est-ce que l'\xc3\xa9t\xc3\xa9? \xef\xac\x83 \xc3\x89T\xc3\x89");
+    QTest::newRow("escapes the encoder writes") << QByteArray(R"(line\nnext \"Quoted\" back\\slash \u001f\t)");
+    QTest::newRow("escapes of another writer") << QByteArray(R"(\u00C9T\u00e9 \/ \u0041\u00DF)");
+    QTest::newRow("escaped surrogate pair") << QByteArray(R"(A\ud83d\ude00B)");
+    QTest::newRow("lone surrogate escape") << QByteArray(R"(a\ud800b\udc00)");
+    QTest::newRow("outside the BMP") << QByteArray("Emoji \xf0\x9f\x98\x80!");
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" "Bom\xef\xbb\xbf");
+    QTest::newRow("escaped byte order mark") << QByteArray(R"(\uFEFFBom\ufeff)");
+    QTest::newRow("not UTF-8") << QByteArray("Caf\xe9 \xc0\xaf \xed\xa0\x80");
+    QTest::newRow("cut short") << QByteArray(R"(X\u12)");
+    QTest::newRow("unknown escape") << QByteArray(R"(X\q)");
+}
+
+// The index folds the texts as memory holds them; what it finds must be what fold() makes of
+// the texts they stand for.
+void TestHistorySearch::indexFoldsTheHeldBytesAsFoldDoes()
+{
+    QFETCH(QByteArray, json);
+    const StoredRecord record(QStringLiteral("history:1"), QStringLiteral("history"), json, "Then " + json, 0,
+                              Verdict::None);
+    RecordList history;
+    history.append(record);
+    HistorySearch::Index index;
+    index.update(history);
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(index.folded(0), HistorySearch::fold(record.question()).toUtf8() + '\n'
+                                  + HistorySearch::fold(record.answer()).toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestHistorySearch)

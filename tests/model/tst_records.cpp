@@ -37,6 +37,8 @@ private Q_SLOTS:
     void storedTextsReadBackAsWritten_data();
     void escapesReadAsTheyStand();
     void escapesReadAsTheyStand_data();
+    void textsHeldInTheEncodersForm_data();
+    void textsHeldInTheEncodersForm();
     void readersAgree_data();
     void readersAgree();
     void toUnixMSecs_data();
@@ -638,6 +640,45 @@ void TestRecords::escapesReadAsTheyStand_data()
     QTest::newRow("lone high surrogate") << QByteArray("a\\ud800b") << QString("a") + QChar(0xfffd) + "b";
     QTest::newRow("lone low surrogate") << QByteArray("\\udc00") << QString(QChar(0xfffd));
     QTest::newRow("cut short") << QByteArray("x\\u12") << QString("x") + QChar(0xfffd) + "12";
+}
+
+void TestRecords::textsHeldInTheEncodersForm_data()
+{
+    QTest::addColumn<QByteArray>("inFile");
+    QTest::addColumn<QByteArray>("held");
+    // What the encoder writes is held as it stands.
+    QTest::newRow("line break") << QByteArray(R"(a\nb)") << QByteArray(R"(a\nb)");
+    QTest::newRow("quote and backslash") << QByteArray(R"(\"x\\)") << QByteArray(R"(\"x\\)");
+    QTest::newRow("control without a short escape") << QByteArray(R"(\u001f\u0000)") << QByteArray(R"(\u001f\u0000)");
+    // Another writer's spelling of the same text is held as the encoder would write it.
+    QTest::newRow("escaped solidus") << QByteArray(R"(a\/b)") << QByteArray("a/b");
+    QTest::newRow("upper-case hex") << QByteArray(R"(\u001F)") << QByteArray(R"(\u001f)");
+    QTest::newRow("control with a short escape") << QByteArray(R"(\u000a)") << QByteArray(R"(\n)");
+    QTest::newRow("escaped letter") << QByteArray(R"(caf\u00e9 \u0041)") << QByteArray("café A");
+    // (Qt's own reader takes a lone surrogate otherwise; see loneSurrogateReadsAsReplacement.)
+    QTest::newRow("lone surrogate") << QByteArray(R"(\ud800)") << QByteArray("\xef\xbf\xbd");
+    QTest::newRow("canonical then not") << QByteArray(R"(a\n\/)") << QByteArray(R"(a\n/)");
+}
+
+// Two records of one question, so that the second finds the first one's texts.
+void TestRecords::textsHeldInTheEncodersForm()
+{
+    QFETCH(QByteArray, inFile);
+    QFETCH(QByteArray, held);
+    const QByteArray record = R"({"id": "physics:1", "subject": "physics", "question": ")" + inFile + R"(", "answer": ")"
+        + inFile + R"(", "date": 763043415})";
+    const QByteArray json = R"({"day": "2025-03-07", "today": [], "answeredToday": [], "history": [)" + record + ", "
+        + record + "]}";
+    const std::optional<StoredState> decoded = StateCodec::decodeStored(json);
+    QVERIFY(decoded);
+    QCOMPARE(decoded->history.size(), 2);
+    for (qsizetype i = 0; i < 2; ++i) {
+        QCOMPARE(decoded->history.at(i).questionJson(), held);
+        QCOMPARE(decoded->history.at(i).answerJson(), held);
+    }
+    QCOMPARE(JsonText::escaped(decoded->history.at(0).answer()), held);
+    if (!inFile.contains("\\ud8"))
+        QVERIFY(sameState(StateCodec::decode(json), StateCodec::decodeWithQt(json)));
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

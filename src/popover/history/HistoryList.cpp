@@ -461,10 +461,13 @@ HistoryList::~HistoryList()
 
 void HistoryList::release()
 {
-    // A worker still folding the records lets go of them too.
+    // A worker still folding the records lets go of them too. The folded texts go as well
+    // (most of a file's size again): folding them anew on the next opening takes a worker
+    // tens of milliseconds at 50,000 records.
     m_indexing->cancel();
     if (m_model->rowCount() > 0)
         m_place = m_view->place();
+    m_searchIndex = {};
     m_model->setHistory({}, true);
 }
 

@@ -133,8 +133,9 @@ public:
     // list has just been painted), so that no keystroke waits.
     void prepareSearch();
     // Lets go of the records (the screen was left), so that the Store's next answer appends to
-    // a list nobody else holds; the heights go too. The next setState takes them again, and,
-    // unless opened, comes back to the same place, with the same cards expanded.
+    // a list nobody else holds; the heights and the search's folded texts go too. The next
+    // setState takes them again, and, unless opened, comes back to the same place, with the
+    // same cards expanded.
     void release();
 
 Q_SIGNALS:
