@@ -72,14 +72,6 @@
         <translation>Alle Fragen, die du beantwortet hast, mit deinen Antworten</translation>
     </message>
     <message>
-        <source>Updates</source>
-        <translation>Updates</translation>
-    </message>
-    <message>
-        <source>Check for updates — they also install themselves automatically</source>
-        <translation type="vanished">Nach Updates suchen – sie werden auch von selbst installiert</translation>
-    </message>
-    <message>
         <source>Quit</source>
         <translation>Beenden</translation>
     </message>
@@ -87,28 +79,32 @@
         <source>← Back</source>
         <translation>← Zurück</translation>
     </message>
+    <message>
+        <source>More</source>
+        <translation>Mehr</translation>
+    </message>
+    <message>
+        <source>Reminder…</source>
+        <translation>Erinnerung …</translation>
+    </message>
+    <message>
+        <source>Check for updates…</source>
+        <translation>Nach Updates suchen …</translation>
+    </message>
+    <message>
+        <source>Updates come from your package manager</source>
+        <translation>Updates kommen über deine Paketverwaltung</translation>
+    </message>
     <message numerus="yes">
-        <source>History (%n)</source>
+        <source>History (%Ln)</source>
         <translation>
-            <numerusform>Verlauf (%n)</numerusform>
-            <numerusform>Verlauf (%n)</numerusform>
+            <numerusform>Verlauf (%Ln)</numerusform>
+            <numerusform>Verlauf (%Ln)</numerusform>
         </translation>
     </message>
     <message>
-        <source>Check for updates — a new version is offered on its release page; nothing installs itself</source>
-        <translation>Nach Updates suchen – eine neue Version gibt es auf ihrer Release-Seite; nichts installiert sich von selbst</translation>
-    </message>
-    <message>
-        <source>Check for updates — they come from your package manager</source>
-        <translation>Nach Updates suchen – sie kommen über deine Paketverwaltung</translation>
-    </message>
-    <message>
-        <source>Reminder</source>
-        <translation>Erinnerung</translation>
-    </message>
-    <message>
-        <source>Remind me at…</source>
-        <translation>Erinnere mich um …</translation>
+        <source>A new version is offered on its download page; nothing installs itself</source>
+        <translation>Eine neue Version gibt es auf der Download-Seite; nichts installiert sich von selbst</translation>
     </message>
 </context>
 <context>
@@ -687,50 +683,12 @@ Mit pondlyctl steuerst du ein laufendes Pondly aus Skripten.</translation>
 <context>
     <name>pondlyctl</name>
     <message>
-        <source>Drives a running Pondly through its automation hook on the session bus.
-
-Commands:
-  state         Print the app&apos;s state (menu title, current question, counts).
-  answer TEXT   Answer the current question with TEXT and print the menu title
-                and the address the answer would open (&quot;nil&quot; when nothing was
-                recorded). No browser is opened.
-  skip          Swap the current question for another. Prints nothing; the
-                app sends no reply, so success only means the request was sent.
-  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
-                appears within 1 second; succeeds once sent either way.
-
-Exit status: 0 on success; 1 when there is no session bus or no app answered
-state or answer within 3 seconds; 2 for a usage error.
-Options go before the command; everything after it is taken as it is.</source>
-        <translation type="vanished">Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus.
-
-Befehle:
-  state         Den Zustand der App ausgeben (Menütitel, aktuelle Frage,
-                Zähler).
-  answer TEXT   Die aktuelle Frage mit TEXT beantworten und den Menütitel und
-                die Adresse ausgeben, die die Antwort öffnen würde („nil“,
-                wenn nichts gespeichert wurde). Es öffnet sich kein Browser.
-  skip          Die aktuelle Frage gegen eine andere tauschen. Gibt nichts aus;
-                die App antwortet nicht, Erfolg heißt also nur: gesendet.
-  send ROH      ROH unverändert als Befehl senden. Gibt einen Schnappschuss
-                aus, wenn binnen 1 Sekunde einer erscheint; gelingt in jedem
-                Fall, sobald gesendet.
-
-Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt oder keine App
-binnen 3 Sekunden auf state oder answer geantwortet hat; 2 bei falschem Aufruf.
-Optionen stehen vor dem Befehl; alles danach wird genommen, wie es ist.</translation>
-    </message>
-    <message>
         <source>Read the reply from &lt;path&gt; (default %1).</source>
         <translation>Die Antwort aus &lt;Pfad&gt; lesen (Standard: %1).</translation>
     </message>
     <message>
         <source>path</source>
         <translation>Pfad</translation>
-    </message>
-    <message>
-        <source>state, answer TEXT, skip or send RAW.</source>
-        <translation type="vanished">state, answer TEXT, skip oder send ROH.</translation>
     </message>
     <message>
         <source>command [argument]</source>
@@ -815,65 +773,6 @@ Optionen stehen vor dem Befehl; alles danach wird genommen, wie es ist.</transla
     <message>
         <source>cannot write %1: %2</source>
         <translation>%1 lässt sich nicht schreiben: %2</translation>
-    </message>
-    <message>
-        <source>Drives a running Pondly through its automation hook on the session bus, and
-exports the history of answers.
-
-Commands:
-  state         Print the app&apos;s state (menu title, current question, counts).
-  answer TEXT   Answer the current question with TEXT and print the menu title
-                and the address the answer would open (&quot;nil&quot; when nothing was
-                recorded). No browser is opened.
-  skip          Swap the current question for another. Prints nothing; the
-                app sends no reply, so success only means the request was sent.
-  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
-                appears within 1 second; succeeds once sent either way.
-  export [--format markdown|csv|json] [--output FILE]
-                Print every answer, or write them to FILE (replaced whole, and
-                only once complete). Read from the state file, Oxlet/state.json
-                under $XDG_DATA_HOME (default ~/.local/share), which is never
-                changed; Pondly need not be running. Markdown by default: one
-                section per day, newest first. CSV and JSON: one record per
-                answer, oldest first, dates in ISO 8601 with the local offset.
-
-Exit status: 0 on success; 1 when there is no session bus or no app answered
-state or answer within 3 seconds, or export could not read the state file or
-write FILE; 2 for a usage error.
-Options go before the command (export&apos;s own after it); everything after the
-command is taken as it is.</source>
-        <translation type="vanished">Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus und
-exportiert den Verlauf der Antworten.
-
-Befehle:
-  state         Den Zustand der App ausgeben (Menütitel, aktuelle Frage,
-                Zähler).
-  answer TEXT   Die aktuelle Frage mit TEXT beantworten und den Menütitel und
-                die Adresse ausgeben, die die Antwort öffnen würde („nil“,
-                wenn nichts gespeichert wurde). Es öffnet sich kein Browser.
-  skip          Die aktuelle Frage gegen eine andere tauschen. Gibt nichts aus;
-                die App antwortet nicht, Erfolg heißt also nur: gesendet.
-  send ROH      ROH unverändert als Befehl senden. Gibt einen Schnappschuss
-                aus, wenn binnen 1 Sekunde einer erscheint; gelingt in jedem
-                Fall, sobald gesendet.
-  export [--format markdown|csv|json] [--output DATEI]
-                Alle Antworten ausgeben oder in DATEI schreiben (als Ganzes
-                ersetzt, erst wenn vollständig). Gelesen wird die Zustandsdatei
-                Oxlet/state.json unter $XDG_DATA_HOME (Standard:
-                ~/.local/share), die nie verändert wird; Pondly muss nicht
-                laufen. Standard ist Markdown: ein Abschnitt pro Tag, neueste
-                zuerst. CSV und JSON: ein Eintrag pro Antwort, älteste zuerst,
-                Daten in ISO 8601 mit dem lokalen Versatz.
-
-Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt, keine App binnen
-3 Sekunden auf state oder answer geantwortet hat oder export die Zustandsdatei
-nicht lesen oder DATEI nicht schreiben konnte; 2 bei falschem Aufruf.
-Optionen stehen vor dem Befehl (die von export danach); alles nach dem Befehl
-wird genommen, wie es ist.</translation>
-    </message>
-    <message>
-        <source>state, answer TEXT, skip, send RAW or export.</source>
-        <translation type="vanished">state, answer TEXT, skip, send ROH oder export.</translation>
     </message>
     <message>
         <source>it is a folder</source>

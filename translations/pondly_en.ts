@@ -14,10 +14,10 @@
 <context>
     <name>FooterRow</name>
     <message numerus="yes">
-        <source>History (%n)</source>
+        <source>History (%Ln)</source>
         <translation>
-            <numerusform>History (%n)</numerusform>
-            <numerusform>History (%n)</numerusform>
+            <numerusform>History (%Ln)</numerusform>
+            <numerusform>History (%Ln)</numerusform>
         </translation>
     </message>
 </context>

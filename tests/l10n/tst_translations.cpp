@@ -172,7 +172,7 @@ void TestTranslations::questionScreen()
     QCOMPARE(f.view->screen(), Screen::Question);
     QCOMPARE(f.find<PlainButton>("answerButton")->text(), answer);
     QCOMPARE(f.find<PlainButton>("skipButton")->text(), skip);
-    QCOMPARE(f.find<QCheckBox>("launchAtLoginCheckBox")->text(), launchAtLogin);
+    QCOMPARE(f.menuItem("launchAtLoginAction")->text(), launchAtLogin);
     QCOMPARE(f.find<PlainButton>("historyButton")->text(), history);
     QCOMPARE(f.find("progressMarks")->accessibleName(), progress);
     QCOMPARE(f.find<QuestionCard>("questionCard")->pillText(), pill);

@@ -4,12 +4,14 @@
 #include "Screenshots.h"
 
 #include "engine/Reminder.h"
+#include "popover/FooterRow.h"
 #include "popover/widgets/Typography.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTest>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void searchResults();
     void searchNoMatch();
     void reminderSetting();
+    void footerMenu();
     void browserFailedNotice();
     void longAnswerNotice();
     void saveFailingNotice();
@@ -335,6 +338,23 @@ void TestScreenshots::reminderSetting()
     f.view->setReminder(&reminder);
     f.view->showReminderSettings();
     save(f, QStringLiteral("15-reminder.png"));
+    f.view->setReminder(nullptr);
+}
+
+// The footer's "⋯" menu with all its items, on its own: it is a window of its own.
+void TestScreenshots::footerMenu()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(f.start());
+    Reminder reminder(*f.store, f.dir.path() + QLatin1String("/settings.ini"));
+    f.view->setReminder(&reminder);
+    f.settle();
+    auto *footer = f.find<FooterRow>("footer");
+    footer->openMenu();
+    QTRY_VERIFY(footer->menu()->isVisible());
+    QVERIFY(footer->menu()->grab().toImage().save(m_dir + QLatin1String("/panel-16-footer-menu.png")));
+    footer->menu()->close();
     f.view->setReminder(nullptr);
 }
 
