@@ -45,13 +45,6 @@
         <source>One more question, just for today — it won&apos;t change tomorrow&apos;s three</source>
         <translation>Eine Frage extra, nur für heute – die drei von morgen bleiben, wie sie sind</translation>
     </message>
-    <message numerus="yes">
-        <source>New questions tomorrow. %n answered all-time.</source>
-        <translation>
-            <numerusform>Morgen gibt es neue Fragen. Insgesamt %n beantwortet.</numerusform>
-            <numerusform>Morgen gibt es neue Fragen. Insgesamt %n beantwortet.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Revisit one</source>
         <translation>Eine wiederholen</translation>
@@ -59,6 +52,13 @@
     <message>
         <source>A question you answered before, due again — see what stuck</source>
         <translation>Eine Frage, die du schon beantwortet hast und die wieder dran ist – sieh, was hängen geblieben ist</translation>
+    </message>
+    <message numerus="yes">
+        <source>New questions tomorrow. %Ln answered all-time.</source>
+        <translation>
+            <numerusform>Morgen gibt es neue Fragen. Insgesamt %Ln beantwortet.</numerusform>
+            <numerusform>Morgen gibt es neue Fragen. Insgesamt %Ln beantwortet.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -145,10 +145,10 @@
         <translation>Keine passenden Antworten</translation>
     </message>
     <message numerus="yes">
-        <source>%n answers match</source>
+        <source>%Ln answers match</source>
         <translation>
-            <numerusform>%n Antwort passt</numerusform>
-            <numerusform>%n Antworten passen</numerusform>
+            <numerusform>%Ln Antwort passt</numerusform>
+            <numerusform>%Ln Antworten passen</numerusform>
         </translation>
     </message>
 </context>
@@ -183,15 +183,15 @@
     </message>
     <message>
         <source>Verdict</source>
-        <translation>Urteil</translation>
+        <translation>Bewertung</translation>
     </message>
     <message>
         <source>Any verdict</source>
-        <translation>Jedes Urteil</translation>
+        <translation>Jede Bewertung</translation>
     </message>
     <message>
         <source>No verdict</source>
-        <translation>Ohne Urteil</translation>
+        <translation>Ohne Bewertung</translation>
     </message>
     <message>
         <source>Save your answers as Markdown, CSV or JSON</source>
@@ -319,33 +319,36 @@
         <translation>Gerade keine Serie – antworte heute, um eine zu beginnen</translation>
     </message>
     <message numerus="yes">
-        <source>%n days in a row</source>
-        <translation>
-            <numerusform>%n Tag in Folge</numerusform>
-            <numerusform>%n Tage in Folge</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%1: %n answers</source>
         <translation>
             <numerusform>%1: %n Antwort</numerusform>
             <numerusform>%1: %n Antworten</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>%1: %n answered</source>
-        <translation>
-            <numerusform>%1: %n beantwortet</numerusform>
-            <numerusform>%1: %n beantwortet</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Got it %1% · Partly %2% · Missed %3%</source>
         <translation>Gewusst %1 % · Teilweise %2 % · Daneben %3 %</translation>
     </message>
-    <message>
-        <source>%1 answered</source>
-        <translation>%1 beantwortet</translation>
+    <message numerus="yes">
+        <source>%Ln days in a row</source>
+        <translation>
+            <numerusform>%Ln Tag in Folge</numerusform>
+            <numerusform>%Ln Tage in Folge</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln answered</source>
+        <translation>
+            <numerusform>%Ln beantwortet</numerusform>
+            <numerusform>%Ln beantwortet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %Ln answered</source>
+        <translation>
+            <numerusform>%1: %Ln beantwortet</numerusform>
+            <numerusform>%1: %Ln beantwortet</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -389,7 +392,7 @@
     </message>
     <message>
         <source>Saves your answer and opens the chat assistant for a quick verdict and the answer (%1)</source>
-        <translation>Speichert deine Antwort und öffnet den Chat-Assistenten für ein kurzes Urteil und die Lösung (%1)</translation>
+        <translation>Speichert deine Antwort und öffnet den Chat-Assistenten für eine kurze Bewertung und die Lösung (%1)</translation>
     </message>
     <message>
         <source>Revisit · first answered %1</source>
@@ -414,16 +417,17 @@
 <context>
     <name>ReminderRow</name>
     <message>
-        <source>Remind me at…</source>
-        <translation>Erinnere mich um …</translation>
-    </message>
-    <message>
         <source>One notification a day at this time while questions are still open</source>
         <translation>Eine Benachrichtigung am Tag zu dieser Uhrzeit, solange noch Fragen offen sind</translation>
     </message>
     <message>
         <source>Reminder time</source>
         <translation>Uhrzeit der Erinnerung</translation>
+    </message>
+    <message>
+        <source>Remind me at</source>
+        <comment>followed by the time field</comment>
+        <translation>Erinnere mich um</translation>
     </message>
 </context>
 <context>
@@ -449,42 +453,52 @@
     <name>SubjectNames</name>
     <message>
         <source>Biology</source>
+        <comment>the subject</comment>
         <translation>Biologie</translation>
     </message>
     <message>
         <source>History</source>
+        <comment>the subject</comment>
         <translation>Geschichte</translation>
     </message>
     <message>
         <source>Philosophy</source>
+        <comment>the subject</comment>
         <translation>Philosophie</translation>
     </message>
     <message>
         <source>Religion</source>
+        <comment>the subject</comment>
         <translation>Religion</translation>
     </message>
     <message>
         <source>Finance</source>
+        <comment>the subject</comment>
         <translation>Finanzen</translation>
     </message>
     <message>
         <source>Economics</source>
+        <comment>the subject</comment>
         <translation>Volkswirtschaft</translation>
     </message>
     <message>
         <source>Markets</source>
+        <comment>the subject</comment>
         <translation>Märkte</translation>
     </message>
     <message>
         <source>Physics</source>
+        <comment>the subject</comment>
         <translation>Physik</translation>
     </message>
     <message>
         <source>Psychology</source>
+        <comment>the subject</comment>
         <translation>Psychologie</translation>
     </message>
     <message>
         <source>Geography</source>
+        <comment>the subject</comment>
         <translation>Geografie</translation>
     </message>
 </context>
@@ -493,10 +507,6 @@
     <message>
         <source>Open Pondly</source>
         <translation>Pondly öffnen</translation>
-    </message>
-    <message>
-        <source>History</source>
-        <translation>Verlauf</translation>
     </message>
     <message>
         <source>Start at login</source>
@@ -513,6 +523,11 @@
     <message>
         <source>Remind me at…</source>
         <translation>Erinnere mich um …</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <comment>the list of your answers</comment>
+        <translation>Verlauf</translation>
     </message>
 </context>
 <context>

@@ -45,13 +45,6 @@
         <source>One more question, just for today — it won&apos;t change tomorrow&apos;s three</source>
         <translation>Une question de plus, rien que pour aujourd’hui – les trois de demain ne changent pas</translation>
     </message>
-    <message numerus="yes">
-        <source>New questions tomorrow. %n answered all-time.</source>
-        <translation>
-            <numerusform>De nouvelles questions demain. %n réponse en tout.</numerusform>
-            <numerusform>De nouvelles questions demain. %n réponses en tout.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Revisit one</source>
         <translation>En revoir une</translation>
@@ -59,6 +52,13 @@
     <message>
         <source>A question you answered before, due again — see what stuck</source>
         <translation>Une question à laquelle vous avez déjà répondu et qui revient – voyez ce qui est resté</translation>
+    </message>
+    <message numerus="yes">
+        <source>New questions tomorrow. %Ln answered all-time.</source>
+        <translation>
+            <numerusform>De nouvelles questions demain. %Ln réponse en tout.</numerusform>
+            <numerusform>De nouvelles questions demain. %Ln réponses en tout.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -145,10 +145,10 @@
         <translation>Aucune réponse ne correspond</translation>
     </message>
     <message numerus="yes">
-        <source>%n answers match</source>
+        <source>%Ln answers match</source>
         <translation>
-            <numerusform>%n réponse correspond</numerusform>
-            <numerusform>%n réponses correspondent</numerusform>
+            <numerusform>%Ln réponse correspond</numerusform>
+            <numerusform>%Ln réponses correspondent</numerusform>
         </translation>
     </message>
 </context>
@@ -183,15 +183,15 @@
     </message>
     <message>
         <source>Verdict</source>
-        <translation>Verdict</translation>
+        <translation>Évaluation</translation>
     </message>
     <message>
         <source>Any verdict</source>
-        <translation>Tout verdict</translation>
+        <translation>Toute évaluation</translation>
     </message>
     <message>
         <source>No verdict</source>
-        <translation>Sans verdict</translation>
+        <translation>Sans évaluation</translation>
     </message>
     <message>
         <source>Save your answers as Markdown, CSV or JSON</source>
@@ -319,33 +319,36 @@
         <translation>Pas de série en cours – répondez aujourd’hui pour en commencer une</translation>
     </message>
     <message numerus="yes">
-        <source>%n days in a row</source>
-        <translation>
-            <numerusform>%n jour d’affilée</numerusform>
-            <numerusform>%n jours d’affilée</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%1: %n answers</source>
         <translation>
             <numerusform>%1 : %n réponse</numerusform>
             <numerusform>%1 : %n réponses</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>%1: %n answered</source>
-        <translation>
-            <numerusform>%1 : %n répondue</numerusform>
-            <numerusform>%1 : %n répondues</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Got it %1% · Partly %2% · Missed %3%</source>
         <translation>Réussi %1 % · En partie %2 % · Raté %3 %</translation>
     </message>
-    <message>
-        <source>%1 answered</source>
-        <translation>%1 répondues</translation>
+    <message numerus="yes">
+        <source>%Ln days in a row</source>
+        <translation>
+            <numerusform>%Ln jour d’affilée</numerusform>
+            <numerusform>%Ln jours d’affilée</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln answered</source>
+        <translation>
+            <numerusform>%Ln réponse</numerusform>
+            <numerusform>%Ln réponses</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %Ln answered</source>
+        <translation>
+            <numerusform>%1 : %Ln réponse</numerusform>
+            <numerusform>%1 : %Ln réponses</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -389,7 +392,7 @@
     </message>
     <message>
         <source>Saves your answer and opens the chat assistant for a quick verdict and the answer (%1)</source>
-        <translation>Enregistre votre réponse et ouvre l&apos;assistant de chat pour un verdict rapide et la bonne réponse (%1)</translation>
+        <translation>Enregistre votre réponse et ouvre l’assistant de chat pour une évaluation rapide et la bonne réponse (%1)</translation>
     </message>
     <message>
         <source>Revisit · first answered %1</source>
@@ -414,16 +417,17 @@
 <context>
     <name>ReminderRow</name>
     <message>
-        <source>Remind me at…</source>
-        <translation>Me le rappeler à…</translation>
-    </message>
-    <message>
         <source>One notification a day at this time while questions are still open</source>
         <translation>Une notification par jour à cette heure tant que des questions restent ouvertes</translation>
     </message>
     <message>
         <source>Reminder time</source>
         <translation>Heure du rappel</translation>
+    </message>
+    <message>
+        <source>Remind me at</source>
+        <comment>followed by the time field</comment>
+        <translation>Me le rappeler à</translation>
     </message>
 </context>
 <context>
@@ -449,42 +453,52 @@
     <name>SubjectNames</name>
     <message>
         <source>Biology</source>
+        <comment>the subject</comment>
         <translation>Biologie</translation>
     </message>
     <message>
         <source>History</source>
+        <comment>the subject</comment>
         <translation>Histoire</translation>
     </message>
     <message>
         <source>Philosophy</source>
+        <comment>the subject</comment>
         <translation>Philosophie</translation>
     </message>
     <message>
         <source>Religion</source>
+        <comment>the subject</comment>
         <translation>Religion</translation>
     </message>
     <message>
         <source>Finance</source>
+        <comment>the subject</comment>
         <translation>Finance</translation>
     </message>
     <message>
         <source>Economics</source>
+        <comment>the subject</comment>
         <translation>Économie</translation>
     </message>
     <message>
         <source>Markets</source>
+        <comment>the subject</comment>
         <translation>Marchés</translation>
     </message>
     <message>
         <source>Physics</source>
+        <comment>the subject</comment>
         <translation>Physique</translation>
     </message>
     <message>
         <source>Psychology</source>
+        <comment>the subject</comment>
         <translation>Psychologie</translation>
     </message>
     <message>
         <source>Geography</source>
+        <comment>the subject</comment>
         <translation>Géographie</translation>
     </message>
 </context>
@@ -493,10 +507,6 @@
     <message>
         <source>Open Pondly</source>
         <translation>Ouvrir Pondly</translation>
-    </message>
-    <message>
-        <source>History</source>
-        <translation>Historique</translation>
     </message>
     <message>
         <source>Start at login</source>
@@ -513,6 +523,11 @@
     <message>
         <source>Remind me at…</source>
         <translation>Me le rappeler à…</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <comment>the list of your answers</comment>
+        <translation>Historique</translation>
     </message>
 </context>
 <context>

@@ -96,7 +96,7 @@ void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->fillPath(ContinuousShape::roundedRect(card, cornerRadius), Palette::at(Qt::white, 0.85));
+    painter->fillPath(ContinuousShape::roundedRect(card, cornerRadius), Palette::card());
 
     // Header line: chip at the leading edge, date at the trailing one, both centred on it.
     const qreal headerH = headerHeight();
@@ -115,7 +115,7 @@ void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QString date = DateText::abbreviatedDate(when);
     const QRectF dateRect(card.right() - padding - dateFm.horizontalAdvance(date), top, dateFm.horizontalAdvance(date) + 1, headerH);
     painter->setFont(m_dateFont);
-    painter->setPen(Palette::at(Palette::cocoaSoft(), 0.7));
+    painter->setPen(Palette::cocoaSoft());
     painter->drawText(dateRect, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, date);
 
     TextBlock q(question, m_questionFont);
