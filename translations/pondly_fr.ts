@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>Updates come from your package manager</source>
-        <translation>Les mises à jour viennent de votre gestionnaire de paquets</translation>
+        <translation>Les mises à jour passent par votre gestionnaire de paquets</translation>
     </message>
     <message numerus="yes">
         <source>History (%Ln)</source>
@@ -226,7 +226,7 @@
     </message>
     <message>
         <source>Opens the chat assistant with this question and your answer again</source>
-        <translation>Rouvre l&apos;assistant de chat avec cette question et votre réponse</translation>
+        <translation>Rouvre l’assistant de chat avec cette question et votre réponse</translation>
     </message>
     <message>
         <source>Copy prompt</source>
@@ -427,7 +427,7 @@
     <message>
         <source>Remind me at</source>
         <comment>followed by the time field</comment>
-        <translation>Me le rappeler à</translation>
+        <translation>Me rappeler à</translation>
     </message>
 </context>
 <context>
@@ -522,7 +522,7 @@
     </message>
     <message>
         <source>Remind me at…</source>
-        <translation>Me le rappeler à…</translation>
+        <translation>Me rappeler à…</translation>
     </message>
     <message>
         <source>History</source>
