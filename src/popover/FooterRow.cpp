@@ -66,8 +66,8 @@ FooterRow::FooterRow(QWidget *parent)
     m_menu->setFont(Typography::caption());
     m_menu->setStyleSheet(menuStyle());
 
-    // The menu's check mark is the only thing that flips the value: the Store decides, and
-    // the refresh shows what it holds.
+    // A click flips the check mark at once; the Store decides, and the refresh that follows
+    // shows what it holds.
     m_launchAtLogin = m_menu->addAction(tr("Start at login"));
     m_launchAtLogin->setObjectName(QStringLiteral("launchAtLoginAction"));
     m_launchAtLogin->setCheckable(true);
