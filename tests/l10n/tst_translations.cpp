@@ -285,7 +285,8 @@ void TestTranslations::progressFiguresAreRead()
     f.settle();
     QCOMPARE(f.view->screen(), Screen::History);
     auto *header = f.find<ProgressHeader>("progressHeader");
-    QCOMPARE(header->totalText(), total);
+    // Once the records are read, which a large history takes a moment for.
+    QTRY_COMPARE(header->totalText(), total);
     const QString name = header->accessibleName();
     QVERIFY2(name.startsWith(header->streakText()), qPrintable(name));
     QVERIFY2(name.contains(total), qPrintable(name));
