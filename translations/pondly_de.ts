@@ -52,13 +52,6 @@
         <source>One more question, just for today — it won&apos;t change tomorrow&apos;s three</source>
         <translation>Eine Frage extra, nur für heute – die drei von morgen bleiben, wie sie sind</translation>
     </message>
-    <message numerus="yes">
-        <source>New questions tomorrow. %n answered all-time.</source>
-        <translation>
-            <numerusform>Morgen gibt es neue Fragen. Insgesamt %n beantwortet.</numerusform>
-            <numerusform>Morgen gibt es neue Fragen. Insgesamt %n beantwortet.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Revisit one</source>
         <translation>Eine wiederholen</translation>
@@ -66,6 +59,13 @@
     <message>
         <source>A question you answered before, due again — see what stuck</source>
         <translation>Eine Frage, die du schon beantwortet hast und die wieder dran ist – sieh, was hängen geblieben ist</translation>
+    </message>
+    <message numerus="yes">
+        <source>New questions tomorrow. %Ln answered all-time.</source>
+        <translation>
+            <numerusform>Morgen gibt es neue Fragen. Insgesamt %Ln beantwortet.</numerusform>
+            <numerusform>Morgen gibt es neue Fragen. Insgesamt %Ln beantwortet.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -79,14 +79,6 @@
         <translation>Alle Fragen, die du beantwortet hast, mit deinen Antworten</translation>
     </message>
     <message>
-        <source>Updates</source>
-        <translation>Updates</translation>
-    </message>
-    <message>
-        <source>Check for updates — they also install themselves automatically</source>
-        <translation type="vanished">Nach Updates suchen – sie werden auch von selbst installiert</translation>
-    </message>
-    <message>
         <source>Quit</source>
         <translation>Beenden</translation>
     </message>
@@ -94,28 +86,32 @@
         <source>← Back</source>
         <translation>← Zurück</translation>
     </message>
+    <message>
+        <source>More</source>
+        <translation>Mehr</translation>
+    </message>
+    <message>
+        <source>Reminder…</source>
+        <translation>Erinnerung …</translation>
+    </message>
+    <message>
+        <source>Check for updates…</source>
+        <translation>Nach Updates suchen …</translation>
+    </message>
+    <message>
+        <source>Updates come from your package manager</source>
+        <translation>Updates kommen über deine Paketverwaltung</translation>
+    </message>
     <message numerus="yes">
-        <source>History (%n)</source>
+        <source>History (%Ln)</source>
         <translation>
-            <numerusform>Verlauf (%n)</numerusform>
-            <numerusform>Verlauf (%n)</numerusform>
+            <numerusform>Verlauf (%Ln)</numerusform>
+            <numerusform>Verlauf (%Ln)</numerusform>
         </translation>
     </message>
     <message>
-        <source>Check for updates — a new version is offered on its release page; nothing installs itself</source>
-        <translation>Nach Updates suchen – eine neue Version gibt es auf ihrer Release-Seite; nichts installiert sich von selbst</translation>
-    </message>
-    <message>
-        <source>Check for updates — they come from your package manager</source>
-        <translation>Nach Updates suchen – sie kommen über deine Paketverwaltung</translation>
-    </message>
-    <message>
-        <source>Reminder</source>
-        <translation>Erinnerung</translation>
-    </message>
-    <message>
-        <source>Remind me at…</source>
-        <translation>Erinnere mich um …</translation>
+        <source>A new version is offered on its download page; nothing installs itself</source>
+        <translation>Eine neue Version gibt es auf der Download-Seite; nichts installiert sich von selbst</translation>
     </message>
 </context>
 <context>
@@ -167,10 +163,10 @@
         <translation>Keine passenden Antworten</translation>
     </message>
     <message numerus="yes">
-        <source>%n answers match</source>
+        <source>%Ln answers match</source>
         <translation>
-            <numerusform>%n Antwort passt</numerusform>
-            <numerusform>%n Antworten passen</numerusform>
+            <numerusform>%Ln Antwort passt</numerusform>
+            <numerusform>%Ln Antworten passen</numerusform>
         </translation>
     </message>
 </context>
@@ -209,15 +205,15 @@
     </message>
     <message>
         <source>Verdict</source>
-        <translation>Urteil</translation>
+        <translation>Bewertung</translation>
     </message>
     <message>
         <source>Any verdict</source>
-        <translation>Jedes Urteil</translation>
+        <translation>Jede Bewertung</translation>
     </message>
     <message>
         <source>No verdict</source>
-        <translation>Ohne Urteil</translation>
+        <translation>Ohne Bewertung</translation>
     </message>
     <message>
         <source>Save your answers as Markdown, CSV or JSON</source>
@@ -353,33 +349,36 @@
         <translation>Gerade keine Serie – antworte heute, um eine zu beginnen</translation>
     </message>
     <message numerus="yes">
-        <source>%n days in a row</source>
-        <translation>
-            <numerusform>%n Tag in Folge</numerusform>
-            <numerusform>%n Tage in Folge</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%1: %n answers</source>
         <translation>
             <numerusform>%1: %n Antwort</numerusform>
             <numerusform>%1: %n Antworten</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>%1: %n answered</source>
-        <translation>
-            <numerusform>%1: %n beantwortet</numerusform>
-            <numerusform>%1: %n beantwortet</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Got it %1% · Partly %2% · Missed %3%</source>
         <translation>Gewusst %1 % · Teilweise %2 % · Daneben %3 %</translation>
     </message>
-    <message>
-        <source>%1 answered</source>
-        <translation>%1 beantwortet</translation>
+    <message numerus="yes">
+        <source>%Ln days in a row</source>
+        <translation>
+            <numerusform>%Ln Tag in Folge</numerusform>
+            <numerusform>%Ln Tage in Folge</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln answered</source>
+        <translation>
+            <numerusform>%Ln beantwortet</numerusform>
+            <numerusform>%Ln beantwortet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %Ln answered</source>
+        <translation>
+            <numerusform>%1: %Ln beantwortet</numerusform>
+            <numerusform>%1: %Ln beantwortet</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -423,7 +422,7 @@
     </message>
     <message>
         <source>Saves your answer and opens the chat assistant for a quick verdict and the answer (%1)</source>
-        <translation>Speichert deine Antwort und öffnet den Chat-Assistenten für ein kurzes Urteil und die Lösung (%1)</translation>
+        <translation>Speichert deine Antwort und öffnet den Chat-Assistenten für eine kurze Bewertung und die Lösung (%1)</translation>
     </message>
     <message>
         <source>Revisit · first answered %1</source>
@@ -448,16 +447,17 @@
 <context>
     <name>ReminderRow</name>
     <message>
-        <source>Remind me at…</source>
-        <translation>Erinnere mich um …</translation>
-    </message>
-    <message>
         <source>One notification a day at this time while questions are still open</source>
         <translation>Eine Benachrichtigung am Tag zu dieser Uhrzeit, solange noch Fragen offen sind</translation>
     </message>
     <message>
         <source>Reminder time</source>
         <translation>Uhrzeit der Erinnerung</translation>
+    </message>
+    <message>
+        <source>Remind me at</source>
+        <comment>followed by the time field</comment>
+        <translation>Erinnere mich um</translation>
     </message>
 </context>
 <context>
@@ -483,42 +483,52 @@
     <name>SubjectNames</name>
     <message>
         <source>Biology</source>
+        <comment>the subject</comment>
         <translation>Biologie</translation>
     </message>
     <message>
         <source>History</source>
+        <comment>the subject</comment>
         <translation>Geschichte</translation>
     </message>
     <message>
         <source>Philosophy</source>
+        <comment>the subject</comment>
         <translation>Philosophie</translation>
     </message>
     <message>
         <source>Religion</source>
+        <comment>the subject</comment>
         <translation>Religion</translation>
     </message>
     <message>
         <source>Finance</source>
+        <comment>the subject</comment>
         <translation>Finanzen</translation>
     </message>
     <message>
         <source>Economics</source>
+        <comment>the subject</comment>
         <translation>Volkswirtschaft</translation>
     </message>
     <message>
         <source>Markets</source>
+        <comment>the subject</comment>
         <translation>Märkte</translation>
     </message>
     <message>
         <source>Physics</source>
+        <comment>the subject</comment>
         <translation>Physik</translation>
     </message>
     <message>
         <source>Psychology</source>
+        <comment>the subject</comment>
         <translation>Psychologie</translation>
     </message>
     <message>
         <source>Geography</source>
+        <comment>the subject</comment>
         <translation>Geografie</translation>
     </message>
 </context>
@@ -527,10 +537,6 @@
     <message>
         <source>Open Pondly</source>
         <translation>Pondly öffnen</translation>
-    </message>
-    <message>
-        <source>History</source>
-        <translation>Verlauf</translation>
     </message>
     <message>
         <source>Start at login</source>
@@ -555,6 +561,11 @@
     <message>
         <source>Stop syncing</source>
         <translation>Synchronisierung beenden</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <comment>the list of your answers</comment>
+        <translation>Verlauf</translation>
     </message>
 </context>
 <context>
@@ -729,50 +740,12 @@ Mit pondlyctl steuerst du ein laufendes Pondly aus Skripten.</translation>
 <context>
     <name>pondlyctl</name>
     <message>
-        <source>Drives a running Pondly through its automation hook on the session bus.
-
-Commands:
-  state         Print the app&apos;s state (menu title, current question, counts).
-  answer TEXT   Answer the current question with TEXT and print the menu title
-                and the address the answer would open (&quot;nil&quot; when nothing was
-                recorded). No browser is opened.
-  skip          Swap the current question for another. Prints nothing; the
-                app sends no reply, so success only means the request was sent.
-  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
-                appears within 1 second; succeeds once sent either way.
-
-Exit status: 0 on success; 1 when there is no session bus or no app answered
-state or answer within 3 seconds; 2 for a usage error.
-Options go before the command; everything after it is taken as it is.</source>
-        <translation type="vanished">Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus.
-
-Befehle:
-  state         Den Zustand der App ausgeben (Menütitel, aktuelle Frage,
-                Zähler).
-  answer TEXT   Die aktuelle Frage mit TEXT beantworten und den Menütitel und
-                die Adresse ausgeben, die die Antwort öffnen würde („nil“,
-                wenn nichts gespeichert wurde). Es öffnet sich kein Browser.
-  skip          Die aktuelle Frage gegen eine andere tauschen. Gibt nichts aus;
-                die App antwortet nicht, Erfolg heißt also nur: gesendet.
-  send ROH      ROH unverändert als Befehl senden. Gibt einen Schnappschuss
-                aus, wenn binnen 1 Sekunde einer erscheint; gelingt in jedem
-                Fall, sobald gesendet.
-
-Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt oder keine App
-binnen 3 Sekunden auf state oder answer geantwortet hat; 2 bei falschem Aufruf.
-Optionen stehen vor dem Befehl; alles danach wird genommen, wie es ist.</translation>
-    </message>
-    <message>
         <source>Read the reply from &lt;path&gt; (default %1).</source>
         <translation>Die Antwort aus &lt;Pfad&gt; lesen (Standard: %1).</translation>
     </message>
     <message>
         <source>path</source>
         <translation>Pfad</translation>
-    </message>
-    <message>
-        <source>state, answer TEXT, skip or send RAW.</source>
-        <translation type="vanished">state, answer TEXT, skip oder send ROH.</translation>
     </message>
     <message>
         <source>command [argument]</source>
@@ -857,65 +830,6 @@ Optionen stehen vor dem Befehl; alles danach wird genommen, wie es ist.</transla
     <message>
         <source>cannot write %1: %2</source>
         <translation>%1 lässt sich nicht schreiben: %2</translation>
-    </message>
-    <message>
-        <source>Drives a running Pondly through its automation hook on the session bus, and
-exports the history of answers.
-
-Commands:
-  state         Print the app&apos;s state (menu title, current question, counts).
-  answer TEXT   Answer the current question with TEXT and print the menu title
-                and the address the answer would open (&quot;nil&quot; when nothing was
-                recorded). No browser is opened.
-  skip          Swap the current question for another. Prints nothing; the
-                app sends no reply, so success only means the request was sent.
-  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
-                appears within 1 second; succeeds once sent either way.
-  export [--format markdown|csv|json] [--output FILE]
-                Print every answer, or write them to FILE (replaced whole, and
-                only once complete). Read from the state file, Oxlet/state.json
-                under $XDG_DATA_HOME (default ~/.local/share), which is never
-                changed; Pondly need not be running. Markdown by default: one
-                section per day, newest first. CSV and JSON: one record per
-                answer, oldest first, dates in ISO 8601 with the local offset.
-
-Exit status: 0 on success; 1 when there is no session bus or no app answered
-state or answer within 3 seconds, or export could not read the state file or
-write FILE; 2 for a usage error.
-Options go before the command (export&apos;s own after it); everything after the
-command is taken as it is.</source>
-        <translation type="vanished">Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus und
-exportiert den Verlauf der Antworten.
-
-Befehle:
-  state         Den Zustand der App ausgeben (Menütitel, aktuelle Frage,
-                Zähler).
-  answer TEXT   Die aktuelle Frage mit TEXT beantworten und den Menütitel und
-                die Adresse ausgeben, die die Antwort öffnen würde („nil“,
-                wenn nichts gespeichert wurde). Es öffnet sich kein Browser.
-  skip          Die aktuelle Frage gegen eine andere tauschen. Gibt nichts aus;
-                die App antwortet nicht, Erfolg heißt also nur: gesendet.
-  send ROH      ROH unverändert als Befehl senden. Gibt einen Schnappschuss
-                aus, wenn binnen 1 Sekunde einer erscheint; gelingt in jedem
-                Fall, sobald gesendet.
-  export [--format markdown|csv|json] [--output DATEI]
-                Alle Antworten ausgeben oder in DATEI schreiben (als Ganzes
-                ersetzt, erst wenn vollständig). Gelesen wird die Zustandsdatei
-                Oxlet/state.json unter $XDG_DATA_HOME (Standard:
-                ~/.local/share), die nie verändert wird; Pondly muss nicht
-                laufen. Standard ist Markdown: ein Abschnitt pro Tag, neueste
-                zuerst. CSV und JSON: ein Eintrag pro Antwort, älteste zuerst,
-                Daten in ISO 8601 mit dem lokalen Versatz.
-
-Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt, keine App binnen
-3 Sekunden auf state oder answer geantwortet hat oder export die Zustandsdatei
-nicht lesen oder DATEI nicht schreiben konnte; 2 bei falschem Aufruf.
-Optionen stehen vor dem Befehl (die von export danach); alles nach dem Befehl
-wird genommen, wie es ist.</translation>
-    </message>
-    <message>
-        <source>state, answer TEXT, skip, send RAW or export.</source>
-        <translation type="vanished">state, answer TEXT, skip, send ROH oder export.</translation>
     </message>
     <message>
         <source>it is a folder</source>

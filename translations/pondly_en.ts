@@ -4,30 +4,30 @@
 <context>
     <name>DoneCard</name>
     <message numerus="yes">
-        <source>New questions tomorrow. %n answered all-time.</source>
+        <source>New questions tomorrow. %Ln answered all-time.</source>
         <translation>
-            <numerusform>New questions tomorrow. %n answered all-time.</numerusform>
-            <numerusform>New questions tomorrow. %n answered all-time.</numerusform>
+            <numerusform>New questions tomorrow. %Ln answered all-time.</numerusform>
+            <numerusform>New questions tomorrow. %Ln answered all-time.</numerusform>
         </translation>
     </message>
 </context>
 <context>
     <name>FooterRow</name>
     <message numerus="yes">
-        <source>History (%n)</source>
+        <source>History (%Ln)</source>
         <translation>
-            <numerusform>History (%n)</numerusform>
-            <numerusform>History (%n)</numerusform>
+            <numerusform>History (%Ln)</numerusform>
+            <numerusform>History (%Ln)</numerusform>
         </translation>
     </message>
 </context>
 <context>
     <name>HistoryList</name>
     <message numerus="yes">
-        <source>%n answers match</source>
+        <source>%Ln answers match</source>
         <translation>
-            <numerusform>%n answer matches</numerusform>
-            <numerusform>%n answers match</numerusform>
+            <numerusform>%Ln answer matches</numerusform>
+            <numerusform>%Ln answers match</numerusform>
         </translation>
     </message>
 </context>
@@ -44,13 +44,6 @@
 <context>
     <name>ProgressHeader</name>
     <message numerus="yes">
-        <source>%n days in a row</source>
-        <translation>
-            <numerusform>%n day in a row</numerusform>
-            <numerusform>%n days in a row</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%1: %n answers</source>
         <translation>
             <numerusform>%1: %n answer</numerusform>
@@ -58,10 +51,24 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%1: %n answered</source>
+        <source>%Ln days in a row</source>
         <translation>
-            <numerusform>%1: %n answered</numerusform>
-            <numerusform>%1: %n answered</numerusform>
+            <numerusform>%Ln day in a row</numerusform>
+            <numerusform>%Ln days in a row</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln answered</source>
+        <translation>
+            <numerusform>%Ln answered</numerusform>
+            <numerusform>%Ln answered</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %Ln answered</source>
+        <translation>
+            <numerusform>%1: %Ln answered</numerusform>
+            <numerusform>%1: %Ln answered</numerusform>
         </translation>
     </message>
 </context>

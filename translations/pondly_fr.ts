@@ -52,13 +52,6 @@
         <source>One more question, just for today — it won&apos;t change tomorrow&apos;s three</source>
         <translation>Une question de plus, rien que pour aujourd’hui – les trois de demain ne changent pas</translation>
     </message>
-    <message numerus="yes">
-        <source>New questions tomorrow. %n answered all-time.</source>
-        <translation>
-            <numerusform>De nouvelles questions demain. %n réponse en tout.</numerusform>
-            <numerusform>De nouvelles questions demain. %n réponses en tout.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Revisit one</source>
         <translation>En revoir une</translation>
@@ -66,6 +59,13 @@
     <message>
         <source>A question you answered before, due again — see what stuck</source>
         <translation>Une question à laquelle vous avez déjà répondu et qui revient – voyez ce qui est resté</translation>
+    </message>
+    <message numerus="yes">
+        <source>New questions tomorrow. %Ln answered all-time.</source>
+        <translation>
+            <numerusform>De nouvelles questions demain. %Ln réponse en tout.</numerusform>
+            <numerusform>De nouvelles questions demain. %Ln réponses en tout.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -79,14 +79,6 @@
         <translation>Toutes les questions auxquelles vous avez répondu, avec vos réponses</translation>
     </message>
     <message>
-        <source>Updates</source>
-        <translation>Mises à jour</translation>
-    </message>
-    <message>
-        <source>Check for updates — they also install themselves automatically</source>
-        <translation type="vanished">Rechercher des mises à jour – elles s’installent aussi d’elles-mêmes</translation>
-    </message>
-    <message>
         <source>Quit</source>
         <translation>Quitter</translation>
     </message>
@@ -94,28 +86,32 @@
         <source>← Back</source>
         <translation>← Retour</translation>
     </message>
+    <message>
+        <source>More</source>
+        <translation>Plus</translation>
+    </message>
+    <message>
+        <source>Reminder…</source>
+        <translation>Rappel…</translation>
+    </message>
+    <message>
+        <source>Check for updates…</source>
+        <translation>Rechercher des mises à jour…</translation>
+    </message>
+    <message>
+        <source>Updates come from your package manager</source>
+        <translation>Les mises à jour passent par votre gestionnaire de paquets</translation>
+    </message>
     <message numerus="yes">
-        <source>History (%n)</source>
+        <source>History (%Ln)</source>
         <translation>
-            <numerusform>Historique (%n)</numerusform>
-            <numerusform>Historique (%n)</numerusform>
+            <numerusform>Historique (%Ln)</numerusform>
+            <numerusform>Historique (%Ln)</numerusform>
         </translation>
     </message>
     <message>
-        <source>Check for updates — a new version is offered on its release page; nothing installs itself</source>
-        <translation>Rechercher des mises à jour – une nouvelle version est proposée sur sa page de publication ; rien ne s’installe tout seul</translation>
-    </message>
-    <message>
-        <source>Check for updates — they come from your package manager</source>
-        <translation>Rechercher des mises à jour – elles viennent de votre gestionnaire de paquets</translation>
-    </message>
-    <message>
-        <source>Reminder</source>
-        <translation>Rappel</translation>
-    </message>
-    <message>
-        <source>Remind me at…</source>
-        <translation>Me le rappeler à…</translation>
+        <source>A new version is offered on its download page; nothing installs itself</source>
+        <translation>Une nouvelle version est proposée sur sa page de téléchargement ; rien ne s’installe tout seul</translation>
     </message>
 </context>
 <context>
@@ -167,10 +163,10 @@
         <translation>Aucune réponse ne correspond</translation>
     </message>
     <message numerus="yes">
-        <source>%n answers match</source>
+        <source>%Ln answers match</source>
         <translation>
-            <numerusform>%n réponse correspond</numerusform>
-            <numerusform>%n réponses correspondent</numerusform>
+            <numerusform>%Ln réponse correspond</numerusform>
+            <numerusform>%Ln réponses correspondent</numerusform>
         </translation>
     </message>
 </context>
@@ -209,15 +205,15 @@
     </message>
     <message>
         <source>Verdict</source>
-        <translation>Verdict</translation>
+        <translation>Évaluation</translation>
     </message>
     <message>
         <source>Any verdict</source>
-        <translation>Tout verdict</translation>
+        <translation>Toute évaluation</translation>
     </message>
     <message>
         <source>No verdict</source>
-        <translation>Sans verdict</translation>
+        <translation>Sans évaluation</translation>
     </message>
     <message>
         <source>Save your answers as Markdown, CSV or JSON</source>
@@ -252,7 +248,7 @@
     </message>
     <message>
         <source>Opens the chat assistant with this question and your answer again</source>
-        <translation>Rouvre l&apos;assistant de chat avec cette question et votre réponse</translation>
+        <translation>Rouvre l’assistant de chat avec cette question et votre réponse</translation>
     </message>
     <message>
         <source>Copy prompt</source>
@@ -353,33 +349,36 @@
         <translation>Pas de série en cours – répondez aujourd’hui pour en commencer une</translation>
     </message>
     <message numerus="yes">
-        <source>%n days in a row</source>
-        <translation>
-            <numerusform>%n jour d’affilée</numerusform>
-            <numerusform>%n jours d’affilée</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%1: %n answers</source>
         <translation>
             <numerusform>%1 : %n réponse</numerusform>
             <numerusform>%1 : %n réponses</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>%1: %n answered</source>
-        <translation>
-            <numerusform>%1 : %n répondue</numerusform>
-            <numerusform>%1 : %n répondues</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Got it %1% · Partly %2% · Missed %3%</source>
         <translation>Réussi %1 % · En partie %2 % · Raté %3 %</translation>
     </message>
-    <message>
-        <source>%1 answered</source>
-        <translation>%1 répondues</translation>
+    <message numerus="yes">
+        <source>%Ln days in a row</source>
+        <translation>
+            <numerusform>%Ln jour d’affilée</numerusform>
+            <numerusform>%Ln jours d’affilée</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln answered</source>
+        <translation>
+            <numerusform>%Ln réponse</numerusform>
+            <numerusform>%Ln réponses</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %Ln answered</source>
+        <translation>
+            <numerusform>%1 : %Ln réponse</numerusform>
+            <numerusform>%1 : %Ln réponses</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -423,7 +422,7 @@
     </message>
     <message>
         <source>Saves your answer and opens the chat assistant for a quick verdict and the answer (%1)</source>
-        <translation>Enregistre votre réponse et ouvre l&apos;assistant de chat pour un verdict rapide et la bonne réponse (%1)</translation>
+        <translation>Enregistre votre réponse et ouvre l’assistant de chat pour une évaluation rapide et la bonne réponse (%1)</translation>
     </message>
     <message>
         <source>Revisit · first answered %1</source>
@@ -448,16 +447,17 @@
 <context>
     <name>ReminderRow</name>
     <message>
-        <source>Remind me at…</source>
-        <translation>Me le rappeler à…</translation>
-    </message>
-    <message>
         <source>One notification a day at this time while questions are still open</source>
         <translation>Une notification par jour à cette heure tant que des questions restent ouvertes</translation>
     </message>
     <message>
         <source>Reminder time</source>
         <translation>Heure du rappel</translation>
+    </message>
+    <message>
+        <source>Remind me at</source>
+        <comment>followed by the time field</comment>
+        <translation>Me rappeler à</translation>
     </message>
 </context>
 <context>
@@ -483,42 +483,52 @@
     <name>SubjectNames</name>
     <message>
         <source>Biology</source>
+        <comment>the subject</comment>
         <translation>Biologie</translation>
     </message>
     <message>
         <source>History</source>
+        <comment>the subject</comment>
         <translation>Histoire</translation>
     </message>
     <message>
         <source>Philosophy</source>
+        <comment>the subject</comment>
         <translation>Philosophie</translation>
     </message>
     <message>
         <source>Religion</source>
+        <comment>the subject</comment>
         <translation>Religion</translation>
     </message>
     <message>
         <source>Finance</source>
+        <comment>the subject</comment>
         <translation>Finance</translation>
     </message>
     <message>
         <source>Economics</source>
+        <comment>the subject</comment>
         <translation>Économie</translation>
     </message>
     <message>
         <source>Markets</source>
+        <comment>the subject</comment>
         <translation>Marchés</translation>
     </message>
     <message>
         <source>Physics</source>
+        <comment>the subject</comment>
         <translation>Physique</translation>
     </message>
     <message>
         <source>Psychology</source>
+        <comment>the subject</comment>
         <translation>Psychologie</translation>
     </message>
     <message>
         <source>Geography</source>
+        <comment>the subject</comment>
         <translation>Géographie</translation>
     </message>
 </context>
@@ -527,10 +537,6 @@
     <message>
         <source>Open Pondly</source>
         <translation>Ouvrir Pondly</translation>
-    </message>
-    <message>
-        <source>History</source>
-        <translation>Historique</translation>
     </message>
     <message>
         <source>Start at login</source>
@@ -546,7 +552,7 @@
     </message>
     <message>
         <source>Remind me at…</source>
-        <translation>Me le rappeler à…</translation>
+        <translation>Me rappeler à…</translation>
     </message>
     <message>
         <source>Sync folder…</source>
@@ -555,6 +561,11 @@
     <message>
         <source>Stop syncing</source>
         <translation>Arrêter la synchronisation</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <comment>the list of your answers</comment>
+        <translation>Historique</translation>
     </message>
 </context>
 <context>
@@ -729,52 +740,12 @@ Avec pondlyctl, pilotez un Pondly déjà lancé depuis vos scripts.</translation
 <context>
     <name>pondlyctl</name>
     <message>
-        <source>Drives a running Pondly through its automation hook on the session bus.
-
-Commands:
-  state         Print the app&apos;s state (menu title, current question, counts).
-  answer TEXT   Answer the current question with TEXT and print the menu title
-                and the address the answer would open (&quot;nil&quot; when nothing was
-                recorded). No browser is opened.
-  skip          Swap the current question for another. Prints nothing; the
-                app sends no reply, so success only means the request was sent.
-  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
-                appears within 1 second; succeeds once sent either way.
-
-Exit status: 0 on success; 1 when there is no session bus or no app answered
-state or answer within 3 seconds; 2 for a usage error.
-Options go before the command; everything after it is taken as it is.</source>
-        <translation type="vanished">Pilote un Pondly lancé via son interface d’automatisation (bus de session).
-
-Commandes&#xa0;:
-  state         Affiche l’état de l’app (titre du menu, question en cours,
-                compteurs).
-  answer TEXTE  Répond à la question en cours par TEXTE et affiche le titre du
-                menu et l’adresse que la réponse ouvrirait («&#xa0;nil&#xa0;» si rien
-                n’a été enregistré). Aucun navigateur ne s’ouvre.
-  skip          Remplace la question en cours par une autre. N’affiche rien&#x202f;;
-                l’app ne répond pas, donc un succès signifie seulement que la
-                demande est partie.
-  send BRUT     Envoie BRUT tel quel comme commande. Affiche un instantané s’il
-                en paraît un dans la seconde&#x202f;; réussit dès l’envoi dans tous
-                les cas.
-
-Code de sortie&#xa0;: 0 en cas de succès&#x202f;; 1 s’il n’y a pas de bus de session ou
-si aucune app n’a répondu à state ou answer en 3 secondes&#x202f;; 2 en cas d’erreur
-d’utilisation.
-Les options précèdent la commande&#x202f;; tout ce qui suit est pris tel quel.</translation>
-    </message>
-    <message>
         <source>Read the reply from &lt;path&gt; (default %1).</source>
         <translation>Lit la réponse dans &lt;chemin&gt; (par défaut %1).</translation>
     </message>
     <message>
         <source>path</source>
         <translation>chemin</translation>
-    </message>
-    <message>
-        <source>state, answer TEXT, skip or send RAW.</source>
-        <translation type="vanished">state, answer TEXTE, skip ou send BRUT.</translation>
     </message>
     <message>
         <source>command [argument]</source>
@@ -859,69 +830,6 @@ Les options précèdent la commande&#x202f;; tout ce qui suit est pris tel quel.
     <message>
         <source>cannot write %1: %2</source>
         <translation>impossible d’écrire %1&#xa0;: %2</translation>
-    </message>
-    <message>
-        <source>Drives a running Pondly through its automation hook on the session bus, and
-exports the history of answers.
-
-Commands:
-  state         Print the app&apos;s state (menu title, current question, counts).
-  answer TEXT   Answer the current question with TEXT and print the menu title
-                and the address the answer would open (&quot;nil&quot; when nothing was
-                recorded). No browser is opened.
-  skip          Swap the current question for another. Prints nothing; the
-                app sends no reply, so success only means the request was sent.
-  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
-                appears within 1 second; succeeds once sent either way.
-  export [--format markdown|csv|json] [--output FILE]
-                Print every answer, or write them to FILE (replaced whole, and
-                only once complete). Read from the state file, Oxlet/state.json
-                under $XDG_DATA_HOME (default ~/.local/share), which is never
-                changed; Pondly need not be running. Markdown by default: one
-                section per day, newest first. CSV and JSON: one record per
-                answer, oldest first, dates in ISO 8601 with the local offset.
-
-Exit status: 0 on success; 1 when there is no session bus or no app answered
-state or answer within 3 seconds, or export could not read the state file or
-write FILE; 2 for a usage error.
-Options go before the command (export&apos;s own after it); everything after the
-command is taken as it is.</source>
-        <translation type="vanished">Pilote un Pondly lancé via son interface d’automatisation (bus de session) et
-exporte l’historique des réponses.
-
-Commandes&#xa0;:
-  state         Affiche l’état de l’app (titre du menu, question en cours,
-                compteurs).
-  answer TEXTE  Répond à la question en cours par TEXTE et affiche le titre du
-                menu et l’adresse que la réponse ouvrirait («&#xa0;nil&#xa0;» si rien
-                n’a été enregistré). Aucun navigateur ne s’ouvre.
-  skip          Remplace la question en cours par une autre. N’affiche rien&#xa0;;
-                l’app ne répond pas, donc un succès signifie seulement que la
-                demande est partie.
-  send BRUT     Envoie BRUT tel quel comme commande. Affiche un instantané s’il
-                en paraît un dans la seconde&#xa0;; réussit dès l’envoi dans tous
-                les cas.
-  export [--format markdown|csv|json] [--output FICHIER]
-                Affiche toutes les réponses, ou les écrit dans FICHIER (remplacé
-                en entier, une fois complet). Lit le fichier d’état
-                Oxlet/state.json sous $XDG_DATA_HOME (par défaut
-                ~/.local/share), qui n’est jamais modifié&#xa0;; Pondly n’a pas
-                besoin de tourner. Markdown par défaut&#xa0;: une section par jour,
-                la plus récente d’abord. CSV et JSON&#xa0;: un enregistrement par
-                réponse, le plus ancien d’abord, dates en ISO 8601 avec le
-                décalage local. Anki&#xa0;: des notes pour l’import de texte d’Anki,
-                question, réponse et étiquettes (matière, évaluation) séparées
-                par des tabulations.
-
-Code de sortie&#xa0;: 0 en cas de succès&#xa0;; 1 s’il n’y a pas de bus de session, si
-aucune app n’a répondu à state ou answer en 3 secondes, ou si export n’a pu
-lire le fichier d’état ou écrire FICHIER&#xa0;; 2 en cas d’erreur d’utilisation.
-Les options précèdent la commande (celles d’export la suivent)&#xa0;; tout ce qui
-suit la commande est pris tel quel.</translation>
-    </message>
-    <message>
-        <source>state, answer TEXT, skip, send RAW or export.</source>
-        <translation type="vanished">state, answer TEXTE, skip, send BRUT ou export.</translation>
     </message>
     <message>
         <source>it is a folder</source>

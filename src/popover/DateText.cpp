@@ -35,11 +35,18 @@ QString abbreviatedDate(const QDateTime &when, const QLocale &locale)
     return locale.toString(when, abbreviatedDateFormat(locale));
 }
 
+QString shortTimeFormat(const QLocale &locale)
+{
+    // Some locales' short form (C's "HH:mm:ss") still has the seconds.
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss(\\.z+)?"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+}
+
 QString abbreviatedDateTime(const QDateTime &when, const QLocale &locale)
 {
     //: A day and its time of day: "Mar 5, 2025, 3:04 PM".
     return QCoreApplication::translate("DateText", "%1, %2")
-        .arg(abbreviatedDate(when, locale), locale.toString(when.time(), QLocale::ShortFormat));
+        .arg(abbreviatedDate(when, locale), locale.toString(when.time(), shortTimeFormat(locale)));
 }
 
 QDateTime fromReferenceDate(double seconds)

@@ -12,6 +12,8 @@ namespace DateText {
 QString abbreviatedDateFormat(const QLocale &locale);
 
 QString abbreviatedDate(const QDateTime &when, const QLocale &locale = QLocale());
+// The locale's short time format, never with seconds.
+QString shortTimeFormat(const QLocale &locale);
 // The abbreviated date followed by the locale's short time (en_US "Mar 5, 2025, 3:04 PM").
 QString abbreviatedDateTime(const QDateTime &when, const QLocale &locale = QLocale());
 

@@ -2,10 +2,12 @@
 
 #include <QWidget>
 
-class MiniCheckBox;
 class PlainButton;
+class QAction;
+class QMenu;
 
-// The panel's last row: "Start at login", then History, Updates and Quit.
+// The panel's last row: History, then "⋯" and Quit. "⋯" opens a menu of the rarer settings:
+// "Start at login", "Reminder…" and "Check for updates…", with room for more above the last.
 class FooterRow : public QWidget
 {
     Q_OBJECT
@@ -15,10 +17,18 @@ public:
 
     // historyShown: the history screen is open, so its button leads back.
     void setState(bool launchAtLogin, bool historyShown, int records);
-    // The reminder's button, shown where the app has a reminder to set.
-    PlainButton *reminderButton() const { return m_reminder; }
-    // Where updates come from, for the Updates tooltip: a feed's release page or the package manager.
+    // Where the app has a reminder to set; without one the menu has no "Reminder…".
+    void setReminderOffered(bool offered);
+    // Where updates come from, for the update item's tooltip: a feed's release page or the
+    // package manager.
     void setUpdatesFromFeed(bool fromFeed);
+
+    // Adds an item to the "⋯" menu, above "Check for updates…", after the items added before.
+    // The action keeps its owner; its triggered() is the owner's to connect.
+    void addMenuAction(QAction *action);
+    QMenu *menu() const { return m_menu; }
+    // Opens the menu above the "⋯" button, as a click on it does.
+    void openMenu();
 
 Q_SIGNALS:
     void launchAtLoginToggled();
@@ -28,9 +38,14 @@ Q_SIGNALS:
     void reminderToggled();
 
 private:
-    MiniCheckBox *m_launchAtLogin;
+    void closeMenuOnTrigger(QAction *action);
+
     PlainButton *m_history;
-    PlainButton *m_reminder;
-    PlainButton *m_updates;
+    PlainButton *m_more;
     PlainButton *m_quit;
+    QMenu *m_menu;
+    QAction *m_launchAtLogin;
+    QAction *m_reminder;
+    QAction *m_updatesSeparator;
+    QAction *m_updates;
 };

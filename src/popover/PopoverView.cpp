@@ -524,7 +524,7 @@ void PopoverView::setReminder(Reminder *reminder)
 {
     delete m_reminderRow;
     m_reminderRow = nullptr;
-    m_footer->reminderButton()->setVisible(reminder != nullptr);
+    m_footer->setReminderOffered(reminder != nullptr);
     if (reminder) {
         m_reminderRow = new ReminderRow(*reminder, this);
         m_reminderRow->hide();
@@ -533,6 +533,11 @@ void PopoverView::setReminder(Reminder *reminder)
         frame->insertWidget(frame->indexOf(m_footer), m_reminderRow);
     }
     scheduleRefresh();
+}
+
+void PopoverView::addMenuAction(QAction *action)
+{
+    m_footer->addMenuAction(action);
 }
 
 bool PopoverView::reminderSettingsShown() const

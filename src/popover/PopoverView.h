@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppActions;
+class QAction;
 class BankErrorCard;
 class Clipboard;
 class DoneCard;
@@ -78,8 +79,11 @@ public:
     // The record `back` steps to, newest first; nothing when back is 0 or past the oldest.
     std::optional<AnswerRecord> lookBackRecord() const;
 
-    // The daily reminder to offer in the footer; without one the footer has no reminder button.
+    // The daily reminder to offer in the footer's menu; without one the menu has no "Reminder…".
     void setReminder(Reminder *reminder);
+    // An item of the footer's "⋯" menu, shown above "Check for updates…" in the order added.
+    // The caller keeps the action (parent it to the panel or to itself) and connects it.
+    void addMenuAction(QAction *action);
     bool reminderSettingsShown() const;
     // Where the prompt goes when the browser cannot take it; none until the application sets it.
     void setClipboard(Clipboard *clipboard);

@@ -19,7 +19,7 @@ const QTime suggestedTime(9, 0);
 ReminderRow::ReminderRow(Reminder &reminder, QWidget *parent)
     : QWidget(parent)
     , m_reminder(reminder)
-    , m_toggle(new MiniCheckBox(tr("Remind me at…"), this))
+    , m_toggle(new MiniCheckBox(tr("Remind me at", "followed by the time field"), this))
     , m_time(new QTimeEdit(this))
 {
     setObjectName(QStringLiteral("reminderRow"));

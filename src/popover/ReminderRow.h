@@ -8,7 +8,7 @@ class MiniCheckBox;
 class QTimeEdit;
 class Reminder;
 
-// The reminder's setting in the panel: "Remind me at…" and the time.
+// The reminder's setting in the panel: "Remind me at" and the time.
 class ReminderRow : public QWidget
 {
     Q_OBJECT

@@ -7,20 +7,26 @@ namespace SubjectNames {
 
 QString displayName(const QString &subject)
 {
-    static const QHash<QString, const char *> names = {
-        {QStringLiteral("biology"), QT_TRANSLATE_NOOP("SubjectNames", "Biology")},
-        {QStringLiteral("history"), QT_TRANSLATE_NOOP("SubjectNames", "History")},
-        {QStringLiteral("philosophy"), QT_TRANSLATE_NOOP("SubjectNames", "Philosophy")},
-        {QStringLiteral("religion"), QT_TRANSLATE_NOOP("SubjectNames", "Religion")},
-        {QStringLiteral("finance"), QT_TRANSLATE_NOOP("SubjectNames", "Finance")},
-        {QStringLiteral("economics"), QT_TRANSLATE_NOOP("SubjectNames", "Economics")},
-        {QStringLiteral("markets"), QT_TRANSLATE_NOOP("SubjectNames", "Markets")},
-        {QStringLiteral("physics"), QT_TRANSLATE_NOOP("SubjectNames", "Physics")},
-        {QStringLiteral("psychology"), QT_TRANSLATE_NOOP("SubjectNames", "Psychology")},
-        {QStringLiteral("geography"), QT_TRANSLATE_NOOP("SubjectNames", "Geography")},
+    struct Name
+    {
+        const char *source;
+        const char *comment;
+    };
+    // "the subject": "History" is also the list of answers, which languages may name otherwise.
+    static const QHash<QString, Name> names = {
+        {QStringLiteral("biology"), QT_TRANSLATE_NOOP3("SubjectNames", "Biology", "the subject")},
+        {QStringLiteral("history"), QT_TRANSLATE_NOOP3("SubjectNames", "History", "the subject")},
+        {QStringLiteral("philosophy"), QT_TRANSLATE_NOOP3("SubjectNames", "Philosophy", "the subject")},
+        {QStringLiteral("religion"), QT_TRANSLATE_NOOP3("SubjectNames", "Religion", "the subject")},
+        {QStringLiteral("finance"), QT_TRANSLATE_NOOP3("SubjectNames", "Finance", "the subject")},
+        {QStringLiteral("economics"), QT_TRANSLATE_NOOP3("SubjectNames", "Economics", "the subject")},
+        {QStringLiteral("markets"), QT_TRANSLATE_NOOP3("SubjectNames", "Markets", "the subject")},
+        {QStringLiteral("physics"), QT_TRANSLATE_NOOP3("SubjectNames", "Physics", "the subject")},
+        {QStringLiteral("psychology"), QT_TRANSLATE_NOOP3("SubjectNames", "Psychology", "the subject")},
+        {QStringLiteral("geography"), QT_TRANSLATE_NOOP3("SubjectNames", "Geography", "the subject")},
     };
     const auto name = names.constFind(subject);
-    return name == names.cend() ? subject : QCoreApplication::translate("SubjectNames", *name);
+    return name == names.cend() ? subject : QCoreApplication::translate("SubjectNames", name->source, name->comment);
 }
 
 QString pillText(const QString &subject)

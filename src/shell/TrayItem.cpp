@@ -41,7 +41,7 @@ void TrayItem::buildMenu()
     open->setObjectName(QStringLiteral("openAction"));
     connect(open, &QAction::triggered, this, &TrayItem::clicked);
 
-    QAction *history = m_menu->addAction(tr("History"));
+    QAction *history = m_menu->addAction(tr("History", "the list of your answers"));
     history->setObjectName(QStringLiteral("historyAction"));
     connect(history, &QAction::triggered, this, &TrayItem::historyRequested);
 

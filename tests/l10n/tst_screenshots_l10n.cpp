@@ -2,6 +2,7 @@
 // longer words are where texts overflow.
 
 #include "popover/PanelFixture.h"
+#include "popover/Scenes.h"
 #include "popover/Screenshots.h"
 
 #include "l10n/Translations.h"
@@ -25,11 +26,6 @@ private:
     QString m_dir;
 };
 
-namespace {
-using Shots::answer;
-using Shots::writeBank;
-}
-
 void TestScreenshotsL10n::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
@@ -45,49 +41,31 @@ void TestScreenshotsL10n::cleanup()
 void TestScreenshotsL10n::screens_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::newRow("de") << "de_DE";
-    QTest::newRow("fr") << "fr_FR";
+    QTest::addColumn<int>("scene");
+    const QList<Shots::Scene> scenes = Shots::scenes();
+    for (const char *locale : {"de_DE", "fr_FR"}) {
+        for (int i = 0; i < scenes.size(); ++i)
+            QTest::addRow("%s %s", locale, scenes.at(i).file) << QString::fromLatin1(locale) << i;
+    }
 }
 
 void TestScreenshotsL10n::screens()
 {
     QFETCH(QString, locale);
+    QFETCH(int, scene);
     const Translations translations{QLocale(locale)};
     QLocale::setDefault(QLocale(locale));
-    const QString prefix = m_dir + QLatin1String("/panel-") + QLocale(locale).name().left(2) + QLatin1Char('-');
-
-    PanelFixture f;
-    writeBank(f);
-    f.writeState({record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
-                         QStringLiteral("A trading network of North German towns."), march7Noon - 2 * oneDay)});
-    QVERIFY(f.start());
-    const auto save = [&](const char *name) {
-        f.settle();
-        QCoreApplication::processEvents();
-        const QImage image = f.window->grab().toImage();
-        QCOMPARE(image.width(), PopoverView::panelWidth());
-        QVERIFY(image.save(prefix + QLatin1String(name)));
-    };
-
-    save("01-question.png");
-    QTest::keyClick(f.find("answerEditor"), Qt::Key_BracketLeft, Qt::ControlModifier);
-    f.settle();
-    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
-    save("02-looking-back.png");
-    QTest::keyClick(f.window.get(), Qt::Key_BracketRight, Qt::ControlModifier);
-    f.settle();
-    QCOMPARE(f.view->screen(), PopoverView::Screen::Question);
-
-    answer(f, QStringLiteral("They turn food and oxygen into ATP."));
-    answer(f, QStringLiteral("Money, borders, and a split empire."));
-    answer(f, QStringLiteral("Borrowing costs rise, spending cools."));
-    QCOMPARE(f.view->screen(), PopoverView::Screen::DoneForToday);
-    save("03-done-for-today.png");
-
-    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
-    f.settle();
-    QCOMPARE(f.view->screen(), PopoverView::Screen::History);
-    save("04-history.png");
+    const Shots::Scene s = Shots::scenes().at(scene);
+    Shots::Stage stage;
+    s.build(stage);
+    if (QTest::currentTestFailed())
+        return;
+    stage.f.settle();
+    QCoreApplication::processEvents();
+    const QImage image = stage.f.window->grab().toImage();
+    QCOMPARE(image.width(), PopoverView::panelWidth());
+    QVERIFY(image.save(m_dir + QLatin1String("/panel-") + QLocale(locale).name().left(2) + QLatin1Char('-')
+                       + QLatin1String(s.file)));
 }
 
 int main(int argc, char **argv)

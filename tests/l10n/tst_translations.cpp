@@ -8,6 +8,8 @@
 #include "popover/widgets/PlainButton.h"
 #include "popover/screens/QuestionCard.h"
 #include "popover/SubjectNames.h"
+#include "popover/DateText.h"
+#include "popover/history/ProgressHeader.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -32,6 +34,10 @@ private Q_SLOTS:
     void questionScreen();
     void lookBackDate_data();
     void lookBackDate();
+    void formatsFollowTheLanguage_data();
+    void formatsFollowTheLanguage();
+    void progressFiguresAreRead_data();
+    void progressFiguresAreRead();
     void doneTally_data();
     void doneTally();
     void subjectNames_data();
@@ -172,7 +178,7 @@ void TestTranslations::questionScreen()
     QCOMPARE(f.view->screen(), Screen::Question);
     QCOMPARE(f.find<PlainButton>("answerButton")->text(), answer);
     QCOMPARE(f.find<PlainButton>("skipButton")->text(), skip);
-    QCOMPARE(f.find<QCheckBox>("launchAtLoginCheckBox")->text(), launchAtLogin);
+    QCOMPARE(f.menuItem("launchAtLoginAction")->text(), launchAtLogin);
     QCOMPARE(f.find<PlainButton>("historyButton")->text(), history);
     QCOMPARE(f.find("progressMarks")->accessibleName(), progress);
     QCOMPARE(f.find<QuestionCard>("questionCard")->pillText(), pill);
@@ -215,6 +221,76 @@ void TestTranslations::lookBackDate()
     QCOMPARE(f.find<QuestionCard>("lookBackCard")->pillText(),
              locale.startsWith(QLatin1String("en")) ? QStringLiteral("HISTORY")
              : locale.startsWith(QLatin1String("de")) ? QStringLiteral("GESCHICHTE") : QStringLiteral("HISTOIRE"));
+}
+
+void TestTranslations::formatsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("formats");
+    QTest::addColumn<QString>("dateTime");
+    // LANGUAGE=fr with LANG=C: not "24 Dec 2026 à 10:16:37".
+    QTest::newRow("French words, C locale") << "C" << "fr" << "fr_FR" << "24 déc. 2026 à 10:16";
+    QTest::newRow("English fallback, C locale") << "C" << "en" << "en_US" << "Dec 24, 2026, 10:16 AM";
+    QTest::newRow("Swiss German keeps its forms") << "de_CH" << "de" << "de_CH" << "24. Dez. 2026, 10:16";
+    QTest::newRow("German words, US locale") << "en_US" << "de" << "de_DE" << "24. Dez. 2026, 10:16";
+}
+
+void TestTranslations::formatsFollowTheLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    QFETCH(QString, formats);
+    QFETCH(QString, dateTime);
+    const QLocale chosen = Translations::formatsFor(QLocale(locale), QLocale(language));
+    QCOMPARE(chosen.name(), formats);
+    const Translations translations{QLocale(language)};
+    const QDateTime when(QDate(2026, 12, 24), QTime(10, 16, 37));
+    QCOMPARE(DateText::abbreviatedDateTime(when, chosen), dateTime);
+    // No seconds even where the locale's short form has them.
+    QVERIFY(!DateText::abbreviatedDateTime(when, QLocale::c()).contains(QLatin1String("37")));
+}
+
+void TestTranslations::progressFiguresAreRead_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("history");
+    QTest::newRow("French, one") << "fr_FR" << 1 << "1 réponse" << "Historique (1)";
+    QTest::newRow("French, two") << "fr_FR" << 2 << "2 réponses" << "Historique (2)";
+    QTest::newRow("German, a thousand") << "de_DE" << 1000 << "1.000 beantwortet" << "Verlauf (1.000)";
+    QTest::newRow("English, a thousand") << "en_US" << 1000 << "1,000 answered" << "History (1,000)";
+}
+
+// The all-time count has plural forms and the locale's digits, and the history's figures are
+// its accessible name, which a screen reader reads.
+void TestTranslations::progressFiguresAreRead()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, records);
+    QFETCH(QString, total);
+    QFETCH(QString, history);
+    const InLanguage language{QLocale(locale)};
+    PanelFixture f;
+    f.writeSmallBank();
+    QList<AnswerRecord> answers;
+    for (int i = 0; i < records; ++i)
+        answers.append(record(QStringLiteral("biology:0"), QStringLiteral("What do mitochondria do?"), QStringLiteral("ATP"),
+                              march7Noon - 3 * oneDay + i));
+    f.writeState(answers);
+    QVERIFY(f.start());
+    QTRY_COMPARE(f.find<PlainButton>("historyButton")->text(), history);
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(f.view->screen(), Screen::History);
+    auto *header = f.find<ProgressHeader>("progressHeader");
+    // Once the records are read, which a large history takes a moment for.
+    QTRY_COMPARE(header->totalText(), total);
+    const QString name = header->accessibleName();
+    QVERIFY2(name.startsWith(header->streakText()), qPrintable(name));
+    QVERIFY2(name.contains(total), qPrintable(name));
+    QVERIFY2(name.contains(SubjectNames::displayName(QStringLiteral("biology"))), qPrintable(name));
 }
 
 void TestTranslations::doneTally_data()

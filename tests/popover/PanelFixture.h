@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLayout>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +117,38 @@ struct PanelFixture : StoreFixture
     T *find(const char *name) const
     {
         return view->findChild<T *>(QLatin1String(name));
+    }
+
+    // The footer's "⋯" menu item of that name.
+    QAction *menuItem(const char *name) const
+    {
+        for (QAction *action : view->findChild<QMenu *>(QStringLiteral("footerMenu"))->actions()) {
+            if (action->objectName() == QLatin1String(name))
+                return action;
+        }
+        return nullptr;
+    }
+
+    // Opens the footer's "⋯" menu and clicks the item, as a user does; false when the item
+    // is not there to click.
+    bool chooseMenuItem(const char *name) const
+    {
+        auto *menu = view->findChild<QMenu *>(QStringLiteral("footerMenu"));
+        QAction *action = menuItem(name);
+        if (!menu || !action)
+            return false;
+        QTest::mouseClick(find("moreButton"), Qt::LeftButton);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+            return false;
+        const QRect item = menu->actionGeometry(action);
+        if (!action->isVisible() || !action->isEnabled() || item.isEmpty()) {
+            menu->close();
+            return false;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, item.center());
+        const bool closed = QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000);
+        settle();
+        return closed;
     }
 
     // Lets the pending refresh run and the window take its new size.

@@ -358,12 +358,12 @@ void TestLearningLoop::reminderSetting()
     PanelFixture f;
     f.writeSmallBank();
     QVERIFY(f.start());
-    QVERIFY(!f.find("reminderButton")->isVisible());
+    QVERIFY(!f.chooseMenuItem("reminderAction"));
     Reminder reminder(*f.store, f.dir.path() + QLatin1String("/config/settings.ini"));
     f.view->setReminder(&reminder);
     f.settle();
     QVERIFY(!f.view->reminderSettingsShown());
-    click(f, f.find("reminderButton"));
+    QVERIFY(f.chooseMenuItem("reminderAction"));
     QVERIFY(f.view->reminderSettingsShown());
     auto *toggle = f.find<MiniCheckBox>("reminderToggle");
     auto *time = f.find<QTimeEdit>("reminderTime");
@@ -382,7 +382,7 @@ void TestLearningLoop::reminderSetting()
     time->setTime(QTime(8, 0));
     QVERIFY(!reminder.time());
 
-    click(f, f.find("reminderButton"));
+    QVERIFY(f.chooseMenuItem("reminderAction"));
     QVERIFY(!f.view->reminderSettingsShown());
     f.view->showReminderSettings();
     f.settle();

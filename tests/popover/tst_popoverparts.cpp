@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTest>
+#include <cmath>
 #include <QTimeZone>
 
 class TestPopoverParts : public QObject
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void subjectColor();
     void verdictRowNamesTheQuestion_data();
     void verdictRowNamesTheQuestion();
+    void smallTextContrast_data();
+    void smallTextContrast();
     void nearestWeight_data();
     void nearestWeight();
     void roundedFaceHasTheGlyphs();
@@ -583,6 +586,40 @@ void TestPopoverParts::historyListKeys()
         QVERIFY(value < bar->maximum());
         QCOMPARE(bar->value(), value);
     }
+}
+
+namespace {
+// WCAG 2's relative luminance and contrast ratio.
+qreal luminance(const QColor &c)
+{
+    const auto channel = [](qreal v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}
+
+void TestPopoverParts::smallTextContrast_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    for (const Palette::TextRole &role : Palette::smallTextRoles())
+        QTest::newRow(role.role) << role.text << role.background;
+}
+
+// Small text reaches 4.5:1 against its background, the text composited as it is drawn.
+void TestPopoverParts::smallTextContrast()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QCOMPARE(background.alpha(), 255);
+    const qreal ratio = contrast(Palette::composited(text, background), background);
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio, 'f', 2)));
+    // The measure's own ends.
+    QCOMPARE(qRound(contrast(Qt::black, Qt::white)), 21);
 }
 
 QTEST_MAIN(TestPopoverParts)

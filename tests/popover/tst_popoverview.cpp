@@ -14,7 +14,6 @@
 #include "popover/widgets/Typography.h"
 
 #include <QAbstractItemModelTester>
-#include <QCheckBox>
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
@@ -63,8 +62,8 @@ private Q_SLOTS:
     void keyboardWalk();
     void desktopTextSize_data();
     void desktopTextSize();
-    void launchAtLoginCheckbox_data();
-    void launchAtLoginCheckbox();
+    void launchAtLoginItem_data();
+    void launchAtLoginItem();
     void marksAndTallyAfterExtraQuestion();
     void oneRefreshPerStoreChange();
     void panelFollowsContentHeight();
@@ -735,25 +734,46 @@ void TestPopoverView::footerActions()
     PanelFixture f;
     f.writeSmallBank();
     QVERIFY(f.start());
-    auto *updates = f.find<PlainButton>("updatesButton");
     auto *quit = f.find<PlainButton>("quitButton");
-    QCOMPARE(updates->text(), QStringLiteral("Updates"));
-    // Nothing installs itself: the tooltip names where a new version comes from.
-    QCOMPARE(updates->toolTip(), QStringLiteral("Check for updates — they come from your package manager"));
-    FooterRow withFeed;
-    withFeed.setUpdatesFromFeed(true);
-    QCOMPARE(withFeed.findChild<PlainButton *>(QStringLiteral("updatesButton"))->toolTip(),
-             QStringLiteral("Check for updates — a new version is offered on its release page; nothing installs itself"));
     QCOMPARE(quit->text(), QStringLiteral("Quit"));
     QVERIFY(quit->toolTip().isEmpty());
-    QVERIFY(f.find("launchAtLoginCheckBox")->toolTip().isEmpty());
+    QCOMPARE(f.find("moreButton")->accessibleName(), QStringLiteral("More"));
 
-    click(f, updates);
+    // The rarer settings are in the "⋯" menu, the reminder only where there is one to set.
+    QStringList items;
+    for (QAction *action : f.find<FooterRow>("footer")->menu()->actions())
+        items.append(action->isSeparator() ? QStringLiteral("—") : action->isVisible() ? action->text() : QString());
+    items.removeAll(QString());
+    QCOMPARE(items, (QStringList{QStringLiteral("Start at login"), QStringLiteral("—"), QStringLiteral("Check for updates…")}));
+    QVERIFY(!f.chooseMenuItem("reminderAction"));
+
+    // Nothing installs itself: the tooltip names where a new version comes from.
+    QAction *updates = f.menuItem("updatesAction");
+    QCOMPARE(updates->toolTip(), QStringLiteral("Updates come from your package manager"));
+    FooterRow withFeed;
+    withFeed.setUpdatesFromFeed(true);
+    QCOMPARE(withFeed.menu()->findChild<QAction *>(QStringLiteral("updatesAction"))->toolTip(),
+             QStringLiteral("A new version is offered on its download page; nothing installs itself"));
+
+    QVERIFY(f.chooseMenuItem("updatesAction"));
     QCOMPARE(f.actions.updateChecks, 1);
     QCOMPARE(f.actions.quits, 0);
     click(f, quit);
     QCOMPARE(f.actions.quits, 1);
     QCOMPARE(f.actions.updateChecks, 1);
+
+    // What another part of the app adds comes above "Check for updates…", in its order.
+    QAction first(QStringLiteral("First added"));
+    QAction second(QStringLiteral("Second added"));
+    first.setObjectName(QStringLiteral("firstAdded"));
+    QSignalSpy triggered(&first, &QAction::triggered);
+    f.view->addMenuAction(&first);
+    f.view->addMenuAction(&second);
+    const QList<QAction *> actions = f.find<FooterRow>("footer")->menu()->actions();
+    QCOMPARE(actions.indexOf(&second), actions.indexOf(&first) + 1);
+    QVERIFY(actions.indexOf(&second) < actions.indexOf(updates) - 1);
+    QVERIFY(f.chooseMenuItem("firstAdded"));
+    QCOMPARE(triggered.count(), 1);
 }
 
 // Tab walks the controls in reading order, Shift+Tab back; Space and Return press; a toggle
@@ -768,9 +788,8 @@ void TestPopoverView::keyboardWalk()
     QTRY_VERIFY(f.find("answerEditor")->hasFocus());
     type(f, QStringLiteral("x"));
     const QStringList reading{QStringLiteral("answerEditor"), QStringLiteral("skipButton"), QStringLiteral("answerButton"),
-                              QStringLiteral("launchAtLoginCheckBox"), QStringLiteral("historyButton"),
-                              QStringLiteral("updatesButton"), QStringLiteral("quitButton"), QStringLiteral("backButton"),
-                              QStringLiteral("answerEditor")};
+                              QStringLiteral("historyButton"), QStringLiteral("moreButton"), QStringLiteral("quitButton"),
+                              QStringLiteral("backButton"), QStringLiteral("answerEditor")};
     QStringList walked{QApplication::focusWidget()->objectName()};
     for (int i = 1; i < reading.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -792,17 +811,28 @@ void TestPopoverView::keyboardWalk()
     QTest::keyClick(history, Qt::Key_Space);
     QTRY_COMPARE(f.view->screen(), Screen::Question);
 
-    auto *box = f.find<QAbstractButton>("launchAtLoginCheckBox");
-    box->toggle();
+    // Return on "⋯" opens its menu with the keyboard in it; Down and Return choose an item.
+    auto *more = f.find<PlainButton>("moreButton");
+    auto *menu = f.find<FooterRow>("footer")->menu();
+    more->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(more, Qt::Key_Return);
+    QTRY_VERIFY(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_Down);
+    QCOMPARE(menu->activeAction(), f.menuItem("launchAtLoginAction"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(!menu->isVisible());
     QTRY_VERIFY(f.store->launchAtLogin());
-    QTRY_VERIFY(box->isChecked());
+    QTRY_VERIFY(f.menuItem("launchAtLoginAction")->isChecked());
+
+    // A screen reader's Press triggers the item: refused by the system, it shows what the Store holds.
+    QAction *launch = f.menuItem("launchAtLoginAction");
     f.loginItems->registerSucceeds = false;
     f.store->setLaunchAtLogin(false);
-    QTRY_VERIFY(!box->isChecked());
-    box->toggle();
-    // Refused by the system: the box shows what it reports.
+    QTRY_VERIFY(!launch->isChecked());
+    launch->trigger();
     QTRY_COMPARE(f.loginItems->requests.count(QStringLiteral("register")), 2);
-    QTRY_VERIFY(!box->isChecked());
+    f.settle();
+    QVERIFY(!launch->isChecked());
     QVERIFY(!f.store->launchAtLogin());
 }
 
@@ -833,7 +863,7 @@ void TestPopoverView::desktopTextSize()
     QCOMPARE(f.view->width(), width);
     QCOMPARE(f.find("answerEditor")->font().pixelSize(), editorText);
     // Every control still fits its text and the panel fits a small laptop screen.
-    for (const char *name : {"answerButton", "skipButton", "launchAtLoginCheckBox", "quitButton"}) {
+    for (const char *name : {"answerButton", "skipButton", "historyButton", "moreButton", "quitButton"}) {
         QWidget *w = f.find(name);
         QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(), name);
     }
@@ -843,7 +873,7 @@ void TestPopoverView::desktopTextSize()
     QTRY_COMPARE(historyOf(*f.store).size(), 1);
 }
 
-void TestPopoverView::launchAtLoginCheckbox_data()
+void TestPopoverView::launchAtLoginItem_data()
 {
     QTest::addColumn<bool>("registers");
     QTest::addColumn<bool>("checkedAfter");
@@ -851,7 +881,7 @@ void TestPopoverView::launchAtLoginCheckbox_data()
     QTest::newRow("refused by the system") << false << false;
 }
 
-void TestPopoverView::launchAtLoginCheckbox()
+void TestPopoverView::launchAtLoginItem()
 {
     QFETCH(bool, registers);
     QFETCH(bool, checkedAfter);
@@ -859,19 +889,20 @@ void TestPopoverView::launchAtLoginCheckbox()
     f.writeSmallBank();
     f.loginItems->registerSucceeds = registers;
     QVERIFY(f.start());
-    auto *box = f.find<QCheckBox>("launchAtLoginCheckBox");
-    QCOMPARE(box->text(), QStringLiteral("Start at login"));
-    QVERIFY(!box->isChecked());
+    QAction *item = f.menuItem("launchAtLoginAction");
+    QCOMPARE(item->text(), QStringLiteral("Start at login"));
+    QVERIFY(item->isCheckable());
+    QVERIFY(!item->isChecked());
 
-    click(f, box);
+    QVERIFY(f.chooseMenuItem("launchAtLoginAction"));
     QTRY_COMPARE(f.store->launchAtLogin(), checkedAfter);
-    QTRY_COMPARE(box->isChecked(), checkedAfter);
+    QTRY_COMPARE(item->isChecked(), checkedAfter);
     f.settle();
-    QCOMPARE(box->isChecked(), f.store->launchAtLogin());
+    QCOMPARE(item->isChecked(), f.store->launchAtLogin());
 
     if (checkedAfter) {
-        click(f, box);
-        QTRY_VERIFY(!box->isChecked());
+        QVERIFY(f.chooseMenuItem("launchAtLoginAction"));
+        QTRY_VERIFY(!item->isChecked());
         QCOMPARE(f.loginItems->current, LoginItemStatus::NotRegistered);
     }
 }
@@ -929,7 +960,7 @@ void TestPopoverView::oneRefreshPerStoreChange()
     QTRY_COMPARE(refreshes.count(), 1);
     f.settle();
     QCOMPARE(refreshes.count(), 1);
-    QVERIFY(f.find<QCheckBox>("launchAtLoginCheckBox")->isChecked());
+    QVERIFY(f.menuItem("launchAtLoginAction")->isChecked());
 }
 
 void TestPopoverView::panelFollowsContentHeight()

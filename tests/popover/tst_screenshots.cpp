@@ -1,26 +1,18 @@
 // Writes a PNG of every screen of the panel into <build>/screenshots, for looking at.
 
 #include "PanelFixture.h"
+#include "Scenes.h"
 #include "Screenshots.h"
 
 #include "engine/Reminder.h"
-#include "popover/history/HistoryDelegate.h"
-#include "popover/history/HistoryList.h"
-#include "model/DeviceFile.h"
+#include "popover/FooterRow.h"
 #include "popover/widgets/Typography.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QSettings>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QTest>
-
-using Shots::answer;
-using Shots::writeBank;
 
 class TestScreenshots : public QObject
 {
@@ -28,41 +20,13 @@ class TestScreenshots : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void question();
-    void typedAnswer();
-    void lookingBackShort();
-    void lookingBackLong();
-    void doneForToday();
-    void historyEmpty();
-    void historyFull();
-    void historySynced();
-    void longQuestion();
-    void verdictRow();
-    void revisitCard();
-    void thenAndNow();
-    void historyProgress();
-    void searchResults();
-    void searchNoMatch();
-    void reminderSetting();
-    void browserFailedNotice();
-    void longAnswerNotice();
-    void saveFailingNotice();
-    void stateKeptNotice();
-    void noQuestions();
+    void screens_data();
+    void screens();
+    void footerMenu();
     void largeDesktopText();
-    void historyCards();
-    void lookingBackFromHistory();
 
 private:
     void save(PanelFixture &f, const QString &name);
-    static void finishDayWithMissedQuestionDue(PanelFixture &f);
-    // Starts on weeks of answers and opens the history; false when it did not open.
-    static bool openHistoryOfWeeks(PanelFixture &f);
-    static void press(PanelFixture &f, Qt::Key key);
-    // A history of three, the middle one a long answer; false when it did not open.
-    static bool openHistoryWithLongAnswer(PanelFixture &f);
-    // Six weeks of answers with verdicts, ending yesterday, for the history page.
-    static QList<AnswerRecord> weeksOfAnswers();
     QString m_dir;
 };
 
@@ -75,23 +39,6 @@ void TestScreenshots::initTestCase()
     qDebug("rounded face: %s", qPrintable(Typography::family()));
 }
 
-// The question screen with 16 pt desktop text: everything grows in proportion.
-void TestScreenshots::largeDesktopText()
-{
-    Typography::setDesktopPointSize(16);
-    const QFont appFont = QApplication::font();
-    QApplication::setFont(Typography::rounded(13));
-    {
-        PanelFixture f;
-        writeBank(f);
-        QVERIFY(f.start());
-        QTest::keyClicks(f.find("answerEditor"), QStringLiteral("They turn food into energy"));
-        save(f, QStringLiteral("09-question-16pt.png"));
-    }
-    Typography::setDesktopPointSize(0);
-    QApplication::setFont(appFont);
-}
-
 void TestScreenshots::save(PanelFixture &f, const QString &name)
 {
     f.settle();
@@ -101,386 +48,55 @@ void TestScreenshots::save(PanelFixture &f, const QString &name)
     QVERIFY(image.save(m_dir + QLatin1String("/panel-") + name));
 }
 
-void TestScreenshots::press(PanelFixture &f, Qt::Key key)
+void TestScreenshots::screens_data()
 {
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.window.get(), key, Qt::ControlModifier);
-    f.settle();
+    QTest::addColumn<int>("scene");
+    const QList<Shots::Scene> scenes = Shots::scenes();
+    for (int i = 0; i < scenes.size(); ++i)
+        QTest::newRow(scenes.at(i).file) << i;
 }
 
-void TestScreenshots::question()
+void TestScreenshots::screens()
 {
-    PanelFixture f;
-    writeBank(f);
-    QVERIFY(f.start());
-    save(f, QStringLiteral("01-question.png"));
-}
-
-void TestScreenshots::typedAnswer()
-{
-    PanelFixture f;
-    writeBank(f);
-    QVERIFY(f.start());
-    QTest::keyClicks(f.find("answerEditor"), QStringLiteral("They turn food and oxygen into ATP, the cell's energy currency."));
-    QTRY_VERIFY(f.find("answerButton")->isEnabled());
-    save(f, QStringLiteral("02-typed-answer.png"));
-}
-
-void TestScreenshots::lookingBackShort()
-{
-    PanelFixture f;
-    writeBank(f);
-    QVERIFY(f.start());
-    answer(f, QStringLiteral("They turn food and oxygen into ATP."));
-    press(f, Qt::Key_BracketLeft);
-    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
-    save(f, QStringLiteral("03-looking-back-short.png"));
-}
-
-void TestScreenshots::lookingBackLong()
-{
-    PanelFixture f;
-    writeBank(f);
-    QStringList paragraphs;
-    for (int i = 0; i < 6; ++i)
-        paragraphs << QStringLiteral("Pressure from outside – Goths, Huns and Vandals – met a state that could no longer pay "
-                                     "its armies; paragraph %1 of a long answer.").arg(i + 1);
-    f.writeState({record(QStringLiteral("history:0"), QStringLiteral("Why did the Western Roman Empire fall?"),
-                         paragraphs.join(QLatin1Char('\n')), march7Noon - 2 * oneDay)});
-    QVERIFY(f.start());
-    press(f, Qt::Key_BracketLeft);
-    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
-    save(f, QStringLiteral("04-looking-back-long.png"));
-}
-
-void TestScreenshots::doneForToday()
-{
-    PanelFixture f;
-    writeBank(f);
-    QVERIFY(f.start());
-    answer(f, QStringLiteral("ATP."));
-    answer(f, QStringLiteral("Money, borders, and a split empire."));
-    answer(f, QStringLiteral("Borrowing costs rise, spending cools."));
-    QCOMPARE(f.view->screen(), PopoverView::Screen::DoneForToday);
-    save(f, QStringLiteral("05-done-for-today.png"));
-}
-
-void TestScreenshots::historyEmpty()
-{
-    PanelFixture f;
-    writeBank(f);
-    QVERIFY(f.start());
-    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
-    f.settle();
-    QCOMPARE(f.view->screen(), PopoverView::Screen::History);
-    save(f, QStringLiteral("06-history-empty.png"));
-}
-
-void TestScreenshots::historyFull()
-{
-    PanelFixture f;
-    writeBank(f);
-    f.writeState({
-        record(QStringLiteral("philosophy:0"), QStringLiteral("What is the trolley problem?"),
-               QStringLiteral("A thought experiment about whether to divert harm onto fewer people."), march7Noon - 3 * oneDay),
-        record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
-               QStringLiteral("A trading network of North German towns.\nStrong from the 13th to the 15th century."),
-               march7Noon - 2 * oneDay),
-        record(QStringLiteral("economics:1"), QStringLiteral("What is comparative advantage?"),
-               QStringLiteral("Producing what costs you least to give up — not what you make best…"), march7Noon - oneDay),
-    });
-    QVERIFY(f.start());
-    answer(f, QStringLiteral("They turn food and oxygen into ATP, the cell's energy currency."));
-    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
-    f.settle();
-    QCOMPARE(f.view->screen(), PopoverView::Screen::History);
-    save(f, QStringLiteral("07-history-full.png"));
-}
-
-// The history screen of a device that syncs with two others.
-void TestScreenshots::historySynced()
-{
-    PanelFixture f;
-    writeBank(f);
-    f.settingsPath = f.dir.filePath("settings.ini");
-    const QString folder = f.dir.filePath("Sync");
-    for (const char *device : {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"}) {
-        DeviceFile other;
-        other.device = QLatin1String(device);
-        other.name = QStringLiteral("laptop");
-        other.state.day = dayKeyFor(march7Noon - oneDay);
-        other.state.history.append(StoredRecord(record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
-                                                       QStringLiteral("A trading network of North German towns."),
-                                                       march7Noon - oneDay + (device[0] == 'a' ? 0 : 3600'000))));
-        writeFile(folder + QLatin1Char('/') + DeviceFiles::fileName(other.device), DeviceFiles::encode(other));
-    }
-    QSettings(f.settingsPath, QSettings::IniFormat).setValue("sync/folder", folder);
-    QVERIFY(f.start());
-    QTRY_COMPARE_WITH_TIMEOUT(f.store->history().size(), 2, 10000);
-    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
-    f.settle();
-    QTRY_VERIFY_WITH_TIMEOUT(f.find<QLabel>("syncStatus")->text().startsWith(QLatin1String("Synced with 2")), 10000);
-    save(f, QStringLiteral("07-history-synced.png"));
-}
-
-void TestScreenshots::longQuestion()
-{
-    PanelFixture f;
-    f.writeBank(QStringLiteral("philosophy"),
-                {QStringLiteral("If a ship has every one of its planks replaced, one at a time over many years, is it still "
-                                "the same ship — and if the old planks are gathered and rebuilt into a second ship, which "
-                                "of the two is the original?")});
-    QVERIFY(f.start());
-    save(f, QStringLiteral("08-long-question.png"));
-}
-
-QList<AnswerRecord> TestScreenshots::weeksOfAnswers()
-{
-    const QStringList subjects{QStringLiteral("biology"), QStringLiteral("history"), QStringLiteral("physics"),
-                               QStringLiteral("economics"), QStringLiteral("philosophy"), QStringLiteral("geography"),
-                               QStringLiteral("psychology")};
-    const QList<Verdict> verdicts{Verdict::Right, Verdict::Partly, Verdict::Right, Verdict::Missed, Verdict::None,
-                                  Verdict::Right, Verdict::Partly};
-    QList<AnswerRecord> history;
-    int n = 0;
-    for (int day = 45; day >= 1; --day) {
-        // A few days off, more answers on some.
-        if (day % 9 == 4 || day % 13 == 0)
-            continue;
-        const int answers = 1 + (day % 3 == 0) + 2 * (day % 7 == 2);
-        for (int i = 0; i < answers; ++i, ++n) {
-            const QString subject = subjects.at(n % subjects.size());
-            AnswerRecord r = record(subject + QStringLiteral(":%1").arg(n), QStringLiteral("An earlier %1 question, number %2?").arg(subject).arg(n),
-                                    QStringLiteral("An answer from memory."), march7Noon - day * oneDay + i * 600 * 1000);
-            r.verdict = verdicts.at((n * 3 + n / 7) % verdicts.size());
-            history.append(r);
-        }
-    }
-    history.append(record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
-                          QStringLiteral("A trading network of North German towns.\nStrong from the 13th to the 15th century."),
-                          march7Noon - oneDay + 3600 * 1000));
-    history.append(record(QStringLiteral("economics:1"), QStringLiteral("What is comparative advantage?"),
-                          QStringLiteral("Producing what costs you least to give up — not what you make best…"),
-                          march7Noon - oneDay + 7200 * 1000));
-    history.last().verdict = Verdict::Partly;
-    return history;
-}
-
-void TestScreenshots::verdictRow()
-{
-    PanelFixture f;
-    writeBank(f);
-    QVERIFY(f.start());
-    answer(f, QStringLiteral("They turn food and oxygen into ATP."));
-    // The row asks when the panel opens again after the discussion.
-    f.window->hide();
-    f.window->show();
-    f.settle();
-    QVERIFY(f.find("verdictPrompt")->isVisible());
-    save(f, QStringLiteral("09-verdict-row.png"));
-}
-
-// A day done, with a question missed nine days ago due again.
-void TestScreenshots::finishDayWithMissedQuestionDue(PanelFixture &f)
-{
-    writeBank(f);
-    AnswerRecord missed = record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
-                                 QStringLiteral("Some kind of Dutch navy?"), march7Noon - 9 * oneDay);
-    missed.verdict = Verdict::Missed;
-    f.writeState({missed});
-    QVERIFY(f.start());
-    answer(f, QStringLiteral("ATP."));
-    answer(f, QStringLiteral("Money, borders, and a split empire."));
-    answer(f, QStringLiteral("Borrowing costs rise, spending cools."));
-}
-
-void TestScreenshots::revisitCard()
-{
-    PanelFixture f;
-    finishDayWithMissedQuestionDue(f);
+    QFETCH(int, scene);
+    const Shots::Scene s = Shots::scenes().at(scene);
+    Shots::Stage stage;
+    s.build(stage);
     if (QTest::currentTestFailed())
         return;
-    save(f, QStringLiteral("10-done-with-revisit.png"));
-    QTest::mouseClick(f.find("revisitButton"), Qt::LeftButton);
-    f.settle();
-    QCOMPARE(f.view->screen(), PopoverView::Screen::Question);
-    save(f, QStringLiteral("10-revisit-card.png"));
+    save(stage.f, QLatin1String(s.file));
 }
 
-void TestScreenshots::thenAndNow()
+// The footer's "⋯" menu with all its items, on its own: it is a window of its own.
+void TestScreenshots::footerMenu()
 {
-    PanelFixture f;
-    finishDayWithMissedQuestionDue(f);
-    if (QTest::currentTestFailed())
-        return;
-    QTest::mouseClick(f.find("revisitButton"), Qt::LeftButton);
-    f.settle();
-    answer(f, QStringLiteral("A league of North German trading towns that ran the Baltic trade from Luebeck, with "
-                             "offices in London and Bergen."));
-    press(f, Qt::Key_BracketLeft);
-    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
-    QTest::mouseClick(f.find("lookBackScreen")->findChild<QWidget *>(QStringLiteral("verdictRight")), Qt::LeftButton);
-    save(f, QStringLiteral("11-then-and-now.png"));
+    Shots::Stage stage;
+    Shots::writeBank(stage.f);
+    QVERIFY(stage.f.start());
+    stage.offerReminder();
+    stage.f.settle();
+    auto *footer = stage.f.find<FooterRow>("footer");
+    footer->openMenu();
+    QTRY_VERIFY(footer->menu()->isVisible());
+    QVERIFY(footer->menu()->grab().toImage().save(m_dir + QLatin1String("/panel-16-footer-menu.png")));
+    footer->menu()->close();
 }
 
-bool TestScreenshots::openHistoryOfWeeks(PanelFixture &f)
+// The question screen with 16 pt desktop text: everything grows in proportion.
+void TestScreenshots::largeDesktopText()
 {
-    writeBank(f);
-    f.writeState(weeksOfAnswers());
-    if (!f.start())
-        return false;
-    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
-    f.settle();
-    return f.view->screen() == PopoverView::Screen::History;
-}
-
-void TestScreenshots::historyProgress()
-{
-    PanelFixture f;
-    QVERIFY(openHistoryOfWeeks(f));
-    save(f, QStringLiteral("12-history-progress.png"));
-}
-
-void TestScreenshots::searchResults()
-{
-    PanelFixture f;
-    QVERIFY(openHistoryOfWeeks(f));
-    QTest::keyClicks(f.find("historySearch"), QStringLiteral("north"));
-    // The index may still be folded on its worker.
-    QTRY_VERIFY(f.find("historyMatchCount")->isVisible());
-    save(f, QStringLiteral("13-search-results.png"));
-}
-
-void TestScreenshots::searchNoMatch()
-{
-    PanelFixture f;
-    QVERIFY(openHistoryOfWeeks(f));
-    auto *verdict = f.find<QComboBox>("historyVerdictFilter");
-    verdict->setCurrentIndex(verdict->findText(QStringLiteral("Missed")));
-    QTest::keyClicks(f.find("historySearch"), QStringLiteral("hanseatic"));
-    QTRY_VERIFY(f.find("historyNoMatch")->isVisible());
-    save(f, QStringLiteral("14-search-no-match.png"));
-}
-
-void TestScreenshots::reminderSetting()
-{
-    PanelFixture f;
-    writeBank(f);
-    QVERIFY(f.start());
-    Reminder reminder(*f.store, f.dir.path() + QLatin1String("/settings.ini"));
-    reminder.setTime(QTime(17, 30));
-    f.view->setReminder(&reminder);
-    f.view->showReminderSettings();
-    save(f, QStringLiteral("15-reminder.png"));
-    f.view->setReminder(nullptr);
-}
-
-void TestScreenshots::browserFailedNotice()
-{
-    PanelFixture f;
-    writeBank(f);
-    f.opener.succeeds = false;
-    QVERIFY(f.start());
-    answer(f, QStringLiteral("ATP."));
-    QTRY_VERIFY(f.find("handOffNotice")->isVisible());
-    save(f, QStringLiteral("20-notice-browser-failed.png"));
-}
-
-void TestScreenshots::longAnswerNotice()
-{
-    PanelFixture f;
-    writeBank(f);
-    QVERIFY(f.start());
-    f.find<QPlainTextEdit>("answerEditor")->setPlainText(QString(9000, QLatin1Char(0x78)));
-    answer(f, QStringLiteral(" and more"));
-    QTRY_VERIFY(f.find("handOffNotice")->isVisible());
-    save(f, QStringLiteral("21-notice-long-answer.png"));
-}
-
-void TestScreenshots::saveFailingNotice()
-{
-    PanelFixture f;
-    writeBank(f);
-    QVERIFY(f.start());
-    QFile::remove(f.statePath());
-    QVERIFY(QDir().mkpath(f.statePath()));
-    answer(f, QStringLiteral("ATP."));
-    QTRY_VERIFY(f.find("saveNotice")->isVisible());
-    save(f, QStringLiteral("22-notice-save-failing.png"));
-}
-
-void TestScreenshots::stateKeptNotice()
-{
-    PanelFixture f;
-    writeBank(f);
-    QVERIFY(writeFile(f.statePath(), QByteArray("{ not a state file")));
-    QVERIFY(f.start());
-    QTRY_VERIFY(f.find("quarantineNotice")->isVisible());
-    save(f, QStringLiteral("23-notice-state-kept.png"));
-}
-
-void TestScreenshots::noQuestions()
-{
-    PanelFixture f;
-    f.bankFolders = {QStringLiteral("/usr/local/share/pondly/questions"), QStringLiteral("/usr/share/pondly/questions")};
-    QVERIFY(f.start());
-    QCOMPARE(f.view->screen(), PopoverView::Screen::NoQuestions);
-    save(f, QStringLiteral("24-no-questions.png"));
-}
-
-bool TestScreenshots::openHistoryWithLongAnswer(PanelFixture &f)
-{
-    writeBank(f);
-    AnswerRecord right = record(QStringLiteral("economics:1"), QStringLiteral("What is comparative advantage?"),
-                                QStringLiteral("Producing what costs you least to give up — not what you make best."),
-                                march7Noon - oneDay);
-    right.verdict = Verdict::Right;
-    QStringList paragraphs;
-    for (int i = 0; i < 12; ++i)
-        paragraphs << QStringLiteral("The Hanse was a league of merchant guilds and market towns around the Baltic and the "
-                                     "North Sea; part %1 of a long answer.").arg(i + 1);
-    AnswerRecord missed = record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
-                                 paragraphs.join(QLatin1Char(' ')), march7Noon - 2 * oneDay);
-    missed.verdict = Verdict::Missed;
-    AnswerRecord partly = record(QStringLiteral("philosophy:0"), QStringLiteral("What is the trolley problem?"),
-                                 QStringLiteral("Whether to divert harm onto fewer people."), march7Noon - 3 * oneDay);
-    partly.verdict = Verdict::Partly;
-    f.writeState({partly, missed, right});
-    if (!f.start())
-        return false;
-    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
-    f.settle();
-    return f.view->screen() == PopoverView::Screen::History;
-}
-
-// Cards with their verdicts and subject colours, the long answer collapsed; then shown whole.
-void TestScreenshots::historyCards()
-{
-    PanelFixture f;
-    QVERIFY(openHistoryWithLongAnswer(f));
-    auto *view = f.find<HistoryListView>("historyList");
-    // Past the progress header: the cards fill the list.
-    view->viewport()->repaint();
-    save(f, QStringLiteral("25-history-cards.png"));
-    const QModelIndex longCard = view->model()->index(1, 0);
-    const QRect toggle = static_cast<HistoryDelegate *>(view->itemDelegate())->toggleRect(view->visualRect(longCard), longCard);
-    QVERIFY(!toggle.isEmpty());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, toggle.center());
-    save(f, QStringLiteral("26-history-show-more.png"));
-}
-
-// A card opened from the history, just after Copy prompt.
-void TestScreenshots::lookingBackFromHistory()
-{
-    PanelFixture f;
-    QVERIFY(openHistoryWithLongAnswer(f));
-    auto *view = f.find<HistoryListView>("historyList");
-    view->viewport()->repaint();
-    const QRect card = view->visualRect(view->model()->index(0, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.top() + 20));
-    f.settle();
-    QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
-    QTest::mouseClick(f.find("copyPromptButton"), Qt::LeftButton);
-    save(f, QStringLiteral("27-looking-back-from-history.png"));
+    Typography::setDesktopPointSize(16);
+    const QFont appFont = QApplication::font();
+    QApplication::setFont(Typography::rounded(13));
+    {
+        PanelFixture f;
+        Shots::writeBank(f);
+        QVERIFY(f.start());
+        QTest::keyClicks(f.find("answerEditor"), QStringLiteral("They turn food into energy"));
+        save(f, QStringLiteral("09-question-16pt.png"));
+    }
+    Typography::setDesktopPointSize(0);
+    QApplication::setFont(appFont);
 }
 
 int main(int argc, char **argv)

@@ -4,7 +4,7 @@
 Runs under a private X server and session bus (ctest wraps it in xvfb-run and
 dbus-run-session). Starts the accessibility bus and the real app, finds each control by its
 role and name, answers a question through the editor's EditableText and the button's
-Action, and switches start at login through the checkbox's Toggle.
+Action, and switches start at login through the footer's "⋯" menu.
 """
 
 import json
@@ -27,9 +27,19 @@ def check(condition, what):
     return condition
 
 
+def pump():
+    """Delivers the accessibility events that came meanwhile (after pyatspi is imported)."""
+    if "pyatspi" in sys.modules:
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+
+
 def wait_for(predicate, timeout=20.0):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
+        pump()
         try:
             value = predicate()
             if value:
@@ -59,6 +69,11 @@ check(wait_for(lambda: subprocess.run(
      "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0), "the accessibility bus runs")
 
 import pyatspi  # noqa: E402  (after the bus is there)
+
+# A popup menu is no child of the app's tree: a screen reader learns of it when it shows.
+shown_menus = []
+pyatspi.Registry.registerEventListener(
+    lambda event: shown_menus.append(event.source) if event.detail1 else None, "object:state-changed:showing")
 
 env = dict(os.environ)
 env.update({
@@ -133,7 +148,7 @@ try:
     answer = find(app, pyatspi.ROLE_PUSH_BUTTON, "Answer & discuss →")
     check(answer is not None, "the answer button reads its \"&\"")
     check(find(app, pyatspi.ROLE_PUSH_BUTTON, "Skip") is not None, "Skip is a button")
-    check(find(app, pyatspi.ROLE_CHECK_BOX, "Start at login") is not None, "Start at login is a checkbox")
+    check(find(app, pyatspi.ROLE_PUSH_BUTTON, "More") is not None, "the footer's \"⋯\" is a button named More")
     check(any(node.name == "0 of 3 answered today" for node in walk(app)), "the progress marks are named")
     card = [n for n in find_all(app, pyatspi.ROLE_STATIC) + find_all(app, pyatspi.ROLE_LABEL)
             if ": " in n.name and n.name.endswith("?")]
@@ -155,17 +170,26 @@ try:
     check(wait_for(lambda: recorded() == ["Proteins"]), "the answer is recorded")
     check(wait_for(lambda: any(n.name == "1 of 3 answered today" for n in walk(app))), "a progress mark turns")
 
-    # Start at login through Toggle: the autostart entry comes and goes.
+    # Start at login in the footer's "⋯" menu, through Press: the autostart entry comes and goes.
     entry = os.path.join(folders["config"], "autostart", "org.pondly.Pondly.desktop")
-    box = find(app, pyatspi.ROLE_CHECK_BOX, "Start at login")
-    do_action(box, "Toggle")
-    check(wait_for(lambda: os.path.exists(entry)), "Toggle writes the autostart entry")
-    check(wait_for(lambda: find(app, pyatspi.ROLE_CHECK_BOX, "Start at login").getState().contains(pyatspi.STATE_CHECKED)),
-          "the checkbox reads checked")
-    do_action(find(app, pyatspi.ROLE_CHECK_BOX, "Start at login"), "Toggle")
-    check(wait_for(lambda: not os.path.exists(entry)), "Toggle again removes the autostart entry")
-    check(wait_for(lambda: not find(app, pyatspi.ROLE_CHECK_BOX, "Start at login").getState().contains(pyatspi.STATE_CHECKED)),
-          "the checkbox reads unchecked")
+    def start_at_login():
+        shown_menus.clear()
+        do_action(find(app, pyatspi.ROLE_PUSH_BUTTON, "More"), "Press")
+        return wait_for(lambda: next((n for menu in shown_menus if menu.getRole() == pyatspi.ROLE_POPUP_MENU
+                                      for n in walk(menu) if n.name == "Start at login"
+                                      and n.getRole() in (pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_MENU_ITEM)), None))
+    item = start_at_login()
+    if check(item is not None, "\"⋯\" opens a menu with a Start at login item"):
+        check(not item.getState().contains(pyatspi.STATE_CHECKED), "the item reads unchecked")
+        do_action(item, "Press")
+        check(wait_for(lambda: os.path.exists(entry)), "Press writes the autostart entry")
+    item = start_at_login()
+    if check(item is not None and item.getState().contains(pyatspi.STATE_CHECKED), "the item reads checked"):
+        do_action(item, "Press")
+        check(wait_for(lambda: not os.path.exists(entry)), "Press again removes the autostart entry")
+        check(wait_for(lambda: not item.getState().contains(pyatspi.STATE_SHOWING)), "Press closes the menu")
+    else:
+        dump(app)
 
     # Looking back: both chevrons carry their labels.
     back = wait_for(lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, "Previous question and your answer"))

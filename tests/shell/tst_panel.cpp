@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QCloseEvent>
 #include <QSpontaneKeyEvent>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -518,22 +519,32 @@ void tst_Panel::startAtLoginWritesTheAutostartEntry()
     h.app->togglePanel();
     PanelWindow *panel = h.app->panel();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
-    auto *box = panel->findChild<QAbstractButton *>(QStringLiteral("launchAtLoginCheckBox"));
-    QVERIFY(box);
-    QVERIFY(!box->isChecked());
+    auto *menu = panel->findChild<QMenu *>(QStringLiteral("footerMenu"));
+    QVERIFY(menu);
+    auto *item = menu->findChild<QAction *>(QStringLiteral("launchAtLoginAction"));
+    QVERIFY(item);
+    QVERIFY(!item->isChecked());
+    // Through the "⋯" menu: the panel stays open while its menu is.
+    const auto choose = [&] {
+        QTest::mouseClick(panel->findChild<QWidget *>(QStringLiteral("moreButton")), Qt::LeftButton);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(panel->isVisible());
+    };
 
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    choose();
     QVERIFY(h.store->launchAtLogin());
     const QString entry = folder + QLatin1String("/org.pondly.Pondly.desktop");
     QVERIFY(QFile::exists(entry));
     QVERIFY(readFile(entry).contains("/opt/pondly/bin/pondly"));
     QCOMPARE(autostart->status(), LoginItemStatus::Enabled);
-    QTRY_VERIFY(box->isChecked());
+    QTRY_VERIFY(item->isChecked());
 
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    choose();
     QVERIFY(!h.store->launchAtLogin());
     QVERIFY(!QFile::exists(entry));
-    QTRY_VERIFY(!box->isChecked());
+    QTRY_VERIFY(!item->isChecked());
 }
 
 void tst_Panel::warmUpLeavesTheHistoryReady_data()

@@ -165,7 +165,7 @@ void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
     const QPainterPath shape = ContinuousShape::roundedRect(card, cornerRadius);
-    painter->fillPath(shape, Palette::at(Qt::white, 0.85));
+    painter->fillPath(shape, Palette::card());
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(Palette::at(Palette::cocoa(), 0.55), 1.5));
         painter->drawPath(ContinuousShape::roundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius));
@@ -203,7 +203,7 @@ void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QString date = DateText::abbreviatedDate(when);
     const QRectF dateRect(card.right() - padding - dateFm.horizontalAdvance(date), top, dateFm.horizontalAdvance(date) + 1, headerH);
     painter->setFont(m_dateFont);
-    painter->setPen(Palette::at(Palette::cocoaSoft(), 0.7));
+    painter->setPen(Palette::cocoaSoft());
     painter->drawText(dateRect, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, date);
 
     TextBlock q(question, m_questionFont);

@@ -565,7 +565,7 @@ void HistoryList::applyFilter()
     m_filter->setMatches(HistorySearch::matching(records, m_searchIndex, m_filterValue));
     show(m_filter);
     const int matches = m_filter->rowCount();
-    m_matchCount->setText(tr("%n answers match", nullptr, matches));
+    m_matchCount->setText(tr("%Ln answers match", nullptr, matches));
     m_matchCount->setVisible(matches > 0);
     stack->setCurrentWidget(matches == 0 ? static_cast<QWidget *>(m_noMatch) : m_results);
 }

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -73,8 +74,8 @@ void FilterComboBox::paintEvent(QPaintEvent *)
         text.translate(arrowWidth, 0);
     p.setFont(font());
     p.setPen(Palette::cocoa());
-    p.drawText(text, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-               fontMetrics().elidedText(currentText(), Qt::ElideRight, text.width()));
+    // The row gives each box its widest item, so the text is never cut.
+    p.drawText(text, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, currentText());
 
     // A small chevron pointing down.
     const qreal cx = rtl ? textPadding + arrowWidth / 2.0 : width() - textPadding - arrowWidth / 2.0;
@@ -132,13 +133,22 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     connect(m_verdict, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
     connect(m_export, &QAbstractButton::clicked, this, &HistorySearchBar::exportRequested);
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    row->addWidget(m_field, 1);
-    row->addWidget(m_subject);
-    row->addWidget(m_verdict);
-    row->addWidget(m_export, 0, Qt::AlignVCenter);
+    // The field and Export above, the two filters below: both filters at their widest item
+    // fit side by side in every language, which beside the field they do not.
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(6);
+    top->addWidget(m_field, 1);
+    top->addWidget(m_export, 0, Qt::AlignVCenter);
+    auto *filters = new QHBoxLayout;
+    filters->setSpacing(6);
+    filters->addWidget(m_subject);
+    filters->addWidget(m_verdict);
+    filters->addStretch(1);
+    column->addLayout(top);
+    column->addLayout(filters);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -44,7 +44,10 @@ ProgressHeader::ProgressHeader(QWidget *parent)
 {
     setObjectName(QStringLiteral("progressHeader"));
     setFont(Typography::caption());
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The streak wraps, so the height follows the width.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void ProgressHeader::setHistory(const RecordList &history, quint64 revision, const QDate &today)
@@ -56,7 +59,7 @@ void ProgressHeader::setHistory(const RecordList &history, quint64 revision, con
     m_today = today;
     m_summary = Progress::summarize(history, today, QLocale().firstDayOfWeek(), QuestionBank::subjects());
     ++m_computations;
-    setAccessibleName(streakText());
+    setAccessibleName(figuresText());
     updateGeometry();
     update();
 }
@@ -67,15 +70,36 @@ QString ProgressHeader::streakText() const
         return tr("No answers yet — your streak and progress will show here.");
     if (m_summary.streak == 0)
         return tr("No streak right now — answer today to start one");
-    return tr("%n days in a row", nullptr, m_summary.streak);
+    return tr("%Ln days in a row", nullptr, m_summary.streak);
+}
+
+QString ProgressHeader::totalText() const
+{
+    return tr("%Ln answered", nullptr, m_summary.records);
+}
+
+QString ProgressHeader::figuresText() const
+{
+    if (m_summary.records == 0)
+        return streakText();
+    QStringList figures{streakText(), totalText()};
+    for (const Progress::SubjectTally &t : m_summary.subjects)
+        figures.append(tr("%1: %Ln answered", nullptr, t.answered).arg(subjectName(t.subject)));
+    return figures.join(QLatin1String(". "));
 }
 
 ProgressHeader::Geometry ProgressHeader::layout(int width) const
 {
     Geometry g;
     const int inner = std::max(width - 2 * padding, 1);
-    const int streakHeight = QFontMetrics(streakFont()).height();
-    g.streak = QRect(padding, padding, inner, streakHeight);
+    // The streak wraps in what the all-time count leaves of the first line.
+    const int totalWidth = m_summary.records == 0 ? 0 : QFontMetrics(Typography::caption()).horizontalAdvance(totalText()) + 8;
+    const int streakWidth = std::max(inner - totalWidth, 1);
+    const QFontMetrics streakMetrics(m_summary.records == 0 ? Typography::caption() : streakFont());
+    const int streakHeight =
+        streakMetrics.boundingRect(QRect(0, 0, streakWidth, 10000), Qt::TextWordWrap, streakText()).height();
+    g.streak = QRect(padding, padding, streakWidth, std::max(streakHeight, streakMetrics.height()));
+    g.total = QRect(padding + inner - totalWidth + 8, padding, std::max(totalWidth - 8, 0), QFontMetrics(streakFont()).height());
     if (m_summary.records == 0) {
         g.height = g.streak.bottom() + 1 + padding;
         return g;
@@ -83,21 +107,36 @@ ProgressHeader::Geometry ProgressHeader::layout(int width) const
     const int top = g.streak.bottom() + 1 + streakToBody;
     g.strip = QRect(padding, top, Progress::stripWeeks * (cell + cellGap) - cellGap, 7 * (cell + cellGap) - cellGap);
 
-    const int rowHeight = QFontMetrics(nameFont()).height() + nameToBar + barHeight;
-    const int left = g.strip.right() + 1 + stripToSubjects;
-    // One column while it holds them all, then two side by side.
+    const QFontMetrics names(nameFont());
+    const int rowHeight = names.height() + nameToBar + barHeight;
     const int count = int(std::min<qsizetype>(m_summary.subjects.size(), 2 * subjectRows));
+    int widest = 0;
+    for (int i = 0; i < count; ++i) {
+        const Progress::SubjectTally &t = m_summary.subjects.at(i);
+        widest = std::max(widest, names.horizontalAdvance(subjectName(t.subject)) + 4
+                                      + names.horizontalAdvance(QLocale().toString(t.answered)));
+    }
+    // Beside the squares, one column while it holds them all, then two; below the squares,
+    // across the whole width, when a name does not fit beside them.
     const int columns = count > subjectRows ? 2 : 1;
     const int rows = (count + columns - 1) / columns;
-    const int columnWidth = std::max((padding + inner - left - (columns - 1) * subjectColumnGap) / columns, 1);
+    int left = g.strip.right() + 1 + stripToSubjects;
+    int subjectsTop = top;
+    int columnWidth = (padding + inner - left - (columns - 1) * subjectColumnGap) / columns;
+    if (columnWidth < widest) {
+        left = padding;
+        subjectsTop = g.strip.bottom() + 1 + stripToSubjects;
+        columnWidth = (inner - (columns - 1) * subjectColumnGap) / columns;
+    }
+    columnWidth = std::max(columnWidth, 1);
     for (int i = 0; i < count; ++i) {
         const int column = i / rows;
         const int row = i % rows;
-        g.subjects.append(QRect(left + column * (columnWidth + subjectColumnGap), top + row * (rowHeight + rowGap),
+        g.subjects.append(QRect(left + column * (columnWidth + subjectColumnGap), subjectsTop + row * (rowHeight + rowGap),
                                 columnWidth, rowHeight));
     }
-    const int subjectsHeight = rows * (rowHeight + rowGap) - rowGap;
-    g.height = top + std::max(g.strip.height(), subjectsHeight) + padding;
+    const int subjectsBottom = subjectsTop + rows * (rowHeight + rowGap) - rowGap;
+    g.height = std::max(g.strip.bottom() + 1, subjectsBottom) + padding;
     return g;
 }
 
@@ -132,7 +171,7 @@ QString ProgressHeader::toolTipAt(const QPoint &pos) const
         if (!r.contains(pos))
             continue;
         const Progress::SubjectTally &t = m_summary.subjects.at(i);
-        return tr("%1: %n answered", nullptr, t.answered).arg(subjectName(t.subject)) + QLatin1Char('\n')
+        return tr("%1: %Ln answered", nullptr, t.answered).arg(subjectName(t.subject)) + QLatin1Char('\n')
             + tr("Got it %1% · Partly %2% · Missed %3%")
                   .arg(Progress::percent(t.right, t.answered))
                   .arg(Progress::percent(t.partly, t.answered))
@@ -143,8 +182,12 @@ QString ProgressHeader::toolTipAt(const QPoint &pos) const
 
 QSize ProgressHeader::sizeHint() const
 {
-    const int w = width() > 0 ? width() : defaultWidth;
-    return {w, layout(w).height};
+    return {defaultWidth, layout(defaultWidth).height};
+}
+
+int ProgressHeader::heightForWidth(int width) const
+{
+    return layout(width).height;
 }
 
 bool ProgressHeader::event(QEvent *event)
@@ -172,27 +215,21 @@ void ProgressHeader::paintEvent(QPaintEvent *)
     };
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(ContinuousShape::roundedRect(QRectF(rect()), cornerRadius), Palette::at(Qt::white, 0.85));
+    p.fillPath(ContinuousShape::roundedRect(QRectF(rect()), cornerRadius), Palette::card());
 
     if (m_summary.records == 0) {
         p.setFont(Typography::caption());
         p.setPen(Palette::cocoaSoft());
-        p.drawText(mirrored(g.streak), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-                   fontMetrics().elidedText(streakText(), Qt::ElideRight, g.streak.width()));
+        p.drawText(mirrored(g.streak), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextWordWrap, streakText());
         return;
     }
-    // The all-time count on the right, the streak in what is left.
-    const QFont totalFont = Typography::caption();
-    const QString total = tr("%1 answered").arg(QLocale().toString(m_summary.records));
-    const int totalWidth = QFontMetrics(totalFont).horizontalAdvance(total);
-    p.setFont(totalFont);
+    // The all-time count on the right of the first line, the streak in what is left.
+    p.setFont(Typography::caption());
     p.setPen(Palette::cocoaSoft());
-    p.drawText(mirrored(g.streak), Qt::AlignTrailing | Qt::AlignVCenter | Qt::TextSingleLine, total);
+    p.drawText(mirrored(g.total), Qt::AlignTrailing | Qt::AlignVCenter | Qt::TextSingleLine, totalText());
     p.setFont(streakFont());
     p.setPen(Palette::cocoa());
-    const QRect streak = g.streak.adjusted(0, 0, -(totalWidth + 8), 0);
-    p.drawText(mirrored(streak), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(streakFont()).elidedText(streakText(), Qt::ElideRight, streak.width()));
+    p.drawText(mirrored(g.streak), Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap, streakText());
 
     // The squares: empty days faint, answered days in coral, darker with more answers.
     const int busiest = std::max(m_summary.busiestDay, 1);
@@ -216,8 +253,9 @@ void ProgressHeader::paintEvent(QPaintEvent *)
         p.setPen(Palette::cocoa());
         p.drawText(text, Qt::AlignTrailing | Qt::AlignVCenter, count);
         p.setPen(Palette::cocoaSoft());
+        // The layout makes every name fit its row.
         p.drawText(text.adjusted(0, 0, -(fm.horizontalAdvance(count) + 4), 0), Qt::AlignLeading | Qt::AlignVCenter,
-                   fm.elidedText(subjectName(t.subject), Qt::ElideRight, r.width() - fm.horizontalAdvance(count) - 4));
+                   subjectName(t.subject));
 
         // The bar: got it, partly, missed, then the answers without a verdict.
         const QRectF bar(r.left(), text.bottom() + 1 + nameToBar, r.width(), barHeight);
@@ -238,4 +276,23 @@ void ProgressHeader::paintEvent(QPaintEvent *)
         }
         p.restore();
     }
+}
+
+QList<ProgressHeader::PaintedText> ProgressHeader::paintedTexts() const
+{
+    const Geometry g = layout(width() > 0 ? width() : defaultWidth);
+    QList<PaintedText> texts;
+    if (m_summary.records == 0)
+        return {{streakText(), g.streak, Typography::caption(), true}};
+    texts.append({streakText(), g.streak, streakFont(), true});
+    texts.append({totalText(), g.total, Typography::caption(), false});
+    const QFontMetrics fm(nameFont());
+    for (qsizetype i = 0; i < g.subjects.size(); ++i) {
+        const Progress::SubjectTally &t = m_summary.subjects.at(i);
+        const QRect r = g.subjects.at(i);
+        const QString count = QLocale().toString(t.answered);
+        const QRect line(r.left(), r.top(), r.width(), fm.height());
+        texts.append({subjectName(t.subject), line.adjusted(0, 0, -(fm.horizontalAdvance(count) + 4), 0), nameFont(), false});
+    }
+    return texts;
 }

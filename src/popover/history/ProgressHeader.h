@@ -20,6 +20,21 @@ public:
     void setHistory(const RecordList &history, quint64 revision, const QDate &today);
     const Progress::Summary &summary() const { return m_summary; }
     QString streakText() const;
+    // "1,000 answered", all time.
+    QString totalText() const;
+    // Every figure shown, in reading order: the streak, the all-time count and each subject's
+    // count; the accessible name, so that a screen reader reads what the eye sees.
+    QString figuresText() const;
+    // The texts painted and the rectangles they are painted in, widget coordinates before
+    // mirroring; single-line ones must fit, wrapped ones must have no word wider.
+    struct PaintedText
+    {
+        QString text;
+        QRect rect;
+        QFont font;
+        bool wraps = false;
+    };
+    QList<PaintedText> paintedTexts() const;
     // How many summaries were worked out; for the tests of the cache.
     int computations() const { return m_computations; }
 
@@ -30,6 +45,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent *event) override;
@@ -38,7 +55,8 @@ protected:
 private:
     struct Geometry
     {
-        QRect streak;
+        QRect streak;               // wraps
+        QRect total;                // on the streak's first line, to the right
         QRect strip;                // the day squares, twelve columns of seven
         QList<QRect> subjects;      // one per tally of the summary
         int height = 0;

@@ -105,12 +105,12 @@ DoneCard::DoneCard(QWidget *parent)
 void DoneCard::setState(int answeredAllTime, bool revisitDue)
 {
     m_revisit->setVisible(revisitDue);
-    m_tally->setText(tr("New questions tomorrow. %n answered all-time.", nullptr, answeredAllTime));
+    m_tally->setText(tr("New questions tomorrow. %Ln answered all-time.", nullptr, answeredAllTime));
 }
 
 void DoneCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(ContinuousShape::roundedRect(QRectF(rect()), 14), Palette::at(Qt::white, 0.85));
+    p.fillPath(ContinuousShape::roundedRect(QRectF(rect()), 14), Palette::card());
 }

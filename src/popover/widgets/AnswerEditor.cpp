@@ -62,7 +62,7 @@ void AnswerTextEdit::paintEvent(QPaintEvent *event)
         return;
     QPainter p(viewport());
     p.setFont(font());
-    p.setPen(Palette::at(Palette::cocoaSoft(), 0.6));
+    p.setPen(Palette::cocoaSoft());
     const QRect area = viewport()->rect();
     p.drawText(area, Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap, m_placeholder);
 }
@@ -90,7 +90,7 @@ void AnswerEditor::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(ContinuousShape::roundedRect(QRectF(rect()), cornerRadius), Palette::at(Qt::white, 0.9));
+    p.fillPath(ContinuousShape::roundedRect(QRectF(rect()), cornerRadius), Palette::field());
 }
 
 void AnswerEditor::resizeEvent(QResizeEvent *)

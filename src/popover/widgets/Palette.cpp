@@ -9,7 +9,10 @@ namespace Palette {
 
 QColor cream() { return QColor::fromRgbF(0.99f, 0.96f, 0.90f, 1.0f); }
 QColor cocoa() { return QColor::fromRgbF(0.32f, 0.22f, 0.16f, 1.0f); }
-QColor cocoaSoft() { return at(cocoa(), 0.65); }
+// Dark enough for small text: 5.3:1 on cream, more on the lighter cards (WCAG asks 4.5:1).
+QColor cocoaSoft() { return at(cocoa(), 0.78); }
+QColor card() { return at(Qt::white, 0.85); }
+QColor field() { return at(Qt::white, 0.9); }
 QColor coral() { return QColor::fromRgbF(0.95f, 0.42f, 0.30f, 1.0f); }
 QColor gold() { return QColor::fromRgbF(0.93f, 0.60f, 0.15f, 1.0f); }
 QColor plum() { return QColor::fromRgbF(0.61f, 0.42f, 0.85f, 1.0f); }
@@ -30,6 +33,26 @@ QColor at(QColor colour, qreal opacity)
 {
     colour.setAlphaF(float(colour.alphaF() * opacity));
     return colour;
+}
+
+QColor composited(const QColor &top, const QColor &below)
+{
+    const qreal a = top.alphaF();
+    const auto mix = [a](qreal t, qreal b) { return t * a + b * (1 - a); };
+    return QColor::fromRgbF(float(mix(top.redF(), below.redF())), float(mix(top.greenF(), below.greenF())),
+                            float(mix(top.blueF(), below.blueF())), 1.0f);
+}
+
+QList<TextRole> smallTextRoles()
+{
+    return {
+        {"footer, Skip and the panel's other plain buttons", cocoaSoft(), cream()},
+        {"the footer's menu", cocoa(), cream()},
+        {"the editor's placeholder", cocoaSoft(), composited(field(), cream())},
+        {"history answers and dates", cocoaSoft(), composited(card(), cream())},
+        {"the progress header's counts and names", cocoaSoft(), composited(card(), cream())},
+        {"the done card's tally", cocoaSoft(), composited(card(), cream())},
+    };
 }
 
 QColor subjectColor(const QString &subject)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 // The panel's six colours and the subject accents. Opacities multiply: at(cocoaSoft(), 0.45)
@@ -9,7 +10,12 @@ namespace Palette {
 
 QColor cream();
 QColor cocoa();
+// Secondary text: the footer, Skip, placeholders, answers and dates. Small text uses it as
+// it is, never at a further opacity, so it keeps 4.5:1.
 QColor cocoaSoft();
+// The white of cards and of the fields, drawn on cream.
+QColor card();
+QColor field();
 QColor coral();
 QColor gold();
 QColor plum();
@@ -22,6 +28,19 @@ QColor at(QColor colour, qreal opacity);
 
 // The accent of a subject's position in the bank's subject list; coral for anything not in it.
 QColor subjectColor(const QString &subject);
+
+// The opaque colour of top drawn over below.
+QColor composited(const QColor &top, const QColor &below);
+
+// Each role of small text with its colour and the background it is drawn on, for the
+// contrast check.
+struct TextRole
+{
+    const char *role;
+    QColor text;
+    QColor background;
+};
+QList<TextRole> smallTextRoles();
 
 // The thin cocoa scroll bars of the panel's scrolling areas.
 struct ScrollBarLook
