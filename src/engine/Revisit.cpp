@@ -6,40 +6,36 @@
 
 namespace Revisit {
 
-namespace {
-
-// The wait after an answer whose verdict is last, the end of a run of rightRun "right"s.
-int waitDaysAfter(Verdict last, int rightRun)
+Fsrs::Grade grade(Verdict verdict)
 {
-    switch (last) {
+    switch (verdict) {
     case Verdict::Missed:
-        return missedDays;
+        return Fsrs::Grade::Again;
     case Verdict::Partly:
-        return partlyDays;
-    case Verdict::None:
-        return unjudgedDays;
+        return Fsrs::Grade::Hard;
     case Verdict::Right:
+    case Verdict::None:
         break;
     }
-    int days = rightDays;
-    for (int i = 1; i < rightRun; ++i) {
-        days *= 2;
-        if (days >= longestDays)
-            return longestDays;
-    }
-    return std::min(days, longestDays);
+    return Fsrs::Grade::Good;
 }
 
-}
-
-int waitDays(const QList<Verdict> &verdicts)
+int waitDays(const QList<Answered> &answers)
 {
-    if (verdicts.isEmpty())
-        return unjudgedDays;
-    int run = 0;
-    for (qsizetype i = verdicts.size() - 1; i >= 0 && verdicts.at(i) == Verdict::Right; --i)
-        ++run;
-    return waitDaysAfter(verdicts.last(), run);
+    // Only the last review's wait is wanted; the ones before it only carry the memory on.
+    std::optional<Fsrs::Memory> memory;
+    QDate lastDay;
+    int days = 0;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const Answered &a = answers.at(i);
+        const int elapsed = memory ? int(std::max<qint64>(lastDay.daysTo(a.day), 0)) : 0;
+        if (i == answers.size() - 1)
+            days = Fsrs::scheduledDays(memory, elapsed, grade(a.verdict));
+        else
+            memory = Fsrs::step(memory, elapsed, grade(a.verdict));
+        lastDay = a.day;
+    }
+    return days;
 }
 
 QDate localDay(double referenceSeconds, const QTimeZone &zone)
@@ -61,16 +57,19 @@ void Index::count(Seen &s, const StoredRecord &r, qsizetype index, bool first)
 {
     if (first)
         s.first = r.date();
-    s.lastVerdict = r.verdict();
-    s.rightRun = r.verdict() == Verdict::Right ? s.rightRun + 1 : 0;
+    s.reviews.append({r.date(), r.verdict()});
     s.last = r.date();
     s.lastIndex = index;
 }
 
 void Index::settle(Seen &s) const
 {
-    s.firstDay = localDay(s.first, m_zone);
-    s.dueDay = localDay(s.last, m_zone).addDays(waitDaysAfter(s.lastVerdict, s.rightRun));
+    QList<Answered> answers;
+    answers.reserve(s.reviews.size());
+    for (const auto &[date, verdict] : std::as_const(s.reviews))
+        answers.append({localDay(date, m_zone), verdict});
+    s.firstDay = answers.first().day;
+    s.dueDay = answers.last().day.addDays(waitDays(answers));
 }
 
 Index::Seen &Index::add(const StoredRecord &record, qsizetype index)
@@ -111,8 +110,15 @@ QDate Index::firstAnswered(const QString &id) const
     return it == m_byId.cend() ? QDate() : it->firstDay;
 }
 
+QDate Index::dueDay(const QString &id) const
+{
+    const auto it = m_byId.constFind(id);
+    return it == m_byId.cend() ? QDate() : it->dueDay;
+}
+
 std::optional<Due> Index::mostOverdue(const RecordList &history, const QList<Question> &todayQuestions,
-                                      const QList<Question> &bank, const QDate &today) const
+                                      const QList<Question> &bank, const QDate &today,
+                                      const QSet<QString> &offSubjects) const
 {
     QSet<QString> inToday;
     for (const Question &q : todayQuestions)
@@ -124,6 +130,9 @@ std::optional<Due> Index::mostOverdue(const RecordList &history, const QList<Que
     for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it) {
         const Seen &s = it.value();
         if (!s.dueDay.isValid() || s.dueDay > today || inToday.contains(it.key()))
+            continue;
+        // An id is <subject>:<position>.
+        if (!offSubjects.isEmpty() && offSubjects.contains(it.key().left(it.key().lastIndexOf(QLatin1Char(':')))))
             continue;
         const int overdue = int(s.dueDay.daysTo(today));
         const bool better = !best || overdue > bestOverdue
