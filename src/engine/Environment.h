@@ -58,6 +58,8 @@ struct StoreEnvironment
     QString dataFolder; // where "Oxlet/state.json" lives
     QString bankFolder; // where the <subject>.json files live
     QStringList moreBankFolders; // looked in after bankFolder, in order
+    QString ownQuestionsFolder; // the user's own <subject>.json files; none: no own subjects
+    QString settingsPath;       // the INI file that holds which subjects are off; none: all on
     QString chatUrl;    // the chat assistant's address
     // Where saves run; none: at once on the Store's thread.
     std::shared_ptr<StateWriter> writer;

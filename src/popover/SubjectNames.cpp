@@ -1,5 +1,7 @@
 #include "popover/SubjectNames.h"
 
+#include "model/OwnQuestions.h"
+
 #include <QCoreApplication>
 #include <QHash>
 
@@ -20,7 +22,8 @@ QString displayName(const QString &subject)
         {QStringLiteral("geography"), QT_TRANSLATE_NOOP("SubjectNames", "Geography")},
     };
     const auto name = names.constFind(subject);
-    return name == names.cend() ? subject : QCoreApplication::translate("SubjectNames", *name);
+    // The user's own subjects are named by their files.
+    return name == names.cend() ? OwnQuestions::displayName(subject) : QCoreApplication::translate("SubjectNames", *name);
 }
 
 QString pillText(const QString &subject)

@@ -45,6 +45,8 @@ StoreEnvironment storeEnvironment(std::shared_future<StateFile::Ahead> readAhead
     // them kept (missing or not), so that a bank installed while Pondly runs is found.
     for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         env.moreBankFolders.append(data + QLatin1String("/pondly/questions"));
+    env.ownQuestionsFolder = dataFolder() + QLatin1String("/pondly/own-questions");
+    env.settingsPath = settingsPath();
     env.chatUrl = QStringLiteral(PONDLY_CHAT_URL);
     // The disk never holds up the panel: saves run on a thread of their own.
     env.writer = std::make_shared<ThreadedStateWriter>();

@@ -77,6 +77,8 @@ struct StoreFixture
     QString dataFolder() const { return dir.path() + QLatin1String("/data"); }
     QString bankFolder() const { return dir.path() + QLatin1String("/bank"); }
     QString statePath() const { return dataFolder() + QLatin1String("/Oxlet/state.json"); }
+    QString ownFolder() const { return dir.path() + QLatin1String("/own-questions"); }
+    QString settingsPath() const { return dir.path() + QLatin1String("/config/pondly/settings.ini"); }
 
     void writeBank(const QString &subject, const QStringList &texts) const
     {
@@ -92,6 +94,8 @@ struct StoreFixture
         env.dataFolder = dataFolder();
         env.bankFolder = bankFolder();
         env.moreBankFolders = bankFolders;
+        env.ownQuestionsFolder = ownFolder();
+        env.settingsPath = settingsPath();
         env.chatUrl = chatUrl;
         env.writer = writer;
         return env;

@@ -16,6 +16,7 @@ HistoryScreen::HistoryScreen(QWidget *parent)
     connect(m_search, &HistorySearchBar::filterChanged, this, [this] { m_list->setFilter(m_search->filter()); });
     connect(m_search, &HistorySearchBar::searchStarting, m_list, &HistoryList::prepareSearch);
     connect(m_search, &HistorySearchBar::exportRequested, this, &HistoryScreen::exportRequested);
+    connect(m_search, &HistorySearchBar::subjectsRequested, this, &HistoryScreen::subjectsRequested);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -32,6 +32,7 @@ public:
 
 Q_SIGNALS:
     void exportRequested();
+    void subjectsRequested();
     // Shown again after the list let go of the records: setState is due.
     void recordsWanted();
 

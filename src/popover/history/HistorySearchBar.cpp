@@ -94,6 +94,7 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     , m_subject(new FilterComboBox(this))
     , m_verdict(new FilterComboBox(this))
     , m_export(new PlainButton(tr("Export…"), this))
+    , m_subjects(new PlainButton(tr("Subjects…"), this))
 {
     setObjectName(QStringLiteral("historySearchBar"));
     const QFont font = Typography::caption();
@@ -124,6 +125,11 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     m_export->setColour(Palette::cocoaSoft());
     m_export->setToolTip(tr("Save your answers as Markdown, CSV or JSON"));
 
+    m_subjects->setObjectName(QStringLiteral("subjectsButton"));
+    m_subjects->setFont(font);
+    m_subjects->setColour(Palette::cocoaSoft());
+    m_subjects->setToolTip(tr("Choose the subjects of your questions, or add your own"));
+
     setStyleSheet(fieldStyle());
 
     m_field->installEventFilter(this);
@@ -131,6 +137,7 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     connect(m_subject, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
     connect(m_verdict, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
     connect(m_export, &QAbstractButton::clicked, this, &HistorySearchBar::exportRequested);
+    connect(m_subjects, &QAbstractButton::clicked, this, &HistorySearchBar::subjectsRequested);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +145,7 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     row->addWidget(m_field, 1);
     row->addWidget(m_subject);
     row->addWidget(m_verdict);
+    row->addWidget(m_subjects, 0, Qt::AlignVCenter);
     row->addWidget(m_export, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
