@@ -4,6 +4,7 @@
 #include "Screenshots.h"
 
 #include "engine/Reminder.h"
+#include "popover/SubjectsDialog.h"
 #include "popover/widgets/Typography.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void stateKeptNotice();
     void noQuestions();
     void largeDesktopText();
+    void subjectsDialog();
 
 private:
     void save(PanelFixture &f, const QString &name);
@@ -389,6 +391,22 @@ void TestScreenshots::noQuestions()
     QVERIFY(f.start());
     QCOMPARE(f.view->screen(), PopoverView::Screen::NoQuestions);
     save(f, QStringLiteral("24-no-questions.png"));
+}
+
+// "Subjects…" with two subjects off, one own subject and a file passed over.
+void TestScreenshots::subjectsDialog()
+{
+    PanelFixture f;
+    writeBank(f);
+    writeFile(f.ownFolder() + QLatin1String("/word-roots.json"), bankJson({QStringLiteral("What does 'bio' mean?")}));
+    writeFile(f.ownFolder() + QLatin1String("/broken.json"), "[nope");
+    QVERIFY(f.start());
+    SubjectsDialog *dialog = f.view->openSubjects();
+    f.store->setSubjectOn(QStringLiteral("history"), false);
+    f.store->setSubjectOn(QStringLiteral("word-roots"), false);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCoreApplication::processEvents();
+    QVERIFY(dialog->grab().toImage().save(m_dir + QLatin1String("/subjects-dialog.png")));
 }
 
 int main(int argc, char **argv)
