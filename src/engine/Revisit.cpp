@@ -43,14 +43,81 @@ QDate localDay(double referenceSeconds, const QTimeZone &zone)
     return QDateTime::fromMSecsSinceEpoch(ReferenceDate::toUnixMSecs(referenceSeconds), zone).date();
 }
 
+// The local days of many dates: the zone is asked once for its changes of offset over their
+// span, not once per date, which would cost more than all the scheduling.
+class LocalDays
+{
+public:
+    LocalDays(const QTimeZone &zone, double first, double last)
+        : m_zone(zone)
+        , m_first(ReferenceDate::toUnixMSecs(first))
+        , m_last(ReferenceDate::toUnixMSecs(last))
+    {
+        const QDateTime from = QDateTime::fromMSecsSinceEpoch(m_first, QTimeZone::utc());
+        m_exact = zone.isValid() && (zone.hasTransitions() || !zone.hasDaylightTime());
+        if (!m_exact)
+            return;
+        m_initial = zone.offsetFromUtc(from);
+        for (const QTimeZone::OffsetData &t : zone.transitions(from, QDateTime::fromMSecsSinceEpoch(m_last, QTimeZone::utc()))) {
+            m_at.append(t.atUtc.toMSecsSinceEpoch());
+            m_offset.append(t.offsetFromUtc);
+        }
+    }
+
+    QDate day(double referenceSeconds) const
+    {
+        const qint64 at = ReferenceDate::toUnixMSecs(referenceSeconds);
+        if (!m_exact || at < m_first || at > m_last)
+            return localDay(referenceSeconds, m_zone);
+        const auto next = std::upper_bound(m_at.cbegin(), m_at.cend(), at);
+        const qint64 offset = next == m_at.cbegin() ? m_initial : m_offset.at(next - m_at.cbegin() - 1);
+        constexpr qint64 dayMs = 86400000;
+        constexpr qint64 unixEpochJulianDay = 2440588;
+        const qint64 local = at + offset * 1000;
+        return QDate::fromJulianDay((local >= 0 ? local / dayMs : (local - dayMs + 1) / dayMs) + unixEpochJulianDay);
+    }
+
+private:
+    QTimeZone m_zone;
+    qint64 m_first;
+    qint64 m_last;
+    bool m_exact = false;
+    int m_initial = 0;
+    QList<qint64> m_at;
+    QList<int> m_offset;
+};
+
+namespace {
+
+LocalDays localDaysOf(const QList<std::pair<double, Verdict>> &reviews, const QTimeZone &zone)
+{
+    double first = reviews.first().first;
+    double last = first;
+    for (const auto &[date, verdict] : reviews) {
+        first = std::min(first, date);
+        last = std::max(last, date);
+    }
+    return LocalDays(zone, first, last);
+}
+
+}
+
 Index::Index(const RecordList &history, const QTimeZone &zone)
     : m_zone(zone)
 {
-    for (qsizetype i = 0; i < history.size(); ++i)
-        add(history.at(i), i);
-    // The days once per question, not per record: a local day asks the zone.
+    double first = 0;
+    double last = 0;
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        const StoredRecord &r = history.at(i);
+        add(r, i);
+        first = i == 0 ? r.date() : std::min(first, r.date());
+        last = i == 0 ? r.date() : std::max(last, r.date());
+    }
+    if (m_byId.isEmpty())
+        return;
+    const LocalDays days(zone, first, last);
     for (Seen &seen : m_byId)
-        settle(seen);
+        settle(seen, days);
 }
 
 void Index::count(Seen &s, const StoredRecord &r, qsizetype index, bool first)
@@ -64,10 +131,15 @@ void Index::count(Seen &s, const StoredRecord &r, qsizetype index, bool first)
 
 void Index::settle(Seen &s) const
 {
+    settle(s, localDaysOf(s.reviews, m_zone));
+}
+
+void Index::settle(Seen &s, const LocalDays &days) const
+{
     QList<Answered> answers;
     answers.reserve(s.reviews.size());
     for (const auto &[date, verdict] : std::as_const(s.reviews))
-        answers.append({localDay(date, m_zone), verdict});
+        answers.append({days.day(date), verdict});
     s.firstDay = answers.first().day;
     s.dueDay = answers.last().day.addDays(waitDays(answers));
 }

@@ -41,6 +41,8 @@ struct Due
     int overdueDays = 0; // 0 on the day it falls due
 };
 
+class LocalDays;
+
 // Per question, what the wait and the revisit choice need of its records, kept up to date as
 // records come, so that a long history is gone through once and not on every look.
 class Index
@@ -78,6 +80,7 @@ private:
     // Counts the record into its question's entry, without the days.
     Seen &add(const StoredRecord &record, qsizetype index);
     void settle(Seen &seen) const;
+    void settle(Seen &seen, const LocalDays &days) const;
 
     QTimeZone m_zone;
     QHash<QString, Seen> m_byId;

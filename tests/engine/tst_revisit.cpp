@@ -56,6 +56,8 @@ private Q_SLOTS:
     void waitDays_data();
     void waitDays();
     void localDaysOfTheZone();
+    void localDaysAcrossClockChanges_data();
+    void localDaysAcrossClockChanges();
     void mostOverdueFirst();
     void todayAndBankWording();
     void earlierRecord();
@@ -132,6 +134,43 @@ void TestRevisit::localDaysOfTheZone()
     QVERIFY(sameDay != nextDay);
     QCOMPARE(Revisit::Index(history, newYork).dueDay(QStringLiteral("a:1")), may1.addDays(sameDay));
     QCOMPARE(Revisit::Index(history, utc).dueDay(QStringLiteral("a:1")), may1.addDays(1 + nextDay));
+}
+
+void TestRevisit::localDaysAcrossClockChanges_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+    QTest::newRow("New York") << QByteArray("America/New_York");
+    QTest::newRow("Lord Howe: half-hour changes") << QByteArray("Australia/Lord_Howe");
+    QTest::newRow("UTC") << QByteArray("UTC");
+}
+
+// The index works out the local days of a whole history at once; they are each record's own,
+// also for answers just before and after midnight around the changes of the clock.
+void TestRevisit::localDaysAcrossClockChanges()
+{
+    QFETCH(QByteArray, zone);
+    const QTimeZone tz(zone);
+    QVERIFY(tz.isValid());
+    QList<AnswerRecord> records;
+    const double start = ReferenceDate::fromUnixMSecs(QDateTime(QDate(2024, 1, 1), QTime(0, 0), utc).toMSecsSinceEpoch());
+    for (int i = 0; i < 2400; ++i) {
+        const QString id = QStringLiteral("history:%1").arg(i % 7);
+        records.append(AnswerRecord{id, QStringLiteral("history"), QStringLiteral("Q?"), QStringLiteral("A"),
+                                    start + i * 7.25 * 3600, Verdict(i % 4)});
+    }
+    const RecordList history(records);
+    const Revisit::Index index(history, tz);
+    for (int q = 0; q < 7; ++q) {
+        const QString id = QStringLiteral("history:%1").arg(q);
+        QList<Revisit::Answered> answers;
+        for (const AnswerRecord &r : records) {
+            if (r.id == id)
+                answers.append({Revisit::localDay(r.date, tz), r.verdict});
+        }
+        QCOMPARE(index.firstAnswered(id), answers.first().day);
+        QCOMPARE(index.dueDay(id), answers.last().day.addDays(Revisit::waitDays(answers)));
+    }
 }
 
 void TestRevisit::mostOverdueFirst()
