@@ -130,9 +130,11 @@ void Store::readSubjectsOff()
 
 QList<Question> Store::pickable() const
 {
+    if (m_off.isEmpty() || !leavesQuestions(m_off))
+        return m_bank;
     QList<Question> on;
     for (const Question &q : m_bank) {
-        if (isSubjectOn(q.subject))
+        if (!m_off.contains(q.subject))
             on.append(q);
     }
     return on;
