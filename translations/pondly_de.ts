@@ -26,6 +26,35 @@
         <extracomment>A day and its time of day: &quot;Mar 5, 2025, 3:04 PM&quot;.</extracomment>
         <translation>%1, %2</translation>
     </message>
+    <message>
+        <source>Due for a revisit</source>
+        <translation>Fällig zur Wiederholung</translation>
+    </message>
+    <message>
+        <source>Back tomorrow</source>
+        <translation>Morgen wieder da</translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in %n days</source>
+        <translation>
+            <numerusform>In %n Tag wieder da</numerusform>
+            <numerusform>In %n Tagen wieder da</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n months</source>
+        <translation>
+            <numerusform>In etwa %n Monat wieder da</numerusform>
+            <numerusform>In etwa %n Monaten wieder da</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n weeks</source>
+        <translation>
+            <numerusform>In etwa %n Woche wieder da</numerusform>
+            <numerusform>In etwa %n Wochen wieder da</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -219,6 +248,14 @@
         <source>Save your answers as Markdown, CSV or JSON</source>
         <translation>Deine Antworten als Markdown, CSV oder JSON speichern</translation>
     </message>
+    <message>
+        <source>Subjects…</source>
+        <translation>Themen …</translation>
+    </message>
+    <message>
+        <source>Choose the subjects of your questions, or add your own</source>
+        <translation>Wähle die Themen deiner Fragen oder füge eigene hinzu</translation>
+    </message>
 </context>
 <context>
     <name>LookBackScreen</name>
@@ -261,6 +298,10 @@
     <message>
         <source>← Back to the history</source>
         <translation>← Zurück zum Verlauf</translation>
+    </message>
+    <message>
+        <source>When this question comes back for a revisit, from your answers and verdicts</source>
+        <translation>Wann diese Frage zur Wiederholung zurückkommt, nach deinen Antworten und Urteilen</translation>
     </message>
 </context>
 <context>
@@ -566,6 +607,10 @@
         <source>History</source>
         <comment>the list of your answers</comment>
         <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Subjects…</source>
+        <translation>Themen …</translation>
     </message>
 </context>
 <context>
@@ -998,6 +1043,107 @@ wird genommen, wie es ist.</translation>
             <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
             <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>SubjectsDialog</name>
+    <message>
+        <source>Add questions…</source>
+        <translation>Fragen hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Subjects</source>
+        <translation>Themen</translation>
+    </message>
+    <message>
+        <source>Add your own questions</source>
+        <translation>Eigene Fragen hinzufügen</translation>
+    </message>
+    <message>
+        <source>Questions (*.json *.txt);;All files (*)</source>
+        <translation>Fragen (*.json *.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
+        <translation>Die Fragen des Tages kommen aus den Themen, die du ankreuzt. Eine Änderung gilt ab der nächsten gewählten Frage.</translation>
+    </message>
+    <message>
+        <source>At least one subject stays on, so there is always something to ask.</source>
+        <translation>Mindestens ein Thema bleibt an, damit es immer etwas zu fragen gibt.</translation>
+    </message>
+    <message>
+        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
+        <translation>Eine Datei mit eigenen Fragen als Thema importieren: ein JSON-Array von Zeichenketten oder reiner Text mit einer Frage pro Zeile</translation>
+    </message>
+    <message>
+        <source>%1 (your questions)</source>
+        <translation>%1 (deine Fragen)</translation>
+    </message>
+    <message>
+        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
+        <translation>%1: Der Dateiname eines Themas darf nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein</translation>
+    </message>
+    <message>
+        <source>%1: not a JSON array of strings</source>
+        <translation>%1: kein JSON-Array von Zeichenketten</translation>
+    </message>
+    <message>
+        <source>Passed over in %1:
+%2</source>
+        <translation>Übergangen in %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Added “%1” with your questions. It is on from the next question picked.</source>
+        <translation>„%1“ mit deinen Fragen hinzugefügt. Es ist ab der nächsten gewählten Frage dabei.</translation>
+    </message>
+    <message>
+        <source>Nothing was added from %1: %2</source>
+        <translation>Aus %1 wurde nichts hinzugefügt: %2</translation>
+    </message>
+    <message>
+        <source>it could not be read (%1).</source>
+        <translation>sie konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>it is too big for a list of questions.</source>
+        <translation>sie ist zu groß für eine Liste von Fragen.</translation>
+    </message>
+    <message>
+        <source>line %1 is not UTF-8 text.</source>
+        <translation>Zeile %1 ist kein UTF-8-Text.</translation>
+    </message>
+    <message>
+        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
+        <translation>Zeile %1: Sie beginnt wie JSON, ist aber kein gültiges JSON-Array.</translation>
+    </message>
+    <message>
+        <source>line %1: every item of the array must be a question in quotes.</source>
+        <translation>Zeile %1: Jedes Element des Arrays muss eine Frage in Anführungszeichen sein.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is empty.</source>
+        <translation>Zeile %1: Die Frage ist leer.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is longer than %2 characters.</source>
+        <translation>Zeile %1: Die Frage ist länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+        <source>line %1 repeats the question on line %2.</source>
+        <translation>Zeile %1 wiederholt die Frage aus Zeile %2.</translation>
+    </message>
+    <message>
+        <source>it holds no questions.</source>
+        <translation>sie enthält keine Fragen.</translation>
+    </message>
+    <message>
+        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
+        <translation>Der Name eines Themas ist der Name seiner Datei, der nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein darf: Benenne die Datei um.</translation>
+    </message>
+    <message>
+        <source>the questions could not be saved (%1).</source>
+        <translation>die Fragen konnten nicht gespeichert werden (%1).</translation>
     </message>
 </context>
 </TS>

@@ -130,4 +130,28 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>DateText</name>
+    <message numerus="yes">
+        <source>Back in %n days</source>
+        <translation>
+            <numerusform>Back in %n day</numerusform>
+            <numerusform>Back in %n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n months</source>
+        <translation>
+            <numerusform>Back in about %n month</numerusform>
+            <numerusform>Back in about %n months</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n weeks</source>
+        <translation>
+            <numerusform>Back in about %n week</numerusform>
+            <numerusform>Back in about %n weeks</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -26,6 +26,35 @@
         <extracomment>A day and its time of day: &quot;Mar 5, 2025, 3:04 PM&quot;.</extracomment>
         <translation>%1 à %2</translation>
     </message>
+    <message>
+        <source>Due for a revisit</source>
+        <translation>À revoir dès maintenant</translation>
+    </message>
+    <message>
+        <source>Back tomorrow</source>
+        <translation>De retour demain</translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in %n days</source>
+        <translation>
+            <numerusform>De retour dans %n jour</numerusform>
+            <numerusform>De retour dans %n jours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n months</source>
+        <translation>
+            <numerusform>De retour dans environ %n mois</numerusform>
+            <numerusform>De retour dans environ %n mois</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n weeks</source>
+        <translation>
+            <numerusform>De retour dans environ %n semaine</numerusform>
+            <numerusform>De retour dans environ %n semaines</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -219,6 +248,14 @@
         <source>Save your answers as Markdown, CSV or JSON</source>
         <translation>Enregistrer vos réponses en Markdown, CSV ou JSON</translation>
     </message>
+    <message>
+        <source>Subjects…</source>
+        <translation>Sujets…</translation>
+    </message>
+    <message>
+        <source>Choose the subjects of your questions, or add your own</source>
+        <translation>Choisissez les sujets de vos questions, ou ajoutez les vôtres</translation>
+    </message>
 </context>
 <context>
     <name>LookBackScreen</name>
@@ -261,6 +298,10 @@
     <message>
         <source>← Back to the history</source>
         <translation>← Retour à l’historique</translation>
+    </message>
+    <message>
+        <source>When this question comes back for a revisit, from your answers and verdicts</source>
+        <translation>Quand cette question revient pour être revue, d’après vos réponses et vos verdicts</translation>
     </message>
 </context>
 <context>
@@ -566,6 +607,10 @@
         <source>History</source>
         <comment>the list of your answers</comment>
         <translation>Historique</translation>
+    </message>
+    <message>
+        <source>Subjects…</source>
+        <translation>Sujets…</translation>
     </message>
 </context>
 <context>
@@ -1000,6 +1045,107 @@ suit la commande est pris tel quel.</translation>
             <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
             <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>SubjectsDialog</name>
+    <message>
+        <source>Add questions…</source>
+        <translation>Ajouter des questions…</translation>
+    </message>
+    <message>
+        <source>Subjects</source>
+        <translation>Sujets</translation>
+    </message>
+    <message>
+        <source>Add your own questions</source>
+        <translation>Ajouter vos propres questions</translation>
+    </message>
+    <message>
+        <source>Questions (*.json *.txt);;All files (*)</source>
+        <translation>Questions (*.json *.txt);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
+        <translation>Les questions du jour viennent des sujets que vous cochez. Un changement vaut à partir de la prochaine question choisie.</translation>
+    </message>
+    <message>
+        <source>At least one subject stays on, so there is always something to ask.</source>
+        <translation>Au moins un sujet reste actif, pour qu’il y ait toujours une question à poser.</translation>
+    </message>
+    <message>
+        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
+        <translation>Importer un fichier de vos propres questions comme sujet : un tableau JSON de chaînes, ou du texte brut avec une question par ligne</translation>
+    </message>
+    <message>
+        <source>%1 (your questions)</source>
+        <translation>%1 (vos questions)</translation>
+    </message>
+    <message>
+        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
+        <translation>%1 : le nom de fichier d’un sujet ne prend que des lettres, des chiffres, - et _, et pas le nom d’un sujet fourni</translation>
+    </message>
+    <message>
+        <source>%1: not a JSON array of strings</source>
+        <translation>%1 : pas un tableau JSON de chaînes</translation>
+    </message>
+    <message>
+        <source>Passed over in %1:
+%2</source>
+        <translation>Ignorés dans %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Added “%1” with your questions. It is on from the next question picked.</source>
+        <translation>« %1 » ajouté avec vos questions. Il compte à partir de la prochaine question choisie.</translation>
+    </message>
+    <message>
+        <source>Nothing was added from %1: %2</source>
+        <translation>Rien n’a été ajouté depuis %1 : %2</translation>
+    </message>
+    <message>
+        <source>it could not be read (%1).</source>
+        <translation>il n’a pas pu être lu (%1).</translation>
+    </message>
+    <message>
+        <source>it is too big for a list of questions.</source>
+        <translation>il est trop gros pour une liste de questions.</translation>
+    </message>
+    <message>
+        <source>line %1 is not UTF-8 text.</source>
+        <translation>la ligne %1 n’est pas du texte UTF-8.</translation>
+    </message>
+    <message>
+        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
+        <translation>ligne %1 : il commence comme du JSON mais n’est pas un tableau JSON valide.</translation>
+    </message>
+    <message>
+        <source>line %1: every item of the array must be a question in quotes.</source>
+        <translation>ligne %1 : chaque élément du tableau doit être une question entre guillemets.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is empty.</source>
+        <translation>ligne %1 : la question est vide.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is longer than %2 characters.</source>
+        <translation>ligne %1 : la question dépasse %2 caractères.</translation>
+    </message>
+    <message>
+        <source>line %1 repeats the question on line %2.</source>
+        <translation>la ligne %1 répète la question de la ligne %2.</translation>
+    </message>
+    <message>
+        <source>it holds no questions.</source>
+        <translation>il ne contient aucune question.</translation>
+    </message>
+    <message>
+        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
+        <translation>le nom d’un sujet est celui de son fichier, qui ne peut contenir que des lettres, des chiffres, - et _ et ne doit pas être celui d’un sujet fourni : renommez le fichier.</translation>
+    </message>
+    <message>
+        <source>the questions could not be saved (%1).</source>
+        <translation>les questions n’ont pas pu être enregistrées (%1).</translation>
     </message>
 </context>
 </TS>

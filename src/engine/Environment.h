@@ -58,11 +58,12 @@ struct StoreEnvironment
     QString dataFolder; // where "Oxlet/state.json" lives
     QString bankFolder; // where the <subject>.json files live
     QStringList moreBankFolders; // looked in after bankFolder, in order
+    QString ownQuestionsFolder; // the user's own <subject>.json files; none: no own subjects
     QString chatUrl;    // the chat assistant's address
     // Where saves run; none: at once on the Store's thread.
     std::shared_ptr<StateWriter> writer;
-    // The INI file of the settings: where the sync folder and this device's id are kept
-    // ("sync/folder", "sync/device"); none: no syncing.
+    // The INI file of the settings: which subjects are off ("subjects/off"), the sync folder and
+    // this device's id ("sync/folder", "sync/device"); none: all subjects on, no syncing.
     QString settingsPath;
     // This machine's name as the sync folder shows it to the others.
     QString hostName;

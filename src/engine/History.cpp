@@ -171,6 +171,11 @@ QDate History::firstAnswered(const QString &id) const
     return revisits().firstAnswered(id);
 }
 
+QDate History::dueDay(const QString &id) const
+{
+    return isComplete() ? revisits().dueDay(id) : QDate();
+}
+
 QSet<QString> History::answeredIds() const
 {
     QSet<QString> ids;
@@ -186,16 +191,18 @@ QSet<QString> History::answeredIds() const
     return ids;
 }
 
-std::optional<Revisit::Due> History::dueRevisit(const QList<Question> &todayQuestions, const QList<Question> &bank) const
+std::optional<Revisit::Due> History::dueRevisit(const QList<Question> &todayQuestions, const QList<Question> &bank,
+                                                const QSet<QString> &offSubjects) const
 {
     if (!isComplete())
         return std::nullopt;
     const QDate today = m_today();
     // It goes through every answered question and the bank: kept until the records, the day or
     // today's questions change.
-    if (!m_due || m_due->revision != m_revision || m_due->day != today || m_due->today != todayQuestions)
-        m_due = DueCache{m_revision, today, todayQuestions,
-                         revisits().mostOverdue(m_records, todayQuestions, bank, today)};
+    if (!m_due || m_due->revision != m_revision || m_due->day != today || m_due->today != todayQuestions
+        || m_due->off != offSubjects)
+        m_due = DueCache{m_revision, today, todayQuestions, offSubjects,
+                         revisits().mostOverdue(m_records, todayQuestions, bank, today, offSubjects)};
     return m_due->due;
 }
 

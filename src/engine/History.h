@@ -54,11 +54,14 @@ public:
     std::optional<StoredRecord> last() const;
     // The day `id` was first answered; invalid when never.
     QDate firstAnswered(const QString &id) const;
+    // The day `id` comes back for a revisit; invalid while incomplete or when never answered.
+    QDate dueDay(const QString &id) const;
     // Every id with a record.
     QSet<QString> answeredIds() const;
     // The answered question most overdue for another go, outside `todayQuestions`; nothing while
     // incomplete or when none is due.
-    std::optional<Revisit::Due> dueRevisit(const QList<Question> &todayQuestions, const QList<Question> &bank) const;
+    std::optional<Revisit::Due> dueRevisit(const QList<Question> &todayQuestions, const QList<Question> &bank,
+                                           const QSet<QString> &offSubjects = {}) const;
     // The newest record before `index` with the same id; nothing while incomplete.
     std::optional<qsizetype> earlierRecord(qsizetype index) const;
     // No view or save holds a copy of the records: the next change copies nothing.
@@ -163,6 +166,7 @@ private:
         quint64 revision = 0;
         QDate day;
         QList<Question> today;
+        QSet<QString> off;
         std::optional<Revisit::Due> due;
     };
     mutable std::optional<DueCache> m_due;

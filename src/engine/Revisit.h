@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fsrs.h"
 #include "model/AnswerRecord.h"
 #include "model/Question.h"
 #include "model/RecordList.h"
@@ -11,19 +12,24 @@
 #include <QTimeZone>
 #include <optional>
 
-// When an answered question comes back. Its latest answer's verdict sets the wait, counted in
-// local calendar days from that answer: missed 2, partly 7, no verdict 30, right 30 doubled for
-// each further right in a row just before it (365 at most).
+// When an answered question comes back: each of its answers is one review for the FSRS
+// scheduler, on the answer's local calendar day, graded by its verdict (missed Again, partly
+// Hard, right Good; none counts as Good). It is due once the recall the model predicts falls
+// below 90 %, a year after the latest answer at most.
 namespace Revisit {
 
-inline constexpr int missedDays = 2;
-inline constexpr int partlyDays = 7;
-inline constexpr int unjudgedDays = 30;
-inline constexpr int rightDays = 30;
-inline constexpr int longestDays = 365;
+inline constexpr int longestDays = Fsrs::longestDays;
 
-// The wait after the latest of a question's records; `verdicts` oldest first.
-int waitDays(const QList<Verdict> &verdicts);
+Fsrs::Grade grade(Verdict verdict);
+
+struct Answered
+{
+    QDate day;
+    Verdict verdict = Verdict::None;
+};
+
+// The wait after the latest of a question's answers, oldest first; 0 for none.
+int waitDays(const QList<Answered> &answers);
 
 // The local day of a record's date.
 QDate localDay(double referenceSeconds, const QTimeZone &zone);
@@ -34,6 +40,8 @@ struct Due
     QDate firstAnswered; // the day of its oldest record
     int overdueDays = 0; // 0 on the day it falls due
 };
+
+class LocalDays;
 
 // Per question, what the wait and the revisit choice need of its records, kept up to date as
 // records come, so that a long history is gone through once and not on every look.
@@ -48,16 +56,20 @@ public:
     void recount(const RecordList &history, const QString &id);
 
     // As the function below; `history` is the one indexed.
+    // offSubjects: subjects whose questions are left out.
     std::optional<Due> mostOverdue(const RecordList &history, const QList<Question> &todayQuestions,
-                                   const QList<Question> &bank, const QDate &today) const;
+                                   const QList<Question> &bank, const QDate &today,
+                                   const QSet<QString> &offSubjects = {}) const;
     // The day of the oldest record of `id`; invalid when it has none.
     QDate firstAnswered(const QString &id) const;
+    // The day `id` falls due again; invalid when it has no record.
+    QDate dueDay(const QString &id) const;
 
 private:
     struct Seen
     {
-        Verdict lastVerdict = Verdict::None;
-        int rightRun = 0;
+        // Each record's date and verdict, oldest first: the reviews, whose days settle works out.
+        QList<std::pair<double, Verdict>> reviews;
         double first = 0;
         double last = 0;
         qsizetype lastIndex = 0;
@@ -68,6 +80,7 @@ private:
     // Counts the record into its question's entry, without the days.
     Seen &add(const StoredRecord &record, qsizetype index);
     void settle(Seen &seen) const;
+    void settle(Seen &seen, const LocalDays &days) const;
 
     QTimeZone m_zone;
     QHash<QString, Seen> m_byId;

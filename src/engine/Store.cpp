@@ -19,6 +19,7 @@
 namespace {
 constexpr int dayCheckIntervalMs = 60 * 1000;
 constexpr double verdictAskSeconds = 12 * 3600;
+const QString subjectsOffKey = QStringLiteral("subjects/off");
 }
 
 Store::Store(StoreEnvironment environment, QObject *parent)
@@ -46,7 +47,10 @@ Store::Store(StoreEnvironment environment, QObject *parent)
         if (!clean.isEmpty() && !m_bankFolders.contains(clean))
             m_bankFolders.append(clean);
     }
-    m_bank = loadBank();
+    readSubjectsOff();
+    m_shippedBank = loadBank();
+    loadOwnQuestions();
+    setBank();
     loadState();
     checkDay();
     if (!m_env.settingsPath.isEmpty()) {
@@ -73,9 +77,90 @@ Store::~Store()
     flushSaves(quitBoundMs);
 }
 
-const QStringList &Store::subjects()
+bool Store::leavesQuestions(const QSet<QString> &off) const
 {
-    return QuestionBank::subjects();
+    if (m_bank.isEmpty())
+        return !std::all_of(m_subjects.cbegin(), m_subjects.cend(), [&off](const QString &s) { return off.contains(s); });
+    return std::any_of(m_bank.cbegin(), m_bank.cend(), [&off](const Question &q) { return !off.contains(q.subject); });
+}
+
+bool Store::isSubjectOn(const QString &subject) const
+{
+    // A list that leaves nothing to ask (a hand edit) is not followed.
+    return !m_off.contains(subject) || !leavesQuestions(m_off);
+}
+
+bool Store::canTurnOff(const QString &subject) const
+{
+    QSet<QString> off = m_off;
+    off.insert(subject);
+    return isSubjectOn(subject) && leavesQuestions(off);
+}
+
+bool Store::setSubjectOn(const QString &subject, bool on)
+{
+    if (!m_subjects.contains(subject))
+        return false;
+    QSet<QString> off = m_off;
+    if (on)
+        off.remove(subject);
+    else
+        off.insert(subject);
+    if (!leavesQuestions(off))
+        return false;
+    if (off == m_off)
+        return true;
+    Q_EMIT aboutToChange();
+    m_off = std::move(off);
+    if (!m_env.settingsPath.isEmpty()) {
+        QStringList names(m_off.cbegin(), m_off.cend());
+        names.sort();
+        QSettings settings(m_env.settingsPath, QSettings::IniFormat);
+        settings.setValue(subjectsOffKey, names.join(QLatin1Char(',')));
+        settings.sync();
+    }
+    Q_EMIT subjectsChanged();
+    return true;
+}
+
+void Store::readSubjectsOff()
+{
+    if (m_env.settingsPath.isEmpty())
+        return;
+    const QSettings settings(m_env.settingsPath, QSettings::IniFormat);
+    // QSettings reads an unquoted "a,b" as a list, a quoted one as one string.
+    const QVariant value = settings.value(subjectsOffKey);
+    const QStringList names = value.typeId() == QMetaType::QStringList ? value.toStringList()
+                                                                       : value.toString().split(QLatin1Char(','));
+    for (const QString &name : names) {
+        if (!name.trimmed().isEmpty())
+            m_off.insert(name.trimmed());
+    }
+}
+
+QList<Question> Store::pickable() const
+{
+    if (m_off.isEmpty() || !leavesQuestions(m_off))
+        return m_bank;
+    QList<Question> on;
+    for (const Question &q : m_bank) {
+        if (!m_off.contains(q.subject))
+            on.append(q);
+    }
+    return on;
+}
+
+std::variant<QString, OwnQuestions::Problem> Store::importQuestions(const QString &path)
+{
+    if (m_env.ownQuestionsFolder.isEmpty()) {
+        OwnQuestions::Problem nowhere;
+        nowhere.kind = OwnQuestions::Problem::Unwritable;
+        return nowhere;
+    }
+    std::variant<QString, OwnQuestions::Problem> imported = OwnQuestions::import(path, m_env.ownQuestionsFolder);
+    if (std::holds_alternative<QString>(imported))
+        reloadBank();
+    return imported;
 }
 
 QList<Question> Store::remaining() const
@@ -171,15 +256,15 @@ void Store::setLaunchAtLogin(bool enabled)
 void Store::checkDay()
 {
     // Only the timer's checks: the start-up has just loaded the bank.
-    if (m_bank.isEmpty() && m_rollTimer)
-        reloadEmptyBank();
+    if (m_rollTimer)
+        reloadBank();
     const QString key = dayKeyFor(m_env.clock->nowMSecsSinceEpoch());
     if (key == m_dayKey)
         return;
     m_dayKey = key;
     m_picked = ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch());
     setAnsweredToday({});
-    setToday(DayChoice::pickToday(m_bank, m_answeredEver, *m_env.random));
+    setToday(DayChoice::pickToday(pickable(), m_answeredEver, *m_env.random));
     save();
 }
 
@@ -290,7 +375,7 @@ void Store::skipQuestion()
     const std::optional<Question> question = current();
     if (!question)
         return;
-    const QList<Question> pool = DayChoice::replacementPool(m_bank, m_today, m_answeredEver);
+    const QList<Question> pool = DayChoice::replacementPool(pickable(), m_today, m_answeredEver);
     if (pool.isEmpty())
         return;
     const Question replacement = pool.at(qsizetype(m_env.random->randomIndex(quint32(pool.size())) % pool.size()));
@@ -305,7 +390,7 @@ void Store::skipQuestion()
 
 void Store::askAnother()
 {
-    const QList<Question> pool = DayChoice::replacementPool(m_bank, m_today, m_answeredEver);
+    const QList<Question> pool = DayChoice::replacementPool(pickable(), m_today, m_answeredEver);
     if (pool.isEmpty())
         return;
     const Question extra = pool.at(qsizetype(m_env.random->randomIndex(quint32(pool.size())) % pool.size()));
@@ -341,7 +426,13 @@ std::optional<qsizetype> Store::recordAwaitingVerdict() const
 
 std::optional<Revisit::Due> Store::dueRevisit() const
 {
-    return m_history->dueRevisit(m_today, m_bank);
+    // A subject turned off sends no revisits either; none at all is off when every one is.
+    QSet<QString> off;
+    for (const QString &subject : m_off) {
+        if (!isSubjectOn(subject))
+            off.insert(subject);
+    }
+    return m_history->dueRevisit(m_today, m_bank, off);
 }
 
 void Store::revisitOne()
@@ -395,19 +486,62 @@ QList<Question> Store::loadBank()
     return bank;
 }
 
-void Store::reloadEmptyBank()
+bool Store::loadOwnQuestions()
 {
-    QList<Question> bank = loadBank();
-    if (bank.isEmpty())
+    if (m_env.ownQuestionsFolder.isEmpty())
+        return false;
+    // What the files look like, so that an unchanged folder is not read again every minute.
+    QByteArray look;
+    const QFileInfoList files = QDir(m_env.ownQuestionsFolder).entryInfoList({QStringLiteral("*.json")},
+                                                                            QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &info : files) {
+        look += info.fileName().toUtf8() + '\0' + QByteArray::number(info.size()) + '\0'
+            + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
+    }
+    if (!m_ownLook.isNull() && look == m_ownLook)
+        return false;
+    m_ownLook = look.isNull() ? QByteArray("") : look;
+    OwnQuestions::Folder own = OwnQuestions::load(m_env.ownQuestionsFolder);
+    for (const QString &path : std::as_const(own.malformed)) {
+        if (!m_reportedBankFiles.contains(path)) {
+            m_reportedBankFiles.insert(path);
+            QuestionBank::warnSkipped(path);
+        }
+    }
+    const bool changed = own.questions != m_own.questions || own.subjects != m_own.subjects
+        || own.refusedNames != m_own.refusedNames || own.malformed != m_own.malformed;
+    m_own = std::move(own);
+    return changed;
+}
+
+void Store::setBank()
+{
+    m_bank = m_shippedBank + m_own.questions;
+    m_subjects = QuestionBank::subjects() + m_own.subjects;
+}
+
+void Store::reloadBank()
+{
+    bool changed = false;
+    // A shipped bank that loaded is kept; an empty one is looked for again.
+    if (m_shippedBank.isEmpty()) {
+        m_shippedBank = loadBank();
+        changed = !m_shippedBank.isEmpty();
+    }
+    changed = loadOwnQuestions() || changed;
+    if (!changed)
         return;
-    m_bank = std::move(bank);
+    const bool wasEmpty = m_bank.isEmpty();
+    Q_EMIT aboutToChange();
+    setBank();
     Q_EMIT bankChanged();
+    Q_EMIT subjectsChanged();
     // A day left without questions by the missing bank gets its choice now, as at a new day;
-    // on a new day the rollover below does it.
-    if (m_today.isEmpty() && m_dayKey == dayKeyFor(m_env.clock->nowMSecsSinceEpoch())) {
+    // on a new day the rollover does it.
+    if (wasEmpty && !m_bank.isEmpty() && m_today.isEmpty() && m_dayKey == dayKeyFor(m_env.clock->nowMSecsSinceEpoch())) {
         m_picked = ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch());
         setAnsweredToday({});
-        setToday(DayChoice::pickToday(m_bank, m_answeredEver, *m_env.random));
+        setToday(DayChoice::pickToday(pickable(), m_answeredEver, *m_env.random));
         save();
     }
 }

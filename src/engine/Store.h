@@ -7,6 +7,7 @@
 #include "SaveQueue.h"
 #include "SyncFolder.h"
 #include "model/AnswerRecord.h"
+#include "model/OwnQuestions.h"
 #include "model/Question.h"
 
 #include <QList>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 class QTimer;
 class StateFile;
@@ -50,13 +52,30 @@ public:
     // Every answer, oldest first; its own signals say when it changes.
     const History &history() const { return *m_history; }
 
+    // Every question of the shipped subjects and the user's own, on or off.
     const QList<Question> &bank() const { return m_bank; }
     // Every question answered on any day: today's choice leaves them out.
     const QSet<QString> &answeredEver() const { return m_answeredEver; }
     const QString &dayKey() const { return m_dayKey; }
     QTimer *rollTimer() const { return m_rollTimer; }
     qint64 nowMSecsSinceEpoch() const { return m_env.clock->nowMSecsSinceEpoch(); }
-    static const QStringList &subjects();
+    // The shipped ten, then the user's own in name order.
+    const QStringList &subjects() const { return m_subjects; }
+    // Whether the day's choice takes from the subject; which are off is kept in the settings
+    // file, and at least one subject with questions stays on.
+    bool isSubjectOn(const QString &subject) const;
+    // Whether it is on and turning it off leaves questions to ask.
+    bool canTurnOff(const QString &subject) const;
+    // false, changing nothing, when it would leave no question on. Today's questions stay;
+    // the next pick follows it.
+    bool setSubjectOn(const QString &subject, bool on);
+    // The own-question files passed over at the last look: names that are not subject names,
+    // and paths of files that did not read.
+    const QStringList &refusedOwnFiles() const { return m_own.refusedNames; }
+    const QStringList &malformedOwnFiles() const { return m_own.malformed; }
+    const QString &ownQuestionsFolder() const { return m_env.ownQuestionsFolder; }
+    // Imports a file of questions as an own subject (OwnQuestions::import) and takes it in at once.
+    std::variant<QString, OwnQuestions::Problem> importQuestions(const QString &path);
 
     QList<Question> remaining() const;
     std::optional<Question> current() const;
@@ -146,12 +165,14 @@ Q_SIGNALS:
     void remainingChanged();
     void currentChanged();
     void saveStatusChanged();
-    // The bank was empty and has loaded.
+    // The bank was empty and has loaded, or the own questions changed.
     void bankChanged();
     // syncFolder(), syncStatus() or syncIdRenewed() changed.
     void syncStatusChanged();
     // A reading of the sync folder has been merged into the history and the day (changed or not).
     void synced();
+    // The subjects, or which of them are on, changed.
+    void subjectsChanged();
 
 private:
     void loadState();
@@ -160,8 +181,15 @@ private:
     void setToday(QList<Question> today);
     void setAnsweredToday(QSet<QString> answered);
     void emitDerived(const std::optional<Question> &oldCurrent, int oldRemaining);
-    void reloadEmptyBank();
+    void reloadBank();
     QList<Question> loadBank();
+    // Reads the own-questions folder again when its files changed; whether anything did.
+    bool loadOwnQuestions();
+    void setBank();
+    // The questions of the subjects that are on: what every pick draws from.
+    QList<Question> pickable() const;
+    bool leavesQuestions(const QSet<QString> &off) const;
+    void readSubjectsOff();
     // The local day of the clock's now (not the Store's day, which follows it once a minute).
     QDate clockDay() const;
 
@@ -175,6 +203,11 @@ private:
     QSet<QString> m_answeredToday;
     bool m_launchAtLogin = false;
     QList<Question> m_bank;
+    QList<Question> m_shippedBank;
+    OwnQuestions::Folder m_own;
+    QByteArray m_ownLook; // the folder's names, sizes and times at the last read
+    QStringList m_subjects;
+    QSet<QString> m_off;
     QSet<QString> m_answeredEver;
     QString m_dayKey;
     // The file's members this version does not know, written back as they were read.

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace DateText {
 
 QString abbreviatedDateFormat(const QLocale &locale)
@@ -52,6 +55,21 @@ QString abbreviatedDateTime(const QDateTime &when, const QLocale &locale)
 QDateTime fromReferenceDate(double seconds)
 {
     return QDateTime::fromMSecsSinceEpoch(ReferenceDate::toUnixMSecs(seconds));
+}
+
+QString comesBack(int days)
+{
+    if (days <= 0)
+        return QCoreApplication::translate("DateText", "Due for a revisit");
+    if (days == 1)
+        return QCoreApplication::translate("DateText", "Back tomorrow");
+    if (days < 14)
+        return QCoreApplication::translate("DateText", "Back in %n days", nullptr, days);
+    const int weeks = (days + 3) / 7; // to the nearest week
+    if (days < 60)
+        return QCoreApplication::translate("DateText", "Back in about %n weeks", nullptr, weeks);
+    const int months = std::max(2, int(std::lround(days / 30.44)));
+    return QCoreApplication::translate("DateText", "Back in about %n months", nullptr, months);
 }
 
 }

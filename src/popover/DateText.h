@@ -17,6 +17,10 @@ QString shortTimeFormat(const QLocale &locale);
 // The abbreviated date followed by the locale's short time (en_US "Mar 5, 2025, 3:04 PM").
 QString abbreviatedDateTime(const QDateTime &when, const QLocale &locale = QLocale());
 
+// When a question comes back, `days` from today: "Back tomorrow", "Back in 5 days", "Back in
+// about 3 weeks"; rounder the further away it is.
+QString comesBack(int days);
+
 // A record's date (seconds since 2001-01-01 UTC) in the local time zone.
 QDateTime fromReferenceDate(double seconds);
 

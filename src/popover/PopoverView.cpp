@@ -12,6 +12,7 @@
 #include "popover/history/HistoryScreen.h"
 #include "popover/screens/LookBackScreen.h"
 #include "popover/widgets/PlainButton.h"
+#include "popover/SubjectsDialog.h"
 #include "popover/NoticeArea.h"
 #include "popover/widgets/Palette.h"
 #include "popover/history/ProgressMarks.h"
@@ -106,6 +107,8 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     connect(&m_store, &Store::saveStatusChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::bankChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::syncStatusChanged, this, &PopoverView::scheduleRefresh);
+    // Which subjects are on decides whether a revisit is offered.
+    connect(&m_store, &Store::subjectsChanged, this, &PopoverView::scheduleRefresh);
     connect(m_handOff, &HandOffController::noticeChanged, this, &PopoverView::scheduleRefresh);
 
     // The first picture is there before the panel is ever shown, so its size is right at once.
@@ -194,6 +197,18 @@ void PopoverView::buildScreens()
     layout()->addWidget(m_screens);
 }
 
+SubjectsDialog *PopoverView::openSubjects()
+{
+    if (!m_subjectsDialog) {
+        m_subjectsDialog = new SubjectsDialog(m_store, this);
+        m_subjectsDialog->setWindowFlag(Qt::Window);
+    }
+    m_subjectsDialog->show();
+    m_subjectsDialog->raise();
+    m_subjectsDialog->activateWindow();
+    return m_subjectsDialog;
+}
+
 QDate PopoverView::storeDay() const
 {
     return QDate::fromString(m_store.dayKey(), Qt::ISODate);
@@ -205,6 +220,7 @@ HistoryScreen *PopoverView::historyPage()
     if (!m_historyPage) {
         m_historyPage = new HistoryScreen;
         connect(m_historyPage, &HistoryScreen::exportRequested, this, [this] { m_actions.exportHistory(); });
+        connect(m_historyPage, &HistoryScreen::subjectsRequested, this, &PopoverView::openSubjects);
         connect(m_historyPage, &HistoryScreen::recordsWanted, this, &PopoverView::scheduleRefresh);
         connect(m_historyPage, &HistoryScreen::recordOpened, this, &PopoverView::openRecord);
         connect(m_historyPage, &HistoryScreen::syncFolderRequested, this, [this] { m_actions.chooseSyncFolder(); });
@@ -332,9 +348,12 @@ void PopoverView::refresh()
     case Screen::LookingBack:
     {
         const std::optional<qsizetype> earlier = history.earlierRecord(records - m_back);
+        const QDate due = history.dueDay(lookingAt->id);
+        const QDate today = storeDay();
         m_lookBackScreen->setState(*lookingAt, current.has_value(),
                                    earlier ? std::optional(history.at(*earlier).toRecord()) : std::nullopt,
-                                   m_lookBackFromHistory);
+                                   m_lookBackFromHistory,
+                                   due.isValid() && today.isValid() ? std::optional(int(today.daysTo(due))) : std::nullopt);
     }
         m_screens->setCurrent(m_lookBackScreen);
         break;

@@ -18,6 +18,7 @@ class HeaderRow;
 class HistoryScreen;
 class HistoryList;
 class LookBackScreen;
+class SubjectsDialog;
 class NoticeArea;
 class QTimer;
 class QuestionScreen;
@@ -72,6 +73,8 @@ public:
     // Builds the history screen and works out ahead what it opens with, while nothing else
     // is waiting.
     void prepareHistory();
+    // Shows "Subjects…", made on first need and kept.
+    SubjectsDialog *openSubjects();
     // Lays out and draws, off screen, the card the first answer of a day leads to, so that
     // its first showing finds its text shaped and its glyphs drawn.
     void prepareScreens();
@@ -170,6 +173,7 @@ private:
     LookBackScreen *m_lookBackScreen = nullptr;
     DoneCard *m_doneCard = nullptr;
     HistoryScreen *m_historyPage = nullptr; // see historyPage()
+    SubjectsDialog *m_subjectsDialog = nullptr;
     FooterRow *m_footer = nullptr;
     ReminderRow *m_reminderRow = nullptr;
 

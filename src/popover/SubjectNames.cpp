@@ -1,5 +1,7 @@
 #include "popover/SubjectNames.h"
 
+#include "model/OwnQuestions.h"
+
 #include <QCoreApplication>
 #include <QHash>
 
@@ -26,7 +28,8 @@ QString displayName(const QString &subject)
         {QStringLiteral("geography"), QT_TRANSLATE_NOOP3("SubjectNames", "Geography", "the subject")},
     };
     const auto name = names.constFind(subject);
-    return name == names.cend() ? subject : QCoreApplication::translate("SubjectNames", name->source, name->comment);
+    // The user's own subjects are named by their files.
+    return name == names.cend() ? OwnQuestions::displayName(subject) : QCoreApplication::translate("SubjectNames", name->source, name->comment);
 }
 
 QString pillText(const QString &subject)

@@ -92,6 +92,10 @@ void PondlyApp::makeTray()
     m_tray = new TrayItem(m_store, this);
     connect(m_tray, &TrayItem::clicked, this, &PondlyApp::togglePanel);
     connect(m_tray, &TrayItem::historyRequested, this, &PondlyApp::showHistory);
+    connect(m_tray, &TrayItem::subjectsRequested, this, [this] {
+        if (auto *view = qobject_cast<PopoverView *>(m_panel->content()))
+            view->openSubjects();
+    });
     connect(m_tray, &TrayItem::reminderSettingsRequested, this, &PondlyApp::showReminderSettings);
     connect(m_tray, &TrayItem::syncFolderRequested, this, &PondlyApp::chooseSyncFolder);
     connect(m_tray, &TrayItem::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });

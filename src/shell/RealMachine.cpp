@@ -46,8 +46,9 @@ StoreEnvironment storeEnvironment(std::shared_future<StateFile::Ahead> readAhead
     // them kept (missing or not), so that a bank installed while Pondly runs is found.
     for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         env.moreBankFolders.append(data + QLatin1String("/pondly/questions"));
-    env.chatUrl = QStringLiteral(PONDLY_CHAT_URL);
+    env.ownQuestionsFolder = dataFolder() + QLatin1String("/pondly/own-questions");
     env.settingsPath = settingsPath();
+    env.chatUrl = QStringLiteral(PONDLY_CHAT_URL);
     env.hostName = QSysInfo::machineHostName();
     // The disk never holds up the panel: saves run on a thread of their own.
     env.writer = std::make_shared<ThreadedStateWriter>();

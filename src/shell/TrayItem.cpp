@@ -45,6 +45,10 @@ void TrayItem::buildMenu()
     history->setObjectName(QStringLiteral("historyAction"));
     connect(history, &QAction::triggered, this, &TrayItem::historyRequested);
 
+    QAction *subjects = m_menu->addAction(tr("Subjects…"));
+    subjects->setObjectName(QStringLiteral("subjectsAction"));
+    connect(subjects, &QAction::triggered, this, &TrayItem::subjectsRequested);
+
     m_launchAtLogin = m_menu->addAction(tr("Start at login"));
     m_launchAtLogin->setObjectName(QStringLiteral("launchAtLoginAction"));
     m_launchAtLogin->setCheckable(true);

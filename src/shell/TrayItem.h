@@ -39,6 +39,7 @@ public:
 Q_SIGNALS:
     void clicked();
     void historyRequested();
+    void subjectsRequested();
     void reminderSettingsRequested();
     void syncFolderRequested();
     void updateCheckRequested();

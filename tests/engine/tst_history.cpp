@@ -300,15 +300,16 @@ void TestHistory::revisitIndexFollowsChanges()
 {
     const double day = 24 * 3600;
     const double march7Ref = ReferenceDate::fromUnixMSecs(march7Noon);
-    const auto history = loaded({rec("history:0", march7Ref - 40 * day), rec("biology:0", march7Ref - 15 * day)});
+    // Without verdicts both are due three days after: the older is the more overdue.
+    const auto history = loaded({rec("history:0", march7Ref - 10 * day), rec("biology:0", march7Ref - 9 * day)});
     const QList<Question> bank;
     QCOMPARE(history->dueRevisit({}, bank)->question.id, QStringLiteral("history:0"));
-    // Judged missed: due two days after it, more overdue than the other.
+    // Judged missed: due the day after it, more overdue than the other.
     QVERIFY(history->setVerdict(1, Verdict::Missed));
     QCOMPARE(history->dueRevisit({}, bank)->question.id, QStringLiteral("biology:0"));
     history->append(rec("biology:0", march7Ref));
     QCOMPARE(history->dueRevisit({}, bank)->question.id, QStringLiteral("history:0"));
-    QCOMPARE(history->firstAnswered(QStringLiteral("biology:0")), march7.addDays(-15));
+    QCOMPARE(history->firstAnswered(QStringLiteral("biology:0")), march7.addDays(-9));
     QCOMPARE(history->earlierRecord(2), std::optional<qsizetype>(1));
 }
 

@@ -34,7 +34,9 @@ const QDate may1(2025, 5, 1);
 
 }
 
-Q_DECLARE_METATYPE(QList<Verdict>)
+// A question's answers as [days after the one before, verdict], the first on May 1.
+using Answers = QList<std::pair<int, Verdict>>;
+Q_DECLARE_METATYPE(Answers)
 
 // Changes to a history and to the index kept with it, as the Store makes them.
 using IndexedChanges = std::function<void(RecordList &, Revisit::Index &)>;
@@ -53,8 +55,9 @@ private Q_SLOTS:
 
     void waitDays_data();
     void waitDays();
-    void dueOnTheDay_data();
-    void dueOnTheDay();
+    void localDaysOfTheZone();
+    void localDaysAcrossClockChanges_data();
+    void localDaysAcrossClockChanges();
     void mostOverdueFirst();
     void todayAndBankWording();
     void earlierRecord();
@@ -69,58 +72,104 @@ private Q_SLOTS:
 
 void TestRevisit::waitDays_data()
 {
-    QTest::addColumn<QList<Verdict>>("verdicts");
+    QTest::addColumn<Answers>("answers");
     QTest::addColumn<int>("days");
     using V = Verdict;
-    QTest::newRow("no record judged") << QList<V>{} << 30;
-    QTest::newRow("no verdict") << QList<V>{V::None} << 30;
-    QTest::newRow("missed") << QList<V>{V::Missed} << 2;
-    QTest::newRow("partly") << QList<V>{V::Partly} << 7;
-    QTest::newRow("right once") << QList<V>{V::Right} << 30;
-    QTest::newRow("right twice") << QList<V>{V::Right, V::Right} << 60;
-    QTest::newRow("right four times") << QList<V>{V::Right, V::Right, V::Right, V::Right} << 240;
-    QTest::newRow("right five times: capped") << QList<V>{V::Right, V::Right, V::Right, V::Right, V::Right} << 365;
-    QTest::newRow("right forty times: capped") << QList<V>(40, V::Right) << 365;
-    QTest::newRow("a miss breaks the row") << QList<V>{V::Right, V::Missed, V::Right} << 30;
-    QTest::newRow("no verdict breaks the row") << QList<V>{V::Right, V::None, V::Right, V::Right} << 60;
-    QTest::newRow("latest counts, not the earlier right") << QList<V>{V::Right, V::Right, V::Missed} << 2;
-    QTest::newRow("latest unjudged after a miss") << QList<V>{V::Missed, V::None} << 30;
+    // The waits ts-fsrs 6.0.1 gives for the same reviews (day-level, no fuzz, retention 0.9).
+    QTest::newRow("no verdict: as right") << Answers{{0, V::None}} << 3;
+    QTest::newRow("right once") << Answers{{0, V::Right}} << 3;
+    QTest::newRow("partly once") << Answers{{0, V::Partly}} << 2;
+    QTest::newRow("missed once") << Answers{{0, V::Missed}} << 1;
+    QTest::newRow("right, on time") << Answers{{0, V::Right}, {3, V::Right}} << 14;
+    QTest::newRow("right four times, each on time") << Answers{{0, V::Right}, {3, V::None}, {10, V::Right}, {30, V::Right}} << 132;
+    QTest::newRow("a miss after a run") << Answers{{0, V::Right}, {3, V::Right}, {10, V::Right}, {30, V::Right}, {1, V::Missed}} << 4;
+    QTest::newRow("missed, then partly") << Answers{{0, V::Missed}, {1, V::Partly}} << 2;
+    QTest::newRow("partly, then right twice") << Answers{{0, V::Partly}, {2, V::Right}, {7, V::Right}} << 23;
+    QTest::newRow("right after a long wait") << Answers{{0, V::Right}, {40, V::Right}} << 41;
+    QTest::newRow("partly late in a run") << Answers{{0, V::Right}, {3, V::Right}, {12, V::Partly}} << 37;
+    QTest::newRow("missed the same day") << Answers{{0, V::Right}, {0, V::Missed}} << 1;
+    QTest::newRow("capped at a year") << Answers{{0, V::Right}, {3, V::Right}, {10, V::Right}, {30, V::Right}, {90, V::Right}, {300, V::Right}} << 365;
 }
 
+// The wait after a question's answers, as the scheduler's port gives it for the same grades,
+// and the index bringing the question back on that day, not the day before.
 void TestRevisit::waitDays()
 {
-    QFETCH(QList<Verdict>, verdicts);
+    QFETCH(Answers, answers);
     QFETCH(int, days);
-    QCOMPARE(Revisit::waitDays(verdicts), days);
+    QList<Revisit::Answered> answered;
+    QList<Fsrs::Review> reviews;
+    QList<AnswerRecord> history;
+    QDate day = may1;
+    for (const auto &[gap, verdict] : answers) {
+        day = day.addDays(gap);
+        answered.append({day, verdict});
+        reviews.append({day.toJulianDay(), Revisit::grade(verdict)});
+        history.append(answer(QStringLiteral("physics:4"), day, verdict));
+    }
+    QCOMPARE(Revisit::waitDays(answered), days);
+    QCOMPARE(Fsrs::schedule(reviews)->days, days);
+
+    const Revisit::Index index(RecordList(history), utc);
+    QCOMPARE(index.dueDay(QStringLiteral("physics:4")), day.addDays(days));
+    QVERIFY(!index.mostOverdue(RecordList(history), {}, {}, day.addDays(days - 1)));
+    const auto due = index.mostOverdue(RecordList(history), {}, {}, day.addDays(days));
+    QVERIFY(due);
+    QCOMPARE(due->overdueDays, 0);
+    QCOMPARE(due->firstAnswered, may1);
 }
 
-void TestRevisit::dueOnTheDay_data()
+// Each record counts on its own local day: two answers a few hours apart across a midnight
+// are a day apart in one zone and the same day in another.
+void TestRevisit::localDaysOfTheZone()
 {
-    QTest::addColumn<int>("verdict");
-    QTest::addColumn<int>("daysLater");
-    QTest::addColumn<bool>("due");
-    QTest::newRow("missed, next day") << int(Verdict::Missed) << 1 << false;
-    QTest::newRow("missed, two days on") << int(Verdict::Missed) << 2 << true;
-    QTest::newRow("partly, six days on") << int(Verdict::Partly) << 6 << false;
-    QTest::newRow("partly, a week on") << int(Verdict::Partly) << 7 << true;
-    QTest::newRow("no verdict, 29 days on") << int(Verdict::None) << 29 << false;
-    QTest::newRow("no verdict, 30 days on") << int(Verdict::None) << 30 << true;
-    QTest::newRow("right, 30 days on") << int(Verdict::Right) << 30 << true;
-    QTest::newRow("same day") << int(Verdict::Missed) << 0 << false;
-    QTest::newRow("clock went back: answered 'in the future'") << int(Verdict::Missed) << -5 << false;
+    const QTimeZone newYork("America/New_York");
+    const double evening = ReferenceDate::fromUnixMSecs(QDateTime(may1, QTime(21, 0), utc).toMSecsSinceEpoch());
+    const double nextMorning = evening + 5 * 3600; // 02:00 UTC, still May 1 in New York
+    RecordList history(QList<AnswerRecord>{
+        AnswerRecord{QStringLiteral("a:1"), QStringLiteral("a"), QStringLiteral("Q?"), QStringLiteral("A"), evening, Verdict::Right},
+        AnswerRecord{QStringLiteral("a:1"), QStringLiteral("a"), QStringLiteral("Q?"), QStringLiteral("A"), nextMorning, Verdict::Right}});
+    const int sameDay = Revisit::waitDays({{may1, Verdict::Right}, {may1, Verdict::Right}});
+    const int nextDay = Revisit::waitDays({{may1, Verdict::Right}, {may1.addDays(1), Verdict::Right}});
+    QVERIFY(sameDay != nextDay);
+    QCOMPARE(Revisit::Index(history, newYork).dueDay(QStringLiteral("a:1")), may1.addDays(sameDay));
+    QCOMPARE(Revisit::Index(history, utc).dueDay(QStringLiteral("a:1")), may1.addDays(1 + nextDay));
 }
 
-void TestRevisit::dueOnTheDay()
+void TestRevisit::localDaysAcrossClockChanges_data()
 {
-    QFETCH(int, verdict);
-    QFETCH(int, daysLater);
-    QFETCH(bool, due);
-    const QList<AnswerRecord> history{answer(QStringLiteral("history:3"), may1, Verdict(verdict))};
-    const auto found = Revisit::mostOverdue(RecordList(history), {}, {}, may1.addDays(daysLater), utc);
-    QCOMPARE(found.has_value(), due);
-    if (due) {
-        QCOMPARE(found->question.id, QStringLiteral("history:3"));
-        QCOMPARE(found->firstAnswered, may1);
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+    QTest::newRow("New York") << QByteArray("America/New_York");
+    QTest::newRow("Lord Howe: half-hour changes") << QByteArray("Australia/Lord_Howe");
+    QTest::newRow("UTC") << QByteArray("UTC");
+}
+
+// The index works out the local days of a whole history at once; they are each record's own,
+// also for answers just before and after midnight around the changes of the clock.
+void TestRevisit::localDaysAcrossClockChanges()
+{
+    QFETCH(QByteArray, zone);
+    const QTimeZone tz(zone);
+    QVERIFY(tz.isValid());
+    QList<AnswerRecord> records;
+    const double start = ReferenceDate::fromUnixMSecs(QDateTime(QDate(2024, 1, 1), QTime(0, 0), utc).toMSecsSinceEpoch());
+    for (int i = 0; i < 2400; ++i) {
+        const QString id = QStringLiteral("history:%1").arg(i % 7);
+        records.append(AnswerRecord{id, QStringLiteral("history"), QStringLiteral("Q?"), QStringLiteral("A"),
+                                    start + i * 7.25 * 3600, Verdict(i % 4)});
+    }
+    const RecordList history(records);
+    const Revisit::Index index(history, tz);
+    for (int q = 0; q < 7; ++q) {
+        const QString id = QStringLiteral("history:%1").arg(q);
+        QList<Revisit::Answered> answers;
+        for (const AnswerRecord &r : records) {
+            if (r.id == id)
+                answers.append({Revisit::localDay(r.date, tz), r.verdict});
+        }
+        QCOMPARE(index.firstAnswered(id), answers.first().day);
+        QCOMPARE(index.dueDay(id), answers.last().day.addDays(Revisit::waitDays(answers)));
     }
 }
 
@@ -128,17 +177,17 @@ void TestRevisit::mostOverdueFirst()
 {
     const QDate today = may1.addDays(40);
     const QList<AnswerRecord> history{
-        answer(QStringLiteral("biology:1"), may1, Verdict::Right),                 // due day 31: 10 over
-        answer(QStringLiteral("history:2"), today.addDays(-3), Verdict::Missed),   // 1 over
-        answer(QStringLiteral("physics:0"), may1.addDays(-20)),                    // first answer, 30 over...
-        answer(QStringLiteral("physics:0"), today.addDays(-1), Verdict::Missed),   // ...but answered again: not due
-        answer(QStringLiteral("markets:5"), may1.addDays(2), Verdict::Partly),     // due on day 9: 31 over
-        answer(QStringLiteral("geography:5"), may1.addDays(2), Verdict::Partly),   // the same, later id
+        answer(QStringLiteral("biology:1"), may1.addDays(5), Verdict::Right),      // due on day 8: 32 over
+        answer(QStringLiteral("history:2"), today.addDays(-3), Verdict::Missed),   // 2 over
+        answer(QStringLiteral("physics:0"), may1.addDays(-20)),                    // first answer, 57 over...
+        answer(QStringLiteral("physics:0"), today.addDays(-1), Verdict::Right),    // ...but answered again: not due
+        answer(QStringLiteral("markets:5"), may1.addDays(2), Verdict::Partly),     // due on day 4: 36 over
+        answer(QStringLiteral("geography:5"), may1.addDays(2), Verdict::Partly),   // the same, earlier id
     };
     const auto found = Revisit::mostOverdue(RecordList(history), {}, {}, today, utc);
     QVERIFY(found);
     QCOMPARE(found->question.id, QStringLiteral("geography:5"));
-    QCOMPARE(found->overdueDays, 31);
+    QCOMPARE(found->overdueDays, 36);
     // Ties go to the older latest answer, then to the id.
     QCOMPARE(Revisit::mostOverdue(RecordList(history.mid(0, 5)), {}, {}, today, utc)->question.id, QStringLiteral("markets:5"));
     QVERIFY(!Revisit::mostOverdue({}, {}, {}, today, utc));

@@ -28,7 +28,7 @@ QList<AnswerRecord> sampleHistory()
 {
     return {
         {"biology:0", "biology", "biology question 0?", "first go", at(march7Noon - 20 * oneDay), Verdict::Missed},
-        {"history:0", "history", "history question 0?", "rome", at(march7Noon - 9 * oneDay), Verdict::Right},
+        {"history:0", "history", "history question 0?", "rome", at(march7Noon - 7 * oneDay), Verdict::Right},
         {"biology:0", "biology", "biology question 0 (new wording)?", "second go", at(march7Noon - 6 * oneDay),
          Verdict::Missed},
         {"physics:0", "physics", "physics question 0?", "an hour ago", at(march7Noon - 3600 * 1000), Verdict::None},
@@ -158,7 +158,7 @@ void TestStartHistory::firstReaderFindsWholeHistory_data()
     const Reader none = [](Store &) {};
     // The day each question was first answered is known from the start.
     QTest::newRow("first answered") << Reader([](Store &s) {
-        QCOMPARE(s.history().firstAnswered("history:0"), QDate(2025, 2, 26));
+        QCOMPARE(s.history().firstAnswered("history:0"), QDate(2025, 2, 28));
         QVERIFY(!s.history().isComplete());
     }) << 0 << false << false;
     QTest::newRow("history()") << Reader([](Store &s) { QCOMPARE(s.history().size(), 4); }) << 0 << false << false;

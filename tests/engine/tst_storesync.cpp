@@ -53,12 +53,10 @@ void arrive(const QString &folder, const QString &name, const QByteArray &bytes)
 struct SyncFixture : StoreFixture
 {
     QString folder() const { return dir.path() + QLatin1String("/Sync"); }
-    QString settingsPath() const { return dir.path() + QLatin1String("/config/pondly/settings.ini"); }
     QString ownPath(const QString &device = here) const { return folder() + QLatin1Char('/') + DeviceFiles::fileName(device); }
 
     SyncFixture()
     {
-        StoreFixture::settingsPath = settingsPath();
         clock->now = march7Noon;
         for (const QString subject : {"biology", "history", "physics"}) {
             QStringList texts;

@@ -303,7 +303,6 @@ inline QList<Scene> scenes()
         {"07-history-synced.png", [](Stage &s) {
              // A device that syncs with two others.
              writeBank(s.f);
-             s.f.settingsPath = s.f.dir.filePath("settings.ini");
              const QString folder = s.f.dir.filePath("Sync");
              for (const char *device : {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"}) {
                  DeviceFile other;
@@ -315,7 +314,7 @@ inline QList<Scene> scenes()
                                                                 march7Noon - oneDay + (device[0] == 'a' ? 0 : 3600'000))));
                  writeFile(folder + QLatin1Char('/') + DeviceFiles::fileName(other.device), DeviceFiles::encode(other));
              }
-             QSettings(s.f.settingsPath, QSettings::IniFormat).setValue("sync/folder", folder);
+             QSettings(s.f.settingsPath(), QSettings::IniFormat).setValue("sync/folder", folder);
              QVERIFY(s.f.start());
              QTRY_COMPARE_WITH_TIMEOUT(s.f.store->history().size(), 2, 10000);
              openHistory(s.f);

@@ -13,10 +13,12 @@
 #include "popover/widgets/PlainButton.h"
 #include "popover/history/ProgressHeader.h"
 #include "popover/screens/QuestionCard.h"
+#include "popover/SubjectsDialog.h"
 #include "popover/screens/VerdictChoice.h"
 
 #include <QComboBox>
 #include <QScrollBar>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -58,6 +60,7 @@ private Q_SLOTS:
     void longAnswerShowsMore();
     void headerMarkFollowsTheDay_data();
     void headerMarkFollowsTheDay();
+    void subjectsDialog();
 
 private:
     std::unique_ptr<Translations> m_translations;
@@ -105,17 +108,27 @@ void TestLearningLoop::lookBackVerdict()
     press(f, Qt::Key_BracketLeft);
     QCOMPARE(f.view->screen(), PopoverView::Screen::LookingBack);
     auto *missed = static_cast<VerdictButton *>(inLookBack(f, "verdictMissed"));
+    auto *partly = static_cast<VerdictButton *>(inLookBack(f, "verdictPartly"));
     auto *right = static_cast<VerdictButton *>(inLookBack(f, "verdictRight"));
     QVERIFY(!missed->isChecked() && !right->isChecked());
+    // When it comes back follows the verdict: a first answer without one counts as right.
+    auto *comesBack = static_cast<QLabel *>(inLookBack(f, "comesBackLabel"));
+    QVERIFY(comesBack->isVisible());
+    QCOMPARE(comesBack->text(), QStringLiteral("Back in 3 days"));
 
     click(f, missed);
     QCOMPARE(historyOf(*f.store).last().verdict, Verdict::Missed);
     QVERIFY(missed->isChecked());
     QVERIFY(readFile(f.statePath()).contains("\"verdict\": \"missed\""));
+    QTRY_COMPARE(comesBack->text(), QStringLiteral("Back tomorrow"));
+
+    click(f, partly);
+    QTRY_COMPARE(comesBack->text(), QStringLiteral("Back in 2 days"));
 
     click(f, right);
     QCOMPARE(historyOf(*f.store).last().verdict, Verdict::Right);
     QVERIFY(right->isChecked() && !missed->isChecked());
+    QTRY_COMPARE(comesBack->text(), QStringLiteral("Back in 3 days"));
 
     // A second click on the chosen one clears it.
     click(f, right);
@@ -123,6 +136,7 @@ void TestLearningLoop::lookBackVerdict()
     QVERIFY(!right->isChecked());
     // Cleared: no verdict member (the date it was cleared at stays, for the other devices).
     QVERIFY(!readFile(f.statePath()).contains("\"verdict\""));
+    QTRY_COMPARE(comesBack->text(), QStringLiteral("Back in 3 days"));
 }
 
 void TestLearningLoop::verdictRowOnOpen_data()
@@ -260,8 +274,8 @@ void TestLearningLoop::noRevisitWhileNothingIsDue()
     PanelFixture f;
     f.writeSmallBank();
     AnswerRecord partly = record(QStringLiteral("biology:1"), QStringLiteral("What is a gene?"),
-                                 QStringLiteral("Something in the blood."), f.clock->now - 3 * 24 * hour);
-    partly.verdict = Verdict::Partly; // due in a week
+                                 QStringLiteral("Something in the blood."), f.clock->now - 24 * hour);
+    partly.verdict = Verdict::Partly; // due tomorrow
     f.writeState({partly});
     QVERIFY(f.start());
     for (int i = 0; i < 3; ++i)
@@ -635,6 +649,44 @@ void TestLearningLoop::headerMarkFollowsTheDay()
     f.store->checkDay();
     f.settle();
     QCOMPARE(header->text(), QStringLiteral("???"));
+}
+
+// The boxes follow the Store; the last one on cannot be cleared and says why; an import that
+// fails names its line and adds nothing, one that works adds a box.
+void TestLearningLoop::subjectsDialog()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    SubjectsDialog *dialog = f.view->openSubjects();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *biology = dialog->findChild<QCheckBox *>("subject_biology");
+    auto *history = dialog->findChild<QCheckBox *>("subject_history");
+    QVERIFY(biology && history);
+    QVERIFY(biology->isChecked() && biology->isEnabled());
+
+    history->click();
+    dialog->findChild<QCheckBox *>("subject_philosophy")->click();
+    QVERIFY(!f.store->isSubjectOn("history"));
+    QVERIFY(!biology->isEnabled());
+    QCOMPARE(biology->toolTip(), QStringLiteral("At least one subject stays on, so there is always something to ask."));
+    QVERIFY(dialog->findChild<QLabel *>("lastSubjectOnLabel")->isVisible());
+    history->click();
+    QVERIFY(biology->isEnabled());
+
+    writeFile(f.dir.filePath("word-roots.txt"), "What does bio mean?\nWhat does geo mean?\nwhat does BIO mean?\n");
+    dialog->setFileChooser([&f] { return f.dir.filePath("word-roots.txt"); });
+    dialog->addQuestions();
+    auto *outcome = dialog->findChild<QLabel *>("importOutcomeLabel");
+    QCOMPARE(outcome->text(), QStringLiteral("Nothing was added from word-roots.txt: line 3 repeats the question on line 1."));
+    QVERIFY(!dialog->findChild<QCheckBox *>("subject_word-roots"));
+
+    writeFile(f.dir.filePath("word-roots.txt"), "What does bio mean?\nWhat does geo mean?\n");
+    dialog->addQuestions();
+    QCOMPARE(outcome->text(), QStringLiteral("Added “word roots” with your questions. It is on from the next question picked."));
+    auto *own = dialog->findChild<QCheckBox *>("subject_word-roots");
+    QVERIFY(own && own->isChecked());
+    QCOMPARE(own->text(), QStringLiteral("word roots (your questions)"));
 }
 
 QTEST_MAIN(TestLearningLoop)

@@ -29,6 +29,8 @@ class TestPopoverParts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void comesBack_data();
+    void comesBack();
     void subjectColor_data();
     void subjectColor();
     void verdictRowNamesTheQuestion_data();
@@ -620,6 +622,30 @@ void TestPopoverParts::smallTextContrast()
     QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio, 'f', 2)));
     // The measure's own ends.
     QCOMPARE(qRound(contrast(Qt::black, Qt::white)), 21);
+}
+
+void TestPopoverParts::comesBack_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("overdue") << -4 << "Due for a revisit";
+    QTest::newRow("today") << 0 << "Due for a revisit";
+    QTest::newRow("tomorrow") << 1 << "Back tomorrow";
+    QTest::newRow("days") << 2 << "Back in 2 days";
+    QTest::newRow("thirteen days") << 13 << "Back in 13 days";
+    QTest::newRow("two weeks") << 14 << "Back in about 2 weeks";
+    QTest::newRow("three weeks, rounded") << 24 << "Back in about 3 weeks";
+    QTest::newRow("eight weeks") << 59 << "Back in about 8 weeks";
+    QTest::newRow("two months") << 60 << "Back in about 2 months";
+    QTest::newRow("four months") << 132 << "Back in about 4 months";
+    QTest::newRow("a year at most") << 365 << "Back in about 12 months";
+}
+
+void TestPopoverParts::comesBack()
+{
+    QFETCH(int, days);
+    QFETCH(QString, text);
+    QCOMPARE(DateText::comesBack(days), text);
 }
 
 QTEST_MAIN(TestPopoverParts)

@@ -6,6 +6,7 @@
 
 #include "engine/Reminder.h"
 #include "popover/FooterRow.h"
+#include "popover/SubjectsDialog.h"
 #include "popover/widgets/Typography.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void screens();
     void footerMenu();
     void largeDesktopText();
+    void subjectsDialog();
 
 private:
     void save(PanelFixture &f, const QString &name);
@@ -97,6 +99,22 @@ void TestScreenshots::largeDesktopText()
     }
     Typography::setDesktopPointSize(0);
     QApplication::setFont(appFont);
+}
+
+// "Subjects…" with two subjects off, one own subject and a file passed over.
+void TestScreenshots::subjectsDialog()
+{
+    PanelFixture f;
+    Shots::writeBank(f);
+    writeFile(f.ownFolder() + QLatin1String("/word-roots.json"), bankJson({QStringLiteral("What does 'bio' mean?")}));
+    writeFile(f.ownFolder() + QLatin1String("/broken.json"), "[nope");
+    QVERIFY(f.start());
+    SubjectsDialog *dialog = f.view->openSubjects();
+    f.store->setSubjectOn(QStringLiteral("history"), false);
+    f.store->setSubjectOn(QStringLiteral("word-roots"), false);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCoreApplication::processEvents();
+    QVERIFY(dialog->grab().toImage().save(m_dir + QLatin1String("/subjects-dialog.png")));
 }
 
 int main(int argc, char **argv)

@@ -74,12 +74,11 @@ void TestSyncStatus::saysWhereItStands()
     QFETCH(QString, expected);
     PanelFixture f;
     f.writeSmallBank();
-    f.settingsPath = f.dir.filePath("settings.ini");
     const QString folder = f.dir.filePath("Sync");
     QVERIFY(QDir().mkpath(folder));
     setup(folder);
     if (syncing)
-        QSettings(f.settingsPath, QSettings::IniFormat).setValue("sync/folder", folder);
+        QSettings(f.settingsPath(), QSettings::IniFormat).setValue("sync/folder", folder);
     QVERIFY(f.start());
     QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
     f.settle();
@@ -93,8 +92,7 @@ void TestSyncStatus::buttons()
 {
     PanelFixture f;
     f.writeSmallBank();
-    f.settingsPath = f.dir.filePath("settings.ini");
-    QSettings(f.settingsPath, QSettings::IniFormat).setValue("sync/folder", f.dir.filePath("Sync"));
+    QSettings(f.settingsPath(), QSettings::IniFormat).setValue("sync/folder", f.dir.filePath("Sync"));
     QVERIFY(f.start());
     QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
     f.settle();
@@ -105,7 +103,7 @@ void TestSyncStatus::buttons()
     QVERIFY(f.store->syncFolder().isEmpty());
     QTRY_VERIFY(f.find<QLabel>("syncStatus")->text().isEmpty());
     QTRY_VERIFY(!f.find("stopSyncingButton")->isVisible());
-    QVERIFY(!QSettings(f.settingsPath, QSettings::IniFormat).contains("sync/folder"));
+    QVERIFY(!QSettings(f.settingsPath(), QSettings::IniFormat).contains("sync/folder"));
 }
 
 QTEST_MAIN(TestSyncStatus)

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -217,6 +218,7 @@ private Q_SLOTS:
     void cleanup();
 
     void stateSnapshot();
+    void subjectsFromFilesBeforeStart();
     void commandTable_data();
     void commandTable();
     void signalShapes_data();
@@ -394,6 +396,47 @@ void TestAutomationEndToEnd::stateSnapshot()
     QVERIFY(::lstat(QFile::encodeName(snapshotPath).constData(), &info) == 0);
     QVERIFY(S_ISREG(info.st_mode));
     QCOMPARE(info.st_mode & 07777, mode_t(0600));
+}
+
+// Subjects turned off in settings.ini and a file of the user's own questions, both there
+// before the start: the snapshot lists the own subject after the shipped ten and counts its
+// questions, and every question of the day comes from a subject that is on.
+void TestAutomationEndToEnd::subjectsFromFilesBeforeStart()
+{
+    stopApp();
+    QVERIFY(QFile::remove(m_home->filePath(QStringLiteral("data/Oxlet/state.json"))));
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("config/pondly"))));
+    QFile settings(m_home->filePath(QStringLiteral("config/pondly/settings.ini")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[subjects]\noff=biology,history\n");
+    settings.close();
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("data/pondly/own-questions"))));
+    QFile own(m_home->filePath(QStringLiteral("data/pondly/own-questions/word-roots.json")));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write(R"(["What does 'bio' mean?", "What does 'graph' mean?"])");
+    own.close();
+    QFile broken(m_home->filePath(QStringLiteral("data/pondly/own-questions/broken.json")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("[nope");
+    broken.close();
+    QVERIFY(startApp());
+
+    const QJsonObject snapshot = jsonOf(ctl({QStringLiteral("state")}).out);
+    QCOMPARE(snapshot.keys(), fullKeys);
+    QCOMPARE(snapshot.value(QLatin1String("subjects")).toVariant().toStringList(),
+             tenSubjects + QStringList{QStringLiteral("word-roots")});
+    QCOMPARE(snapshot.value(QLatin1String("bankCount")).toInteger(), 9 + 2);
+    QCOMPARE(snapshot.value(QLatin1String("remaining")).toInteger(), 3);
+    const QSet<QString> on{QStringLiteral("physics"), QStringLiteral("word-roots")};
+    QSet<QString> asked;
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject now = jsonOf(ctl({QStringLiteral("state")}).out);
+        const QString subject = now.value(QLatin1String("currentSubject")).toString();
+        QVERIFY2(on.contains(subject), qPrintable(subject));
+        asked.insert(subject);
+        QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("an answer")}).exitCode, 0);
+    }
+    QCOMPARE(asked, on);
 }
 
 void TestAutomationEndToEnd::commandTable_data()

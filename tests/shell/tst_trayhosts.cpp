@@ -320,9 +320,9 @@ void tst_TrayHosts::statusNotifierComesAndGoes()
                 labels.append(entry.properties.value(QStringLiteral("type")).toString() == QLatin1String("separator")
                                   ? QStringLiteral("—")
                                   : entry.properties.value(QStringLiteral("label")).toString());
-            QCOMPARE(labels, (QStringList{QStringLiteral("Open Pondly"), QStringLiteral("History"), QStringLiteral("Start at login"),
+            QCOMPARE(labels, (QStringList{QStringLiteral("Open Pondly"), QStringLiteral("History"), QStringLiteral("Subjects…"), QStringLiteral("Start at login"),
                                           QStringLiteral("Remind me at…"), QStringLiteral("Sync folder…"), QStringLiteral("Stop syncing"), QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
-            const MenuItem launch = menu.at(2);
+            const MenuItem launch = menu.at(3);
             QCOMPARE(launch.properties.value(QStringLiteral("toggle-type")).toString(), QStringLiteral("checkmark"));
             QCOMPARE(launch.properties.value(QStringLiteral("toggle-state")).toInt(), 0);
 
@@ -332,7 +332,7 @@ void tst_TrayHosts::statusNotifierComesAndGoes()
             QCOMPARE(m_connection->call(event, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
             const QString entry = m_home->filePath(QStringLiteral("config/autostart/org.pondly.Pondly.desktop"));
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(entry), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(menuItems(item, menuPath).at(2).properties.value(QStringLiteral("toggle-state")).toInt(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(menuItems(item, menuPath).at(3).properties.value(QStringLiteral("toggle-state")).toInt(), 1, 10000);
             QCOMPARE(m_connection->call(event, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
             QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(entry), 10000);
 

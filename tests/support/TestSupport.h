@@ -73,12 +73,13 @@ struct StoreFixture
     QString chatUrl = QStringLiteral("https://chat.example/");
     QStringList bankFolders; // looked in after bankFolder()
     std::shared_ptr<StateWriter> writer; // none: saves at once
-    QString settingsPath;                // none: no syncing
     QString hostName = QStringLiteral("this-host");
 
     QString dataFolder() const { return dir.path() + QLatin1String("/data"); }
     QString bankFolder() const { return dir.path() + QLatin1String("/bank"); }
     QString statePath() const { return dataFolder() + QLatin1String("/Oxlet/state.json"); }
+    QString ownFolder() const { return dir.path() + QLatin1String("/own-questions"); }
+    QString settingsPath() const { return dir.path() + QLatin1String("/config/pondly/settings.ini"); }
 
     void writeBank(const QString &subject, const QStringList &texts) const
     {
@@ -94,9 +95,10 @@ struct StoreFixture
         env.dataFolder = dataFolder();
         env.bankFolder = bankFolder();
         env.moreBankFolders = bankFolders;
+        env.ownQuestionsFolder = ownFolder();
+        env.settingsPath = settingsPath();
         env.chatUrl = chatUrl;
         env.writer = writer;
-        env.settingsPath = settingsPath;
         env.hostName = hostName;
         return env;
     }

@@ -52,6 +52,7 @@ HistoryScreen::HistoryScreen(QWidget *parent)
     sync->addWidget(m_syncStatus, 1);
     sync->addWidget(m_syncFolder, 0, Qt::AlignVCenter);
     sync->addWidget(m_stopSyncing, 0, Qt::AlignVCenter);
+    connect(m_search, &HistorySearchBar::subjectsRequested, this, &HistoryScreen::subjectsRequested);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

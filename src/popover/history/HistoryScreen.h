@@ -41,6 +41,7 @@ Q_SIGNALS:
     void recordOpened(int record);
     void syncFolderRequested();
     void stopSyncingRequested();
+    void subjectsRequested();
     // Shown again after the list let go of the records: setState is due.
     void recordsWanted();
 

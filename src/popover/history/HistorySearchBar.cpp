@@ -95,6 +95,7 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     , m_subject(new FilterComboBox(this))
     , m_verdict(new FilterComboBox(this))
     , m_export(new PlainButton(tr("Export…"), this))
+    , m_subjects(new PlainButton(tr("Subjects…"), this))
 {
     setObjectName(QStringLiteral("historySearchBar"));
     const QFont font = Typography::caption();
@@ -125,6 +126,11 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     m_export->setColour(Palette::cocoaSoft());
     m_export->setToolTip(tr("Save your answers as Markdown, CSV or JSON"));
 
+    m_subjects->setObjectName(QStringLiteral("subjectsButton"));
+    m_subjects->setFont(font);
+    m_subjects->setColour(Palette::cocoaSoft());
+    m_subjects->setToolTip(tr("Choose the subjects of your questions, or add your own"));
+
     setStyleSheet(fieldStyle());
 
     m_field->installEventFilter(this);
@@ -132,6 +138,7 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     connect(m_subject, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
     connect(m_verdict, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
     connect(m_export, &QAbstractButton::clicked, this, &HistorySearchBar::exportRequested);
+    connect(m_subjects, &QAbstractButton::clicked, this, &HistorySearchBar::subjectsRequested);
 
     // The field and Export above, the two filters below: both filters at their widest item
     // fit side by side in every language, which beside the field they do not.
@@ -147,6 +154,7 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     filters->addWidget(m_subject);
     filters->addWidget(m_verdict);
     filters->addStretch(1);
+    filters->addWidget(m_subjects, 0, Qt::AlignVCenter);
     column->addLayout(top);
     column->addLayout(filters);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -26,7 +26,7 @@ private:
     static constexpr int arrowWidth = 13;
 };
 
-// The search field over the history, the subject and verdict filters, and "Export…".
+// The search field over the history, the subject and verdict filters, "Subjects…" and "Export…".
 class HistorySearchBar : public QWidget
 {
     Q_OBJECT
@@ -50,10 +50,12 @@ Q_SIGNALS:
     // The search field took the focus: a search is coming.
     void searchStarting();
     void exportRequested();
+    void subjectsRequested();
 
 private:
     QLineEdit *m_field;
     QComboBox *m_subject;
     QComboBox *m_verdict;
     PlainButton *m_export;
+    PlainButton *m_subjects;
 };

@@ -10,6 +10,7 @@
 #include "popover/screens/VerdictChoice.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 LookBackScreen::LookBackScreen(QWidget *parent)
@@ -18,6 +19,7 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     , m_answer(new AnswerBox(this))
     , m_then(new AnswerBox(this))
     , m_verdict(new VerdictChoice(this))
+    , m_comesBack(new QLabel(this))
     , m_discussAgain(new PlainButton(QString(), this))
     , m_copyPrompt(new PlainButton(QString(), this))
     , m_linkBack(new PlainButton(QString(), this))
@@ -29,6 +31,12 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     m_then->setObjectName(QStringLiteral("thenAnswerBox"));
     m_then->hide();
     connect(m_verdict, &VerdictChoice::verdictChosen, this, &LookBackScreen::verdictChosen);
+    m_comesBack->setObjectName(QStringLiteral("comesBackLabel"));
+    m_comesBack->setFont(Typography::caption());
+    m_comesBack->setToolTip(tr("When this question comes back for a revisit, from your answers and verdicts"));
+    QPalette muted = m_comesBack->palette();
+    muted.setColor(QPalette::WindowText, Palette::cocoaSoft());
+    m_comesBack->setPalette(muted);
 
     m_linkBack->setObjectName(QStringLiteral("linkBackButton"));
     m_linkBack->setFont(Typography::caption());
@@ -67,13 +75,20 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     column->addWidget(m_card);
     column->addWidget(m_then);
     column->addWidget(m_answer);
-    column->addWidget(m_verdict, 0, Qt::AlignLeading);
+    auto *verdictRow = new QHBoxLayout;
+    verdictRow->setContentsMargins(0, 0, 0, 0);
+    verdictRow->addWidget(m_verdict, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    verdictRow->addStretch(1);
+    verdictRow->addWidget(m_comesBack, 0, Qt::AlignTrailing | Qt::AlignVCenter);
+    column->addLayout(verdictRow);
     column->addLayout(actions);
 }
 
 void LookBackScreen::setState(const AnswerRecord &record, bool todayOpen, const std::optional<AnswerRecord> &earlier,
-                              bool fromHistory)
+                              bool fromHistory, std::optional<int> comesBackIn)
 {
+    m_comesBack->setText(comesBackIn ? DateText::comesBack(*comesBackIn) : QString());
+    m_comesBack->setVisible(comesBackIn.has_value());
     m_card->setQuestion(Question{record.id, record.subject, record.question});
     if (earlier) {
         m_then->setHeading(tr("Then, %1").arg(DateText::abbreviatedDate(DateText::fromReferenceDate(earlier->date))));

@@ -9,6 +9,7 @@ class AnswerBox;
 class VerdictChoice;
 class PlainButton;
 class QuestionCard;
+class QLabel;
 
 // An earlier question with the answer given then, the user's verdict on it, and the link back
 // to today (or to the history, when a history card opened it). When the question had been answered before, that answer stands above ("Then").
@@ -21,9 +22,10 @@ public:
 
     // todayOpen: a question of today is still open, which the link back names.
     // earlier: the answer to the same question the time before, if there was one.
-    // fromHistory: opened from a history card, which the link goes back to.
+    // fromHistory: opened from a history card, which the link goes back to; comesBackIn: the
+    // days until the question is due again, when known.
     void setState(const AnswerRecord &record, bool todayOpen, const std::optional<AnswerRecord> &earlier = std::nullopt,
-                  bool fromHistory = false);
+                  bool fromHistory = false, std::optional<int> comesBackIn = std::nullopt);
 
     QList<QWidget *> shadowCasters() const;
     PlainButton *linkBack() const { return m_linkBack; }
@@ -40,6 +42,7 @@ private:
     AnswerBox *m_answer;
     AnswerBox *m_then; // made after m_answer, so a search by name finds the current answer's parts first
     VerdictChoice *m_verdict;
+    QLabel *m_comesBack;
     PlainButton *m_discussAgain;
     PlainButton *m_copyPrompt;
     PlainButton *m_linkBack;

@@ -18,7 +18,7 @@ QJsonObject full(const Store &store)
         {QStringLiteral("historyCount"), qint64(store.history().size())},
         {QStringLiteral("menuTitle"), store.statusText()},
         {QStringLiteral("remaining"), qint64(store.remaining().size())},
-        {QStringLiteral("subjects"), QJsonArray::fromStringList(Store::subjects())},
+        {QStringLiteral("subjects"), QJsonArray::fromStringList(store.subjects())},
     };
 }
 
