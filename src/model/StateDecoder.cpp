@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -24,7 +25,7 @@ QString toQString(std::string_view s)
 }
 
 // Ids and subjects repeat across the history (each bank question is answered again and again
-// over the years): equal texts share one QString, and questions one escaped text.
+// over the years): equal texts share one QString.
 class SharedStrings
 {
 public:
@@ -41,19 +42,38 @@ private:
     std::unordered_map<std::string_view, QString> m_strings;
 };
 
-class SharedTexts
+// A question's id, subject and wording as records share them: the same three, one block.
+class SharedQuestions
 {
 public:
-    const QByteArray &get(std::string_view s)
+    // question: the wording as the file has it, or (null) questionJson, the wording made canonical.
+    StoredRecord::SharedAsked get(std::string_view id, std::string_view subject, std::string_view question,
+                                  const QByteArray &questionJson, SharedStrings &strings)
     {
-        auto it = m_texts.find(s);
-        if (it == m_texts.end())
-            it = m_texts.emplace(s, QByteArray(s.data(), qsizetype(s.size()))).first;
-        return it->second;
+        // Mostly one wording per id: the id is hashed, the wording compared.
+        std::vector<Entry> &same = m_byId[id];
+        const std::string_view wording = question.data() ? question
+                                                         : std::string_view(questionJson.constData(), size_t(questionJson.size()));
+        for (const Entry &e : same) {
+            if (e.wording == wording && e.subject == subject)
+                return e.asked;
+        }
+        StoredRecord::SharedAsked asked(new StoredRecord::Asked(
+            strings.get(id), strings.get(subject),
+            question.data() ? QByteArray(question.data(), qsizetype(question.size())) : questionJson));
+        same.push_back({subject, std::string_view(asked->questionJson.constData(), size_t(asked->questionJson.size())),
+                        asked});
+        return asked;
     }
 
 private:
-    std::unordered_map<std::string_view, QByteArray> m_texts;
+    struct Entry
+    {
+        std::string_view subject;
+        std::string_view wording; // in the shared block itself
+        StoredRecord::SharedAsked asked;
+    };
+    std::unordered_map<std::string_view, std::vector<Entry>> m_byId;
 };
 
 std::string_view trimmed(std::string_view token)
@@ -94,6 +114,17 @@ SpecialBytes findSpecial(std::string_view text)
     return found;
 }
 
+// The four hex digits of a unicode escape as the encoder writes one: a control character that
+// has no short escape, in lower case.
+bool isWrittenControlEscape(std::string_view hex)
+{
+    const auto lowerHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (hex[0] != '0' || hex[1] != '0' || (hex[2] != '0' && hex[2] != '1') || !lowerHex(hex[3]))
+        return false;
+    const int c = (hex[2] - '0') * 16 + (hex[3] <= '9' ? hex[3] - '0' : hex[3] - 'a' + 10);
+    return c != '\b' && c != '\t' && c != '\n' && c != '\f' && c != '\r';
+}
+
 // A string's text as the file holds it, between the quotes, checked as a JSON reader checks it,
 // in the form the encoder writes: most texts are that already and are taken as they stand.
 // A lone surrogate escape reads as U+FFFD rather than failing the file.
@@ -117,7 +148,9 @@ bool canonicalText(od::value v, QByteArray *out, std::string_view *asIs = nullpt
             *out = QByteArray(text.data(), qsizetype(text.size()));
         return true;
     }
-    // Only the escapes JSON knows.
+    // Only the escapes JSON knows; and whether they are all the ones the encoder writes, as
+    // they nearly always are, so that the text is taken as it stands.
+    bool asWritten = true;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\')
             continue;
@@ -130,13 +163,22 @@ bool canonicalText(od::value v, QByteArray *out, std::string_view *asIs = nullpt
             for (size_t k = 1; k <= 4; ++k)
                 if (!std::isxdigit(static_cast<unsigned char>(text[i + k])))
                     return false;
+            asWritten = asWritten && isWrittenControlEscape(text.substr(i + 1, 4));
             i += 4;
         } else if (!std::strchr("\"\\/bfnrt", e) || e == '\0') {
             return false;
+        } else {
+            asWritten = asWritten && e != '/';
         }
     }
-    if (out)
+    if (asWritten) {
+        if (asIs)
+            *asIs = text;
+        else if (out)
+            *out = QByteArray(text.data(), qsizetype(text.size()));
+    } else if (out) {
         *out = JsonText::escaped(JsonText::unescaped(QByteArrayView(text.data(), qsizetype(text.size()))));
+    }
     return true;
 }
 
@@ -232,7 +274,7 @@ void sortByName(UnknownMembers &members)
 struct RecordReader
 {
     SharedStrings strings;
-    SharedTexts questions;
+    SharedQuestions questions;
 
     // A record's id and date, with its other members checked; when full, all of it into r.
     // Where a name repeats, the last one counts.
@@ -300,8 +342,7 @@ struct RecordReader
             if (unknownVerdict)
                 extra.append({QByteArrayLiteral("verdict"), *unknownVerdict});
             sortByName(extra);
-            const QByteArray &questionBytes = question.data() ? questions.get(question) : questionJson;
-            *r = StoredRecord(strings.get(id), strings.get(subject), questionBytes, std::move(answerJson), date, verdict,
+            *r = StoredRecord(questions.get(id, subject, question, questionJson, strings), std::move(answerJson), date, verdict,
                               std::move(extra));
             if (verdictDate)
                 r->setVerdict(verdict, verdictDate);
