@@ -64,8 +64,9 @@ public:
 
     // Shows the history screen, as the footer's history button does when it is closed.
     void openHistory();
-    // Builds the history screen and works out ahead what it opens with, while nothing else
-    // is waiting.
+    // Builds the history screen, without its records, while nothing else is waiting.
+    void buildHistoryScreen();
+    // Works out ahead what the history screen opens with (building it first if need be).
     void prepareHistory();
     // Lays out and draws, off screen, the card the first answer of a day leads to, so that
     // its first showing finds its text shaped and its glyphs drawn.

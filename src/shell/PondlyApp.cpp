@@ -121,16 +121,22 @@ void PondlyApp::warmUp()
 {
     new HistoryWarmUp(m_panel.get(), [store = &m_store, view = QPointer<PopoverView>(m_view)] {
         // The records are decoded on a worker; the screens are prepared from them once they are
-        // here, in a step of its own, so that whatever came in meanwhile runs in between.
+        // here, one step per turn of the loop, so that whatever came in meanwhile runs in
+        // between.
         store->history().whenComplete(view, [view] {
             QTimer::singleShot(0, view, [view] {
-                view->prepareHistory();
-                view->prepareScreens();
+                view->buildHistoryScreen();
+                QTimer::singleShot(0, view, [view] {
+                    view->prepareHistory();
+                    QTimer::singleShot(0, view, [view] {
+                        view->prepareScreens();
 #ifdef __GLIBC__
-                // The file's bytes are freed under the records made from them; give those pages
-                // back, or the idle app keeps a second copy of the history.
-                malloc_trim(0);
+                        // The file's bytes are freed under the records made from them; give
+                        // those pages back, or the idle app keeps a second copy of the history.
+                        malloc_trim(0);
 #endif
+                    });
+                });
             });
         });
     });
