@@ -33,6 +33,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -276,6 +279,10 @@ int runEngine(const QString &work, int reps)
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // As the app sets it (src/shell/main.cpp): large blocks always mapped.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     if (argc < 3)
         return usage();
     const std::string mode = argv[1];

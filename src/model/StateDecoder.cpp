@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,7 +29,7 @@ QString toQString(std::string_view s)
 }
 
 // Ids and subjects repeat across the history (each bank question is answered again and again
-// over the years): equal texts share one QString, and questions one escaped text.
+// over the years): equal texts share one QString.
 class SharedStrings
 {
 public:
@@ -45,19 +46,38 @@ private:
     std::unordered_map<std::string_view, QString> m_strings;
 };
 
-class SharedTexts
+// A question's id, subject and wording as records share them: the same three, one block.
+class SharedQuestions
 {
 public:
-    const QByteArray &get(std::string_view s)
+    // question: the wording as the file has it, or (null) questionJson, the wording made canonical.
+    StoredRecord::SharedAsked get(std::string_view id, std::string_view subject, std::string_view question,
+                                  const QByteArray &questionJson, SharedStrings &strings)
     {
-        auto it = m_texts.find(s);
-        if (it == m_texts.end())
-            it = m_texts.emplace(s, QByteArray(s.data(), qsizetype(s.size()))).first;
-        return it->second;
+        // Mostly one wording per id: the id is hashed, the wording compared.
+        std::vector<Entry> &same = m_byId[id];
+        const std::string_view wording = question.data() ? question
+                                                         : std::string_view(questionJson.constData(), size_t(questionJson.size()));
+        for (const Entry &e : same) {
+            if (e.wording == wording && e.subject == subject)
+                return e.asked;
+        }
+        StoredRecord::SharedAsked asked(new StoredRecord::Asked(
+            strings.get(id), strings.get(subject),
+            question.data() ? QByteArray(question.data(), qsizetype(question.size())) : questionJson));
+        same.push_back({subject, std::string_view(asked->questionJson.constData(), size_t(asked->questionJson.size())),
+                        asked});
+        return asked;
     }
 
 private:
-    std::unordered_map<std::string_view, QByteArray> m_texts;
+    struct Entry
+    {
+        std::string_view subject;
+        std::string_view wording; // in the shared block itself
+        StoredRecord::SharedAsked asked;
+    };
+    std::unordered_map<std::string_view, std::vector<Entry>> m_byId;
 };
 
 std::string_view trimmed(std::string_view token)
@@ -169,6 +189,7 @@ bool canonicalText(od::value v, QByteArray *out, std::string_view *asIs = nullpt
     }
     if (out)
         *out = JsonText::escaped(JsonText::unescaped(QByteArrayView(text.data(), qsizetype(text.size()))));
+    }
     return true;
 }
 
@@ -289,18 +310,16 @@ void sortByName(UnknownMembers &members)
 struct RecordReader
 {
     SharedStrings strings;
-    SharedTexts questions;
+    SharedQuestions questions;
 
     // Each answered id's first date, and the texts its last record shared: an id's records
     // nearly always have one subject and one question, so a comparison finds them without a lookup.
     struct Answered
     {
         double firstDate = 0;
-        const QString *id = nullptr;
+        StoredRecord::SharedAsked asked;
         std::string_view subject;
-        const QString *subjectText = nullptr;
-        std::string_view question;
-        const QByteArray *questionText = nullptr;
+        std::string_view question; // in the shared block itself
     };
     std::unordered_map<std::string_view, Answered> answered;
 
@@ -374,18 +393,15 @@ struct RecordReader
             if (unknownVerdict)
                 extra.append({QByteArrayLiteral("verdict"), *unknownVerdict});
             sortByName(extra);
-            if (!seen.id)
-                seen.id = &strings.get(id);
-            if (!seen.subjectText || seen.subject != subject) {
+            // An id's records nearly always share one subject and one wording: compared, not looked up.
+            const std::string_view wording = question.data() ? question
+                                                             : std::string_view(questionJson.constData(), size_t(questionJson.size()));
+            if (!seen.asked || seen.subject != subject || seen.question != wording) {
+                seen.asked = questions.get(id, subject, question, questionJson, strings);
                 seen.subject = subject;
-                seen.subjectText = &strings.get(subject);
+                seen.question = std::string_view(seen.asked->questionJson.constData(), size_t(seen.asked->questionJson.size()));
             }
-            if (question.data() && (!seen.questionText || seen.question != question)) {
-                seen.question = question;
-                seen.questionText = &questions.get(question);
-            }
-            const QByteArray &questionBytes = question.data() ? *seen.questionText : questionJson;
-            *r = StoredRecord(*seen.id, *seen.subjectText, questionBytes, std::move(answerJson), date, verdict,
+            *r = StoredRecord(seen.asked, std::move(answerJson), date, verdict,
                               std::move(extra));
             if (verdictDate)
                 r->setVerdict(verdict, verdictDate);
@@ -510,7 +526,7 @@ std::optional<StateHead> readState(QByteArrayView json, bool padded, bool full)
     sortByName(state.extra);
     head.firstDates.reserve(qsizetype(records.answered.size()));
     for (const auto &[id, seen] : records.answered)
-        head.firstDates.insert(seen.id ? *seen.id : records.strings.get(id), seen.firstDate);
+        head.firstDates.insert(seen.asked ? seen.asked->id : records.strings.get(id), seen.firstDate);
     head.historyDecoded = full;
     // A start's reading checks everything the whole one does, texts and all.
     head.checkedWhole = true;

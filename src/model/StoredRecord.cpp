@@ -2,6 +2,7 @@
 #include "RecordList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace JsonText {
 
@@ -209,37 +210,79 @@ QString unescaped(QByteArrayView json)
 } // namespace JsonText
 
 StoredRecord::StoredRecord(const AnswerRecord &record)
-    : m_id(record.id)
-    , m_subject(record.subject)
-    , m_questionJson(JsonText::escaped(record.question))
-    , m_answerJson(JsonText::escaped(record.answer))
-    , m_date(record.date)
-    , m_verdict(record.verdict)
+    : StoredRecord(record.id, record.subject, JsonText::escaped(record.question), JsonText::escaped(record.answer),
+                   record.date, record.verdict)
 {
+}
+
+StoredRecord::StoredRecord(SharedAsked asked, QByteArray answerJson, double date, Verdict verdict,
+                           UnknownMembers unknown)
+    : m_asked(std::move(asked))
+    , m_answerJson(std::move(answerJson))
+    , m_date(date)
+    , m_verdict(verdict)
+{
+    if (!unknown.isEmpty())
+        rareForChange().unknown = std::move(unknown);
 }
 
 StoredRecord::StoredRecord(QString id, QString subject, QByteArray questionJson, QByteArray answerJson, double date,
                            Verdict verdict, UnknownMembers unknown)
-    : m_id(std::move(id))
-    , m_subject(std::move(subject))
-    , m_questionJson(std::move(questionJson))
-    , m_answerJson(std::move(answerJson))
-    , m_unknown(std::move(unknown))
-    , m_date(date)
-    , m_verdict(verdict)
+    : StoredRecord(SharedAsked(new Asked(std::move(id), std::move(subject), std::move(questionJson))),
+                   std::move(answerJson), date, verdict, std::move(unknown))
 {
+}
+
+const StoredRecord::Asked &StoredRecord::asked() const
+{
+    static const Asked none({}, {}, {});
+    return m_asked ? *m_asked : none;
+}
+
+const StoredRecord::Rare &StoredRecord::rare() const
+{
+    static const Rare none;
+    return m_rare ? *m_rare : none;
+}
+
+StoredRecord::Rare &StoredRecord::rareForChange()
+{
+    if (!m_rare)
+        m_rare = new Rare;
+    return *m_rare;
+}
+
+void StoredRecord::dropRareIfEmpty()
+{
+    if (m_rare && std::as_const(m_rare)->isEmpty())
+        m_rare.reset();
 }
 
 void StoredRecord::setVerdict(Verdict verdict, std::optional<double> verdictDate)
 {
     m_verdict = verdict;
-    m_verdictDate = verdictDate;
-    m_unknown.removeIf([](const auto &member) { return member.first == "verdict"; });
+    const Rare &held = rare();
+    const bool unknownVerdict
+        = std::any_of(held.unknown.cbegin(), held.unknown.cend(), [](const auto &member) { return member.first == "verdict"; });
+    if (!unknownVerdict && held.verdictDate == verdictDate)
+        return;
+    Rare &r = rareForChange();
+    r.verdictDate = verdictDate;
+    r.unknown.removeIf([](const auto &member) { return member.first == "verdict"; });
+    dropRareIfEmpty();
+}
+
+void StoredRecord::setDevice(const QString &device)
+{
+    if (rare().device == device)
+        return;
+    rareForChange().device = device;
+    dropRareIfEmpty();
 }
 
 QString StoredRecord::question() const
 {
-    return JsonText::unescaped(m_questionJson);
+    return JsonText::unescaped(questionJson());
 }
 
 QString StoredRecord::answer() const
@@ -249,7 +292,7 @@ QString StoredRecord::answer() const
 
 AnswerRecord StoredRecord::toRecord() const
 {
-    return AnswerRecord{m_id, m_subject, question(), answer(), m_date, m_verdict};
+    return AnswerRecord{id(), subject(), question(), answer(), m_date, m_verdict};
 }
 
 RecordList::RecordList(const QList<AnswerRecord> &records)

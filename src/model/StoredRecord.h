@@ -4,7 +4,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QExplicitlySharedDataPointer>
 #include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 
 #include <optional>
@@ -16,53 +19,80 @@ using UnknownMembers = QList<std::pair<QByteArray, QByteArray>>;
 
 // One record of the history as memory keeps it: what the day, revisits and progress read as
 // values, and the two long texts as the file holds them (JSON-escaped UTF-8, without quotes).
-// A save copies those bytes as they are, and only what shows a text decodes it.
+// A save copies those bytes as they are, and only what shows a text decodes it. A long history
+// answers each bank question many times, so the question (id, subject and wording) is one
+// shared block, and the members few records have are behind one pointer: a record is small
+// beside its answer's text.
 class StoredRecord
 {
 public:
+    // What every record of one question holds alike; never changed once made.
+    struct Asked : QSharedData
+    {
+        Asked(QString id, QString subject, QByteArray questionJson)
+            : id(std::move(id)), subject(std::move(subject)), questionJson(std::move(questionJson)) {}
+        QString id;
+        QString subject;
+        QByteArray questionJson;
+    };
+    using SharedAsked = QExplicitlySharedDataPointer<const Asked>;
+
     StoredRecord() = default;
     explicit StoredRecord(const AnswerRecord &record);
     // From the decoder: the texts already escaped as the encoder writes them.
+    StoredRecord(SharedAsked asked, QByteArray answerJson, double date, Verdict verdict, UnknownMembers unknown = {});
     StoredRecord(QString id, QString subject, QByteArray questionJson, QByteArray answerJson, double date,
                  Verdict verdict, UnknownMembers unknown = {});
 
-    const QString &id() const { return m_id; }
-    const QString &subject() const { return m_subject; }
+    const QString &id() const { return asked().id; }
+    const QString &subject() const { return asked().subject; }
     double date() const { return m_date; }
     Verdict verdict() const { return m_verdict; }
     // A verdict of this version's replaces one it did not know. verdictDate: when it was given
     // (seconds since 2001, like date), so that two machines' verdicts on one answer settle alike.
     void setVerdict(Verdict verdict, std::optional<double> verdictDate = std::nullopt);
-    const std::optional<double> &verdictDate() const { return m_verdictDate; }
+    const std::optional<double> &verdictDate() const { return rare().verdictDate; }
     // The machine the answer was made on, when it was made on another one; empty: this one.
-    const QString &device() const { return m_device; }
-    void setDevice(const QString &device) { m_device = device; }
-    const UnknownMembers &unknownMembers() const { return m_unknown; }
+    const QString &device() const { return rare().device; }
+    void setDevice(const QString &device);
+    const UnknownMembers &unknownMembers() const { return rare().unknown; }
 
     QString question() const;
     QString answer() const;
     AnswerRecord toRecord() const;
 
-    const QByteArray &questionJson() const { return m_questionJson; }
+    const QByteArray &questionJson() const { return asked().questionJson; }
     const QByteArray &answerJson() const { return m_answerJson; }
+    // The question's shared block, for another record of the same question.
+    const SharedAsked &sharedAsked() const { return m_asked; }
 
     // The same answer: a record is known by its id and date wherever it was made.
-    bool sameAnswerAs(const StoredRecord &other) const { return m_date == other.m_date && m_id == other.m_id; }
+    bool sameAnswerAs(const StoredRecord &other) const { return m_date == other.m_date && id() == other.id(); }
     friend bool operator==(const StoredRecord &a, const StoredRecord &b)
     {
-        return a.sameAnswerAs(b) && a.m_verdict == b.m_verdict && a.m_subject == b.m_subject
-            && a.m_questionJson == b.m_questionJson && a.m_answerJson == b.m_answerJson && a.m_unknown == b.m_unknown
-            && a.m_verdictDate == b.m_verdictDate && a.m_device == b.m_device;
+        return a.sameAnswerAs(b) && a.m_verdict == b.m_verdict && a.subject() == b.subject()
+            && a.questionJson() == b.questionJson() && a.m_answerJson == b.m_answerJson
+            && a.unknownMembers() == b.unknownMembers() && a.verdictDate() == b.verdictDate()
+            && a.device() == b.device();
     }
 
 private:
-    QString m_id;
-    QString m_subject;
-    QByteArray m_questionJson;
+    struct Rare : QSharedData
+    {
+        UnknownMembers unknown;
+        QString device;
+        std::optional<double> verdictDate;
+        bool isEmpty() const { return unknown.isEmpty() && device.isEmpty() && !verdictDate; }
+    };
+    const Asked &asked() const;
+    const Rare &rare() const;
+    // The rare members to change; dropped again once they are all empty.
+    Rare &rareForChange();
+    void dropRareIfEmpty();
+
+    SharedAsked m_asked;
     QByteArray m_answerJson;
-    UnknownMembers m_unknown;
-    QString m_device;
-    std::optional<double> m_verdictDate;
+    QSharedDataPointer<Rare> m_rare;
     double m_date = 0;
     Verdict m_verdict = Verdict::None;
 };

@@ -512,6 +512,11 @@ void PopoverView::openHistory()
     setBack(0);
 }
 
+void PopoverView::buildHistoryScreen()
+{
+    historyPage();
+}
+
 void PopoverView::prepareHistory()
 {
     historyPage()->prepare(m_store.history().records(), m_store.history().revision(), storeDay());

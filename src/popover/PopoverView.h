@@ -70,8 +70,9 @@ public:
     void openRecord(int recordIndex);
     // Looking back at a record that a history card opened.
     bool lookingBackFromHistory() const { return m_lookBackFromHistory; }
-    // Builds the history screen and works out ahead what it opens with, while nothing else
-    // is waiting.
+    // Builds the history screen, without its records, while nothing else is waiting.
+    void buildHistoryScreen();
+    // Works out ahead what the history screen opens with (building it first if need be).
     void prepareHistory();
     // Shows "Subjects…", made on first need and kept.
     SubjectsDialog *openSubjects();

@@ -127,18 +127,27 @@ void PondlyApp::start()
 
 void PondlyApp::warmUp()
 {
+    // A timer rather than a queued call: calls queued while the queue is being gone through
+    // run in the same turn of the loop, with nothing in between.
+    static constexpr int nextTurnMs = 1;
     new HistoryWarmUp(m_panel.get(), [store = &m_store, view = QPointer<PopoverView>(m_view)] {
         // The records are decoded on a worker; the screens are prepared from them once they are
-        // here, in a step of its own, so that whatever came in meanwhile runs in between.
+        // here, one step per turn of the loop, so that whatever came in meanwhile runs in
+        // between.
         store->history().whenComplete(view, [view] {
             QTimer::singleShot(0, view, [view] {
-                view->prepareHistory();
-                view->prepareScreens();
+                view->buildHistoryScreen();
+                QTimer::singleShot(nextTurnMs, view, [view] {
+                    view->prepareHistory();
+                    QTimer::singleShot(nextTurnMs, view, [view] {
+                        view->prepareScreens();
 #ifdef __GLIBC__
-                // The file's bytes are freed under the records made from them; give those pages
-                // back, or the idle app keeps a second copy of the history.
-                malloc_trim(0);
+                        // The file's bytes are freed under the records made from them; give
+                        // those pages back, or the idle app keeps a second copy of the history.
+                        malloc_trim(0);
 #endif
+                    });
+                });
             });
         });
     });

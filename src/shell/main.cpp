@@ -19,6 +19,9 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -47,6 +50,13 @@ bool hasDisplay(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // The state file, its parse and every save's encoding are blocks of the file's size, made
+    // and freed once each: mapped always, so that freeing one gives its pages back. Left to
+    // itself glibc raises the threshold past the first such block freed, and an idle app then
+    // keeps a freed copy of the history in its heap after a save.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("Pondly"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PONDLY_VERSION));
 

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void escapesReadAsTheyStand_data();
     void textsHeldInTheEncodersForm_data();
     void textsHeldInTheEncodersForm();
+    void textsHeldAsTheEncoderWritesThem_data();
+    void textsHeldAsTheEncoderWritesThem();
     void readersAgree_data();
     void readersAgree();
     void toUnixMSecs_data();
@@ -679,6 +681,48 @@ void TestRecords::textsHeldInTheEncodersForm()
     QCOMPARE(JsonText::escaped(decoded->history.at(0).answer()), held);
     if (!inFile.contains("\\ud8"))
         QVERIFY(sameState(StateCodec::decode(json), StateCodec::decodeWithQt(json)));
+}
+
+void TestRecords::textsHeldAsTheEncoderWritesThem_data()
+{
+    QTest::addColumn<QByteArray>("inFile");
+    QTest::addColumn<QByteArray>("held");
+    // Taken as they stand.
+    QTest::newRow("plain") << QByteArray("Light scatters") << QByteArray("Light scatters");
+    QTest::newRow("short escapes") << QByteArray(R"(a\nb\"c\\d\te\r\b\f)") << QByteArray(R"(a\nb\"c\\d\te\r\b\f)");
+    QTest::newRow("control without a short escape") << QByteArray(R"(x\u001fy\u0001)") << QByteArray(R"(x\u001fy\u0001)");
+    QTest::newRow("non-ASCII") << QByteArray("été · 日本") << QByteArray("été · 日本");
+    // Made what the encoder writes.
+    QTest::newRow("escaped slash") << QByteArray(R"(a\/b\n)") << QByteArray(R"(a/b\n)");
+    QTest::newRow("escaped letter") << QByteArray(R"(caf\u00e9 \u0041\n)") << QByteArray("café A\\n");
+    QTest::newRow("upper-case hex") << QByteArray(R"(x\u001Fy)") << QByteArray(R"(x\u001fy)");
+    QTest::newRow("long form of a short escape") << QByteArray(R"(a\u000ab\u0009)") << QByteArray(R"(a\nb\t)");
+    QTest::newRow("lone surrogate") << QByteArray(R"(a\ud800)") << QByteArray("a\xef\xbf\xbd");
+}
+
+// The texts as a save writes them, whatever escapes the file used; records of one question
+// share its id, subject and wording.
+void TestRecords::textsHeldAsTheEncoderWritesThem()
+{
+    QFETCH(QByteArray, inFile);
+    QFETCH(QByteArray, held);
+    const QByteArray json = R"({"day": "2025-03-07", "today": [], "answeredToday": [], "history": [
+        {"id": "history:12", "subject": "history", "question": ")" + inFile + R"(", "answer": ")" + inFile
+        + R"(", "date": 1},
+        {"id": "history:12", "subject": "history", "question": ")" + inFile + R"(", "answer": "B.", "date": 2},
+        {"id": "history:12", "subject": "history", "question": "Reworded?", "answer": "C.", "date": 3}]})";
+    const std::optional<StoredState> decoded = StateCodec::decodeStored(json);
+    QVERIFY(decoded);
+    QCOMPARE(decoded->history.size(), 3);
+    const StoredRecord &first = decoded->history.at(0);
+    QCOMPARE(first.answerJson(), held);
+    QCOMPARE(first.questionJson(), held);
+    QCOMPARE(first.answerJson(), JsonText::escaped(first.answer()));
+    QCOMPARE(first.sharedAsked().data(), decoded->history.at(1).sharedAsked().data());
+    QCOMPARE(decoded->history.at(1).questionJson(), held);
+    QVERIFY(first.sharedAsked().data() != decoded->history.at(2).sharedAsked().data());
+    QCOMPARE(decoded->history.at(2).questionJson(), QByteArray("Reworded?"));
+    QCOMPARE(decoded->history.at(2).id(), QStringLiteral("history:12"));
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

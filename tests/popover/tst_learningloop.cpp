@@ -16,6 +16,7 @@
 #include "popover/SubjectsDialog.h"
 #include "popover/screens/VerdictChoice.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QScrollBar>
 #include <QCheckBox>
@@ -336,7 +337,13 @@ void TestLearningLoop::searchFilters()
     auto *count = f.find<QLabel>("historyMatchCount");
     QVERIFY(count->isVisible());
     QCOMPARE(count->text(), QStringLiteral("1 answer matches"));
-    field->clear();
+    // The field's clear button is there while it holds a text, and empties it.
+    auto *clear = field->findChild<QAction *>(QStringLiteral("historySearchClear"));
+    QVERIFY(clear && clear->isVisible());
+    clear->trigger();
+    QVERIFY(field->text().isEmpty());
+    QVERIFY(!clear->isVisible());
+    QCOMPARE(list->shownCount(), 3);
     QVERIFY(!count->isVisible());
     QTest::keyClicks(field, QStringLiteral("who"));
     QCOMPARE(list->shownCount(), 2);

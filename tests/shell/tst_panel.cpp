@@ -567,10 +567,11 @@ void tst_Panel::warmUpLeavesTheHistoryReady()
                 QStringLiteral("Scattering."), yesterday, Verdict::None}});
     h.app->start();
     h.app->warmUp();
-    // The records arrive from the worker; the history screen comes a step after them.
+    // The records arrive from the worker; the history screen comes a step after them, and its
+    // progress in the step after that.
     ProgressHeader *header = nullptr;
     QTRY_VERIFY((header = h.app->panel()->findChild<ProgressHeader *>(QStringLiteral("progressHeader"))));
-    QCOMPARE(header->computations(), 1);
+    QTRY_COMPARE(header->computations(), 1);
     QCOMPARE(header->summary().records, 2);
     QCOMPARE(header->summary().streak, 1);
 

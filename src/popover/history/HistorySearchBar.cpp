@@ -9,11 +9,14 @@
 
 #include "popover/widgets/ContinuousShape.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -22,6 +25,31 @@ namespace {
 
 // Any: no verdict filter; the rest are Verdict values.
 constexpr int anyVerdict = -1;
+
+// The field's clear button, painted: the style's own is looked up in the desktop's icon
+// theme, which the first time holds the GUI thread up for longer than a frame.
+QIcon clearIcon()
+{
+    QIcon icon;
+    for (const qreal dpr : {1.0, 2.0}) {
+        constexpr int side = 16;
+        QPixmap pixmap(QSize(side, side) * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Palette::at(Palette::cocoa(), 0.35));
+        p.drawEllipse(QRectF(1.5, 1.5, side - 3, side - 3));
+        p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap));
+        const qreal c = side / 2.0, arm = 2.75;
+        p.drawLine(QPointF(c - arm, c - arm), QPointF(c + arm, c + arm));
+        p.drawLine(QPointF(c - arm, c + arm), QPointF(c + arm, c - arm));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 QString fieldStyle()
 {
@@ -102,7 +130,11 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     m_field->setObjectName(QStringLiteral("historySearch"));
     m_field->setPlaceholderText(tr("Search"));
     m_field->setAccessibleName(tr("Search your answers"));
-    m_field->setClearButtonEnabled(true);
+    QAction *clear = m_field->addAction(clearIcon(), QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("historySearchClear"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, m_field, &QLineEdit::clear);
+    connect(m_field, &QLineEdit::textChanged, clear, [clear](const QString &text) { clear->setVisible(!text.isEmpty()); });
     m_field->setFont(font);
     m_field->setMinimumWidth(90);
 
