@@ -61,6 +61,11 @@ struct StoreEnvironment
     QString chatUrl;    // the chat assistant's address
     // Where saves run; none: at once on the Store's thread.
     std::shared_ptr<StateWriter> writer;
+    // The INI file of the settings: where the sync folder and this device's id are kept
+    // ("sync/folder", "sync/device"); none: no syncing.
+    QString settingsPath;
+    // This machine's name as the sync folder shows it to the others.
+    QString hostName;
     // The state file as read ahead while the rest started, if it was (StateFile::readAhead).
     std::shared_future<StateFile::Ahead> stateReadAhead;
 };

@@ -1,5 +1,7 @@
 #include "History.h"
 
+#include "model/DeviceFile.h"
+
 #include <QDeadlineTimer>
 #include <QFutureWatcher>
 #include <QPromise>
@@ -126,15 +128,15 @@ void History::takeDecoded(Decoded decoded)
             m_records.append(std::move(*record));
             if (m_revisits)
                 m_revisits->append(m_records.last(), m_records.size() - 1);
-        } else if (auto *verdict = std::get_if<std::pair<qsizetype, Verdict>>(&change)) {
+        } else if (auto *verdict = std::get_if<Verdicted>(&change)) {
             // Only the start's records are named here; they are gone when they did not decode.
-            if (readable && verdict->first < headCount)
-                applyVerdict(verdict->first, verdict->second);
+            if (readable && verdict->index < headCount)
+                applyVerdict(verdict->index, verdict->verdict, verdict->date);
         }
     }
     for (const Change &change : queued) {
-        if (const auto *records = std::get_if<RecordList>(&change))
-            applyMerge(*records);
+        if (const auto *merge = std::get_if<Merge>(&change))
+            applyMerge(*merge);
     }
     m_size = m_records.size();
     ++m_revision;
@@ -232,7 +234,7 @@ void History::append(StoredRecord record)
     Q_EMIT appended();
 }
 
-bool History::setVerdict(qsizetype index, Verdict verdict)
+bool History::setVerdict(qsizetype index, Verdict verdict, std::optional<double> verdictDate)
 {
     if (index < 0 || index >= m_size)
         return false;
@@ -243,13 +245,13 @@ bool History::setVerdict(qsizetype index, Verdict verdict)
             qsizetype at = m_head.count;
             for (Change &change : m_queued) {
                 if (auto *record = std::get_if<StoredRecord>(&change); record && at++ == index)
-                    record->setVerdict(verdict);
+                    record->setVerdict(verdict, verdictDate);
             }
         } else {
-            m_queued.emplace_back(std::pair{index, verdict});
+            m_queued.emplace_back(Verdicted{index, verdict, verdictDate});
         }
         if (index == m_size - 1 && m_head.last)
-            m_head.last->setVerdict(verdict);
+            m_head.last->setVerdict(verdict, verdictDate);
         ++m_revision;
         Q_EMIT changed(index);
         return true;
@@ -257,81 +259,84 @@ bool History::setVerdict(qsizetype index, Verdict verdict)
     if (m_records.at(index).verdict() == verdict)
         return true;
     Q_EMIT aboutToChange();
-    applyVerdict(index, verdict);
+    applyVerdict(index, verdict, verdictDate);
     ++m_revision;
     Q_EMIT changed(index);
     return true;
 }
 
-void History::applyVerdict(qsizetype index, Verdict verdict)
+void History::applyVerdict(qsizetype index, Verdict verdict, std::optional<double> date)
 {
-    m_records.setVerdict(index, verdict);
+    m_records.setVerdict(index, verdict, date);
     if (m_revisits)
         m_revisits->recount(m_records, m_records.at(index).id());
 }
 
-void History::merge(const RecordList &records)
+void History::merge(const RecordList &records, const QString &device, const QString &ownDevice)
 {
     if (records.isEmpty())
         return;
+    Merge merge{records, device, ownDevice};
     if (!isComplete()) {
         // Shown once the records it goes among are here.
-        m_queued.emplace_back(records);
+        m_queued.emplace_back(std::move(merge));
         return;
     }
     Q_EMIT aboutToChange();
-    if (!applyMerge(records))
+    if (!applyMerge(merge))
         return;
     m_size = m_records.size();
     ++m_revision;
     Q_EMIT reset();
 }
 
-bool History::applyMerge(const RecordList &incoming)
+bool History::applyMerge(const Merge &merge)
 {
-    using Key = QPair<QString, double>;
-    QHash<Key, qsizetype> held; // where each answer is; -1: among the new ones
-    held.reserve(m_records.size());
-    for (qsizetype i = 0; i < m_records.size(); ++i)
-        held.insert({m_records.at(i).id(), m_records.at(i).date()}, i);
-
-    // The new ones oldest first, each answer once; equal dates keep the order they came in. An
-    // answer held already takes the other's verdict only when that one was given later.
     bool changed = false;
-    std::vector<qsizetype> order;
-    order.reserve(size_t(incoming.size()));
-    for (qsizetype i = 0; i < incoming.size(); ++i) {
-        const StoredRecord &r = incoming.at(i);
-        const auto it = held.constFind({r.id(), r.date()});
-        if (it == held.cend()) {
-            held.insert({r.id(), r.date()}, -1);
-            order.push_back(i);
-        } else if (*it >= 0 && r.verdictDate()
-                   && (!m_records.at(*it).verdictDate() || *r.verdictDate() > *m_records.at(*it).verdictDate())) {
-            m_records.setVerdict(*it, r.verdict(), r.verdictDate());
-            changed = true;
-        }
-    }
-    if (changed)
-        m_revisits.reset();
-    if (order.empty())
-        return changed;
-    std::stable_sort(order.begin(), order.end(),
-                     [&incoming](qsizetype a, qsizetype b) { return incoming.at(a).date() < incoming.at(b).date(); });
-
-    // Each new record goes before the first held one that is newer; held records keep their order.
-    RecordList merged;
-    merged.reserve(m_records.size() + qsizetype(order.size()));
-    auto next = order.cbegin();
-    for (qsizetype i = 0; i < m_records.size(); ++i) {
-        const StoredRecord &r = m_records.at(i);
-        for (; next != order.cend() && incoming.at(*next).date() < r.date(); ++next)
-            merged.append(incoming.at(*next));
-        merged.append(r);
-    }
-    for (; next != order.cend(); ++next)
-        merged.append(incoming.at(*next));
+    RecordList merged = HistoryMerge::merge(m_records, merge.records, merge.device, merge.ownDevice, &changed);
+    if (!changed)
+        return false;
     m_records = std::move(merged);
     m_revisits.reset();
+    return true;
+}
+
+History::Merged History::mergeAway(RecordList held, quint64 revision, const QList<Source> &sources,
+                                   const QString &ownDevice, const QDate &day)
+{
+    Merged out;
+    out.revision = revision;
+    out.records = std::move(held);
+    for (const Source &source : sources) {
+        bool changed = false;
+        RecordList merged = HistoryMerge::merge(out.records, source.records, source.device, ownDevice, &changed);
+        if (changed) {
+            out.records = std::move(merged);
+            out.changed = true;
+        }
+    }
+    if (out.changed) {
+        out.index.emplace(out.records, QTimeZone::systemTimeZone());
+        out.day = day;
+    }
+    return out;
+}
+
+bool History::take(Merged merged)
+{
+    if (!isComplete() || merged.revision != m_revision)
+        return false;
+    if (!merged.changed)
+        return true;
+    Q_EMIT aboutToChange();
+    m_records = std::move(merged.records);
+    m_revisits.reset();
+    if (merged.index && merged.day == m_today()) {
+        m_revisits = std::move(merged.index);
+        m_revisitsDay = merged.day;
+    }
+    m_size = m_records.size();
+    ++m_revision;
+    Q_EMIT reset();
     return true;
 }

@@ -68,11 +68,32 @@ public:
 
     void append(StoredRecord record);
     void append(const AnswerRecord &record) { append(StoredRecord(record)); }
-    // Verdict::None clears it; false when there is no such record.
-    bool setVerdict(qsizetype index, Verdict verdict);
-    // Takes in records from elsewhere by date, oldest first: none held is dropped, and one held
-    // already (the same id and date) keeps its own verdict unless the other's was given later.
-    void merge(const RecordList &records);
+    // Verdict::None clears it; false when there is no such record. verdictDate: when it was given.
+    bool setVerdict(qsizetype index, Verdict verdict, std::optional<double> verdictDate = std::nullopt);
+    // Takes in records from elsewhere by date, oldest first, by HistoryMerge's rules: none held
+    // is dropped, and one held already (the same id and date) keeps its own verdict unless the
+    // other's was given later. device: the machine they came from; ownDevice: this one's id.
+    void merge(const RecordList &records, const QString &device = {}, const QString &ownDevice = {});
+
+    // A merge worked out on a worker from records() at revision(), so that the GUI thread only
+    // takes the result; taking it fails when the history changed meanwhile.
+    struct Source
+    {
+        QString device;
+        RecordList records;
+    };
+    struct Merged
+    {
+        RecordList records;
+        quint64 revision = 0;
+        bool changed = false;
+        std::optional<Revisit::Index> index;
+        QDate day;
+    };
+    static Merged mergeAway(RecordList held, quint64 revision, const QList<Source> &sources,
+                            const QString &ownDevice, const QDate &day);
+    // false: the history changed since the merge began (nothing is taken; merge again).
+    bool take(Merged merged);
 
 Q_SIGNALS:
     // Before every change.
@@ -90,12 +111,23 @@ Q_SIGNALS:
 
 private:
     struct Decoded;
-    using Change = std::variant<StoredRecord, std::pair<qsizetype, Verdict>, RecordList>;
+    struct Verdicted
+    {
+        qsizetype index;
+        Verdict verdict;
+        std::optional<double> date;
+    };
+    struct Merge
+    {
+        RecordList records;
+        QString device, ownDevice;
+    };
+    using Change = std::variant<StoredRecord, Verdicted, Merge>;
 
     void takeDecoded(Decoded decoded);
-    void applyVerdict(qsizetype index, Verdict verdict);
+    void applyVerdict(qsizetype index, Verdict verdict, std::optional<double> date);
     // Whether anything changed.
-    bool applyMerge(const RecordList &records);
+    bool applyMerge(const Merge &merge);
     void changedAll();
     const Revisit::Index &revisits() const;
 

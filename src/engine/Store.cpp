@@ -9,6 +9,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QSettings>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -47,13 +49,22 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     m_bank = loadBank();
     loadState();
     checkDay();
+    if (!m_env.settingsPath.isEmpty()) {
+        // A user or a test may have written the folder there before the start.
+        const QSettings settings(m_env.settingsPath, QSettings::IniFormat);
+        const QString folder = settings.value(QStringLiteral("sync/folder")).toString();
+        if (!folder.isEmpty())
+            startSync(folder, settings.value(QStringLiteral("sync/device")).toString());
+    }
 
     m_rollTimer = new QTimer(this);
     m_rollTimer->setInterval(dayCheckIntervalMs);
     m_rollTimer->setTimerType(Qt::VeryCoarseTimer);
     // The tick only queues the check, so it never runs inside another operation.
-    connect(m_rollTimer, &QTimer::timeout, this,
-            [this] { QMetaObject::invokeMethod(this, &Store::checkDay, Qt::QueuedConnection); });
+    connect(m_rollTimer, &QTimer::timeout, this, [this] {
+        QMetaObject::invokeMethod(this, &Store::checkDay, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &Store::syncTick, Qt::QueuedConnection);
+    });
     m_rollTimer->start();
 }
 
@@ -166,6 +177,7 @@ void Store::checkDay()
     if (key == m_dayKey)
         return;
     m_dayKey = key;
+    m_picked = ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch());
     setAnsweredToday({});
     setToday(DayChoice::pickToday(m_bank, m_answeredEver, *m_env.random));
     save();
@@ -195,6 +207,13 @@ void Store::loadState()
 void Store::save()
 {
     m_saves->save();
+    // This device's file follows the state file once that is on disk, never ahead of it.
+    if (m_sync) {
+        m_saves->whenSaved(this, [this] {
+            if (!m_saves->failing())
+                publishOwn();
+        });
+    }
 }
 
 StateWriter::Job Store::saveJob() const
@@ -202,6 +221,7 @@ StateWriter::Job Store::saveJob() const
     // Shared, not copied: the encode runs on the writer's side.
     StoredState state{m_dayKey, m_today, QStringList(m_answeredToday.cbegin(), m_answeredToday.cend()),
                       m_history->records(), m_unknownMembers};
+    m_savedState = state;
     return [file = m_stateFile, state = std::move(state)] {
         const StateFile::WriteResult written = file->write(state);
         return StateWriter::Result{written.ok, written.error, written.quarantinedPath};
@@ -295,7 +315,9 @@ void Store::askAnother()
 bool Store::setVerdict(qsizetype recordIndex, Verdict verdict)
 {
     const quint64 revision = m_history->revision();
-    if (!m_history->setVerdict(recordIndex, verdict))
+    // Dated, so that verdicts given on two machines settle alike on both.
+    const std::optional<double> date = ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch());
+    if (!m_history->setVerdict(recordIndex, verdict, date))
         return false;
     if (m_history->revision() != revision)
         save();
@@ -380,6 +402,7 @@ void Store::reloadEmptyBank()
     // A day left without questions by the missing bank gets its choice now, as at a new day;
     // on a new day the rollover below does it.
     if (m_today.isEmpty() && m_dayKey == dayKeyFor(m_env.clock->nowMSecsSinceEpoch())) {
+        m_picked = ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch());
         setAnsweredToday({});
         setToday(DayChoice::pickToday(m_bank, m_answeredEver, *m_env.random));
         save();

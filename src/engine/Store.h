@@ -5,6 +5,7 @@
 #include "History.h"
 #include "Revisit.h"
 #include "SaveQueue.h"
+#include "SyncFolder.h"
 #include "model/AnswerRecord.h"
 #include "model/Question.h"
 
@@ -19,6 +20,8 @@
 
 class QTimer;
 class StateFile;
+template <typename T>
+class QFutureWatcher;
 
 // The user's day: today's questions and what was done with them, the bank, the login item and
 // the check for a new day, on the main thread. Each operation announces itself (aboutToChange),
@@ -116,6 +119,21 @@ public:
     const QStringList &bankFolders() const { return m_bankFolders; }
     bool bankEmpty() const { return m_bank.isEmpty(); }
 
+    // Syncing through a folder that a sync tool (Syncthing, Nextcloud, Dropbox, a share) keeps
+    // alike on several machines: each writes its own device file there and merges the others'.
+    // The folder is kept in the settings as "sync/folder"; empty while off.
+    QString syncFolder() const { return m_sync ? m_sync->folder() : QString(); }
+    // Starts syncing through `folder` and keeps it; an empty one stops syncing.
+    void setSyncFolder(const QString &folder);
+    // This device's id in the folder ("sync/device"); empty while off.
+    QString syncDevice() const { return m_sync ? m_sync->device() : QString(); }
+    // Where syncing stands; nothing while off.
+    std::optional<SyncFolder::Status> syncStatus() const;
+    // Another machine wrote this device's file (a copied home folder): this one took a new id.
+    bool syncIdRenewed() const { return m_syncIdRenewed; }
+    // Reads the folder now, as the minute's check does (else at a change in it and after a save).
+    void syncNow();
+
 public Q_SLOTS:
     void checkDay();
 
@@ -130,6 +148,10 @@ Q_SIGNALS:
     void saveStatusChanged();
     // The bank was empty and has loaded.
     void bankChanged();
+    // syncFolder(), syncStatus() or syncIdRenewed() changed.
+    void syncStatusChanged();
+    // A reading of the sync folder has been merged into the history and the day (changed or not).
+    void synced();
 
 private:
     void loadState();
@@ -158,6 +180,30 @@ private:
     // The file's members this version does not know, written back as they were read.
     UnknownMembers m_unknownMembers;
     QTimer *m_rollTimer = nullptr;
+
+    struct SyncPass;
+    void startSync(const QString &folder, QString device);
+    void stopSync();
+    void takeScan(const DeviceFolder::Scan &scan);
+    void startMerge();
+    void finishMerge(const SyncPass &pass);
+    void publishOwn();
+    void renewSyncDevice();
+    void syncTick();
+
+    // Syncing: the folder's reader and writer, the newest reading not yet merged, the merge on
+    // its way, and when today's questions were picked (seconds since 2001; 0: not known).
+    SyncFolder *m_sync = nullptr;
+    std::optional<DeviceFolder::Scan> m_nextScan;
+    std::unique_ptr<QFutureWatcher<std::shared_ptr<SyncPass>>> m_merge;
+    bool m_waitingForHistory = false;
+    bool m_publishPending = false;
+    bool m_syncIdRenewed = false;
+    double m_picked = 0;
+    // The state as the last save wrote it: what this device's file tells the others.
+    mutable std::optional<StoredState> m_savedState;
+    QStringList m_reportedSyncFiles; // said once
+    QStringList m_heldCopies; // this device's conflict copies, merged, to go once its file is written
 
     QStringList m_bankFolders;
     QSet<QString> m_reportedBankFiles; // said once, not at every retry

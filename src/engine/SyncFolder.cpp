@@ -33,9 +33,13 @@ SyncFolder::~SyncFolder()
     m_worker->waitForDone();
 }
 
-void SyncFolder::publish(DeviceFile file)
+void SyncFolder::publish(DeviceFile file, QStringList heldCopies)
 {
     m_pendingWrite = std::move(file);
+    for (const QString &copy : std::as_const(heldCopies)) {
+        if (!m_pendingCopies.contains(copy))
+            m_pendingCopies.append(copy);
+    }
     startNext();
 }
 
@@ -69,6 +73,7 @@ void SyncFolder::startNext()
         m_busy = true;
         DeviceFile file = std::move(*m_pendingWrite);
         m_pendingWrite.reset();
+        QStringList copies = std::exchange(m_pendingCopies, {});
         auto *watcher = new QFutureWatcher<QString>(this);
         connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
             watcher->deleteLater();
@@ -77,10 +82,20 @@ void SyncFolder::startNext()
         // The pool takes copyable work; the promise is shared into it.
         auto promise = std::make_shared<QPromise<QString>>();
         watcher->setFuture(promise->future());
-        m_worker->start([folder = m_folder, file = std::move(file), promise] {
+        m_worker->start([folder = m_folder, file = std::move(file), copies = std::move(copies), promise]() mutable {
             promise->start();
+            // The answers made elsewhere are their own files' to carry.
+            RecordList own;
+            file.state.history.forEach([&own](const StoredRecord &r) {
+                if (r.device().isEmpty())
+                    own.append(r);
+            });
+            file.state.history = std::move(own);
             QString error;
-            DeviceFolder::write(folder, file, &error);
+            if (DeviceFolder::write(folder, file, &error)) {
+                for (const QString &copy : std::as_const(copies))
+                    DeviceFolder::removeCopyHeldBy(copy, file);
+            }
             promise->addResult(error);
             promise->finish();
         });

@@ -37,8 +37,10 @@ public:
     const QString &device() const { return m_device; }
     const Status &status() const { return m_status; }
 
-    // Writes this device's file; a write asked for while one runs is coalesced into the next.
-    void publish(DeviceFile file);
+    // Writes this device's file, with the answers made here only; a write asked for while one
+    // runs is coalesced into the next. heldCopies: conflict copies of it whose answers the
+    // file now holds, removed once it is on disk.
+    void publish(DeviceFile file, QStringList heldCopies = {});
     // Reads the folder now, or about a second after the last change seen in it.
     void scanNow();
     void scanSoon();
@@ -62,6 +64,7 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_debounce = nullptr;
     std::optional<DeviceFile> m_pendingWrite;
+    QStringList m_pendingCopies;
     bool m_scanPending = false;
     bool m_busy = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -131,6 +133,22 @@ bool write(const QString &folder, const DeviceFile &file, QString *error)
         ::close(dirFd);
     }
     return true;
+}
+
+bool removeCopyHeldBy(const QString &path, const DeviceFile &written)
+{
+    const std::optional<DeviceFiles::Name> kind = DeviceFiles::parseName(QFileInfo(path).fileName());
+    if (!kind || !kind->conflictCopy || kind->device != written.device)
+        return false;
+    const std::optional<QByteArray> bytes = readLimited(path);
+    const std::optional<DeviceFile> copy = bytes ? DeviceFiles::decode(*bytes, kind->device) : std::nullopt;
+    if (!copy)
+        return false;
+    QSet<QPair<QString, double>> held;
+    written.state.history.forEach([&held](const StoredRecord &r) { held.insert({r.id(), r.date()}); });
+    bool all = true;
+    copy->state.history.forEach([&](const StoredRecord &r) { all = all && held.contains({r.id(), r.date()}); });
+    return all && ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
 }

@@ -33,6 +33,11 @@ Scan read(const QString &folder, const QString &ownDevice);
 // through a link), mode 0600, fsynced, renamed into place. error: the reason, when it fails.
 bool write(const QString &folder, const DeviceFile &file, QString *error = nullptr);
 
+// Removes a sync tool's conflict copy of this device's file once `written`, the file now on
+// disk, holds every answer in it (the same id and date); true when it was removed. A copy
+// that cannot be read, or holds an answer the file lacks, stays.
+bool removeCopyHeldBy(const QString &path, const DeviceFile &written);
+
 }
 
 Q_DECLARE_METATYPE(DeviceFolder::Scan)

@@ -1,0 +1,432 @@
+// The Store syncing through a folder: what it merges and when, the day it takes from the other
+// devices, and the files it writes, removes and leaves alone.
+#include "engine/Store.h"
+#include "model/DeviceFile.h"
+#include "model/StateCodec.h"
+#include "support/StoreHistory.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+const QString laptop = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+const QString desktop = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
+const QString here = QStringLiteral("cccccccccccccccccccccccccccccccc");
+const QString today = QStringLiteral("2025-03-07");
+
+double at(qint64 unixMs)
+{
+    return ReferenceDate::fromUnixMSecs(unixMs);
+}
+
+StoredRecord answer(const QString &id, double date, const QString &text = QStringLiteral("an answer"))
+{
+    return StoredRecord(AnswerRecord{id, id.section(QLatin1Char(':'), 0, 0), id + QLatin1String("?"), text, date,
+                                     Verdict::None});
+}
+
+DeviceFile deviceFile(const QString &device, const QList<StoredRecord> &records, const QString &day = QStringLiteral("2025-03-06"))
+{
+    DeviceFile f;
+    f.device = device;
+    f.name = device == here ? QStringLiteral("this-host") : QStringLiteral("other-host");
+    f.state.day = day;
+    for (const StoredRecord &r : records)
+        f.state.history.append(r);
+    return f;
+}
+
+// Another machine's file, arriving as a sync tool puts it: written aside, then renamed in.
+void arrive(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString temp = folder + QLatin1String("/.syncthing.") + name + QLatin1String(".tmp");
+    QVERIFY(writeFile(temp, bytes));
+    QVERIFY(QFile::rename(temp, folder + QLatin1Char('/') + name));
+}
+
+struct SyncFixture : StoreFixture
+{
+    QString folder() const { return dir.path() + QLatin1String("/Sync"); }
+    QString settingsPath() const { return dir.path() + QLatin1String("/config/pondly/settings.ini"); }
+    QString ownPath(const QString &device = here) const { return folder() + QLatin1Char('/') + DeviceFiles::fileName(device); }
+
+    SyncFixture()
+    {
+        clock->now = march7Noon;
+        for (const QString subject : {"biology", "history", "physics"}) {
+            QStringList texts;
+            for (int i = 0; i < 10; ++i)
+                texts.append(QString("%1 question %2?").arg(subject).arg(i));
+            writeBank(subject, texts);
+        }
+        QDir().mkpath(folder());
+    }
+    // As a user or a test writes it before the start.
+    void setSetting(const QString &key, const QString &value) const
+    {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.setValue(key, value);
+    }
+    void syncThroughFolder(const QString &device = here) const
+    {
+        setSetting(QStringLiteral("sync/folder"), folder());
+        if (!device.isEmpty())
+            setSetting(QStringLiteral("sync/device"), device);
+    }
+    StoreEnvironment environment() const
+    {
+        StoreEnvironment env = StoreFixture::environment();
+        env.settingsPath = settingsPath();
+        env.hostName = QStringLiteral("this-host");
+        return env;
+    }
+    std::optional<DeviceFile> ownFile(const QString &device = here) const
+    {
+        return DeviceFiles::decode(readFile(ownPath(device)), device);
+    }
+    StoredState savedState() const
+    {
+        return StateCodec::decodeStored(readFile(statePath())).value_or(StoredState{});
+    }
+};
+
+QStringList idsOf(const QList<Question> &qs)
+{
+    QStringList ids;
+    for (const Question &q : qs)
+        ids.append(q.id);
+    return ids;
+}
+
+// Waits for a reading of the folder merged after now.
+bool mergedAgain(Store &store)
+{
+    QSignalSpy synced(&store, &Store::synced);
+    return synced.wait(10000) || !synced.isEmpty();
+}
+} // namespace
+
+class TestStoreSync : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+
+    void startMergesTheFolderAndPublishes();
+    void newDeviceIdIsMadeOnceAndKept();
+    void changeInTheFolderIsMerged();
+    void answerReachesTheOwnFile();
+    void sameAnswerFromTwoFilesCountsOnce();
+    void laterVerdictWins();
+    void takesTheDayPickedEarliest_data();
+    void takesTheDayPickedEarliest();
+    void ownConflictCopyGoesOnlyOnceWritten();
+    void othersConflictCopyIsLeftAlone();
+    void badFileIsNamedAndUntouched();
+    void missingFolderThenBack();
+    void ownFileWrittenElsewhereGivesANewId();
+    void stopSyncing();
+};
+
+void TestStoreSync::startMergesTheFolderAndPublishes()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay)),
+                                                                         answer("physics:4", at(march7Noon - 2 * oneDay))})));
+    Store store(f.environment());
+    QSignalSpy synced(&store, &Store::synced);
+    QVERIFY(synced.wait(10000));
+    QCOMPARE(store.syncDevice(), here);
+    QCOMPARE(store.history().size(), 2);
+    // Oldest first, each with the device it came from.
+    QCOMPARE(store.history().at(0).id(), QStringLiteral("physics:4"));
+    QCOMPARE(store.history().at(0).device(), laptop);
+    QVERIFY(store.answeredEver().contains(QStringLiteral("history:3")));
+    // The state file holds the merged history.
+    QCOMPARE(f.savedState().history.size(), 2);
+    QCOMPARE(f.savedState().history.at(1).device(), laptop);
+    // This device's file: its day, and none of the other's answers.
+    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile().has_value(), 10000);
+    QCOMPARE(f.ownFile()->state.day, today);
+    QCOMPARE(f.ownFile()->name, QStringLiteral("this-host"));
+    QCOMPARE(f.ownFile()->state.history.size(), 0);
+    QCOMPARE(idsOf(f.ownFile()->state.today), idsOf(store.today()));
+    QTRY_COMPARE_WITH_TIMEOUT(store.syncStatus()->otherDevices, 1, 10000);
+}
+
+void TestStoreSync::newDeviceIdIsMadeOnceAndKept()
+{
+    SyncFixture f;
+    f.syncThroughFolder(QString());
+    f.random->queue = {};
+    QString device;
+    {
+        Store store(f.environment());
+        device = store.syncDevice();
+        QVERIFY(DeviceFiles::isDeviceId(device));
+        QVERIFY(mergedAgain(store));
+    }
+    QCOMPARE(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString(), device);
+    Store again(f.environment());
+    QCOMPARE(again.syncDevice(), device);
+}
+
+void TestStoreSync::changeInTheFolderIsMerged()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    Store store(f.environment());
+    QVERIFY(mergedAgain(store));
+    QSignalSpy reset(&store.history(), &History::reset);
+    arrive(f.folder(), DeviceFiles::fileName(laptop),
+           DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
+    QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 1, 10000);
+    QCOMPARE(store.history().at(0).device(), laptop);
+    QVERIFY(!reset.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(f.savedState().history.size(), 1, 10000);
+}
+
+void TestStoreSync::answerReachesTheOwnFile()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    Store store(f.environment());
+    QVERIFY(mergedAgain(store));
+    const QString id = store.current()->id;
+    QVERIFY(store.recordAnswer(QStringLiteral("mine")).recorded);
+    QTRY_COMPARE_WITH_TIMEOUT(f.ownFile() ? f.ownFile()->state.history.size() : 0, 1, 10000);
+    QCOMPARE(f.ownFile()->state.history.at(0).id(), id);
+    QVERIFY(f.ownFile()->state.answeredToday.contains(id));
+    // A verdict is dated, so that another machine's verdict on it settles alike.
+    QVERIFY(store.setVerdict(0, Verdict::Right));
+    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile()->state.history.at(0).verdictDate().has_value(), 10000);
+    QCOMPARE(*f.ownFile()->state.history.at(0).verdictDate(), at(march7Noon));
+}
+
+void TestStoreSync::sameAnswerFromTwoFilesCountsOnce()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    const StoredRecord shared = answer("history:3", at(march7Noon - oneDay));
+    writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {shared})));
+    // A copied history: the desktop holds the laptop's answer as well as its own.
+    StoredRecord copied = shared;
+    copied.setDevice(laptop);
+    writeFile(f.ownPath(desktop), DeviceFiles::encode(deviceFile(desktop, {copied, answer("biology:2", at(march7Noon - 3 * oneDay))})));
+    Store store(f.environment());
+    QVERIFY(mergedAgain(store));
+    QCOMPARE(store.history().size(), 2);
+    QCOMPARE(store.history().at(1).id(), QStringLiteral("history:3"));
+}
+
+void TestStoreSync::laterVerdictWins()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    StoredRecord mine = answer("history:3", at(march7Noon - oneDay));
+    mine.setVerdict(Verdict::Missed, at(march7Noon - oneDay + 60'000));
+    {
+        StoredState state;
+        state.day = today;
+        state.history.append(mine);
+        writeFile(f.statePath(), StateCodec::encode(state));
+    }
+    StoredRecord theirs = answer("history:3", at(march7Noon - oneDay));
+    theirs.setVerdict(Verdict::Right, at(march7Noon - oneDay + 120'000));
+    writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {theirs})));
+    Store store(f.environment());
+    QVERIFY(mergedAgain(store));
+    QCOMPARE(store.history().size(), 1);
+    QCOMPARE(store.history().at(0).verdict(), Verdict::Right);
+    QCOMPARE(f.savedState().history.at(0).verdict(), Verdict::Right);
+}
+
+void TestStoreSync::takesTheDayPickedEarliest_data()
+{
+    QTest::addColumn<double>("theirPick");
+    QTest::addColumn<bool>("answeredHereFirst");
+    QTest::addColumn<bool>("takesTheirs");
+    // This device picks at noon, when it starts.
+    QTest::newRow("picked earlier there") << at(march7Noon - 3600'000) << false << true;
+    QTest::newRow("picked later there") << at(march7Noon + 60'000) << false << false;
+    QTest::newRow("answered here already") << at(march7Noon - 3600'000) << true << false;
+}
+
+void TestStoreSync::takesTheDayPickedEarliest()
+{
+    QFETCH(double, theirPick);
+    QFETCH(bool, answeredHereFirst);
+    QFETCH(bool, takesTheirs);
+    SyncFixture f;
+    const QList<Question> theirDay{{"physics:7", "physics", "physics question 7?"},
+                                   {"biology:8", "biology", "biology question 8?"},
+                                   {"history:9", "history", "history question 9?"}};
+    QStringList mineAnswered;
+    if (answeredHereFirst) {
+        // Answered here before syncing began.
+        Store before(f.environment());
+        mineAnswered.append(before.current()->id);
+        QVERIFY(before.recordAnswer(QStringLiteral("mine")).recorded);
+        QVERIFY(before.flushSaves(5000));
+    }
+    f.syncThroughFolder();
+    Store store(f.environment());
+    const QList<Question> own = store.today();
+    QVERIFY(mergedAgain(store));
+
+    DeviceFile laptopFile = deviceFile(laptop, {answer("physics:7", at(march7Noon - 1800'000))}, today);
+    laptopFile.picked = theirPick;
+    laptopFile.state.today = theirDay;
+    laptopFile.state.answeredToday = {QStringLiteral("physics:7")};
+    QSignalSpy current(&store, &Store::currentChanged);
+    arrive(f.folder(), DeviceFiles::fileName(laptop), DeviceFiles::encode(laptopFile));
+    QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), answeredHereFirst ? 2 : 1, 10000);
+    if (takesTheirs) {
+        QCOMPARE(idsOf(store.today()), idsOf(theirDay));
+        // What was answered there is answered here: the current question moves on.
+        QVERIFY(store.answeredToday().contains(QStringLiteral("physics:7")));
+        QCOMPARE(store.current()->id, QStringLiteral("biology:8"));
+        QCOMPARE(store.remaining().size(), 2);
+        QVERIFY(!current.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(f.savedState().today), idsOf(theirDay), 10000);
+    } else {
+        QCOMPARE(idsOf(store.today()), idsOf(own));
+        QCOMPARE(QStringList(store.answeredToday().cbegin(), store.answeredToday().cend()), mineAnswered);
+    }
+    QVERIFY(store.answeredEver().contains(QStringLiteral("physics:7")));
+}
+
+void TestStoreSync::ownConflictCopyGoesOnlyOnceWritten()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    const QString copy = f.folder() + QLatin1String("/pondly-") + here + QLatin1String(".sync-conflict-20250306-101500-ABCDEFG.json");
+    writeFile(copy, DeviceFiles::encode(deviceFile(here, {answer("history:3", at(march7Noon - oneDay))})));
+    // This device's file cannot be written yet: its temp name is taken by a folder.
+    const QString blocker = f.folder() + QLatin1String("/.") + DeviceFiles::fileName(here) + QLatin1String(".tmp");
+    QVERIFY(QDir().mkpath(blocker));
+    Store store(f.environment());
+    QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 1, 10000);
+    // Merged as this device's own answer.
+    QVERIFY(store.history().at(0).device().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!store.syncStatus()->writeError.isEmpty(), 10000);
+    QVERIFY(QFileInfo::exists(copy));
+
+    QVERIFY(QDir(blocker).removeRecursively());
+    store.syncNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 10000);
+    QCOMPARE(f.ownFile()->state.history.size(), 1);
+    QCOMPARE(f.ownFile()->state.history.at(0).id(), QStringLiteral("history:3"));
+    QVERIFY(store.syncStatus()->writeError.isEmpty());
+}
+
+void TestStoreSync::othersConflictCopyIsLeftAlone()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    const QString copy = f.folder() + QLatin1String("/pondly-") + laptop + QLatin1String(" (conflicted copy 2025-03-06 101500).json");
+    const QByteArray bytes = DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))}));
+    writeFile(copy, bytes);
+    Store store(f.environment());
+    QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 1, 10000);
+    QCOMPARE(store.history().at(0).device(), laptop);
+    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile().has_value(), 10000);
+    QVERIFY(mergedAgain(store));
+    QCOMPARE(readFile(copy), bytes);
+}
+
+void TestStoreSync::badFileIsNamedAndUntouched()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    const QString name = DeviceFiles::fileName(desktop);
+    // A record with bad members: the whole file is skipped, the rest goes on.
+    const QByteArray bad = R"({"day":"2025-03-06","device":")" + desktop.toLatin1()
+        + R"(","history":[{"id":7,"date":"yesterday"}],"today":[],"answeredToday":[]})";
+    writeFile(f.folder() + QLatin1Char('/') + name, bad);
+    writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
+    Store store(f.environment());
+    QVERIFY(mergedAgain(store));
+    QCOMPARE(store.history().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(store.syncStatus()->unreadable, QStringList{name}, 10000);
+    QCOMPARE(readFile(f.folder() + QLatin1Char('/') + name), bad);
+}
+
+void TestStoreSync::missingFolderThenBack()
+{
+    SyncFixture f;
+    QVERIFY(QDir(f.folder()).removeRecursively());
+    f.syncThroughFolder();
+    Store store(f.environment());
+    QTRY_VERIFY_WITH_TIMEOUT(store.syncStatus()->missing, 10000);
+    // Saved here all the same, and no folder is made where the mount would be.
+    QVERIFY(store.recordAnswer(QStringLiteral("while apart")).recorded);
+    QCOMPARE(f.savedState().history.size(), 1);
+    QVERIFY(!QFileInfo::exists(f.folder()));
+
+    QVERIFY(QDir().mkpath(f.folder()));
+    writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
+    store.syncNow(); // as the minute's check does
+    QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.ownFile() ? f.ownFile()->state.history.size() : 0, 1, 10000);
+    QVERIFY(!store.syncStatus()->missing);
+}
+
+void TestStoreSync::ownFileWrittenElsewhereGivesANewId()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    // A home folder copied to another computer: that one writes this id's file.
+    DeviceFile elsewhere = deviceFile(here, {answer("history:3", at(march7Noon - oneDay))});
+    elsewhere.name = QStringLiteral("other-host");
+    const QByteArray bytes = DeviceFiles::encode(elsewhere);
+    writeFile(f.ownPath(), bytes);
+    f.random->fallback = 13; // the new id: all "d"
+    Store store(f.environment());
+    QSignalSpy status(&store, &Store::syncStatusChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(store.syncIdRenewed(), 10000);
+    const QString renewed = store.syncDevice();
+    QCOMPARE(renewed, QString(32, QLatin1Char('d')));
+    QCOMPARE(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString(), renewed);
+    // The old file is another machine's now: merged, and never written over.
+    QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 1, 10000);
+    QCOMPARE(store.history().at(0).device(), here);
+    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile(renewed).has_value(), 10000);
+    QCOMPARE(readFile(f.ownPath()), bytes);
+}
+
+void TestStoreSync::stopSyncing()
+{
+    SyncFixture f;
+    Store store(f.environment());
+    QVERIFY(!store.syncStatus());
+    QSignalSpy status(&store, &Store::syncStatusChanged);
+    store.setSyncFolder(f.folder());
+    QCOMPARE(store.syncFolder(), f.folder());
+    QVERIFY(mergedAgain(store));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(f.ownPath(store.syncDevice())), 10000);
+    store.setSyncFolder(QString());
+    QVERIFY(!store.syncStatus());
+    QVERIFY(!QSettings(f.settingsPath(), QSettings::IniFormat).contains("sync/folder"));
+    QVERIFY(!status.isEmpty());
+    // Answers stay here only.
+    const QByteArray before = readFile(f.ownPath(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString()));
+    QVERIFY(store.recordAnswer(QStringLiteral("local")).recorded);
+    QTest::qWait(50);
+    QCOMPARE(readFile(f.ownPath(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString())), before);
+}
+
+QTEST_GUILESS_MAIN(TestStoreSync)
+#include "tst_storesync.moc"
