@@ -137,9 +137,9 @@ class Bench:
             raise SystemExit("bench: Pondly's save of the 11,000-record file differs from the file")
         log("format: a load and save gives back the same file (sorted keys, 2-space indent, UTF-8)")
 
-    def run_tool(self, args, timeout=120, tool="bench_core"):
+    def run_tool(self, args, timeout=120, tool="bench_core", env=None):
         out = subprocess.run(self.pin([os.path.join(self.tools, tool)] + args), capture_output=True,
-                             text=True, timeout=timeout)
+                             text=True, timeout=timeout, env=env)
         if out.returncode != 0:
             raise SystemExit("bench: %s %s failed: %s" % (tool, " ".join(args), out.stderr.strip()))
         return out.stdout
@@ -444,8 +444,8 @@ class Bench:
         for i in range(self.runs + 1):
             base = self.folder("merge-one-%d" % i, self.states[50000])
             # Its first round pays for cold caches; the second is the figure.
-            out = self.run_tool(["one", os.path.join(base, "data"), os.path.join(base, "sync"), "2"],
-                                timeout=180, tool="bench_merge")
+            out = self.run_tool(["one", os.path.join(base, "data"), self.bank, os.path.join(base, "sync"), "2"],
+                                timeout=180, tool="bench_merge", env=self.env(base))
             found = re.findall(r"^merge (\d+) stall (\d+) records \d+$", out, re.M)
             if len(found) != 2:
                 raise SystemExit("bench: bench_merge one gave no figures")
@@ -593,10 +593,11 @@ class Bench:
             ratio_row("a first merge: another device's 11,000 answers read from the synced folder and merged into "
                       "11,000 held", "merge_first_11000", "load_22000", ms(s["merge_first_11000"]),
                       "load and decode of one 22,000-record state file: " + ms(s["load_22000"]), 1.5)
-            ratio_row("one new answer from another device merged into 50,000 (the folder read, the merge, the save "
-                      "of the merged state on the writer thread)", "merge_one_50000", "merge_save_50000",
+            ratio_row("one new answer from another device merged into 50,000 (the app's Store: the folder read, the "
+                      "merge, the merged state on disk)", "merge_one_50000", "merge_save_50000",
                       ms(s["merge_one_50000"]), "one answer's save, 50,000 records: " + ms(s["merge_save_50000"]), 2)
-            row("longest stall of the GUI thread during that merge (1 ms timer's worst lateness), 50,000 records",
+            row("longest stall of the GUI thread during that merge, in the app's panel (1 ms timer's worst "
+                "lateness), 50,000 records",
                 spread_of("merge_stall_50000", ms), "—", "—", "≤ 8 ms", s["merge_stall_50000"] <= 8e6)
 
         # Only the parts this run measured (BENCH_ONLY).

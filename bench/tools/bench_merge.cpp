@@ -1,39 +1,50 @@
 // Merging another device's answers from a synced folder, as the app takes them in: the folder
-// read (every device file decoded) and the records merged into the held ones through
-// HistoryMerge::merge, the merged state then saved.
+// read (every device file decoded) and the records merged into the history as the Store merges
+// them (History::mergeAway, then History::take), the merged state then saved.
 //
 //   bench_merge split STATE DATA FOLDER     the state file's records alternately into DATA's
 //                                           state file (this device's) and FOLDER's file of
 //                                           another device, so a merge interleaves them all
 //   bench_merge first DATA FOLDER           time one first merge: FOLDER read and merged into
 //                                           the history DATA holds (a fresh process per run)
-//   bench_merge one DATA FOLDER ROUNDS      each round another device's file gains one new
-//                                           answer; time its scan, merge and save, and the
-//                                           GUI thread's worst lateness of a 1 ms timer meanwhile
+//   bench_merge one DATA BANK FOLDER ROUNDS each round another device's file in FOLDER gains one
+//                                           new answer; the app's Store on DATA syncing through
+//                                           FOLDER, in its panel: time from its reading of the
+//                                           folder to the merged state on disk, and the GUI
+//                                           thread's worst lateness of a 1 ms timer meanwhile (and
+//                                           for at least 300 ms, as bench_stall watches a save)
 //
 // Times are printed in nanoseconds.
 
-#include "engine/SyncFolder.h"
+#include "BenchApp.h"
+#include "engine/History.h"
 #include "engine/StateWriter.h"
+#include "engine/Store.h"
 #include "model/DeviceFile.h"
 #include "model/DeviceFolder.h"
 #include "model/StateFile.h"
+#include "shell/PondlyApp.h"
+#include "shell/UpdateController.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTimer>
-
-#include <functional>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
 
 using Steady = std::chrono::steady_clock;
+constexpr int settleMs = 2000; // past the folder watcher's own reading of each write
+constexpr int afterMs = 5;
+constexpr auto windowMin = std::chrono::milliseconds(300);
 
 const QString ownDevice = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString otherDevice = QStringLiteral("fedcba9876543210fedcba9876543210");
@@ -45,7 +56,7 @@ long long nsSince(Steady::time_point t0)
 
 int usage()
 {
-    std::fputs("usage: bench_merge split STATE DATA FOLDER | first DATA FOLDER | one DATA FOLDER ROUNDS\n", stderr);
+    std::fputs("usage: bench_merge split STATE DATA FOLDER | first DATA FOLDER | one DATA BANK FOLDER ROUNDS\n", stderr);
     return 2;
 }
 
@@ -67,7 +78,6 @@ int runSplit(const QString &statePath, const QString &data, const QString &folde
     for (qsizetype i = 0; i < whole->history.size(); ++i) {
         StoredRecord r = whole->history.at(i);
         if (i % 2) {
-            r.setDevice(otherDevice);
             other.state.history.append(std::move(r));
         } else {
             own.history.append(std::move(r));
@@ -88,34 +98,49 @@ int runFirst(const QString &data, const QString &folder)
     std::optional<StoredState> own = readState(data);
     if (!own)
         return 1;
-    RecordList history = own->history;
+    History history([] { return QDate::currentDate(); });
+    history.load(own->history);
     const qsizetype before = history.size();
 
+    // As the Store's merge does it: the folder read and the merge (with its revisit index) on a
+    // worker, the result taken on the GUI thread.
     const auto t0 = Steady::now();
     const DeviceFolder::Scan scan = DeviceFolder::read(folder, ownDevice);
+    QList<History::Source> sources;
     for (const DeviceFolder::Found &found : scan.others)
-        history = HistoryMerge::merge(history, found.file.state.history, found.file.device, ownDevice);
+        sources.append({found.file.device, found.file.state.history});
+    History::Merged merged = History::mergeAway(history.records(), history.revision(), sources, ownDevice,
+                                                QDate::currentDate());
+    const bool taken = history.take(std::move(merged));
     const long long ns = nsSince(t0);
-    if (scan.others.size() != 1 || history.size() == before)
+    if (scan.others.size() != 1 || !taken || history.size() == before)
         return 1;
     std::printf("%lld %lld\n", ns, static_cast<long long>(history.size()));
     return 0;
 }
 
-int runOne(const QString &data, const QString &folder, int rounds)
+// The app's own path: the Store syncing through FOLDER (as sync/folder in its settings), in
+// the app's panel, with its writer thread.
+int runOne(const char *data, const char *bank, const QString &folder, int rounds)
 {
-    std::optional<StoredState> own = readState(data);
-    if (!own || own->history.isEmpty())
-        return 1;
-    RecordList history = own->history;
-    StateFile file(data);
-    ThreadedStateWriter writer;
+    const QString dataFolder = QString::fromLocal8Bit(data);
     QDir().mkpath(folder);
-    SyncFolder sync(folder, ownDevice);
-
-    // The other device's file: one more answer of its own each round.
-    DeviceFile other{otherDevice, QStringLiteral("desktop"), 0, {own->day, {}, {}, {}, {}}};
-    const StoredRecord newest = history.at(history.size() - 1);
+    const QString settingsPath = dataFolder + QStringLiteral("/settings.ini");
+    {
+        QSettings settings(settingsPath, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("sync/folder"), folder);
+        settings.setValue(QStringLiteral("sync/device"), ownDevice);
+    }
+    StoreEnvironment env = BenchApp::environment(data, bank);
+    env.writer = std::make_shared<ThreadedStateWriter>();
+    env.settingsPath = settingsPath;
+    env.hostName = QStringLiteral("laptop");
+    Store store(env);
+    UpdateController updates(QUrl(), QStringLiteral("0"));
+    PondlyApp pondly(store, updates, BenchApp::windowOptions());
+    pondly.start();
+    pondly.showPanel();
+    pondly.warmUp();
 
     Steady::time_point last = Steady::now();
     bool measuring = false;
@@ -131,64 +156,44 @@ int runOne(const QString &data, const QString &folder, int rounds)
     });
     tick.start();
 
+    // The other device's file: one more answer of its own each round, newer than all.
+    DeviceFile other{otherDevice, QStringLiteral("desktop"), 0, {QString(), {}, {}, {}, {}}};
     int done = 0;
+    qsizetype expected = -1;
     Steady::time_point started;
     std::function<void()> round;
-    const auto finish = [&](bool ok) {
-        const long long ns = nsSince(started);
-        // The stall is watched a little longer, for the queued work after the save.
-        QTimer::singleShot(5, [&, ns, ok] {
-            measuring = false;
-            if (!ok) {
-                std::fputs("bench_merge: the save failed\n", stderr);
-                QCoreApplication::exit(1);
-                return;
-            }
-            std::printf("merge %lld stall %lld records %lld\n", ns,
-                        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(worst).count()),
-                        static_cast<long long>(history.size()));
-            std::fflush(stdout);
-            ++done;
-            QTimer::singleShot(300, round);
-        });
-    };
-    // As the Store's save queue hears of it: word from the writer thread, taken on this one.
-    writer.setNotify([&] {
-        QMetaObject::invokeMethod(&sync, [&] {
-            if (const std::optional<StateWriter::Result> saved = writer.take(0))
-                finish(saved->ok);
-        }, Qt::QueuedConnection);
-    });
-    // What the app does with a scan: the others' records into the history, then a save of
-    // the merged state on the writer thread.
-    QObject::connect(&sync, &SyncFolder::scanned, &sync, [&](const DeviceFolder::Scan &scan) {
-        if (!measuring)
+    QObject::connect(&store, &Store::synced, &store, [&] {
+        if (!measuring || expected < 0 || store.history().size() != expected)
             return;
-        const qsizetype before = history.size();
-        for (const DeviceFolder::Found &found : scan.others)
-            history = HistoryMerge::merge(history, found.file.state.history, found.file.device, ownDevice);
-        if (history.size() != before + 1) {
-            std::fputs("bench_merge: the new answer was not merged\n", stderr);
-            QCoreApplication::exit(1);
-            return;
-        }
-        StoredState state{own->day, own->today, own->answeredToday, history, {}};
-        writer.submit([&file, state] {
-            StateWriter::Result r;
-            r.ok = file.write(state).ok;
-            return r;
+        expected = -1;
+        store.whenSaved(&store, [&] {
+            const long long ns = nsSince(started);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started + windowMin - Steady::now());
+            QTimer::singleShot(std::max<int>(afterMs, int(left.count())), [&, ns] {
+                measuring = false;
+                std::printf("merge %lld stall %lld records %lld\n", ns,
+                            static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(worst).count()),
+                            static_cast<long long>(store.history().size()));
+                std::fflush(stdout);
+                ++done;
+                QTimer::singleShot(settleMs, round);
+            });
         });
     });
-
     round = [&] {
         if (done == rounds) {
             QCoreApplication::exit(0);
             return;
         }
-        AnswerRecord r = newest.toRecord();
-        r.date += 60.0 * (done + 1);
+        if (!store.history().isComplete() || store.history().isEmpty()) {
+            QTimer::singleShot(settleMs, round);
+            return;
+        }
+        AnswerRecord r = store.history().at(store.history().size() - 1).toRecord();
+        r.date += 60.0;
         StoredRecord added(r);
-        added.setDevice(otherDevice);
+        added.setDevice(QString());
+        other.state.day = store.dayKey();
         other.state.history.append(std::move(added));
         QString error;
         if (!DeviceFolder::write(folder, other, &error)) {
@@ -196,15 +201,13 @@ int runOne(const QString &data, const QString &folder, int rounds)
             QCoreApplication::exit(1);
             return;
         }
-        // The watcher's own scan of the write comes and goes first.
-        QTimer::singleShot(1500, [&] {
-            worst = {};
-            last = started = Steady::now();
-            measuring = true;
-            sync.scanNow();
-        });
+        expected = store.history().size() + 1;
+        worst = {};
+        last = started = Steady::now();
+        measuring = true;
+        store.syncNow();
     };
-    QTimer::singleShot(300, round);
+    QTimer::singleShot(settleMs, round);
     return QCoreApplication::exec();
 }
 
@@ -212,7 +215,8 @@ int runOne(const QString &data, const QString &folder, int rounds)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     if (argc < 4)
         return usage();
     const std::string mode = argv[1];
@@ -222,7 +226,7 @@ int main(int argc, char **argv)
         return runSplit(a, b, QFile::decodeName(argv[4]));
     if (mode == "first")
         return runFirst(a, b);
-    if (mode == "one" && argc == 5)
-        return runOne(a, b, std::max(1, std::atoi(argv[4])));
+    if (mode == "one" && argc == 6)
+        return runOne(argv[2], argv[3], QFile::decodeName(argv[4]), std::max(1, std::atoi(argv[5])));
     return usage();
 }
