@@ -212,13 +212,19 @@ def story(pair, a, b, build):
     say("together again")
     expected = {"First, on a.", "Second, on b.", "Third, on a, apart.", "Third, on b, apart.",
                 "From a backup of a."}
-    wait_for("a conflict copy of a's file to appear on a peer",
-             lambda: pair.conflict_copies(pair.a, a_file.name) or pair.conflict_copies(pair.b, a_file.name)
-             or expected <= a.answers(), timeout=STEP_TIMEOUT)
+    # a may merge and remove the copy within a moment of its arrival: every one seen is kept.
+    copies = set()
+
+    def seen_copies():
+        copies.update(p.name for peer in pair.peers for p in pair.conflict_copies(peer))
+        return copies
+
     for app in (a, b):
-        wait_for("%s's history to hold every answer" % app.name, lambda: expected <= app.answers())
+        wait_for("%s's history to hold every answer" % app.name, lambda: seen_copies() is not None and expected <= app.answers())
     wait_for("a to remove the merged conflict copy on both peers",
              lambda: not pair.conflict_copies(pair.a) and not pair.conflict_copies(pair.b))
+    check(any(name.startswith(a_file.stem + ".sync-conflict-") for name in seen_copies()),
+          "Syncthing kept no conflict copy of a's file: %s" % sorted(copies))
     wait_for("the two histories to be equal", lambda: a.history() == b.history() and a.history())
     check(a.answers() == expected, "unexpected answers: %s" % sorted(a.answers() - expected))
     check(len(a.history()) == len(expected), "a record was doubled: %s" % a.history())
@@ -228,7 +234,8 @@ def story(pair, a, b, build):
     for app in (a, b):
         check(app.state()["historyCount"] == len(expected), "%s counts %s answers" % (app.name, app.state()["historyCount"]))
     pair.wait_in_sync()
-    say("both histories hold the same %d answers; no conflict copy left" % len(expected))
+    say("both histories hold the same %d answers; the conflict copy %s merged and gone"
+        % (len(expected), ", ".join(sorted(copies))))
 
 
 def main():
