@@ -199,13 +199,10 @@ void Store::startMerge()
     auto promise = std::make_shared<QPromise<std::shared_ptr<SyncPass>>>();
     m_merge = std::make_unique<QFutureWatcher<std::shared_ptr<SyncPass>>>();
     connect(m_merge.get(), &QFutureWatcherBase::finished, this, [this] {
-        std::shared_ptr<SyncPass> done = m_merge->future().takeResult();
+        const std::shared_ptr<SyncPass> done = m_merge->future().result();
         m_merge.release()->deleteLater();
         finishMerge(*done);
         startMerge();
-        // What the pass read, every device file's answers, is freed on a worker: at 50,000 of
-        // them that alone would stall this thread for longer than a frame.
-        QThreadPool::globalInstance()->start([pass = std::move(done)]() mutable { pass.reset(); });
     });
     promise->start();
     m_merge->setFuture(promise->future());
