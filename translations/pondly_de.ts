@@ -164,6 +164,21 @@
     </message>
 </context>
 <context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Sync-Ordner …</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Synchronisierung beenden</translation>
+    </message>
+    <message>
+        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
+        <translation>Einen Verlauf auf mehreren Computern führen, über einen Ordner, den ein Sync-Programm abgleicht</translation>
+    </message>
+</context>
+<context>
     <name>HistorySearchBar</name>
     <message>
         <source>Export…</source>
@@ -291,6 +306,10 @@
             <numerusform>Pondly – %n Frage wartet</numerusform>
             <numerusform>Pondly – %n Fragen warten</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Choose a folder that a sync tool (Syncthing, Nextcloud, Dropbox) keeps alike on your computers</source>
+        <translation>Wähle einen Ordner, den ein Sync-Programm (Syncthing, Nextcloud, Dropbox) auf deinen Computern abgleicht</translation>
     </message>
 </context>
 <context>
@@ -493,6 +512,57 @@
     </message>
 </context>
 <context>
+    <name>SyncStatus</name>
+    <message>
+        <source>The sync folder is missing</source>
+        <translation>Der Sync-Ordner fehlt</translation>
+    </message>
+    <message>
+        <source>A file in the sync folder can&apos;t be read: %1</source>
+        <translation>Eine Datei im Sync-Ordner lässt sich nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
+        <translation>Die Datei dieses Computers lässt sich nicht in den Sync-Ordner schreiben: %1</translation>
+    </message>
+    <message>
+        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
+        <translation>Ein anderer Computer hat die Sync-Kennung dieses Computers benutzt; dieser hat jetzt eine neue</translation>
+    </message>
+    <message>
+        <source>Syncing; no other device yet</source>
+        <translation>Synchronisierung an; noch kein anderes Gerät</translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device · last change %1</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices · last change %1</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TrayItem</name>
     <message>
         <source>Open Pondly</source>
@@ -517,6 +587,14 @@
     <message>
         <source>Remind me at…</source>
         <translation>Erinnere mich um …</translation>
+    </message>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Sync-Ordner …</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Synchronisierung beenden</translation>
     </message>
 </context>
 <context>

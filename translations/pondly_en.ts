@@ -76,6 +76,37 @@
     </message>
 </context>
 <context>
+    <name>SyncStatus</name>
+    <message numerus="yes">
+        <source>Synced with %n other device</source>
+        <translation>
+            <numerusform>Synced with %n other device</numerusform>
+            <numerusform>Synced with %n other devices</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices</source>
+        <translation>
+            <numerusform>Synced with %n other device</numerusform>
+            <numerusform>Synced with %n other devices</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device · last change %1</source>
+        <translation>
+            <numerusform>Synced with %n other device · last change %1</numerusform>
+            <numerusform>Synced with %n other devices · last change %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices · last change %1</source>
+        <translation>
+            <numerusform>Synced with %n other device · last change %1</numerusform>
+            <numerusform>Synced with %n other devices · last change %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TrayTooltip</name>
     <message numerus="yes">
         <source>Pondly — %n question left today</source>

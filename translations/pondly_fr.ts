@@ -164,6 +164,21 @@
     </message>
 </context>
 <context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Dossier de synchronisation…</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Arrêter la synchronisation</translation>
+    </message>
+    <message>
+        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
+        <translation>Garder un seul historique sur plusieurs ordinateurs grâce à un dossier qu’un outil de synchronisation tient à jour</translation>
+    </message>
+</context>
+<context>
     <name>HistorySearchBar</name>
     <message>
         <source>Export…</source>
@@ -291,6 +306,10 @@
             <numerusform>Pondly – %n question vous attend</numerusform>
             <numerusform>Pondly – %n questions vous attendent</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Choose a folder that a sync tool (Syncthing, Nextcloud, Dropbox) keeps alike on your computers</source>
+        <translation>Choisissez un dossier qu’un outil de synchronisation (Syncthing, Nextcloud, Dropbox) tient à jour sur vos ordinateurs</translation>
     </message>
 </context>
 <context>
@@ -493,6 +512,57 @@
     </message>
 </context>
 <context>
+    <name>SyncStatus</name>
+    <message>
+        <source>The sync folder is missing</source>
+        <translation>Le dossier de synchronisation est introuvable</translation>
+    </message>
+    <message>
+        <source>A file in the sync folder can&apos;t be read: %1</source>
+        <translation>Un fichier du dossier de synchronisation est illisible : %1</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
+        <translation>Le fichier de cet ordinateur ne peut pas être écrit dans le dossier de synchronisation : %1</translation>
+    </message>
+    <message>
+        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
+        <translation>Un autre ordinateur utilisait l’identifiant de synchronisation de celui-ci ; celui-ci en a maintenant un nouveau</translation>
+    </message>
+    <message>
+        <source>Syncing; no other device yet</source>
+        <translation>Synchronisation active ; aucun autre appareil pour l’instant</translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device · last change %1</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices · last change %1</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TrayItem</name>
     <message>
         <source>Open Pondly</source>
@@ -517,6 +587,14 @@
     <message>
         <source>Remind me at…</source>
         <translation>Me le rappeler à…</translation>
+    </message>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Dossier de synchronisation…</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Arrêter la synchronisation</translation>
     </message>
 </context>
 <context>

@@ -221,7 +221,10 @@ StateWriter::Job Store::saveJob() const
     // Shared, not copied: the encode runs on the writer's side.
     StoredState state{m_dayKey, m_today, QStringList(m_answeredToday.cbegin(), m_answeredToday.cend()),
                       m_history->records(), m_unknownMembers};
-    m_savedState = state;
+    // Kept only while syncing, and only until this device's file takes it: a copy held here
+    // would make the next answer copy the records it shares.
+    if (m_sync)
+        m_savedState = state;
     return [file = m_stateFile, state = std::move(state)] {
         const StateFile::WriteResult written = file->write(state);
         return StateWriter::Result{written.ok, written.error, written.quarantinedPath};

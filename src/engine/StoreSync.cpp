@@ -80,6 +80,10 @@ void Store::SyncPass::run()
     shared = SharedDay::shared(day, answeredHere, others);
     if (merged.changed)
         records.forEach([this](const StoredRecord &r) { answeredEver.insert(r.id()); });
+    // The files read are let go of here, not on the GUI thread: freeing thousands of records
+    // takes longer than a frame.
+    others.clear();
+    scan = {};
 }
 
 std::optional<SyncFolder::Status> Store::syncStatus() const
@@ -220,13 +224,15 @@ void Store::finishMerge(const SyncPass &pass)
         return;
     }
     if (!m_history->take(pass.merged)) {
-        // Something was answered meanwhile: merged again over it, unless a newer reading waits.
+        // Something was answered meanwhile: the folder is read and merged again over it.
         if (!m_nextScan)
-            m_nextScan = pass.scan;
+            m_sync->scanNow();
         return;
     }
     bool changed = pass.merged.changed;
-    m_answeredEver.unite(pass.answeredEver);
+    // Worked out from the whole merged history, which nothing changed since: taken as it is.
+    if (pass.merged.changed)
+        m_answeredEver = pass.answeredEver;
     // The day as it was when the merge began; a change made since (a skip) waits for the next.
     if (pass.shared.day == m_dayKey && pass.day.today == m_today) {
         m_picked = pass.shared.picked;
@@ -267,7 +273,8 @@ void Store::publishOwn()
     file.name = m_env.hostName;
     file.picked = m_picked;
     if (m_savedState) {
-        file.state = *m_savedState;
+        file.state = std::move(*m_savedState);
+        m_savedState.reset();
     } else {
         file.state = StoredState{m_dayKey, m_today, QStringList(m_answeredToday.cbegin(), m_answeredToday.cend()),
                                  m_history->records(), m_unknownMembers};

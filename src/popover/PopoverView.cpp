@@ -2,6 +2,7 @@
 
 #include "popover/Accessibility.h"
 #include "popover/AppActions.h"
+#include "popover/SyncStatusText.h"
 #include "popover/screens/BankErrorCard.h"
 #include "popover/widgets/ChevronButton.h"
 #include "popover/screens/DoneCard.h"
@@ -103,6 +104,7 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     connect(&m_store, &Store::currentChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::saveStatusChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::bankChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_store, &Store::syncStatusChanged, this, &PopoverView::scheduleRefresh);
     connect(m_handOff, &HandOffController::noticeChanged, this, &PopoverView::scheduleRefresh);
 
     // The first picture is there before the panel is ever shown, so its size is right at once.
@@ -198,6 +200,8 @@ HistoryScreen *PopoverView::historyPage()
         m_historyPage = new HistoryScreen;
         connect(m_historyPage, &HistoryScreen::exportRequested, this, [this] { m_actions.exportHistory(); });
         connect(m_historyPage, &HistoryScreen::recordsWanted, this, &PopoverView::scheduleRefresh);
+        connect(m_historyPage, &HistoryScreen::syncFolderRequested, this, [this] { m_actions.chooseSyncFolder(); });
+        connect(m_historyPage, &HistoryScreen::stopSyncingRequested, this, [this] { m_store.setSyncFolder(QString()); });
         m_screens->addScreen(m_historyPage);
     }
     return m_historyPage;
@@ -331,6 +335,7 @@ void PopoverView::refresh()
     case Screen::History:
         historyPage()->setState(history.records(), first || previous != Screen::History, history.revision(),
                                 storeDay());
+        m_historyPage->setSyncState(SyncStatusText::text(m_store), !m_store.syncFolder().isEmpty());
         m_screens->setCurrent(m_historyPage);
         break;
     case Screen::NoQuestions:

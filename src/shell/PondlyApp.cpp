@@ -14,6 +14,8 @@
 #include "popover/PopoverView.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QTimer>
@@ -47,6 +49,7 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
 {
     m_actions.setQuitGuard([this] { return mayQuit(); });
     m_actions.setExport([this] { HistoryExportFile::exportWithDialog(m_store.history(), m_panel.get()); });
+    m_actions.setSyncFolderChoice([this] { chooseSyncFolder(); });
     // Every window of ours, the dialogs too, shows it in the taskbar and the window switcher.
     QGuiApplication::setWindowIcon(windowIcon());
     auto *view = new PopoverView(m_store, m_actions, *m_opener);
@@ -90,6 +93,7 @@ void PondlyApp::makeTray()
     connect(m_tray, &TrayItem::clicked, this, &PondlyApp::togglePanel);
     connect(m_tray, &TrayItem::historyRequested, this, &PondlyApp::showHistory);
     connect(m_tray, &TrayItem::reminderSettingsRequested, this, &PondlyApp::showReminderSettings);
+    connect(m_tray, &TrayItem::syncFolderRequested, this, &PondlyApp::chooseSyncFolder);
     connect(m_tray, &TrayItem::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });
     connect(m_tray, &TrayItem::quitRequested, this, [this] { m_actions.quitApplication(); });
     connect(m_tray, &TrayItem::messageClicked, this, [this] {
@@ -197,6 +201,16 @@ void PondlyApp::showHistory()
         view->openHistory();
     if (!m_panel->isVisible())
         m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
+}
+
+void PondlyApp::chooseSyncFolder()
+{
+    const QString start = m_store.syncFolder().isEmpty() ? QDir::homePath() : m_store.syncFolder();
+    const QString folder = QFileDialog::getExistingDirectory(
+        m_panel->isVisible() ? m_panel.get() : nullptr,
+        tr("Choose a folder that a sync tool (Syncthing, Nextcloud, Dropbox) keeps alike on your computers"), start);
+    if (!folder.isEmpty())
+        m_store.setSyncFolder(folder);
 }
 
 UpdateDialog *PondlyApp::dialog()

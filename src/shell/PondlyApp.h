@@ -68,6 +68,8 @@ public Q_SLOTS:
     void showReminderSettings();
     // The panel, on the history screen.
     void showHistory();
+    // "Sync folder…": asks for the folder to sync through and starts syncing there.
+    void chooseSyncFolder();
     // Leaves as Quit does once everything is saved, asking nothing: the session is ending.
     void leave();
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace RealMachine {
 
@@ -46,6 +47,8 @@ StoreEnvironment storeEnvironment(std::shared_future<StateFile::Ahead> readAhead
     for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         env.moreBankFolders.append(data + QLatin1String("/pondly/questions"));
     env.chatUrl = QStringLiteral(PONDLY_CHAT_URL);
+    env.settingsPath = settingsPath();
+    env.hostName = QSysInfo::machineHostName();
     // The disk never holds up the panel: saves run on a thread of their own.
     env.writer = std::make_shared<ThreadedStateWriter>();
     return env;

@@ -65,3 +65,9 @@ bool ShellActions::updatesFromFeed() const
 {
     return m_updates.isConfigured();
 }
+
+void ShellActions::chooseSyncFolder()
+{
+    if (m_syncFolder)
+        m_syncFolder();
+}

@@ -34,6 +34,7 @@ public:
     void requestUpdateCheck() override;
     void quitApplication() override;
     void exportHistory() override;
+    void chooseSyncFolder() override;
     // Quit without asking the guard.
     void leave() { m_quit(); }
     bool updatesFromFeed() const override;
@@ -41,6 +42,8 @@ public:
     // Runs "Export…"; nothing happens until one is set.
     using Export = std::function<void()>;
     void setExport(Export run) { m_export = std::move(run); }
+    // Runs "Sync folder…"; nothing happens until one is set.
+    void setSyncFolderChoice(Export run) { m_syncFolder = std::move(run); }
 
     // Asked before leaving; false keeps the application running.
     using QuitGuard = std::function<bool()>;
@@ -51,4 +54,5 @@ private:
     Quit m_quit;
     QuitGuard m_quitGuard;
     Export m_export;
+    Export m_syncFolder;
 };

@@ -2,6 +2,7 @@
 
 #include "StatusIcon.h"
 #include "engine/Store.h"
+#include "popover/SyncStatusText.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -20,6 +21,7 @@ TrayItem::TrayItem(Store &store, QObject *parent)
     connect(&m_store, &Store::saveStatusChanged, this, &TrayItem::scheduleRefresh);
     connect(&m_store, &Store::bankChanged, this, &TrayItem::scheduleRefresh);
     connect(&m_store, &Store::launchAtLoginChanged, this, &TrayItem::scheduleRefresh);
+    connect(&m_store, &Store::syncStatusChanged, this, &TrayItem::scheduleRefresh);
 
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -55,6 +57,14 @@ void TrayItem::buildMenu()
     QAction *reminder = m_menu->addAction(tr("Remind me at…"));
     reminder->setObjectName(QStringLiteral("reminderAction"));
     connect(reminder, &QAction::triggered, this, &TrayItem::reminderSettingsRequested);
+
+    QAction *syncFolder = m_menu->addAction(tr("Sync folder…"));
+    syncFolder->setObjectName(QStringLiteral("syncFolderAction"));
+    connect(syncFolder, &QAction::triggered, this, &TrayItem::syncFolderRequested);
+
+    m_stopSyncing = m_menu->addAction(tr("Stop syncing"));
+    m_stopSyncing->setObjectName(QStringLiteral("stopSyncingAction"));
+    connect(m_stopSyncing, &QAction::triggered, this, [this] { m_store.setSyncFolder(QString()); });
 
     QAction *updates = m_menu->addAction(tr("Check for updates…"));
     updates->setObjectName(QStringLiteral("updatesAction"));
@@ -95,6 +105,7 @@ TrayTooltip::Status TrayItem::tooltipStatus() const
     status.savesFailing = m_store.savesFailing();
     status.savesSlow = m_store.savesSlow();
     status.noQuestions = m_store.bankEmpty();
+    status.sync = SyncStatusText::text(m_store);
     return status;
 }
 
@@ -106,6 +117,7 @@ void TrayItem::scheduleRefresh()
 void TrayItem::refresh()
 {
     m_launchAtLogin->setChecked(m_store.launchAtLogin());
+    m_stopSyncing->setVisible(!m_store.syncFolder().isEmpty());
     const QString toolTip = TrayTooltip::text(tooltipStatus());
     if (toolTip != m_tray->toolTip())
         m_tray->setToolTip(toolTip);

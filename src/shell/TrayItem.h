@@ -40,6 +40,7 @@ Q_SIGNALS:
     void clicked();
     void historyRequested();
     void reminderSettingsRequested();
+    void syncFolderRequested();
     void updateCheckRequested();
     void quitRequested();
     void messageClicked();
@@ -54,6 +55,7 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<QMenu> m_menu;
     QAction *m_launchAtLogin = nullptr;
+    QAction *m_stopSyncing = nullptr;
     QTimer m_refresh;
     QString m_text;
     bool m_warning = false;

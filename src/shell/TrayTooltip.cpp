@@ -22,6 +22,8 @@ QString text(const Status &status)
         line += QLatin1Char('\n') + QCoreApplication::translate("TrayTooltip", "Your answers can't be saved right now");
     else if (status.savesSlow)
         line += QLatin1Char('\n') + QCoreApplication::translate("TrayTooltip", "Saving is taking longer than usual");
+    if (!status.sync.isEmpty())
+        line += QLatin1Char('\n') + status.sync;
     return line;
 }
 

@@ -12,6 +12,7 @@ struct Status
     bool savesFailing = false;
     bool noQuestions = false; // no question bank was found: the day cannot have questions
     bool savesSlow = false;   // a write has been on its way for seconds
+    QString sync;             // where syncing stands, in words; empty while off
 };
 
 QString text(const Status &status);

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void mergeSignalsOnlyWhatItAdds();
     void mergeTakesTheLaterVerdict_data();
     void mergeTakesTheLaterVerdict();
+    void mergeAwayIsTakenOnlyOverWhatItSaw();
     void changesBeforeTheRecordsArrive_data();
     void changesBeforeTheRecordsArrive();
     void unreadableRecordsKeepTheNewOnes();
@@ -198,6 +199,33 @@ void TestHistory::mergeTakesTheLaterVerdict()
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.at(0).verdict(), expected);
     QCOMPARE(reset.count(), expected == Verdict::Right ? 0 : 1);
+}
+
+// A merge worked out on a worker lands only on the records it started from: an answer given
+// meanwhile would otherwise be lost.
+void TestHistory::mergeAwayIsTakenOnlyOverWhatItSaw()
+{
+    const QString laptop = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+    const auto history = loaded({rec("history:0", 10), rec("physics:0", 30)});
+    const QList<History::Source> sources{{laptop, RecordList(Records{rec("biology:0", 20)})}};
+    History::Merged merged = History::mergeAway(history->records(), history->revision(), sources, QString(), march7);
+    QVERIFY(merged.changed);
+    QCOMPARE(merged.records.at(1).device(), laptop);
+
+    History::Merged stale = merged;
+    history->append(rec("markets:0", 40));
+    QVERIFY(!history->take(stale));
+    QCOMPARE(history->size(), 3);
+
+    QSignalSpy reset(history.get(), &History::reset);
+    QVERIFY(history->take(History::mergeAway(history->records(), history->revision(), sources, QString(), march7)));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(history->size(), 4);
+    QCOMPARE(history->at(1).id(), QStringLiteral("biology:0"));
+    QCOMPARE(history->at(3).id(), QStringLiteral("markets:0"));
+    // Nothing new: taken, and nothing said.
+    QVERIFY(history->take(History::mergeAway(history->records(), history->revision(), sources, QString(), march7)));
+    QCOMPARE(reset.count(), 1);
 }
 
 using Change = std::function<void(History &)>;

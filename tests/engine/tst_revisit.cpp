@@ -254,7 +254,8 @@ void TestRevisit::setVerdictSavesAndClears()
 
     QVERIFY(store.setVerdict(0, Verdict::None));
     QCOMPARE(readState(f).history.at(0).verdict, Verdict::None);
-    QVERIFY(!readFile(f.statePath()).contains("verdict"));
+    // Cleared: no verdict member (the date it was cleared at stays, for the other devices).
+    QVERIFY(!readFile(f.statePath()).contains("\"verdict\""));
 
     QVERIFY(!store.setVerdict(2, Verdict::Right));
     QVERIFY(!store.setVerdict(-1, Verdict::Right));

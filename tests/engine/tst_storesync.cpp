@@ -58,6 +58,7 @@ struct SyncFixture : StoreFixture
 
     SyncFixture()
     {
+        StoreFixture::settingsPath = settingsPath();
         clock->now = march7Noon;
         for (const QString subject : {"biology", "history", "physics"}) {
             QStringList texts;
@@ -78,13 +79,6 @@ struct SyncFixture : StoreFixture
         setSetting(QStringLiteral("sync/folder"), folder());
         if (!device.isEmpty())
             setSetting(QStringLiteral("sync/device"), device);
-    }
-    StoreEnvironment environment() const
-    {
-        StoreEnvironment env = StoreFixture::environment();
-        env.settingsPath = settingsPath();
-        env.hostName = QStringLiteral("this-host");
-        return env;
     }
     std::optional<DeviceFile> ownFile(const QString &device = here) const
     {

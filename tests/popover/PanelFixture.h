@@ -28,7 +28,9 @@ public:
     void requestUpdateCheck() override { ++updateChecks; }
     void quitApplication() override { ++quits; }
     void exportHistory() override { ++exports; }
+    void chooseSyncFolder() override { ++syncFolderChoices; }
     int updateChecks = 0;
+    int syncFolderChoices = 0;
     int quits = 0;
     int exports = 0;
 };

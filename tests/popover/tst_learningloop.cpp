@@ -107,7 +107,8 @@ void TestLearningLoop::lookBackVerdict()
     click(f, right);
     QCOMPARE(historyOf(*f.store).last().verdict, Verdict::None);
     QVERIFY(!right->isChecked());
-    QVERIFY(!readFile(f.statePath()).contains("verdict"));
+    // Cleared: no verdict member (the date it was cleared at stays, for the other devices).
+    QVERIFY(!readFile(f.statePath()).contains("\"verdict\""));
 }
 
 void TestLearningLoop::verdictRowOnOpen_data()

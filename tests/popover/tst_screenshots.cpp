@@ -4,13 +4,16 @@
 #include "Screenshots.h"
 
 #include "engine/Reminder.h"
+#include "model/DeviceFile.h"
 #include "popover/widgets/Typography.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -30,6 +33,7 @@ private Q_SLOTS:
     void doneForToday();
     void historyEmpty();
     void historyFull();
+    void historySynced();
     void longQuestion();
     void verdictRow();
     void revisitCard();
@@ -184,6 +188,32 @@ void TestScreenshots::historyFull()
     f.settle();
     QCOMPARE(f.view->screen(), PopoverView::Screen::History);
     save(f, QStringLiteral("07-history-full.png"));
+}
+
+// The history screen of a device that syncs with two others.
+void TestScreenshots::historySynced()
+{
+    PanelFixture f;
+    writeBank(f);
+    f.settingsPath = f.dir.filePath("settings.ini");
+    const QString folder = f.dir.filePath("Sync");
+    for (const char *device : {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"}) {
+        DeviceFile other;
+        other.device = QLatin1String(device);
+        other.name = QStringLiteral("laptop");
+        other.state.day = dayKeyFor(march7Noon - oneDay);
+        other.state.history.append(StoredRecord(record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
+                                                       QStringLiteral("A trading network of North German towns."),
+                                                       march7Noon - oneDay + (device[0] == 'a' ? 0 : 3600'000))));
+        writeFile(folder + QLatin1Char('/') + DeviceFiles::fileName(other.device), DeviceFiles::encode(other));
+    }
+    QSettings(f.settingsPath, QSettings::IniFormat).setValue("sync/folder", folder);
+    QVERIFY(f.start());
+    QTRY_COMPARE_WITH_TIMEOUT(f.store->history().size(), 2, 10000);
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    QTRY_VERIFY_WITH_TIMEOUT(f.find<QLabel>("syncStatus")->text().startsWith(QLatin1String("Synced with 2")), 10000);
+    save(f, QStringLiteral("07-history-synced.png"));
 }
 
 void TestScreenshots::longQuestion()

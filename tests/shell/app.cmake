@@ -82,3 +82,7 @@ if(PONDLY_XCB_INCLUDE_DIR AND PONDLY_XCB_LIBRARY)
   set_tests_properties(shell_handoff_e2e PROPERTIES RESOURCE_LOCK "pondly_snapshot;pondly_window_name")
   add_dependencies(shell_window pondly)
 endif()
+# Two real apps, each with its home and bus, syncing through one local folder.
+pondly_add_test(shell_sync_e2e SNAPSHOT SOURCES ${_here}/tst_sync_e2e.cpp LIBS Qt6::Core)
+target_include_directories(shell_sync_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+add_dependencies(shell_sync_e2e pondly pondlyctl)

@@ -321,7 +321,7 @@ void tst_TrayHosts::statusNotifierComesAndGoes()
                                   ? QStringLiteral("—")
                                   : entry.properties.value(QStringLiteral("label")).toString());
             QCOMPARE(labels, (QStringList{QStringLiteral("Open Pondly"), QStringLiteral("History"), QStringLiteral("Start at login"),
-                                          QStringLiteral("Remind me at…"), QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
+                                          QStringLiteral("Remind me at…"), QStringLiteral("Sync folder…"), QStringLiteral("Stop syncing"), QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
             const MenuItem launch = menu.at(2);
             QCOMPARE(launch.properties.value(QStringLiteral("toggle-type")).toString(), QStringLiteral("checkmark"));
             QCOMPARE(launch.properties.value(QStringLiteral("toggle-state")).toInt(), 0);

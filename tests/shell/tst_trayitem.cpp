@@ -118,7 +118,10 @@ void tst_TrayItem::menu()
     for (QAction *action : tray.menu()->actions())
         labels.append(action->isSeparator() ? QStringLiteral("—") : action->text());
     QCOMPARE(labels, (QStringList{QStringLiteral("Open Pondly"), QStringLiteral("History"), QStringLiteral("Start at login"),
-                                  QStringLiteral("Remind me at…"), QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
+                                  QStringLiteral("Remind me at…"), QStringLiteral("Sync folder…"), QStringLiteral("Stop syncing"), QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
+
+    // "Stop syncing" only while syncing.
+    QVERIFY(!tray.menu()->findChild<QAction *>(QStringLiteral("stopSyncingAction"))->isVisible());
 
     // The checkbox follows the Store, also when the change comes from elsewhere (the footer).
     auto *launch = tray.menu()->findChild<QAction *>(QStringLiteral("launchAtLoginAction"));

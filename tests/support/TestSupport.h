@@ -73,6 +73,8 @@ struct StoreFixture
     QString chatUrl = QStringLiteral("https://chat.example/");
     QStringList bankFolders; // looked in after bankFolder()
     std::shared_ptr<StateWriter> writer; // none: saves at once
+    QString settingsPath;                // none: no syncing
+    QString hostName = QStringLiteral("this-host");
 
     QString dataFolder() const { return dir.path() + QLatin1String("/data"); }
     QString bankFolder() const { return dir.path() + QLatin1String("/bank"); }
@@ -94,6 +96,8 @@ struct StoreFixture
         env.moreBankFolders = bankFolders;
         env.chatUrl = chatUrl;
         env.writer = writer;
+        env.settingsPath = settingsPath;
+        env.hostName = hostName;
         return env;
     }
 };

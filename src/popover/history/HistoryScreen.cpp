@@ -4,6 +4,12 @@
 #include "popover/history/HistorySearchBar.h"
 #include "popover/history/ProgressHeader.h"
 
+#include "popover/widgets/Palette.h"
+#include "popover/widgets/PlainButton.h"
+#include "popover/widgets/Typography.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 HistoryScreen::HistoryScreen(QWidget *parent)
@@ -11,11 +17,40 @@ HistoryScreen::HistoryScreen(QWidget *parent)
     , m_progress(new ProgressHeader(this))
     , m_search(new HistorySearchBar(this))
     , m_list(new HistoryList(this))
+    , m_syncStatus(new QLabel(this))
+    , m_syncFolder(new PlainButton(tr("Sync folder…"), this))
+    , m_stopSyncing(new PlainButton(tr("Stop syncing"), this))
 {
     setObjectName(QStringLiteral("historyPage"));
     connect(m_search, &HistorySearchBar::filterChanged, this, [this] { m_list->setFilter(m_search->filter()); });
     connect(m_search, &HistorySearchBar::searchStarting, m_list, &HistoryList::prepareSearch);
     connect(m_search, &HistorySearchBar::exportRequested, this, &HistoryScreen::exportRequested);
+
+    // The sync row: where it stands, and the folder to sync through.
+    const QFont caption = Typography::caption();
+    m_syncStatus->setObjectName(QStringLiteral("syncStatus"));
+    m_syncStatus->setFont(caption);
+    m_syncStatus->setWordWrap(true);
+    m_syncStatus->setTextFormat(Qt::PlainText);
+    QPalette palette = m_syncStatus->palette();
+    palette.setColor(QPalette::WindowText, Palette::cocoaSoft());
+    m_syncStatus->setPalette(palette);
+    m_syncFolder->setObjectName(QStringLiteral("syncFolderButton"));
+    m_syncFolder->setToolTip(tr("Keep one history on several computers through a folder that a sync tool keeps alike"));
+    m_stopSyncing->setObjectName(QStringLiteral("stopSyncingButton"));
+    m_stopSyncing->hide();
+    for (PlainButton *button : {m_syncFolder, m_stopSyncing}) {
+        button->setFont(caption);
+        button->setColour(Palette::cocoaSoft());
+    }
+    connect(m_syncFolder, &QAbstractButton::clicked, this, &HistoryScreen::syncFolderRequested);
+    connect(m_stopSyncing, &QAbstractButton::clicked, this, &HistoryScreen::stopSyncingRequested);
+    auto *sync = new QHBoxLayout;
+    sync->setContentsMargins(0, 0, 0, 0);
+    sync->setSpacing(8);
+    sync->addWidget(m_syncStatus, 1);
+    sync->addWidget(m_syncFolder, 0, Qt::AlignVCenter);
+    sync->addWidget(m_stopSyncing, 0, Qt::AlignVCenter);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -23,6 +58,14 @@ HistoryScreen::HistoryScreen(QWidget *parent)
     column->addWidget(m_progress);
     column->addWidget(m_search);
     column->addWidget(m_list);
+    column->addLayout(sync);
+}
+
+void HistoryScreen::setSyncState(const QString &text, bool syncing)
+{
+    if (m_syncStatus->text() != text)
+        m_syncStatus->setText(text);
+    m_stopSyncing->setVisible(syncing);
 }
 
 void HistoryScreen::prepare(const RecordList &history, quint64 revision, const QDate &today)

@@ -7,7 +7,9 @@
 
 class HistoryList;
 class HistorySearchBar;
+class PlainButton;
 class ProgressHeader;
+class QLabel;
 
 // The history as the footer opens it: the progress header, the search row and the list.
 class HistoryScreen : public QWidget
@@ -26,12 +28,17 @@ public:
     // The progress of a history not shown yet, so that opening the page finds it worked out.
     void prepare(const RecordList &history, quint64 revision, const QDate &today);
 
+    // Where syncing stands, in words (empty while off), and whether "Stop syncing" is offered.
+    void setSyncState(const QString &text, bool syncing);
+
     ProgressHeader *progress() const { return m_progress; }
     HistorySearchBar *searchBar() const { return m_search; }
     HistoryList *list() const { return m_list; }
 
 Q_SIGNALS:
     void exportRequested();
+    void syncFolderRequested();
+    void stopSyncingRequested();
     // Shown again after the list let go of the records: setState is due.
     void recordsWanted();
 
@@ -43,5 +50,8 @@ private:
     ProgressHeader *m_progress;
     HistorySearchBar *m_search;
     HistoryList *m_list;
+    QLabel *m_syncStatus;
+    PlainButton *m_syncFolder;
+    PlainButton *m_stopSyncing;
     bool m_released = false; // the list let go of the records when the screen hid
 };

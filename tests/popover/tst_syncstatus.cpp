@@ -1,0 +1,112 @@
+// The history screen's sync row: where syncing stands in words, and its two buttons.
+#include "PanelFixture.h"
+#include "model/DeviceFile.h"
+#include "popover/widgets/PlainButton.h"
+
+#include <QLabel>
+#include <QSettings>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+const QString laptop = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+const QString desktop = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
+
+// The folder's contents before the start.
+using Setup = std::function<void(const QString &folder)>;
+
+void deviceWith(const QString &folder, const QString &device, qint64 answeredAt)
+{
+    DeviceFile f;
+    f.device = device;
+    f.name = QStringLiteral("other-host");
+    f.state.day = QStringLiteral("2025-03-06");
+    f.state.history.append(StoredRecord(AnswerRecord{"history:1", "history", "Why?", "Because.",
+                                                     ReferenceDate::fromUnixMSecs(answeredAt), Verdict::None}));
+    writeFile(folder + QLatin1Char('/') + DeviceFiles::fileName(device), DeviceFiles::encode(f));
+}
+}
+Q_DECLARE_METATYPE(Setup)
+
+class TestSyncStatus : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void saysWhereItStands_data();
+    void saysWhereItStands();
+    void buttons();
+};
+
+void TestSyncStatus::saysWhereItStands_data()
+{
+    QTest::addColumn<bool>("syncing");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("expected");
+    const qint64 elevenFive = march7Noon - 3600'000 - 25 * 60'000 - 15'500; // 11:05 UTC
+    QTest::newRow("off") << false << Setup([](const QString &) {}) << QString();
+    QTest::newRow("alone") << true << Setup([](const QString &) {}) << "Syncing; no other device yet";
+    QTest::newRow("one other") << true << Setup([=](const QString &d) { deviceWith(d, laptop, elevenFive); })
+                               << "Synced with 1 other device · last change 11:05";
+    QTest::newRow("two others") << true << Setup([=](const QString &d) {
+        deviceWith(d, laptop, elevenFive - oneDay);
+        deviceWith(d, desktop, elevenFive);
+    }) << "Synced with 2 other devices · last change 11:05";
+    QTest::newRow("missing") << true << Setup([](const QString &d) { QDir(d).removeRecursively(); })
+                             << "The sync folder is missing";
+    QTest::newRow("unreadable") << true << Setup([=](const QString &d) {
+        deviceWith(d, laptop, elevenFive);
+        writeFile(d + QLatin1Char('/') + DeviceFiles::fileName(desktop), "{\"day\":");
+    }) << "A file in the sync folder can't be read: pondly-bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.json";
+}
+
+void TestSyncStatus::saysWhereItStands()
+{
+    QFETCH(bool, syncing);
+    QFETCH(Setup, setup);
+    QFETCH(QString, expected);
+    PanelFixture f;
+    f.writeSmallBank();
+    f.settingsPath = f.dir.filePath("settings.ini");
+    const QString folder = f.dir.filePath("Sync");
+    QVERIFY(QDir().mkpath(folder));
+    setup(folder);
+    if (syncing)
+        QSettings(f.settingsPath, QSettings::IniFormat).setValue("sync/folder", folder);
+    QVERIFY(f.start());
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    auto *status = f.find<QLabel>("syncStatus");
+    QVERIFY(status);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), expected, 10000);
+    QCOMPARE(f.find("stopSyncingButton")->isVisible(), syncing);
+}
+
+void TestSyncStatus::buttons()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    f.settingsPath = f.dir.filePath("settings.ini");
+    QSettings(f.settingsPath, QSettings::IniFormat).setValue("sync/folder", f.dir.filePath("Sync"));
+    QVERIFY(f.start());
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    QTest::mouseClick(f.find("syncFolderButton"), Qt::LeftButton);
+    QCOMPARE(f.actions.syncFolderChoices, 1);
+    QTRY_VERIFY(!f.find<QLabel>("syncStatus")->text().isEmpty());
+    QTest::mouseClick(f.find("stopSyncingButton"), Qt::LeftButton);
+    QVERIFY(f.store->syncFolder().isEmpty());
+    QTRY_VERIFY(f.find<QLabel>("syncStatus")->text().isEmpty());
+    QTRY_VERIFY(!f.find("stopSyncingButton")->isVisible());
+    QVERIFY(!QSettings(f.settingsPath, QSettings::IniFormat).contains("sync/folder"));
+}
+
+QTEST_MAIN(TestSyncStatus)
+#include "tst_syncstatus.moc"
