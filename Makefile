@@ -3,14 +3,14 @@ DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev libsimdjson-dev \
 	xvfb xauth dbus dbus-x11 fonts-quicksand fonts-dejavu-core \
 	appstream desktop-file-utils faketime dpkg-dev file groff-base tzdata e2fsprogs \
-	qt6-base-private-dev trayer xdotool x11-utils at-spi2-core python3-pyatspi xclip nodejs syncthing
+	qt6-base-private-dev trayer xdotool x11-utils at-spi2-core python3-pyatspi xclip nodejs syncthing iproute2
 # Only for make package: Debian's checker of the built package.
 PACKAGE_PACKAGES := lintian
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps build build-asan build-tsan test test-normal test-asan test-tsan synctest screenshots run package install clean
+.PHONY: all deps test-deps build build-asan build-tsan test test-normal test-asan test-tsan screenshots run package install clean
 
 all: build
 
@@ -51,9 +51,8 @@ test-deps: deps
 # UI and process tests get a private X server and session bus.
 CTEST_WRAP = xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session --
 
-# What only writes pictures or measures is left to make screenshots and make bench; the two
-# machines syncing through real Syncthing peers, which takes minutes, to make synctest.
-CTEST_CHECKS = -LE '^(screenshots|bench|synctest)$$'
+# What only writes pictures or measures is left to make screenshots and make bench.
+CTEST_CHECKS = -LE '^(screenshots|bench)$$'
 
 test-normal: build test-deps
 	cd build && $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
@@ -71,11 +70,6 @@ test-tsan: build-tsan test-deps
 	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
 test: test-normal test-asan test-tsan
-
-# Two Pondly processes, each beside a real Syncthing peer, in a network namespace of their own
-# (root and unshare; skipped without them).
-synctest: build
-	cd build && ctest --output-on-failure -L '^synctest$$'
 
 # The panel's screens as PNGs in build/screenshots/.
 screenshots: build

@@ -158,7 +158,7 @@ def check(condition, message):
         raise Failure(message)
 
 
-def story(pair, a, b, build):
+def story(pair, a, b):
     # a starts first and so picks the day; b, with no answer of its own, takes a's questions.
     a.start()
     a_file = wait_for("a's device file in its folder", a.device_file)
@@ -270,7 +270,7 @@ def main():
                 b = App("b", work, build, pair.b.folder)
                 apps = [a, b]
                 try:
-                    story(pair, a, b, build)
+                    story(pair, a, b)
                 finally:
                     for app in apps:
                         app.stop()
