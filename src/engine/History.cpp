@@ -329,7 +329,8 @@ bool History::take(Merged merged)
     if (!merged.changed)
         return true;
     Q_EMIT aboutToChange();
-    m_records = std::move(merged.records);
+    // The records let go of are freed on a worker: thousands of them take longer than a frame.
+    QThreadPool::globalInstance()->start([old = std::exchange(m_records, std::move(merged.records))] {});
     m_revisits.reset();
     if (merged.index && merged.day == m_today()) {
         m_revisits = std::move(merged.index);

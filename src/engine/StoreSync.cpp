@@ -84,6 +84,7 @@ void Store::SyncPass::run()
     // takes longer than a frame.
     others.clear();
     scan = {};
+    held = {};
 }
 
 std::optional<SyncFolder::Status> Store::syncStatus() const
