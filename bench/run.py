@@ -12,7 +12,7 @@ Environment: BENCH_RUNS (rounds after the warm-up, default 11, at least 5; the s
 take three times as many),
 BENCH_QUICK=1 (wake-ups over 60 s, scaled to 5 minutes, instead of 5 minutes),
 BENCH_ONLY=regex (only the parts whose names it matches whole: startup, idle, load, save,
-history, search, stall, paint_stall, engine; for example BENCH_ONLY='stall|search').
+history, search, stall, paint_stall, engine, merge; for example BENCH_ONLY='stall|search').
 """
 import argparse
 import fcntl
@@ -66,7 +66,7 @@ def pinned_cpus():
 
 
 class Bench:
-    PARTS = ("startup", "idle", "load", "save", "history", "search", "stall", "paint_stall", "engine")
+    PARTS = ("startup", "idle", "load", "save", "history", "search", "stall", "paint_stall", "engine", "merge")
 
     def __init__(self, build, runs, quick, only=None):
         self.build = os.path.abspath(build)
@@ -137,11 +137,11 @@ class Bench:
             raise SystemExit("bench: Pondly's save of the 11,000-record file differs from the file")
         log("format: a load and save gives back the same file (sorted keys, 2-space indent, UTF-8)")
 
-    def run_tool(self, args, timeout=120):
-        out = subprocess.run(self.pin([os.path.join(self.tools, "bench_core")] + args), capture_output=True,
-                             text=True, timeout=timeout)
+    def run_tool(self, args, timeout=120, tool="bench_core", env=None):
+        out = subprocess.run(self.pin([os.path.join(self.tools, tool)] + args), capture_output=True,
+                             text=True, timeout=timeout, env=env)
         if out.returncode != 0:
-            raise SystemExit("bench: bench_core %s failed: %s" % (" ".join(args), out.stderr.strip()))
+            raise SystemExit("bench: %s %s failed: %s" % (tool, " ".join(args), out.stderr.strip()))
         return out.stdout
 
     # --- idle apps: memory and wake-ups ----------------------------------------------------
@@ -418,6 +418,47 @@ class Bench:
             name, ns = line.split()
             self.samples["engine_" + name] = [int(ns)]
 
+    def merge(self):
+        log("merge: another device's 11,000 answers into 11,000 against a load of 22,000; one new answer into "
+            "50,000 against one answer's save, and the GUI thread's stall meanwhile")
+        state22k = os.path.join(self.work, "state-22000.json")
+        gen_state.write(gen_state.make_state(22000, time.strftime("%Y-%m-%d"), ""), state22k)
+        whole = self.folder("merge-load-22000", state22k)
+        split = self.folder("merge-first")
+        self.run_tool(["split", state22k, os.path.join(split, "data"), os.path.join(split, "sync")], tool="bench_merge")
+        first, load = [], []
+        for i in range(self.runs + 1):
+            out = self.run_tool(["first", os.path.join(split, "data"), os.path.join(split, "sync")], tool="bench_merge")
+            ns, records = (int(v) for v in out.split())
+            if records != 22000:
+                raise SystemExit("bench: the first merge gave %d records, not 22,000" % records)
+            l = int(self.run_tool(["read", os.path.join(whole, "data")]).split()[0])
+            if i:
+                first.append(ns)
+                load.append(l)
+        self.samples.update(merge_first_11000=first, load_22000=load)
+
+        saving = self.folder("merge-save-50000", self.states[50000])
+        saver = self.worker([os.path.join(self.tools, "bench_core"), "saver", os.path.join(saving, "data")])
+        one, stall, save = [], [], []
+        for i in range(self.runs + 1):
+            base = self.folder("merge-one-%d" % i, self.states[50000])
+            # Its first round pays for cold caches; the second is the figure.
+            out = self.run_tool(["one", os.path.join(base, "data"), self.bank, os.path.join(base, "sync"), "2"],
+                                timeout=180, tool="bench_merge", env=self.env(base))
+            found = re.findall(r"^merge (\d+) stall (\d+) records \d+$", out, re.M)
+            if len(found) != 2:
+                raise SystemExit("bench: bench_merge one gave no figures")
+            s = self.ask(saver, "save")
+            shutil.rmtree(base, ignore_errors=True)
+            if i:
+                one.append(int(found[1][0]))
+                stall.append(int(found[1][1]))
+                save.append(s)
+        saver.stdin.close()
+        saver.wait()
+        self.samples.update(merge_one_50000=one, merge_stall_50000=stall, merge_save_50000=save)
+
     # --- the table -------------------------------------------------------------------------
 
     def table(self):
@@ -548,10 +589,21 @@ class Bench:
             row("askAnother, same bank (with its save)", us(s["engine_askAnother"]) + " per call", "—", "—",
                 "report", None)
 
+        def merge():
+            ratio_row("a first merge: another device's 11,000 answers read from the synced folder and merged into "
+                      "11,000 held", "merge_first_11000", "load_22000", ms(s["merge_first_11000"]),
+                      "load and decode of one 22,000-record state file: " + ms(s["load_22000"]), 1.5)
+            ratio_row("one new answer from another device merged into 50,000 (the app's Store: the folder read, the "
+                      "merge, the merged state on disk)", "merge_one_50000", "merge_save_50000",
+                      ms(s["merge_one_50000"]), "one answer's save, 50,000 records: " + ms(s["merge_save_50000"]), 2)
+            row("longest stall of the GUI thread during that merge, in the app's panel (1 ms timer's worst "
+                "lateness), 50,000 records",
+                spread_of("merge_stall_50000", ms), "—", "—", "≤ 8 ms", s["merge_stall_50000"] <= 8e6)
+
         # Only the parts this run measured (BENCH_ONLY).
         for part, group in (("startup", startup), ("paint_stall", paint_stall), ("idle", memory), ("idle", wakeups),
                             ("load", load), ("stall", stall), ("save", save), ("history", history),
-                            ("search", search), ("engine", engine)):
+                            ("search", search), ("engine", engine), ("merge", merge)):
             if self.selected(part):
                 group()
 
@@ -589,7 +641,7 @@ def main():
         raise SystemExit("bench: BENCH_ONLY=%s names none of %s" % (only, ", ".join(Bench.PARTS)))
     for tool in (bench.pondly, bench.floor, os.path.join(bench.tools, "bench_core"),
                  os.path.join(bench.tools, "bench_launch"), os.path.join(bench.tools, "bench_history"),
-                 os.path.join(bench.tools, "bench_stall")):
+                 os.path.join(bench.tools, "bench_stall"), os.path.join(bench.tools, "bench_merge")):
         if not os.access(tool, os.X_OK):
             raise SystemExit("bench: %s is missing; build the release tree with PONDLY_BUILD_BENCH=ON" % tool)
     bench.prepare()
@@ -603,7 +655,7 @@ def main():
                 bench.startup()
         if bench.selected("idle"):
             bench.start_idle_apps()
-        for part in ("load", "save", "history", "search", "stall", "paint_stall", "engine"):
+        for part in ("load", "save", "history", "search", "stall", "paint_stall", "engine", "merge"):
             if bench.selected(part):
                 getattr(bench, part)()
         if bench.selected("idle"):

@@ -172,28 +172,45 @@ const StoredRecord &laterVerdict(const StoredRecord &a, const QString &deviceA, 
 RecordList merge(const RecordList &held, const RecordList &incoming, const QString &incomingDevice,
                  const QString &ownDevice, bool *changed)
 {
-    // Where each held answer is, by id and date.
+    if (changed)
+        *changed = false;
+    if (incoming.isEmpty())
+        return held;
+    // Only a held answer dated among the incoming ones can be one of them: a few new answers
+    // into a long history look up those few, not the whole history.
+    double earliest = incoming.at(0).date();
+    double latest = earliest;
+    incoming.forEach([&](const StoredRecord &r) {
+        earliest = std::min(earliest, r.date());
+        latest = std::max(latest, r.date());
+    });
+    // Where each held answer of those dates is, by id and date; and the newest held date.
     QHash<QString, QList<qsizetype>> byId;
-    byId.reserve(held.size());
-    for (qsizetype i = 0; i < held.size(); ++i)
-        byId[held.at(i).id()].append(i);
+    double newestHeld = -INFINITY;
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const double date = held.at(i).date();
+        newestHeld = std::max(newestHeld, date);
+        if (date >= earliest && date <= latest)
+            byId[held.at(i).id()].append(i);
+    }
     const auto deviceOf = [&ownDevice](const StoredRecord &r) { return r.device().isEmpty() ? ownDevice : r.device(); };
 
     RecordList verdicts = held;
-    RecordList fresh;
+    std::vector<StoredRecord> fresh;
+    QHash<QString, QList<double>> freshDates; // the same answer twice in what came in counts once
     bool any = false;
     incoming.forEach([&](const StoredRecord &r) {
-        StoredRecord in = r;
-        if (in.device().isEmpty() && incomingDevice != ownDevice)
-            in.setDevice(incomingDevice);
-        if (in.device() == ownDevice)
-            in.setDevice(QString());
-        const auto it = byId.constFind(in.id());
+        const auto it = byId.constFind(r.id());
         if (it != byId.cend()) {
             for (const qsizetype i : *it) {
                 const StoredRecord &mine = verdicts.at(i);
-                if (!mine.sameAnswerAs(in))
+                if (!mine.sameAnswerAs(r))
                     continue;
+                StoredRecord in = r;
+                if (in.device().isEmpty() && incomingDevice != ownDevice)
+                    in.setDevice(incomingDevice);
+                if (in.device() == ownDevice)
+                    in.setDevice(QString());
                 const StoredRecord &winner = laterVerdict(mine, deviceOf(mine), in, deviceOf(in));
                 if (&winner == &in && (in.verdict() != mine.verdict() || in.verdictDate() != mine.verdictDate())) {
                     verdicts.setVerdict(i, in.verdict(), in.verdictDate());
@@ -202,39 +219,39 @@ RecordList merge(const RecordList &held, const RecordList &incoming, const QStri
                 return;
             }
         }
-        fresh.append(std::move(in));
+        QList<double> &dates = freshDates[r.id()];
+        if (dates.contains(r.date()))
+            return;
+        dates.append(r.date());
+        StoredRecord in = r;
+        if (in.device().isEmpty() && incomingDevice != ownDevice)
+            in.setDevice(incomingDevice);
+        if (in.device() == ownDevice)
+            in.setDevice(QString());
+        fresh.push_back(std::move(in));
     });
     if (changed)
-        *changed = any || !fresh.isEmpty();
-    if (fresh.isEmpty())
+        *changed = any || !fresh.empty();
+    if (fresh.empty())
         return verdicts;
-    // The same answer twice in what came in counts once.
-    RecordList unique;
-    {
-        QHash<QString, QList<double>> seen;
-        fresh.forEach([&](const StoredRecord &r) {
-            QList<double> &dates = seen[r.id()];
-            if (dates.contains(r.date()))
-                return;
-            dates.append(r.date());
-            unique.append(r);
-        });
+    std::stable_sort(fresh.begin(), fresh.end(), [](const StoredRecord &a, const StoredRecord &b) { return a.date() < b.date(); });
+    // None held is newer than the new ones: they go at the end, and the held stay as they are.
+    if (!(fresh.front().date() < newestHeld)) {
+        for (StoredRecord &r : fresh)
+            verdicts.append(std::move(r));
+        return verdicts;
     }
     // Both are oldest first: one pass puts each new answer after every held one of its date or before.
-    QList<StoredRecord> incomingSorted;
-    unique.forEach([&](const StoredRecord &r) { incomingSorted.append(r); });
-    std::stable_sort(incomingSorted.begin(), incomingSorted.end(),
-                     [](const StoredRecord &a, const StoredRecord &b) { return a.date() < b.date(); });
     RecordList out;
-    out.reserve(verdicts.size() + incomingSorted.size());
-    qsizetype j = 0;
+    out.reserve(verdicts.size() + qsizetype(fresh.size()));
+    size_t j = 0;
     for (qsizetype i = 0; i < verdicts.size(); ++i) {
-        while (j < incomingSorted.size() && incomingSorted.at(j).date() < verdicts.at(i).date())
-            out.append(incomingSorted.at(j++));
+        while (j < fresh.size() && fresh[j].date() < verdicts.at(i).date())
+            out.append(std::move(fresh[j++]));
         out.append(verdicts.at(i));
     }
-    while (j < incomingSorted.size())
-        out.append(incomingSorted.at(j++));
+    while (j < fresh.size())
+        out.append(std::move(fresh[j++]));
     return out;
 }
 

@@ -132,6 +132,10 @@ void TestHistory::merge_data()
         << Records{rec("history:0", 10, "a", Verdict::Right), b};
     // A clock that went back left an older record after a newer one: both stay where they are.
     QTest::newRow("held out of order") << Records{c, a} << Records{b} << Records{b, c, a};
+    QTest::newRow("held out of order, a newer one coming") << Records{c, a} << Records{a, d} << Records{c, a, d};
+    QTest::newRow("the newest held again, and one newer") << Records{a, b} << Records{b, c} << Records{a, b, c};
+    QTest::newRow("at the newest one's date") << Records{a, b} << Records{rec("markets:0", 20)}
+                                              << Records{a, b, rec("markets:0", 20)};
 }
 
 void TestHistory::merge()
@@ -311,6 +315,10 @@ void TestHistory::revisitIndexFollowsChanges()
     QCOMPARE(history->dueRevisit({}, bank)->question.id, QStringLiteral("history:0"));
     QCOMPARE(history->firstAnswered(QStringLiteral("biology:0")), march7.addDays(-9));
     QCOMPARE(history->earlierRecord(2), std::optional<qsizetype>(1));
+    // Another device's answer, newer than all: the index takes it in as it does an answer.
+    history->merge(RecordList(QList<AnswerRecord>{rec("history:0", march7Ref + 60)}));
+    QVERIFY(!history->dueRevisit({}, bank));
+    QCOMPARE(history->earlierRecord(3), std::optional<qsizetype>(0));
 }
 
 QTEST_GUILESS_MAIN(TestHistory)

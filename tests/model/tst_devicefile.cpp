@@ -199,6 +199,20 @@ void TestDeviceFile::merge_data()
     QTest::newRow("a tie against a smaller device id")
         << L{record("a:1", 10, Verdict::Missed, 100)} << L{record("a:1", 10, Verdict::Right, 100)} << QString("00000000000000000000000000000000")
         << QStringList{"a:1@10=missed"} << false;
+    // Newer than every held one: they go at the end, the held left as they are.
+    QTest::newRow("newer ones after")
+        << L{record("a:1", 10), record("a:2", 20)} << L{record("b:4", 40), record("b:3", 30)} << deviceB
+        << QStringList{"a:1@10", "a:2@20", "b:3@30/f", "b:4@40/f"} << true;
+    QTest::newRow("the newest held again, and one newer")
+        << L{record("a:1", 10), record("a:2", 20)} << L{record("a:2", 20, Verdict::Right, 50), record("b:3", 30)} << deviceB
+        << QStringList{"a:1@10", "a:2@20=right", "b:3@30/f"} << true;
+    // A clock that went back left an older record after a newer one.
+    QTest::newRow("held out of order, a newer one")
+        << L{record("a:3", 30), record("a:1", 10)} << L{record("a:1", 10), record("b:4", 40)} << deviceB
+        << QStringList{"a:3@30", "a:1@10", "b:4@40/f"} << true;
+    QTest::newRow("held out of order, one between")
+        << L{record("a:3", 30), record("a:1", 10)} << L{record("b:2", 20)} << deviceB
+        << QStringList{"b:2@20/f", "a:3@30", "a:1@10"} << true;
     // A conflict copy of this device's own file: its records are this device's own.
     QTest::newRow("own records from a copy") << L{record("a:1", 10)} << L{record("a:1", 10), record("a:2", 20)} << deviceA
                                              << QStringList{"a:1@10", "a:2@20"} << true;
