@@ -61,6 +61,8 @@ struct StoreEnvironment
     QString chatUrl;    // the chat assistant's address
     // Where saves run; none: at once on the Store's thread.
     std::shared_ptr<StateWriter> writer;
+    // Where the half-typed answer is written; none: at once on the Store's thread.
+    std::shared_ptr<StateWriter> draftWriter;
     // The state file as read ahead while the rest started, if it was (StateFile::readAhead).
     std::shared_future<StateFile::Ahead> stateReadAhead;
 };

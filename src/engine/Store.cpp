@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include "AnswerDraft.h"
 #include "DayChoice.h"
 #include "HandOff.h"
 #include "QuitBound.h"
@@ -47,6 +48,11 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     m_bank = loadBank();
     loadState();
     checkDay();
+    m_draft = new AnswerDraft(QFileInfo(m_stateFile->path()).absolutePath() + QLatin1String("/draft.json"),
+                              m_env.draftWriter, this);
+    // A draft of a question no longer on screen (or no draft at all) has nothing to go back to.
+    if (draft().isEmpty())
+        m_draft->discard();
 
     m_rollTimer = new QTimer(this);
     m_rollTimer->setInterval(dayCheckIntervalMs);
@@ -166,6 +172,8 @@ void Store::checkDay()
     if (key == m_dayKey)
         return;
     m_dayKey = key;
+    if (m_draft && m_draft->entry())
+        m_draft->discard();
     setAnsweredToday({});
     setToday(DayChoice::pickToday(m_bank, m_answeredEver, *m_env.random));
     save();
@@ -204,16 +212,18 @@ StateWriter::Job Store::saveJob() const
                       m_history->records(), m_unknownMembers};
     return [file = m_stateFile, state = std::move(state)] {
         const StateFile::WriteResult written = file->write(state);
-        return StateWriter::Result{written.ok, written.error, written.quarantinedPath};
+        return StateWriter::Result{written.ok, written.error, written.errorNumber, written.quarantinedPath};
     };
 }
 
 bool Store::flushSaves(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    // The draft first: it is small, and it is what was typed last.
+    const bool draftWritten = m_draft->flush(int(deadline.remainingTime()));
     if (!m_history->waitForComplete(int(deadline.remainingTime())))
         return false;
-    return m_saves->flush(int(deadline.remainingTime()));
+    return m_saves->flush(int(deadline.remainingTime())) && draftWritten;
 }
 
 void Store::whenSaved(QObject *context, std::function<void()> fn)
@@ -242,6 +252,7 @@ HandOff::Submission Store::recordAnswer(const QString &answer)
     emitDerived(question, oldRemaining);
 
     m_answeredEver.insert(question->id);
+    m_draft->discard();
     m_history->append(AnswerRecord{question->id, question->subject, question->text, text,
                                    ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch())});
 
@@ -276,6 +287,8 @@ void Store::skipQuestion()
         return;
     QList<Question> today = m_today;
     today[at] = replacement;
+    if (m_draft->entry() && m_draft->entry()->questionId == question->id)
+        m_draft->discard();
     setToday(std::move(today));
     save();
 }
@@ -290,6 +303,18 @@ void Store::askAnother()
     today.append(extra);
     setToday(std::move(today));
     save();
+}
+
+void Store::keepDraft(const QString &text)
+{
+    if (const std::optional<Question> question = current())
+        m_draft->keep({question->id, m_dayKey, text});
+}
+
+QString Store::draft() const
+{
+    const std::optional<Question> question = current();
+    return question ? m_draft->textFor(question->id, m_dayKey) : QString();
 }
 
 bool Store::setVerdict(qsizetype recordIndex, Verdict verdict)

@@ -33,11 +33,14 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
-bool writeBytes(const QString &path, QByteArrayView bytes, QString *error)
+bool writeBytes(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber)
 {
-    const auto fail = [error] {
+    const auto fail = [error, errorNumber] {
+        const int number = errno;
+        if (errorNumber)
+            *errorNumber = number;
         if (error)
-            *error = qt_error_string(errno);
+            *error = qt_error_string(number);
         return false;
     };
     const QFileInfo info(path);
@@ -81,13 +84,15 @@ bool writeBytes(const QString &path, QByteArrayView bytes, QString *error)
 }
 } // namespace
 
-bool write(const QString &path, QByteArrayView bytes, QString *error)
+bool write(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber)
 {
-    return writeBytes(path, bytes, error);
+    return writeBytes(path, bytes, error, errorNumber);
 }
 #else
-bool write(const QString &path, QByteArrayView bytes, QString *error)
+bool write(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber)
 {
+    if (errorNumber)
+        *errorNumber = 0;
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok && file.write(bytes.data(), bytes.size()) != bytes.size()) {

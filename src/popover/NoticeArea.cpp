@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 namespace {
 // As far apart as the panel's own rows.
 constexpr int rowSpacing = 12;
@@ -29,6 +31,8 @@ NoticeArea::NoticeArea(QWidget *parent)
     connect(m_handOffRow, &NoticeRow::dismissRequested, this, &NoticeArea::handOffDismissRequested);
 
     m_saveRow->setObjectName(QStringLiteral("saveNotice"));
+    m_saveRow->setAction(tr("Try again now"));
+    connect(m_saveRow, &NoticeRow::actionRequested, this, &NoticeArea::saveRetryRequested);
     m_slowSaveRow->setObjectName(QStringLiteral("slowSaveNotice"));
     m_slowSaveRow->setText(tr("Saving is taking longer than usual"));
 
@@ -61,8 +65,7 @@ void NoticeArea::setState(const State &state)
     m_handOffRow->setVisible(state.handOff != HandOff::Notice::None);
 
     if (state.savesFailing) {
-        m_saveRow->setText(tr("Pondly can't save your answers to %1: %2. They are kept until it can.")
-                               .arg(NoticeRow::breakablePath(state.stateFolder), state.saveFailureReason));
+        m_saveRow->setText(saveFailureText(state.stateFolder, state.saveFailureNumber, state.saveFailureReason));
     }
     m_saveRow->setVisible(state.savesFailing);
     // A failure says more than slowness: once the write fails, that notice alone.
@@ -78,4 +81,40 @@ void NoticeArea::setState(const State &state)
     // An empty area would still take the panel's spacing.
     setVisible(!m_handOffRow->isHidden() || !m_saveRow->isHidden() || !m_slowSaveRow->isHidden()
                || !m_quarantineRow->isHidden());
+}
+
+QString NoticeArea::saveFailureText(const QString &stateFolder, int errorNumber, const QString &reason)
+{
+    const QString folder = NoticeRow::breakablePath(stateFolder);
+    QString meaning;
+    switch (errorNumber) {
+    case ENOSPC:
+        meaning = tr("The disk is full.");
+        break;
+#ifdef EDQUOT
+    case EDQUOT:
+        meaning = tr("You have used up your share of the disk.");
+        break;
+#endif
+    case EACCES:
+    case EPERM:
+        meaning = tr("Pondly isn't allowed to write to %1.").arg(folder);
+        break;
+    case EROFS:
+        meaning = tr("%1 is on a disk that can only be read now.").arg(folder);
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        meaning = tr("The folder %1 isn't there any more.").arg(folder);
+        break;
+    case EIO:
+        meaning = tr("The disk reported an error while writing to %1.").arg(folder);
+        break;
+    default:
+        meaning = tr("Pondly can't save your answers to %1.").arg(folder);
+        break;
+    }
+    //: After what a failed save means; the system's reason follows on the next line.
+    return meaning + QLatin1Char(' ') + tr("Your answers are kept until Pondly can save them.") + QLatin1Char('\n')
+        + reason;
 }

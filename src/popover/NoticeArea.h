@@ -22,6 +22,7 @@ public:
         bool savesFailing = false;
         QString stateFolder;
         QString saveFailureReason;
+        int saveFailureNumber = 0; // its errno; 0: none known
         QString quarantinedPath; // empty: nothing was kept aside
         bool savesSlow = false;  // a write has been on its way for seconds
     };
@@ -29,6 +30,9 @@ public:
     explicit NoticeArea(QWidget *parent = nullptr);
 
     void setState(const State &state);
+
+    // What a failed save means, in words, for its errno; the system's own reason on a second line.
+    static QString saveFailureText(const QString &stateFolder, int errorNumber, const QString &reason);
 
     NoticeRow *handOffRow() const { return m_handOffRow; }
     NoticeRow *saveRow() const { return m_saveRow; }
@@ -38,6 +42,8 @@ public:
 Q_SIGNALS:
     void copyAgainRequested();
     void handOffDismissRequested();
+    // The failing save's "Try again now".
+    void saveRetryRequested();
     // The kept file's notice was waved away; the next setState hides it, for the session.
     void quarantineDismissed();
 

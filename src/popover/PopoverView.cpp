@@ -69,8 +69,10 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     setObjectName(QStringLiteral("panel"));
     Accessibility::installRoles();
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Holds the focus while the editor is away, so that it does not land on a footer control.
-    setFocusPolicy(Qt::ClickFocus);
+    // Holds the focus while the editor is away, so that it does not land on a footer control,
+    // but never takes it on a click: a click on a button around the editor (their focus is
+    // Tab's only) would otherwise carry the focus out of it, and the next keys would go nowhere.
+    setFocusPolicy(Qt::NoFocus);
     setFixedWidth(panelWidth());
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -104,6 +106,11 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     connect(&m_store, &Store::saveStatusChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::bankChanged, this, &PopoverView::scheduleRefresh);
     connect(m_handOff, &HandOffController::noticeChanged, this, &PopoverView::scheduleRefresh);
+    // The draft on disk is the text under the question on screen, whichever that is now.
+    connect(&m_store, &Store::currentChanged, this, [this] { m_store.keepDraft(m_answer); });
+
+    // What was typed before the last quit, when its question is still today's.
+    m_answer = m_store.draft();
 
     // The first picture is there before the panel is ever shown, so its size is right at once.
     refresh();
@@ -208,6 +215,7 @@ void PopoverView::buildNotices()
     m_notices = new NoticeArea(this);
     connect(m_notices, &NoticeArea::copyAgainRequested, m_handOff, &HandOffController::copyAgain);
     connect(m_notices, &NoticeArea::handOffDismissRequested, m_handOff, &HandOffController::dismiss);
+    connect(m_notices, &NoticeArea::saveRetryRequested, this, [this] { m_store.retrySaves(); });
     connect(m_notices, &NoticeArea::quarantineDismissed, this, &PopoverView::scheduleRefresh);
     layout()->addWidget(m_notices);
 }
@@ -348,9 +356,9 @@ void PopoverView::refresh()
         m_verdictRow->setQuestion(asked->question);
     m_verdictRow->setVisible(asked.has_value());
 
-    // The editor is focused whenever its screen comes into view; answering or skipping keeps
-    // the screen and leaves the focus alone.
-    if (question && !first && previous != Screen::Question)
+    // The editor is focused whenever its screen comes into view, and whenever the focus was
+    // parked on the panel meanwhile; answering or skipping keeps the screen and the focus.
+    if (question && !first && (previous != Screen::Question || QApplication::focusWidget() == this))
         focusEditor();
 
     invalidateLayouts(this);
@@ -378,6 +386,7 @@ void PopoverView::setAnswer(const QString &answer)
     if (answer == m_answer)
         return;
     m_answer = answer;
+    m_store.keepDraft(answer);
     scheduleRefresh();
 }
 
@@ -424,11 +433,12 @@ void PopoverView::submit()
 
 void PopoverView::refreshNotices()
 {
-    NoticeArea::State state{m_handOff->notice(), m_store.savesFailing(), {}, {}, m_store.quarantinedPath(),
+    NoticeArea::State state{m_handOff->notice(), m_store.savesFailing(), {}, {}, 0, m_store.quarantinedPath(),
                             m_store.savesSlow()};
     if (state.savesFailing) {
         state.stateFolder = m_store.stateFolder();
         state.saveFailureReason = m_store.saveFailureReason();
+        state.saveFailureNumber = m_store.saveFailureNumber();
     }
     m_notices->setState(state);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/HandOff.h"
 #include "support/FakeStateWriter.h"
+#include "popover/NoticeArea.h"
 #include "popover/NoticeRow.h"
 #include "popover/widgets/PlainButton.h"
 
@@ -13,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+
+#include <cerrno>
 
 using Screen = PopoverView::Screen;
 
@@ -29,6 +33,8 @@ private Q_SLOTS:
     void lookBackDiscussesAgainAndCopies_data();
     void lookBackDiscussesAgainAndCopies();
     void saveNoticeComesAndGoes();
+    void saveFailureInWords_data();
+    void saveFailureInWords();
     void aSaveThatHangsIsSaid();
     void quarantinedFileIsSaidUntilDismissed();
     void emptyBankShowsTheErrorCardUntilItLoads();
@@ -218,14 +224,55 @@ void TestNotices::saveNoticeComesAndGoes()
     const QString folder = f.dataFolder() + QLatin1String("/Oxlet");
     QString shown = row->text();
     shown.remove(QChar(0x200B));
-    QCOMPARE(shown, QStringLiteral("Pondly can't save your answers to %1: %2. They are kept until it can.")
+    // A rename onto a folder: no word of its own, the system's reason below.
+    QCOMPARE(f.store->saveFailureNumber(), EISDIR);
+    QCOMPARE(shown, QStringLiteral("Pondly can't save your answers to %1. Your answers are kept until Pondly can save them.\n%2")
                         .arg(folder, f.store->saveFailureReason()));
     QVERIFY(!row->dismissButton()->isVisible());
+    QVERIFY(row->actionButton()->isVisible());
+    QCOMPARE(row->actionButton()->text(), QStringLiteral("Try again now"));
 
+    // Fixed; the backoff would wait seconds, the button tries at once.
+    QVERIFY(f.store->saves().retryTimer()->isActive());
+    QVERIFY(f.store->saves().retryTimer()->remainingTime() > 1000);
     QVERIFY(QDir(f.statePath()).removeRecursively());
-    click(f, f.find("skipButton"));
+    click(f, row->actionButton());
     QTRY_VERIFY(!row->isVisible());
     QVERIFY(!f.store->saves().hasUnsavedChanges());
+    QVERIFY(!f.store->saves().retryTimer()->isActive());
+    // Typing lands in the editor after the click, as after any notice's button.
+    QTest::keyClicks(nullptr, QStringLiteral("next"));
+    QCOMPARE(f.find<QPlainTextEdit>("answerEditor")->toPlainText(), QStringLiteral("next"));
+}
+
+void TestNotices::saveFailureInWords_data()
+{
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("meaning");
+    const QString folder = QStringLiteral("/home/ada/.local/share/Oxlet");
+    QTest::newRow("ENOSPC") << ENOSPC << QStringLiteral("The disk is full.");
+    QTest::newRow("EDQUOT") << EDQUOT << QStringLiteral("You have used up your share of the disk.");
+    QTest::newRow("EACCES") << EACCES << QStringLiteral("Pondly isn't allowed to write to %1.").arg(folder);
+    QTest::newRow("EPERM") << EPERM << QStringLiteral("Pondly isn't allowed to write to %1.").arg(folder);
+    QTest::newRow("EROFS") << EROFS << QStringLiteral("%1 is on a disk that can only be read now.").arg(folder);
+    QTest::newRow("ENOENT") << ENOENT << QStringLiteral("The folder %1 isn't there any more.").arg(folder);
+    QTest::newRow("ENOTDIR") << ENOTDIR << QStringLiteral("The folder %1 isn't there any more.").arg(folder);
+    QTest::newRow("EIO") << EIO << QStringLiteral("The disk reported an error while writing to %1.").arg(folder);
+    QTest::newRow("no errno") << 0 << QStringLiteral("Pondly can't save your answers to %1.").arg(folder);
+    QTest::newRow("another errno") << EMFILE << QStringLiteral("Pondly can't save your answers to %1.").arg(folder);
+}
+
+void TestNotices::saveFailureInWords()
+{
+    QFETCH(int, errorNumber);
+    QFETCH(QString, meaning);
+    const QString reason = errorNumber ? qt_error_string(errorNumber) : QStringLiteral("the answers could not be encoded");
+    QString text = NoticeArea::saveFailureText(QStringLiteral("/home/ada/.local/share/Oxlet"), errorNumber, reason);
+    text.remove(QChar(0x200B));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), meaning + QStringLiteral(" Your answers are kept until Pondly can save them."));
+    QCOMPARE(lines.at(1), reason);
 }
 
 // A disk that hangs (a frozen file system): the write does not come back, and the panel says
