@@ -260,12 +260,44 @@
         <translation>Votre réponse est longue, le prompt est donc dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
     </message>
     <message>
-        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
-        <translation>Pondly ne peut pas enregistrer vos réponses dans %1&#xa0;: %2. Elles sont conservées jusqu’à ce que ce soit possible.</translation>
-    </message>
-    <message>
         <source>Your previous Pondly data could not be read and was kept as %1.</source>
         <translation>Vos données Pondly précédentes étaient illisibles et ont été conservées sous le nom %1.</translation>
+    </message>
+    <message>
+        <source>Try again now</source>
+        <translation>Réessayer maintenant</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Le disque est plein.</translation>
+    </message>
+    <message>
+        <source>You have used up your share of the disk.</source>
+        <translation>Vous avez épuisé votre quota sur le disque.</translation>
+    </message>
+    <message>
+        <source>Pondly isn&apos;t allowed to write to %1.</source>
+        <translation>Pondly n’a pas le droit d’écrire dans %1.</translation>
+    </message>
+    <message>
+        <source>%1 is on a disk that can only be read now.</source>
+        <translation>%1 se trouve sur un disque qui n’est plus accessible qu’en lecture.</translation>
+    </message>
+    <message>
+        <source>The folder %1 isn&apos;t there any more.</source>
+        <translation>Le dossier %1 n’existe plus.</translation>
+    </message>
+    <message>
+        <source>The disk reported an error while writing to %1.</source>
+        <translation>Le disque a signalé une erreur lors de l’écriture dans %1.</translation>
+    </message>
+    <message>
+        <source>Pondly can&apos;t save your answers to %1.</source>
+        <translation>Pondly ne peut pas enregistrer vos réponses dans %1.</translation>
+    </message>
+    <message>
+        <source>Your answers are kept until Pondly can save them.</source>
+        <translation>Vos réponses sont conservées jusqu’à ce que Pondly puisse les enregistrer.</translation>
     </message>
 </context>
 <context>
