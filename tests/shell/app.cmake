@@ -35,6 +35,11 @@ target_include_directories(shell_handoff_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests
 target_compile_definitions(shell_handoff_e2e PRIVATE PONDLY_CHAT_URL="${PONDLY_CHAT_URL}")
 add_dependencies(shell_handoff_e2e pondly pondlyctl)
 
+# A half-typed answer across Quit, SIGTERM and a crash of the real app on a real X server.
+pondly_add_test(shell_draft_e2e SNAPSHOT SOURCES ${_here}/tst_draft_e2e.cpp LIBS pondly_engine)
+target_include_directories(shell_draft_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+add_dependencies(shell_draft_e2e pondly pondlyctl)
+
 # The tray item with real hosts: the real app, a StatusNotifierWatcher of the test's own on a
 # private bus, and trayer on an X server of its own (its tray would reach other tests' apps).
 add_executable(shell_trayhosts ${_here}/tst_trayhosts.cpp)
@@ -79,6 +84,6 @@ if(PONDLY_XCB_INCLUDE_DIR AND PONDLY_XCB_LIBRARY)
   set_tests_properties(shell_window PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
   # Its windows are called "Pondly" on the X server the hand-off test looks for its app's by that name.
   set_tests_properties(shell_window PROPERTIES RESOURCE_LOCK pondly_window_name)
-  set_tests_properties(shell_handoff_e2e PROPERTIES RESOURCE_LOCK "pondly_snapshot;pondly_window_name")
+  set_tests_properties(shell_handoff_e2e shell_draft_e2e PROPERTIES RESOURCE_LOCK "pondly_snapshot;pondly_window_name")
   add_dependencies(shell_window pondly)
 endif()
