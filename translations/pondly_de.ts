@@ -299,6 +299,10 @@
         <source>Your answers are kept until Pondly can save them.</source>
         <translation>Deine Antworten bleiben erhalten, bis Pondly sie speichern kann.</translation>
     </message>
+    <message>
+        <source>Your answers were saved to %1.</source>
+        <translation>Deine Antworten wurden in %1 gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>NoticeRow</name>
@@ -1008,6 +1012,41 @@ wird genommen, wie es ist.</translation>
     <message>
         <source>saving is taking longer than usual</source>
         <translation>das Speichern dauert länger als üblich</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Gewusst</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>Teilweise</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Daneben</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Pondly-Antworten</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Noch keine Antworten.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Bewertung: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Unbekanntes Datum</translation>
     </message>
 </context>
 </TS>

@@ -299,6 +299,10 @@
         <source>Your answers are kept until Pondly can save them.</source>
         <translation>Vos réponses sont conservées jusqu’à ce que Pondly puisse les enregistrer.</translation>
     </message>
+    <message>
+        <source>Your answers were saved to %1.</source>
+        <translation>Vos réponses ont été enregistrées dans %1.</translation>
+    </message>
 </context>
 <context>
     <name>NoticeRow</name>
@@ -1016,6 +1020,41 @@ suit la commande est pris tel quel.</translation>
     <message>
         <source>saving is taking longer than usual</source>
         <translation>la sauvegarde prend plus de temps que d’habitude</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Réussi</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>En partie</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Raté</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucune</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Réponses Pondly</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Pas encore de réponse.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Évaluation&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Date inconnue</translation>
     </message>
 </context>
 </TS>

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,7 +34,7 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
-bool writeBytes(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber)
+bool writeBytes(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber, int mode)
 {
     const auto fail = [error, errorNumber] {
         const int number = errno;
@@ -51,7 +52,8 @@ bool writeBytes(const QString &path, QByteArrayView bytes, QString *error, int *
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
         return fail();
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = (mode == 0600 || ::fchmod(fd, mode_t(mode)) == 0) && writeAll(fd, bytes.data(), bytes.size())
+        && ::fsync(fd) == 0;
     int failure = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -84,12 +86,12 @@ bool writeBytes(const QString &path, QByteArrayView bytes, QString *error, int *
 }
 } // namespace
 
-bool write(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber)
+bool write(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber, int mode)
 {
-    return writeBytes(path, bytes, error, errorNumber);
+    return writeBytes(path, bytes, error, errorNumber, mode);
 }
 #else
-bool write(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber)
+bool write(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber, int)
 {
     if (errorNumber)
         *errorNumber = 0;

@@ -18,6 +18,7 @@ NoticeArea::NoticeArea(QWidget *parent)
     , m_saveRow(new NoticeRow(this))
     , m_quarantineRow(new NoticeRow(this))
     , m_slowSaveRow(new NoticeRow(this))
+    , m_exportRow(new NoticeRow(this))
 {
     setObjectName(QStringLiteral("notices"));
     auto *column = new QVBoxLayout(this);
@@ -43,7 +44,11 @@ NoticeArea::NoticeArea(QWidget *parent)
         Q_EMIT quarantineDismissed();
     });
 
-    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_slowSaveRow, m_quarantineRow}) {
+    m_exportRow->setObjectName(QStringLiteral("exportNotice"));
+    m_exportRow->setDismissable(true);
+    connect(m_exportRow, &NoticeRow::dismissRequested, this, &NoticeArea::exportDismissRequested);
+
+    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_slowSaveRow, m_quarantineRow, m_exportRow}) {
         row->hide();
         column->addWidget(row);
     }
@@ -78,9 +83,15 @@ void NoticeArea::setState(const State &state)
     }
     m_quarantineRow->setVisible(showQuarantine);
 
+    if (!state.exportedPath.isEmpty()) {
+        m_exportRow->setText(tr("Your answers were saved to %1.")
+                                 .arg(NoticeRow::breakablePath(QDir::toNativeSeparators(state.exportedPath))));
+    }
+    m_exportRow->setVisible(!state.exportedPath.isEmpty());
+
     // An empty area would still take the panel's spacing.
     setVisible(!m_handOffRow->isHidden() || !m_saveRow->isHidden() || !m_slowSaveRow->isHidden()
-               || !m_quarantineRow->isHidden());
+               || !m_quarantineRow->isHidden() || !m_exportRow->isHidden());
 }
 
 QString NoticeArea::saveFailureText(const QString &stateFolder, int errorNumber, const QString &reason)

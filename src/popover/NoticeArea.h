@@ -25,6 +25,7 @@ public:
         int saveFailureNumber = 0; // its errno; 0: none known
         QString quarantinedPath; // empty: nothing was kept aside
         bool savesSlow = false;  // a write has been on its way for seconds
+        QString exportedPath;    // empty: no export to tell of
     };
 
     explicit NoticeArea(QWidget *parent = nullptr);
@@ -38,12 +39,14 @@ public:
     NoticeRow *saveRow() const { return m_saveRow; }
     NoticeRow *quarantineRow() const { return m_quarantineRow; }
     NoticeRow *slowSaveRow() const { return m_slowSaveRow; }
+    NoticeRow *exportRow() const { return m_exportRow; }
 
 Q_SIGNALS:
     void copyAgainRequested();
     void handOffDismissRequested();
     // The failing save's "Try again now".
     void saveRetryRequested();
+    void exportDismissRequested();
     // The kept file's notice was waved away; the next setState hides it, for the session.
     void quarantineDismissed();
 
@@ -52,5 +55,6 @@ private:
     NoticeRow *m_saveRow;
     NoticeRow *m_quarantineRow;
     NoticeRow *m_slowSaveRow;
+    NoticeRow *m_exportRow;
     bool m_quarantineDismissed = false;
 };

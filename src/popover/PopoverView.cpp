@@ -217,6 +217,7 @@ void PopoverView::buildNotices()
     connect(m_notices, &NoticeArea::handOffDismissRequested, m_handOff, &HandOffController::dismiss);
     connect(m_notices, &NoticeArea::saveRetryRequested, this, [this] { m_store.retrySaves(); });
     connect(m_notices, &NoticeArea::quarantineDismissed, this, &PopoverView::scheduleRefresh);
+    connect(m_notices, &NoticeArea::exportDismissRequested, this, [this] { showExported(QString()); });
     layout()->addWidget(m_notices);
 }
 
@@ -260,6 +261,14 @@ void PopoverView::setClipboard(Clipboard *clipboard)
 HandOff::Notice PopoverView::handOffNotice() const
 {
     return m_handOff->notice();
+}
+
+void PopoverView::showExported(const QString &path)
+{
+    if (path == m_exportedPath)
+        return;
+    m_exportedPath = path;
+    scheduleRefresh();
 }
 
 int PopoverView::panelWidth()
@@ -433,13 +442,17 @@ void PopoverView::submit()
 
 void PopoverView::refreshNotices()
 {
-    NoticeArea::State state{m_handOff->notice(), m_store.savesFailing(), {}, {}, 0, m_store.quarantinedPath(),
-                            m_store.savesSlow()};
+    NoticeArea::State state;
+    state.handOff = m_handOff->notice();
+    state.savesFailing = m_store.savesFailing();
+    state.quarantinedPath = m_store.quarantinedPath();
+    state.savesSlow = m_store.savesSlow();
     if (state.savesFailing) {
         state.stateFolder = m_store.stateFolder();
         state.saveFailureReason = m_store.saveFailureReason();
         state.saveFailureNumber = m_store.saveFailureNumber();
     }
+    state.exportedPath = m_exportedPath;
     m_notices->setState(state);
 }
 

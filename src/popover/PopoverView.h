@@ -81,6 +81,8 @@ public:
     void setClipboard(Clipboard *clipboard);
     // What the hand-off notice says now.
     HandOff::Notice handOffNotice() const;
+    // Says where the history was exported to, until waved away.
+    void showExported(const QString &path);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -136,6 +138,7 @@ private:
     bool m_showHistory = false;
     int m_back = 0;
     bool m_editorFocused = false;
+    QString m_exportedPath; // empty: no export to tell of
 
     Screen m_screen = Screen::Question;
     bool m_refreshed = false; // the first refresh has run

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void saveFailureInWords();
     void aSaveThatHangsIsSaid();
     void quarantinedFileIsSaidUntilDismissed();
+    void exportSaysWhereItSaved();
     void emptyBankShowsTheErrorCardUntilItLoads();
 
 private:
@@ -299,6 +300,24 @@ void TestNotices::aSaveThatHangsIsSaid()
     }
     QTRY_VERIFY(!row->isVisible());
     QVERIFY(!f.store->saves().hasUnsavedChanges());
+}
+
+void TestNotices::exportSaysWhereItSaved()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    auto *row = f.find<NoticeRow>("exportNotice");
+    QVERIFY(!row->isVisible());
+    f.view->showExported(QStringLiteral("/home/ada/Documents/pondly-answers.md"));
+    f.settle();
+    QVERIFY(row->isVisible());
+    QString shown = row->text();
+    shown.remove(QChar(0x200B));
+    QCOMPARE(shown, QStringLiteral("Your answers were saved to /home/ada/Documents/pondly-answers.md."));
+    click(f, row->dismissButton());
+    QVERIFY(!row->isVisible());
+    QVERIFY(!f.find("notices")->isVisible());
 }
 
 void TestNotices::quarantinedFileIsSaidUntilDismissed()

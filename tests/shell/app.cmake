@@ -6,6 +6,8 @@ foreach(t panelplacement updatefeed updatecontroller trayitem traytooltip platfo
   target_include_directories(shell_${t} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endforeach()
 pondly_add_test(shell_panel SOURCES ${_here}/tst_panel.cpp LIBS pondly_shell GUI)
+pondly_add_test(shell_historyexportfile SOURCES ${_here}/tst_historyexportfile.cpp LIBS pondly_shell GUI)
+target_include_directories(shell_historyexportfile PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_include_directories(shell_panel PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # Starts the real build/bin/pondly.
 add_dependencies(shell_singleinstance pondly)
