@@ -303,6 +303,10 @@
         <source>Your answers were saved to %1.</source>
         <translation>Deine Antworten wurden in %1 gespeichert.</translation>
     </message>
+    <message>
+        <source>It stays on the clipboard only while Pondly runs.</source>
+        <translation>Er bleibt nur in der Zwischenablage, solange Pondly läuft.</translation>
+    </message>
 </context>
 <context>
     <name>NoticeRow</name>

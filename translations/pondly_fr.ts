@@ -303,6 +303,10 @@
         <source>Your answers were saved to %1.</source>
         <translation>Vos réponses ont été enregistrées dans %1.</translation>
     </message>
+    <message>
+        <source>It stays on the clipboard only while Pondly runs.</source>
+        <translation>Il ne reste dans le presse-papiers que tant que Pondly est ouvert.</translation>
+    </message>
 </context>
 <context>
     <name>NoticeRow</name>

@@ -67,6 +67,9 @@ void NoticeArea::setState(const State &state)
         m_handOffRow->setText(tr("Your answer is long, so the prompt is on your clipboard: paste it into the chat."));
         break;
     }
+    if (state.handOff != HandOff::Notice::None && !state.clipboardKeptAfterQuit)
+        m_handOffRow->setText(m_handOffRow->text() + QLatin1Char(' ')
+                              + tr("It stays on the clipboard only while Pondly runs."));
     m_handOffRow->setVisible(state.handOff != HandOff::Notice::None);
 
     if (state.savesFailing) {

@@ -26,6 +26,7 @@ public:
         QString quarantinedPath; // empty: nothing was kept aside
         bool savesSlow = false;  // a write has been on its way for seconds
         QString exportedPath;    // empty: no export to tell of
+        bool clipboardKeptAfterQuit = true; // the hand-off's prompt outlives Pondly on the clipboard
     };
 
     explicit NoticeArea(QWidget *parent = nullptr);

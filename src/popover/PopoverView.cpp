@@ -453,6 +453,7 @@ void PopoverView::refreshNotices()
         state.saveFailureNumber = m_store.saveFailureNumber();
     }
     state.exportedPath = m_exportedPath;
+    state.clipboardKeptAfterQuit = m_handOff->copyKeptAfterQuit();
     m_notices->setState(state);
 }
 

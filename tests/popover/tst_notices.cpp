@@ -80,13 +80,18 @@ void TestNotices::handOff_data()
     QTest::addColumn<int>("answerLength");
     QTest::addColumn<bool>("bareAddress");
     QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("managerRuns"); // a clipboard manager keeps the prompt after Pondly
 
     const QString failed = QStringLiteral("Couldn't open your browser. The prompt is on your clipboard: paste it into the chat.");
     const QString longAnswer = QStringLiteral("Your answer is long, so the prompt is on your clipboard: paste it into the chat.");
-    QTest::newRow("opens") << true << 20 << false << QString();
-    QTest::newRow("opener fails") << false << 20 << false << failed;
-    QTest::newRow("over the limit") << true << 9000 << true << longAnswer;
-    QTest::newRow("over the limit, opener fails") << false << 9000 << true << failed;
+    const QString onlyWhileRunning = QStringLiteral(" It stays on the clipboard only while Pondly runs.");
+    QTest::newRow("opens") << true << 20 << false << QString() << true;
+    QTest::newRow("opens, no clipboard manager") << true << 20 << false << QString() << false;
+    QTest::newRow("opener fails") << false << 20 << false << failed << true;
+    QTest::newRow("opener fails, no clipboard manager") << false << 20 << false << failed + onlyWhileRunning << false;
+    QTest::newRow("over the limit") << true << 9000 << true << longAnswer << true;
+    QTest::newRow("over the limit, no clipboard manager") << true << 9000 << true << longAnswer + onlyWhileRunning << false;
+    QTest::newRow("over the limit, opener fails") << false << 9000 << true << failed << true;
 }
 
 void TestNotices::handOff()
@@ -95,11 +100,13 @@ void TestNotices::handOff()
     QFETCH(int, answerLength);
     QFETCH(bool, bareAddress);
     QFETCH(QString, notice);
+    QFETCH(bool, managerRuns);
 
     PanelFixture f;
     f.chatUrl = QStringLiteral("https://chat.example/?ref=pondly");
     f.writeSmallBank();
     f.opener.succeeds = openerSucceeds;
+    f.clipboard.managerRuns = managerRuns;
     QVERIFY(f.start());
     const Question question = *f.store->current();
     const QString text = QString(answerLength, QLatin1Char('y'));
