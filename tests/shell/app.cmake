@@ -35,6 +35,11 @@ target_include_directories(shell_reminder_notification PRIVATE ${PROJECT_SOURCE_
 pondly_add_test(shell_handoff_e2e SNAPSHOT SOURCES ${_here}/tst_handoff_e2e.cpp LIBS pondly_engine)
 target_include_directories(shell_handoff_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(shell_handoff_e2e PRIVATE PONDLY_CHAT_URL="${PONDLY_CHAT_URL}")
+# Whether a clipboard manager runs is asked of the X server directly.
+find_path(PONDLY_XCB_INCLUDE_DIR xcb/xcb.h)
+find_library(PONDLY_XCB_LIBRARY xcb REQUIRED)
+target_include_directories(shell_handoff_e2e PRIVATE ${PONDLY_XCB_INCLUDE_DIR})
+target_link_libraries(shell_handoff_e2e PRIVATE ${PONDLY_XCB_LIBRARY})
 add_dependencies(shell_handoff_e2e pondly pondlyctl)
 
 # A half-typed answer across Quit, SIGTERM and a crash of the real app on a real X server.
