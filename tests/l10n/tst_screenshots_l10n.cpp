@@ -88,6 +88,20 @@ void TestScreenshotsL10n::screens()
     f.settle();
     QCOMPARE(f.view->screen(), PopoverView::Screen::History);
     save("04-history.png");
+
+    // The longest notices: a save that fails, the prompt without a clipboard manager.
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.clipboard.managerRuns = false;
+    f.opener.succeeds = false;
+    QVERIFY(QFile::remove(f.statePath()));
+    QVERIFY(QDir().mkpath(f.statePath()));
+    QTest::mouseClick(f.find("askAnotherButton"), Qt::LeftButton);
+    f.settle();
+    answer(f, QStringLiteral("Light scatters."));
+    QTRY_VERIFY(f.find("saveNotice")->isVisible());
+    QTRY_VERIFY(f.find("handOffNotice")->isVisible());
+    save("05-notices.png");
+    QVERIFY(QDir(f.statePath()).removeRecursively());
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,9 @@
 // Writes a PNG of every screen of the panel into <build>/screenshots, for looking at.
 
 #include "PanelFixture.h"
+
+#include "popover/NoticeRow.h"
+#include "popover/widgets/PlainButton.h"
 #include "Screenshots.h"
 
 #include "engine/Reminder.h"
@@ -42,6 +45,7 @@ private Q_SLOTS:
     void longAnswerNotice();
     void saveFailingNotice();
     void stateKeptNotice();
+    void exportedNotice();
     void noQuestions();
     void largeDesktopText();
 
@@ -347,6 +351,11 @@ void TestScreenshots::browserFailedNotice()
     answer(f, QStringLiteral("ATP."));
     QTRY_VERIFY(f.find("handOffNotice")->isVisible());
     save(f, QStringLiteral("20-notice-browser-failed.png"));
+    // Without a clipboard manager the notice says how long the prompt stays.
+    f.clipboard.managerRuns = false;
+    f.find<NoticeRow>("handOffNotice")->actionButton()->click();
+    f.settle();
+    save(f, QStringLiteral("20-notice-browser-failed-no-clipboard-manager.png"));
 }
 
 void TestScreenshots::longAnswerNotice()
@@ -380,6 +389,17 @@ void TestScreenshots::stateKeptNotice()
     QVERIFY(f.start());
     QTRY_VERIFY(f.find("quarantineNotice")->isVisible());
     save(f, QStringLiteral("23-notice-state-kept.png"));
+}
+
+void TestScreenshots::exportedNotice()
+{
+    PanelFixture f;
+    writeBank(f);
+    QVERIFY(f.start());
+    f.view->showExported(QStringLiteral("/home/ada/Documents/pondly-answers.md"));
+    QTRY_VERIFY(f.find("exportNotice")->isVisible());
+    f.settle();
+    save(f, QStringLiteral("24-notice-exported.png"));
 }
 
 void TestScreenshots::noQuestions()
