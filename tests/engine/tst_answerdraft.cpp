@@ -76,8 +76,11 @@ void TestAnswerDraft::writtenOnceAfterTheLastKeystroke()
 
 void TestAnswerDraft::flushWritesAtOnce()
 {
-    // Quit, a logout or SIGTERM before the delay ran out: the draft goes to disk then.
+    // Quit, a logout or SIGTERM before the delay ran out: the draft goes to disk then, from
+    // the writers' threads as in the app.
     StoreFixture f;
+    f.writer = std::make_shared<ThreadedStateWriter>();
+    f.draftWriter = std::make_shared<ThreadedStateWriter>();
     writeSmallBank(f);
     {
         Store store(f.environment());
@@ -85,8 +88,10 @@ void TestAnswerDraft::flushWritesAtOnce()
         QVERIFY(!QFileInfo::exists(draftPath(f)));
         QVERIFY(store.flushSaves(5000));
         QVERIFY(QFileInfo::exists(draftPath(f)));
+        // Typed on, then quit: the Store's end writes the rest.
+        store.keepDraft(QStringLiteral("typed just before quitting, and more"));
     }
-    QCOMPARE(AnswerDraft::read(draftPath(f))->text, QStringLiteral("typed just before quitting"));
+    QCOMPARE(AnswerDraft::read(draftPath(f))->text, QStringLiteral("typed just before quitting, and more"));
 }
 
 void TestAnswerDraft::restoredForItsQuestionOnly_data()

@@ -73,6 +73,7 @@ struct StoreFixture
     QString chatUrl = QStringLiteral("https://chat.example/");
     QStringList bankFolders; // looked in after bankFolder()
     std::shared_ptr<StateWriter> writer; // none: saves at once
+    std::shared_ptr<StateWriter> draftWriter; // none: the draft is written at once
 
     QString dataFolder() const { return dir.path() + QLatin1String("/data"); }
     QString bankFolder() const { return dir.path() + QLatin1String("/bank"); }
@@ -94,6 +95,7 @@ struct StoreFixture
         env.moreBankFolders = bankFolders;
         env.chatUrl = chatUrl;
         env.writer = writer;
+        env.draftWriter = draftWriter;
         return env;
     }
 };
