@@ -245,6 +245,8 @@ HandOff::Submission Store::recordAnswer(const QString &answer)
     if (text.isEmpty())
         return {};
 
+    // Before the next question comes up: what the panel keeps typing is that one's draft.
+    m_draft->discard();
     const int oldRemaining = int(remaining().size());
     Q_EMIT aboutToChange();
     m_answeredToday.insert(question->id);
@@ -252,7 +254,6 @@ HandOff::Submission Store::recordAnswer(const QString &answer)
     emitDerived(question, oldRemaining);
 
     m_answeredEver.insert(question->id);
-    m_draft->discard();
     m_history->append(AnswerRecord{question->id, question->subject, question->text, text,
                                    ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch())});
 
