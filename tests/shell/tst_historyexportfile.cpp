@@ -80,7 +80,7 @@ void TestHistoryExportFile::dialogWritesAndSaysWhere()
     Store store(f.environment());
     QVERIFY(!store.recordAnswer(QStringLiteral("A stretch of DNA.")).address.isEmpty());
 
-    // Answers the dialog as a user would: checks where it opened, types a name, saves.
+    // Answers the dialog as a user would: sees where it opened, saves under the name it offers.
     QString openedIn;
     QTimer answer;
     answer.setInterval(20);
@@ -90,7 +90,6 @@ void TestHistoryExportFile::dialogWritesAndSaysWhere()
             return;
         answer.stop();
         openedIn = dialog->directory().absolutePath();
-        dialog->selectFile(QStringLiteral("answers"));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     answer.start();
@@ -99,7 +98,7 @@ void TestHistoryExportFile::dialogWritesAndSaysWhere()
     HistoryExportFile::exportWithDialog(store.history(), &parent, [&](const QString &path) { saved.append(path); });
 
     QCOMPARE(openedIn, documents);
-    const QString path = documents + QLatin1String("/answers.md");
+    const QString path = documents + QLatin1String("/pondly-answers.md");
     QTRY_COMPARE(saved, QStringList{path});
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
