@@ -323,12 +323,52 @@
         <translation>Deine Antwort ist lang, darum liegt der Prompt in der Zwischenablage: Füge ihn in den Chat ein.</translation>
     </message>
     <message>
-        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
-        <translation>Pondly kann deine Antworten nicht in %1 speichern: %2. Sie bleiben erhalten, bis es wieder klappt.</translation>
-    </message>
-    <message>
         <source>Your previous Pondly data could not be read and was kept as %1.</source>
         <translation>Deine bisherigen Pondly-Daten ließen sich nicht lesen und wurden als %1 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Try again now</source>
+        <translation>Jetzt erneut versuchen</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Der Datenträger ist voll.</translation>
+    </message>
+    <message>
+        <source>You have used up your share of the disk.</source>
+        <translation>Dein Speicherkontingent auf dem Datenträger ist aufgebraucht.</translation>
+    </message>
+    <message>
+        <source>Pondly isn&apos;t allowed to write to %1.</source>
+        <translation>Pondly darf nicht in %1 schreiben.</translation>
+    </message>
+    <message>
+        <source>%1 is on a disk that can only be read now.</source>
+        <translation>%1 liegt auf einem Datenträger, der gerade nur gelesen werden kann.</translation>
+    </message>
+    <message>
+        <source>The folder %1 isn&apos;t there any more.</source>
+        <translation>Den Ordner %1 gibt es nicht mehr.</translation>
+    </message>
+    <message>
+        <source>The disk reported an error while writing to %1.</source>
+        <translation>Der Datenträger hat beim Schreiben in %1 einen Fehler gemeldet.</translation>
+    </message>
+    <message>
+        <source>Pondly can&apos;t save your answers to %1.</source>
+        <translation>Pondly kann deine Antworten nicht in %1 speichern.</translation>
+    </message>
+    <message>
+        <source>Your answers are kept until Pondly can save them.</source>
+        <translation>Deine Antworten bleiben erhalten, bis Pondly sie speichern kann.</translation>
+    </message>
+    <message>
+        <source>Your answers were saved to %1.</source>
+        <translation>Deine Antworten wurden in %1 gespeichert.</translation>
+    </message>
+    <message>
+        <source>It stays on the clipboard only while Pondly runs.</source>
+        <translation>Er bleibt nur in der Zwischenablage, solange Pondly läuft.</translation>
     </message>
 </context>
 <context>
@@ -1144,6 +1184,41 @@ wird genommen, wie es ist.</translation>
     <message>
         <source>the questions could not be saved (%1).</source>
         <translation>die Fragen konnten nicht gespeichert werden (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Gewusst</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>Teilweise</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Daneben</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Pondly-Antworten</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Noch keine Antworten.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Bewertung: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Unbekanntes Datum</translation>
     </message>
 </context>
 </TS>

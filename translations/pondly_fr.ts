@@ -323,12 +323,52 @@
         <translation>Votre réponse est longue, le prompt est donc dans le presse-papiers&#xa0;: collez-le dans le chat.</translation>
     </message>
     <message>
-        <source>Pondly can&apos;t save your answers to %1: %2. They are kept until it can.</source>
-        <translation>Pondly ne peut pas enregistrer vos réponses dans %1&#xa0;: %2. Elles sont conservées jusqu’à ce que ce soit possible.</translation>
-    </message>
-    <message>
         <source>Your previous Pondly data could not be read and was kept as %1.</source>
         <translation>Vos données Pondly précédentes étaient illisibles et ont été conservées sous le nom %1.</translation>
+    </message>
+    <message>
+        <source>Try again now</source>
+        <translation>Réessayer maintenant</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Le disque est plein.</translation>
+    </message>
+    <message>
+        <source>You have used up your share of the disk.</source>
+        <translation>Vous avez épuisé votre quota sur le disque.</translation>
+    </message>
+    <message>
+        <source>Pondly isn&apos;t allowed to write to %1.</source>
+        <translation>Pondly n’a pas le droit d’écrire dans %1.</translation>
+    </message>
+    <message>
+        <source>%1 is on a disk that can only be read now.</source>
+        <translation>%1 se trouve sur un disque qui n’est plus accessible qu’en lecture.</translation>
+    </message>
+    <message>
+        <source>The folder %1 isn&apos;t there any more.</source>
+        <translation>Le dossier %1 n’existe plus.</translation>
+    </message>
+    <message>
+        <source>The disk reported an error while writing to %1.</source>
+        <translation>Le disque a signalé une erreur lors de l’écriture dans %1.</translation>
+    </message>
+    <message>
+        <source>Pondly can&apos;t save your answers to %1.</source>
+        <translation>Pondly ne peut pas enregistrer vos réponses dans %1.</translation>
+    </message>
+    <message>
+        <source>Your answers are kept until Pondly can save them.</source>
+        <translation>Vos réponses sont conservées jusqu’à ce que Pondly puisse les enregistrer.</translation>
+    </message>
+    <message>
+        <source>Your answers were saved to %1.</source>
+        <translation>Vos réponses ont été enregistrées dans %1.</translation>
+    </message>
+    <message>
+        <source>It stays on the clipboard only while Pondly runs.</source>
+        <translation>Il ne reste dans le presse-papiers que tant que Pondly est ouvert.</translation>
     </message>
 </context>
 <context>
@@ -1146,6 +1186,41 @@ suit la commande est pris tel quel.</translation>
     <message>
         <source>the questions could not be saved (%1).</source>
         <translation>les questions n’ont pas pu être enregistrées (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Réussi</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>En partie</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Raté</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucune</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Réponses Pondly</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Pas encore de réponse.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Évaluation&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Date inconnue</translation>
     </message>
 </context>
 </TS>

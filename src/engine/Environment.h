@@ -67,6 +67,8 @@ struct StoreEnvironment
     QString settingsPath;
     // This machine's name as the sync folder shows it to the others.
     QString hostName;
+    // Where the half-typed answer is written; none: at once on the Store's thread.
+    std::shared_ptr<StateWriter> draftWriter;
     // The state file as read ahead while the rest started, if it was (StateFile::readAhead).
     std::shared_future<StateFile::Ahead> stateReadAhead;
 };

@@ -35,8 +35,15 @@ void HandOffController::handOff(const HandOff::Submission &submission, const QSt
 
 void HandOffController::copy(const QString &text)
 {
-    if (m_clipboard && !text.isEmpty())
-        m_clipboard->setText(text);
+    if (!m_clipboard || text.isEmpty())
+        return;
+    m_clipboard->setText(text);
+    // Asked each time: a clipboard manager may have started or gone since.
+    const bool kept = m_clipboard->keptAfterQuit();
+    if (kept != m_keptAfterQuit) {
+        m_keptAfterQuit = kept;
+        Q_EMIT noticeChanged(m_notice);
+    }
 }
 
 void HandOffController::failed(quint64 attempt)

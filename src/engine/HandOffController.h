@@ -34,6 +34,8 @@ public:
     HandOff::Notice notice() const { return m_notice; }
     // What "Copy again" copies.
     QString prompt() const { return m_prompt; }
+    // Whether the last copy stays on the clipboard after Pondly quits (the notice says so when not).
+    bool copyKeptAfterQuit() const { return m_keptAfterQuit; }
 
 Q_SIGNALS:
     void noticeChanged(HandOff::Notice notice);
@@ -46,5 +48,6 @@ private:
     Clipboard *m_clipboard = nullptr;
     HandOff::Notice m_notice = HandOff::Notice::None;
     QString m_prompt;
+    bool m_keptAfterQuit = true;
     quint64 m_attempt = 0;
 };

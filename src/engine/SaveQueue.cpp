@@ -81,14 +81,17 @@ void SaveQueue::finish(const StateWriter::Result &result)
 
     const bool wasFailing = m_failing;
     const QString oldReason = m_failureReason;
+    const int oldNumber = m_failureNumber;
     const QString oldQuarantine = m_quarantinedPath;
     m_failing = !result.ok;
     if (result.ok) {
         m_failureReason.clear();
+        m_failureNumber = 0;
         m_retry->stop();
         m_retry->setInterval(m_firstRetryMs);
     } else {
         m_failureReason = result.error.isEmpty() ? QStringLiteral("unknown error") : result.error;
+        m_failureNumber = result.errorNumber;
         // A change in between saves anyway; the timer keeps its own pace.
         if (!m_retry->isActive())
             m_retry->start();
@@ -96,7 +99,7 @@ void SaveQueue::finish(const StateWriter::Result &result)
     // A write that set the old file aside: the panel says where it went.
     if (!result.quarantinedPath.isEmpty())
         m_quarantinedPath = result.quarantinedPath;
-    if (wasFailing != m_failing || oldReason != m_failureReason || oldQuarantine != m_quarantinedPath || wasSlow)
+    if (wasFailing != m_failing || oldReason != m_failureReason || oldNumber != m_failureNumber || oldQuarantine != m_quarantinedPath || wasSlow)
         Q_EMIT statusChanged();
 
     std::vector<SavedCallback> due;
@@ -145,6 +148,12 @@ void SaveQueue::whenSaved(QObject *context, std::function<void()> fn)
         return;
     }
     m_whenSaved.push_back({m_changeSerial, context, std::move(fn)});
+}
+
+void SaveQueue::retryNow()
+{
+    if (m_failing && m_inFlightSerial == 0 && !m_held)
+        submit();
 }
 
 void SaveQueue::setRetryBackoff(int firstMs, int maxMs)

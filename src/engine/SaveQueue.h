@@ -33,6 +33,8 @@ public:
     bool failing() const { return m_failing; }
     // While saves fail: the system's reason.
     const QString &failureReason() const { return m_failureReason; }
+    // Its errno, where the system gave one; 0 otherwise.
+    int failureNumber() const { return m_failureNumber; }
     // The unreadable file a write set aside, as the last write that set one aside reported it.
     const QString &quarantinedPath() const { return m_quarantinedPath; }
     // A write has been on its way for slowAfterMs or more (a disk that hangs): said, so that a
@@ -49,6 +51,10 @@ public:
     // Runs fn on this thread once every change made so far has been written, or its write
     // failed; at once when none is pending. Nothing runs once context is gone.
     void whenSaved(QObject *context, std::function<void()> fn);
+
+    // While saves fail: tries again at once rather than when the backoff says (the user fixed
+    // the disk). The backoff goes on from where it was should this one fail too.
+    void retryNow();
 
     void setRetryBackoff(int firstMs, int maxMs);
     QTimer *retryTimer() const { return m_retry; }
@@ -81,6 +87,7 @@ private:
 
     bool m_failing = false;
     QString m_failureReason;
+    int m_failureNumber = 0;
     QString m_quarantinedPath;
     QTimer *m_retry = nullptr;
     QTimer *m_slowTimer = nullptr;

@@ -17,9 +17,9 @@ StateWriter::Result runJob(const StateWriter::Job &job)
     try {
         return job();
     } catch (const std::exception &e) {
-        return {false, QString::fromLocal8Bit(e.what()), {}};
+        return {false, QString::fromLocal8Bit(e.what()), 0, {}};
     } catch (...) {
-        return {false, QStringLiteral("the save failed"), {}};
+        return {false, QStringLiteral("the save failed"), 0, {}};
     }
 }
 }

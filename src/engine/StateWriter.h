@@ -19,6 +19,7 @@ public:
     {
         bool ok = false;
         QString error; // the path and the reason, when not ok
+        int errorNumber = 0; // the reason's errno, where the system gave one
         QString quarantinedPath; // an unreadable file this write moved aside
     };
     // Runs on the writer's side.

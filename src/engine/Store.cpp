@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include "AnswerDraft.h"
 #include "DayChoice.h"
 #include "HandOff.h"
 #include "QuitBound.h"
@@ -53,6 +54,11 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     setBank();
     loadState();
     checkDay();
+    m_draft = new AnswerDraft(QFileInfo(m_stateFile->path()).absolutePath() + QLatin1String("/draft.json"),
+                              m_env.draftWriter, this);
+    // A draft of a question no longer on screen (or no draft at all) has nothing to go back to.
+    if (draft().isEmpty())
+        m_draft->discard();
     if (!m_env.settingsPath.isEmpty()) {
         // A user or a test may have written the folder there before the start.
         const QSettings settings(m_env.settingsPath, QSettings::IniFormat);
@@ -263,6 +269,8 @@ void Store::checkDay()
         return;
     m_dayKey = key;
     m_picked = ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch());
+    if (m_draft && m_draft->entry())
+        m_draft->discard();
     setAnsweredToday({});
     setToday(DayChoice::pickToday(pickable(), m_answeredEver, *m_env.random));
     save();
@@ -312,16 +320,18 @@ StateWriter::Job Store::saveJob() const
         m_savedState = state;
     return [file = m_stateFile, state = std::move(state)] {
         const StateFile::WriteResult written = file->write(state);
-        return StateWriter::Result{written.ok, written.error, written.quarantinedPath};
+        return StateWriter::Result{written.ok, written.error, written.errorNumber, written.quarantinedPath};
     };
 }
 
 bool Store::flushSaves(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    // The draft first: it is small, and it is what was typed last.
+    const bool draftWritten = m_draft->flush(int(deadline.remainingTime()));
     if (!m_history->waitForComplete(int(deadline.remainingTime())))
         return false;
-    return m_saves->flush(int(deadline.remainingTime()));
+    return m_saves->flush(int(deadline.remainingTime())) && draftWritten;
 }
 
 void Store::whenSaved(QObject *context, std::function<void()> fn)
@@ -343,6 +353,8 @@ HandOff::Submission Store::recordAnswer(const QString &answer)
     if (text.isEmpty())
         return {};
 
+    // Before the next question comes up: what the panel keeps typing is that one's draft.
+    m_draft->discard();
     const int oldRemaining = int(remaining().size());
     Q_EMIT aboutToChange();
     m_answeredToday.insert(question->id);
@@ -384,6 +396,8 @@ void Store::skipQuestion()
         return;
     QList<Question> today = m_today;
     today[at] = replacement;
+    if (m_draft->entry() && m_draft->entry()->questionId == question->id)
+        m_draft->discard();
     setToday(std::move(today));
     save();
 }
@@ -398,6 +412,18 @@ void Store::askAnother()
     today.append(extra);
     setToday(std::move(today));
     save();
+}
+
+void Store::keepDraft(const QString &text)
+{
+    if (const std::optional<Question> question = current())
+        m_draft->keep({question->id, m_dayKey, text});
+}
+
+QString Store::draft() const
+{
+    const std::optional<Question> question = current();
+    return question ? m_draft->textFor(question->id, m_dayKey) : QString();
 }
 
 bool Store::setVerdict(qsizetype recordIndex, Verdict verdict)

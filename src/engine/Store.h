@@ -20,6 +20,7 @@
 #include <optional>
 #include <variant>
 
+class AnswerDraft;
 class QTimer;
 class StateFile;
 template <typename T>
@@ -97,6 +98,13 @@ public:
     void skipQuestion();
     void askAnother();
 
+    // The half-typed answer to the current question, kept on disk until it is answered, so
+    // that it outlives the process. keepDraft stores the text typed under current(); the
+    // draft() of the current question is what was kept for it, also by an earlier run.
+    void keepDraft(const QString &text);
+    QString draft() const;
+    const AnswerDraft &answerDraft() const { return *m_draft; }
+
     // The user's own verdict on the record at `recordIndex` (oldest first); Verdict::None
     // clears it. Saved like any other change; false when there is no such record.
     bool setVerdict(qsizetype recordIndex, Verdict verdict);
@@ -115,6 +123,10 @@ public:
     // A write has been on its way for some seconds: the disk may hang.
     bool savesSlow() const { return m_saves->slow(); }
     const QString &saveFailureReason() const { return m_saves->failureReason(); }
+    // The failure's errno, where the system gave one; 0 otherwise.
+    int saveFailureNumber() const { return m_saves->failureNumber(); }
+    // While saves fail: tries again now.
+    void retrySaves() { m_saves->retryNow(); }
     // The file a write set aside because it could not be read.
     const QString &quarantinedPath() const { return m_saves->quarantinedPath(); }
     // While saves fail: the state file's path and the system's reason.
@@ -198,6 +210,7 @@ private:
     std::shared_ptr<StateFile> m_stateFile;
     History *m_history = nullptr;
     SaveQueue *m_saves = nullptr;
+    AnswerDraft *m_draft = nullptr;
 
     QList<Question> m_today;
     QSet<QString> m_answeredToday;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,11 +34,14 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
-bool writeBytes(const QString &path, QByteArrayView bytes, QString *error)
+bool writeBytes(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber, int mode)
 {
-    const auto fail = [error] {
+    const auto fail = [error, errorNumber] {
+        const int number = errno;
+        if (errorNumber)
+            *errorNumber = number;
         if (error)
-            *error = qt_error_string(errno);
+            *error = qt_error_string(number);
         return false;
     };
     const QFileInfo info(path);
@@ -48,7 +52,8 @@ bool writeBytes(const QString &path, QByteArrayView bytes, QString *error)
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
         return fail();
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = (mode == 0600 || ::fchmod(fd, mode_t(mode)) == 0) && writeAll(fd, bytes.data(), bytes.size())
+        && ::fsync(fd) == 0;
     int failure = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -81,13 +86,15 @@ bool writeBytes(const QString &path, QByteArrayView bytes, QString *error)
 }
 } // namespace
 
-bool write(const QString &path, QByteArrayView bytes, QString *error)
+bool write(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber, int mode)
 {
-    return writeBytes(path, bytes, error);
+    return writeBytes(path, bytes, error, errorNumber, mode);
 }
 #else
-bool write(const QString &path, QByteArrayView bytes, QString *error)
+bool write(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber, int)
 {
+    if (errorNumber)
+        *errorNumber = 0;
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok && file.write(bytes.data(), bytes.size()) != bytes.size()) {

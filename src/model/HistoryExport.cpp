@@ -1,5 +1,6 @@
 #include "HistoryExport.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,16 +12,23 @@ namespace HistoryExport {
 
 namespace {
 
+// The Markdown is for reading, so in the user's language; the other forms are for programs.
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("HistoryExport", text);
+}
+
 // The words the panel shows for a verdict.
 QString verdictLabel(Verdict v)
 {
     switch (v) {
-    case Verdict::Right: return QStringLiteral("Got it");
-    case Verdict::Partly: return QStringLiteral("Partly");
-    case Verdict::Missed: return QStringLiteral("Missed");
+    case Verdict::Right: return tr("Got it");
+    case Verdict::Partly: return tr("Partly");
+    case Verdict::Missed: return tr("Missed");
     case Verdict::None: break;
     }
-    return QStringLiteral("none");
+    //: A verdict that was never given.
+    return tr("none");
 }
 
 QString storedVerdict(Verdict v)
@@ -155,9 +163,9 @@ QByteArray markdown(const QList<AnswerRecord> &history, const LocalTime &local)
         }
     }
 
-    QString out = QStringLiteral("# Pondly answers\n");
+    QString out = QLatin1String("# ") + tr("Pondly answers") + QLatin1Char('\n');
     if (history.isEmpty())
-        out += QStringLiteral("\nNo answers yet.\n");
+        out += QLatin1Char('\n') + tr("No answers yet.") + QLatin1Char('\n');
     const auto appendRecord = [&](qsizetype i) {
         const AnswerRecord &r = history[i];
         out += QLatin1String("\n### ") + markdownLine(oneLine(r.question)) + QLatin1Char('\n');
@@ -166,7 +174,7 @@ QByteArray markdown(const QList<AnswerRecord> &history, const LocalTime &local)
             out += QLatin1String(", ") + times[i].toString(QStringLiteral("HH:mm"));
         out += QLatin1String("*\n\n");
         appendQuote(out, r.answer);
-        out += QLatin1String("\nVerdict: ") + verdictLabel(r.verdict) + QLatin1Char('\n');
+        out += QLatin1Char('\n') + tr("Verdict: %1").arg(verdictLabel(r.verdict)) + QLatin1Char('\n');
     };
     for (auto day = days.constEnd(); day != days.constBegin();) {
         --day;
@@ -175,7 +183,7 @@ QByteArray markdown(const QList<AnswerRecord> &history, const LocalTime &local)
             appendRecord(i);
     }
     if (!unknown.isEmpty()) {
-        out += QStringLiteral("\n## Unknown date\n");
+        out += QLatin1String("\n## ") + tr("Unknown date") + QLatin1Char('\n');
         for (const qsizetype i : unknown)
             appendRecord(i);
     }
@@ -186,7 +194,8 @@ QByteArray csv(const QList<AnswerRecord> &history, const LocalTime &local)
 {
     QString out = QStringLiteral("date,subject,id,question,answer,verdict\r\n");
     for (const AnswerRecord &r : history) {
-        appendField(out, isoDate(r.date, local));
+        // To the millisecond, as the JSON has it: the two forms of one history agree.
+        appendField(out, isoDate(r.date, local, true));
         for (const QString *field : {&r.subject, &r.id, &r.question, &r.answer}) {
             out += QLatin1Char(',');
             appendField(out, *field);

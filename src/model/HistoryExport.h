@@ -29,11 +29,12 @@ QDateTime systemLocalTime(qint64 unixMSecs);
 QString isoDate(double date, const LocalTime &local, bool withMSecs = false);
 
 // A title line, then one section per local day, newest first; in it each record in the order
-// answered, with its subject, question, the answer quoted and its verdict.
+// answered, with its subject, question, the answer quoted and its verdict. Its words are in
+// the language of the translator installed (context "HistoryExport").
 QByteArray markdown(const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
 
 // RFC 4180 with CRLF line ends, UTF-8, the header "date,subject,id,question,answer,verdict",
-// one row per record, oldest first. A field that a spreadsheet would run as a formula gets a
+// one row per record, oldest first, dates to the millisecond as in the JSON. A field that a spreadsheet would run as a formula gets a
 // leading "'".
 QByteArray csv(const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
 

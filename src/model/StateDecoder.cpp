@@ -189,7 +189,6 @@ bool canonicalText(od::value v, QByteArray *out, std::string_view *asIs = nullpt
     }
     if (out)
         *out = JsonText::escaped(JsonText::unescaped(QByteArrayView(text.data(), qsizetype(text.size()))));
-    }
     return true;
 }
 

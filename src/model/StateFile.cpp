@@ -314,6 +314,7 @@ StateFile::WriteResult StateFile::write(const StoredState &state)
         // Not read at start (the state folder could not be made then): set aside and said, so
         // that the state written here does not leave it behind unnoticed.
         if (!quarantine(legacy, result.quarantinedPath)) {
+            result.errorNumber = errno;
             result.error = QStringLiteral("the earlier state file %1 could not be moved aside (%2)")
                                .arg(legacy, qt_error_string(errno));
             return result;
@@ -322,6 +323,7 @@ StateFile::WriteResult StateFile::write(const StoredState &state)
     if (m_mustQuarantine) {
         // Never overwrite the only copy of the user's history.
         if (!quarantine(path, result.quarantinedPath)) {
+            result.errorNumber = errno;
             result.error = QStringLiteral("the unreadable state file could not be moved aside (%1)").arg(qt_error_string(errno));
             return result;
         }
@@ -335,7 +337,7 @@ StateFile::WriteResult StateFile::write(const StoredState &state)
     // A retry first clears what the failed writes before it may have left.
     if (m_lastWriteFailed)
         removeStaleTemps(path);
-    result.ok = AtomicFile::write(path, bytes, &result.error);
+    result.ok = AtomicFile::write(path, bytes, &result.error, &result.errorNumber);
     m_lastWriteFailed = !result.ok;
     return result;
 }

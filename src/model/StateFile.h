@@ -74,6 +74,7 @@ public:
     {
         bool ok = false;
         QString error;          // the reason of a failure, in a few words
+        int errorNumber = 0;    // its errno, where the system gave one
         QString quarantinedPath; // where an unreadable file was moved aside by this write
     };
     WriteResult write(const StoredState &state);

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 namespace {
 // As far apart as the panel's own rows.
 constexpr int rowSpacing = 12;
@@ -17,6 +19,7 @@ NoticeArea::NoticeArea(QWidget *parent)
     , m_saveRow(new NoticeRow(this))
     , m_quarantineRow(new NoticeRow(this))
     , m_slowSaveRow(new NoticeRow(this))
+    , m_exportRow(new NoticeRow(this))
 {
     setObjectName(QStringLiteral("notices"));
     auto *column = new QVBoxLayout(this);
@@ -34,6 +37,8 @@ NoticeArea::NoticeArea(QWidget *parent)
     connect(m_handOffRow, &NoticeRow::dismissRequested, this, &NoticeArea::handOffDismissRequested);
 
     m_saveRow->setObjectName(QStringLiteral("saveNotice"));
+    m_saveRow->setAction(tr("Try again now"));
+    connect(m_saveRow, &NoticeRow::actionRequested, this, &NoticeArea::saveRetryRequested);
     m_slowSaveRow->setObjectName(QStringLiteral("slowSaveNotice"));
     m_slowSaveRow->setText(tr("Saving is taking longer than usual"));
 
@@ -44,7 +49,11 @@ NoticeArea::NoticeArea(QWidget *parent)
         Q_EMIT quarantineDismissed();
     });
 
-    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_slowSaveRow, m_quarantineRow}) {
+    m_exportRow->setObjectName(QStringLiteral("exportNotice"));
+    m_exportRow->setDismissable(true);
+    connect(m_exportRow, &NoticeRow::dismissRequested, this, &NoticeArea::exportDismissRequested);
+
+    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_slowSaveRow, m_quarantineRow, m_exportRow}) {
         row->hide();
         column->addWidget(row);
     }
@@ -63,11 +72,13 @@ void NoticeArea::setState(const State &state)
         m_handOffRow->setText(tr("Your answer is long, so the prompt is on your clipboard: paste it into the chat."));
         break;
     }
+    if (state.handOff != HandOff::Notice::None && !state.clipboardKeptAfterQuit)
+        m_handOffRow->setText(m_handOffRow->text() + QLatin1Char(' ')
+                              + tr("It stays on the clipboard only while Pondly runs."));
     m_handOffRow->setVisible(state.handOff != HandOff::Notice::None);
 
     if (state.savesFailing) {
-        m_saveRow->setText(tr("Pondly can't save your answers to %1: %2. They are kept until it can.")
-                               .arg(NoticeRow::breakablePath(state.stateFolder), state.saveFailureReason));
+        m_saveRow->setText(saveFailureText(state.stateFolder, state.saveFailureNumber, state.saveFailureReason));
     }
     m_saveRow->setVisible(state.savesFailing);
     // A failure says more than slowness: once the write fails, that notice alone.
@@ -80,7 +91,49 @@ void NoticeArea::setState(const State &state)
     }
     m_quarantineRow->setVisible(showQuarantine);
 
+    if (!state.exportedPath.isEmpty()) {
+        m_exportRow->setText(tr("Your answers were saved to %1.")
+                                 .arg(NoticeRow::breakablePath(QDir::toNativeSeparators(state.exportedPath))));
+    }
+    m_exportRow->setVisible(!state.exportedPath.isEmpty());
+
     // An empty area would still take the panel's spacing.
     setVisible(!m_handOffRow->isHidden() || !m_saveRow->isHidden() || !m_slowSaveRow->isHidden()
-               || !m_quarantineRow->isHidden());
+               || !m_quarantineRow->isHidden() || !m_exportRow->isHidden());
+}
+
+QString NoticeArea::saveFailureText(const QString &stateFolder, int errorNumber, const QString &reason)
+{
+    const QString folder = NoticeRow::breakablePath(stateFolder);
+    QString meaning;
+    switch (errorNumber) {
+    case ENOSPC:
+        meaning = tr("The disk is full.");
+        break;
+#ifdef EDQUOT
+    case EDQUOT:
+        meaning = tr("You have used up your share of the disk.");
+        break;
+#endif
+    case EACCES:
+    case EPERM:
+        meaning = tr("Pondly isn't allowed to write to %1.").arg(folder);
+        break;
+    case EROFS:
+        meaning = tr("%1 is on a disk that can only be read now.").arg(folder);
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        meaning = tr("The folder %1 isn't there any more.").arg(folder);
+        break;
+    case EIO:
+        meaning = tr("The disk reported an error while writing to %1.").arg(folder);
+        break;
+    default:
+        meaning = tr("Pondly can't save your answers to %1.").arg(folder);
+        break;
+    }
+    //: After what a failed save means; the system's reason follows on the next line.
+    return meaning + QLatin1Char(' ') + tr("Your answers are kept until Pondly can save them.") + QLatin1Char('\n')
+        + reason;
 }

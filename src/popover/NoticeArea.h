@@ -22,22 +22,32 @@ public:
         bool savesFailing = false;
         QString stateFolder;
         QString saveFailureReason;
+        int saveFailureNumber = 0; // its errno; 0: none known
         QString quarantinedPath; // empty: nothing was kept aside
         bool savesSlow = false;  // a write has been on its way for seconds
+        QString exportedPath;    // empty: no export to tell of
+        bool clipboardKeptAfterQuit = true; // the hand-off's prompt outlives Pondly on the clipboard
     };
 
     explicit NoticeArea(QWidget *parent = nullptr);
 
     void setState(const State &state);
 
+    // What a failed save means, in words, for its errno; the system's own reason on a second line.
+    static QString saveFailureText(const QString &stateFolder, int errorNumber, const QString &reason);
+
     NoticeRow *handOffRow() const { return m_handOffRow; }
     NoticeRow *saveRow() const { return m_saveRow; }
     NoticeRow *quarantineRow() const { return m_quarantineRow; }
     NoticeRow *slowSaveRow() const { return m_slowSaveRow; }
+    NoticeRow *exportRow() const { return m_exportRow; }
 
 Q_SIGNALS:
     void copyAgainRequested();
     void handOffDismissRequested();
+    // The failing save's "Try again now".
+    void saveRetryRequested();
+    void exportDismissRequested();
     // The kept file's notice was waved away; the next setState hides it, for the session.
     void quarantineDismissed();
 
@@ -46,5 +56,6 @@ private:
     NoticeRow *m_saveRow;
     NoticeRow *m_quarantineRow;
     NoticeRow *m_slowSaveRow;
+    NoticeRow *m_exportRow;
     bool m_quarantineDismissed = false;
 };

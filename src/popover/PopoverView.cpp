@@ -72,8 +72,10 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     setObjectName(QStringLiteral("panel"));
     Accessibility::installRoles();
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Holds the focus while the editor is away, so that it does not land on a footer control.
-    setFocusPolicy(Qt::ClickFocus);
+    // Holds the focus while the editor is away, so that it does not land on a footer control,
+    // but never takes it on a click: a click on a button around the editor (their focus is
+    // Tab's only) would otherwise carry the focus out of it, and the next keys would go nowhere.
+    setFocusPolicy(Qt::NoFocus);
     setFixedWidth(panelWidth());
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -110,6 +112,11 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     // Which subjects are on decides whether a revisit is offered.
     connect(&m_store, &Store::subjectsChanged, this, &PopoverView::scheduleRefresh);
     connect(m_handOff, &HandOffController::noticeChanged, this, &PopoverView::scheduleRefresh);
+    // The draft on disk is the text under the question on screen, whichever that is now.
+    connect(&m_store, &Store::currentChanged, this, [this] { m_store.keepDraft(m_answer); });
+
+    // What was typed before the last quit, when its question is still today's.
+    m_answer = m_store.draft();
 
     // The first picture is there before the panel is ever shown, so its size is right at once.
     refresh();
@@ -235,7 +242,9 @@ void PopoverView::buildNotices()
     m_notices = new NoticeArea(this);
     connect(m_notices, &NoticeArea::copyAgainRequested, m_handOff, &HandOffController::copyAgain);
     connect(m_notices, &NoticeArea::handOffDismissRequested, m_handOff, &HandOffController::dismiss);
+    connect(m_notices, &NoticeArea::saveRetryRequested, this, [this] { m_store.retrySaves(); });
     connect(m_notices, &NoticeArea::quarantineDismissed, this, &PopoverView::scheduleRefresh);
+    connect(m_notices, &NoticeArea::exportDismissRequested, this, [this] { showExported(QString()); });
     layout()->addWidget(m_notices);
 }
 
@@ -279,6 +288,14 @@ void PopoverView::setClipboard(Clipboard *clipboard)
 HandOff::Notice PopoverView::handOffNotice() const
 {
     return m_handOff->notice();
+}
+
+void PopoverView::showExported(const QString &path)
+{
+    if (path == m_exportedPath)
+        return;
+    m_exportedPath = path;
+    scheduleRefresh();
 }
 
 int PopoverView::panelWidth()
@@ -383,9 +400,9 @@ void PopoverView::refresh()
         m_verdictRow->setQuestion(asked->question);
     m_verdictRow->setVisible(asked.has_value());
 
-    // The editor is focused whenever its screen comes into view; answering or skipping keeps
-    // the screen and leaves the focus alone.
-    if (question && !first && previous != Screen::Question)
+    // The editor is focused whenever its screen comes into view, and whenever the focus was
+    // parked on the panel meanwhile; answering or skipping keeps the screen and the focus.
+    if (question && !first && (previous != Screen::Question || QApplication::focusWidget() == this))
         focusEditor();
     if (m_focusDue == FocusDue::LinkBack && m_screen == Screen::LookingBack)
         m_lookBackScreen->linkBack()->setFocus(Qt::TabFocusReason);
@@ -418,6 +435,7 @@ void PopoverView::setAnswer(const QString &answer)
     if (answer == m_answer)
         return;
     m_answer = answer;
+    m_store.keepDraft(answer);
     scheduleRefresh();
 }
 
@@ -466,12 +484,18 @@ void PopoverView::submit()
 
 void PopoverView::refreshNotices()
 {
-    NoticeArea::State state{m_handOff->notice(), m_store.savesFailing(), {}, {}, m_store.quarantinedPath(),
-                            m_store.savesSlow()};
+    NoticeArea::State state;
+    state.handOff = m_handOff->notice();
+    state.savesFailing = m_store.savesFailing();
+    state.quarantinedPath = m_store.quarantinedPath();
+    state.savesSlow = m_store.savesSlow();
     if (state.savesFailing) {
         state.stateFolder = m_store.stateFolder();
         state.saveFailureReason = m_store.saveFailureReason();
+        state.saveFailureNumber = m_store.saveFailureNumber();
     }
+    state.exportedPath = m_exportedPath;
+    state.clipboardKeptAfterQuit = m_handOff->copyKeptAfterQuit();
     m_notices->setState(state);
 }
 

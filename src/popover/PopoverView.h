@@ -93,6 +93,8 @@ public:
     void setClipboard(Clipboard *clipboard);
     // What the hand-off notice says now.
     HandOff::Notice handOffNotice() const;
+    // Says where the history was exported to, until waved away.
+    void showExported(const QString &path);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -158,6 +160,7 @@ private:
     // the list, once the refresh has shown the screen.
     enum class FocusDue { None, LinkBack, HistoryList };
     FocusDue m_focusDue = FocusDue::None;
+    QString m_exportedPath; // empty: no export to tell of
 
     Screen m_screen = Screen::Question;
     bool m_refreshed = false; // the first refresh has run

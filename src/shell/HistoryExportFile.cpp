@@ -55,26 +55,33 @@ QString withSuffix(const QString &path, HistoryExport::Format format)
 
 bool write(const QList<AnswerRecord> &history, const QString &path, HistoryExport::Format format)
 {
-    return AtomicFile::write(path, HistoryExport::write(format, history));
+    return AtomicFile::write(path, HistoryExport::write(format, history), nullptr, nullptr, 0644);
 }
 
-void exportWithDialog(const History &history, QWidget *parent)
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void exportWithDialog(const History &history, QWidget *parent, std::function<void(const QString &path)> saved)
 {
     const QString title = QCoreApplication::translate("HistoryExportFile", "Export your answers");
     const QStringList choices = filters();
     QString chosen = choices.first();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(QStringLiteral("pondly-answers.md"));
+    const QString suggested = QDir(startFolder()).filePath(QStringLiteral("pondly-answers.md"));
     QString path = QFileDialog::getSaveFileName(parent, title, suggested, choices.join(QLatin1String(";;")), &chosen);
     if (path.isEmpty())
         return;
     const HistoryExport::Format format = formatOf(chosen);
     path = withSuffix(path, format);
-    history.whenComplete(parent, [&history, parent, title, path, format] {
+    history.whenComplete(parent, [&history, parent, title, path, format, saved = std::move(saved)] {
         if (!write(history.records().toRecords(), path, format))
             QMessageBox::warning(parent, title,
                                  QCoreApplication::translate("HistoryExportFile", "Could not write %1. Nothing was saved there.")
                                      .arg(QDir::toNativeSeparators(path)));
+        else if (saved)
+            saved(path);
     });
 }
 

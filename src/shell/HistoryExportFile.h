@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class History;
 class QWidget;
 
@@ -19,12 +21,16 @@ HistoryExport::Format formatOf(const QString &filter);
 // The path with the format's extension when the user typed none.
 QString withSuffix(const QString &path, HistoryExport::Format format);
 
-// Through a temporary file beside it and a rename: a failed write leaves nothing behind.
+// Through a temporary file beside it and a rename: a failed write leaves nothing behind. Mode
+// 0644, as pondlyctl export leaves it: an export is for other programs to read.
 bool write(const QList<AnswerRecord> &history, const QString &path, HistoryExport::Format format);
 
-// Asks where (the Documents folder suggested, Markdown first), writes every answer there (once
-// the start's records have arrived) and says so when the write fails; nothing when the user
-// cancels. Modal over parent.
-void exportWithDialog(const History &history, QWidget *parent);
+// Where the dialog opens: the user's Documents folder, or home while there is none.
+QString startFolder();
+
+// Asks where (in startFolder(), Markdown first), writes every answer there (once the start's
+// records have arrived), then hands saved the file's path, or says so when the write fails;
+// nothing when the user cancels. Modal over parent.
+void exportWithDialog(const History &history, QWidget *parent, std::function<void(const QString &path)> saved = {});
 
 }

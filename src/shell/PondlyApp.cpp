@@ -48,7 +48,10 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
     , m_trayAvailable(m_trayHosts ? m_trayHosts->isAvailable() : options.trayAvailable)
 {
     m_actions.setQuitGuard([this] { return mayQuit(); });
-    m_actions.setExport([this] { HistoryExportFile::exportWithDialog(m_store.history(), m_panel.get()); });
+    m_actions.setExport([this] {
+        HistoryExportFile::exportWithDialog(m_store.history(), m_panel.get(),
+                                            [this](const QString &path) { m_view->showExported(path); });
+    });
     m_actions.setSyncFolderChoice([this] { chooseSyncFolder(); });
     // Every window of ours, the dialogs too, shows it in the taskbar and the window switcher.
     QGuiApplication::setWindowIcon(windowIcon());

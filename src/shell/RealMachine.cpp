@@ -52,6 +52,8 @@ StoreEnvironment storeEnvironment(std::shared_future<StateFile::Ahead> readAhead
     env.hostName = QSysInfo::machineHostName();
     // The disk never holds up the panel: saves run on a thread of their own.
     env.writer = std::make_shared<ThreadedStateWriter>();
+    // Its own thread: a draft never waits behind a long save of the history, nor holds one up.
+    env.draftWriter = std::make_shared<ThreadedStateWriter>();
     return env;
 }
 

@@ -9,6 +9,11 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+#ifdef PONDLY_HAVE_XCB
+#include <cstdlib>
+#include <xcb/xcb.h>
+#endif
+
 void DesktopUrlOpener::openUrl(const QUrl &url)
 {
     openChecked(url, {});
@@ -35,6 +40,32 @@ void DesktopClipboard::setText(const QString &text)
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(text, QClipboard::Clipboard);
+}
+
+bool DesktopClipboard::keptAfterQuit() const
+{
+#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
+    return true;
+#elif defined(PONDLY_HAVE_XCB) && QT_CONFIG(xcb)
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    // Two small round trips to the X server, once per copy.
+    static constexpr char name[] = "CLIPBOARD_MANAGER";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    const bool managed = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    std::free(atom);
+    return managed;
+#else
+    return false;
+#endif
 }
 
 ShellActions::ShellActions(UpdateController &updates, Quit quit)

@@ -20,6 +20,9 @@ class DesktopClipboard final : public Clipboard
 {
 public:
     void setText(const QString &text) override;
+    // On X11: whether a clipboard manager owns CLIPBOARD_MANAGER; Qt hands it the clipboard as
+    // the application ends.
+    bool keptAfterQuit() const override;
 };
 
 // The panel's "Updates", "Quit" and the history's "Export…".

@@ -22,6 +22,9 @@ using Files = QMap<QString, QByteArray>;
 
 const char zone[] = "Europe/Berlin";
 
+// pondlyctl as the unprivileged user can start it; set up once.
+std::unique_ptr<UnprivilegedProgram> unprivilegedCtl;
+
 State fixtureState()
 {
     State s;
@@ -80,13 +83,15 @@ struct ExportFixture
     {
         QProcess process;
         process.setProcessEnvironment(environment());
+        QString program = pondlyctlPath();
         if (unprivileged && ::geteuid() == 0) {
+            program = unprivilegedCtl->path();
             process.setChildProcessModifier([] {
                 if (::setgid(unprivilegedId) != 0 || ::setuid(unprivilegedId) != 0)
                     ::_exit(3);
             });
         }
-        process.start(pondlyctlPath(), arguments);
+        process.start(program, arguments);
         CtlRun result;
         if (!process.waitForFinished(30000)) {
             process.kill();
@@ -114,6 +119,7 @@ class TestExport : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase() { unprivilegedCtl.reset(); }
     void formats_data();
     void formats();
     void legacyFileIsReadWhereItLies();
@@ -130,6 +136,7 @@ private Q_SLOTS:
 void TestExport::initTestCase()
 {
     QVERIFY2(QFileInfo(pondlyctlPath()).isExecutable(), "pondlyctl is not built");
+    unprivilegedCtl = std::make_unique<UnprivilegedProgram>(pondlyctlPath());
     QVERIFY(QTimeZone(zone).isValid());
 }
 
@@ -224,6 +231,8 @@ void TestExport::unreadableState()
     }
     handOver(f.dir.path());
     const Files before = tree(f.data());
+    if (unprivilegedCtl->path().isEmpty())
+        QSKIP(qPrintable(unprivilegedCtl->reason()));
 
     const CtlRun run = f.run({"export", "--format", "csv"}, true);
     QCOMPARE(run.exitCode, 1);
@@ -358,6 +367,8 @@ void TestExport::outputThatCannotBeWritten()
     handOver(f.dir.path());
     ::chmod(QFile::encodeName(f.dir.filePath("locked")).constData(), 0555);
     const Files before = tree(f.dir.path());
+    if (unprivilegedCtl->path().isEmpty())
+        QSKIP(qPrintable(unprivilegedCtl->reason()));
 
     const CtlRun run = f.run({"export", "--output", f.dir.filePath(output)}, true);
     const Files after = tree(f.dir.path());

@@ -34,6 +34,7 @@ class RecordingClipboard final : public Clipboard
 {
 public:
     void setText(const QString &value) override { copies.append(value); }
+    bool keptAfterQuit() const override { return true; }
     QString text() const { return copies.isEmpty() ? QString() : copies.constLast(); }
     QStringList copies;
 };

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+
 namespace {
 
 // A queue whose jobs write "the state" as it was when they were handed over: the number of
@@ -17,7 +19,7 @@ struct Queue
     std::shared_ptr<FakeStateWriter> writer = std::make_shared<FakeStateWriter>();
     int changes = 0;
     QList<int> written; // the state each finished job held
-    StateWriter::Result next{true, {}, {}};
+    StateWriter::Result next{true, {}, 0, {}};
     SaveQueue queue{writer, [this] {
                         return [this, state = changes] {
                             written.append(state);
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void failureIsRetriedWithBackoff();
     void reportsTheQuarantinedFile();
     void flushRetriesAFailedSave();
+    void retryNowSkipsTheBackoff();
     void aWriteThatHangsIsSaid_data();
     void aWriteThatHangsIsSaid();
 };
@@ -123,7 +126,7 @@ void TestSaveQueue::failureIsRetriedWithBackoff()
     QTimer *retry = q.queue.retryTimer();
 
     q.change();
-    q.next = {false, QStringLiteral("No space left on device"), {}};
+    q.next = {false, QStringLiteral("No space left on device"), ENOSPC, {}};
     q.finish();
     QVERIFY(q.queue.failing());
     QCOMPARE(q.queue.failureReason(), QStringLiteral("No space left on device"));
@@ -144,14 +147,14 @@ void TestSaveQueue::failureIsRetriedWithBackoff()
 
     // A failure without a reason still says something.
     QTRY_COMPARE(q.writer->pending(), 1);
-    q.next = {false, {}, {}};
+    q.next = {false, {}, 0, {}};
     q.finish();
     QCOMPARE(q.queue.failureReason(), QStringLiteral("unknown error"));
     QCOMPARE(status.count(), 2);
 
     // The disk is back: the next write clears the failure, the timer and its pace.
     QTRY_COMPARE(q.writer->pending(), 1);
-    q.next = {true, {}, {}};
+    q.next = {true, {}, 0, {}};
     q.finish();
     QVERIFY(!q.queue.failing());
     QVERIFY(q.queue.failureReason().isEmpty());
@@ -165,13 +168,13 @@ void TestSaveQueue::reportsTheQuarantinedFile()
 {
     Queue q;
     QSignalSpy status(&q.queue, &SaveQueue::statusChanged);
-    q.next = {true, {}, QStringLiteral("/data/Oxlet/state.json.corrupt-20250307-123015")};
+    q.next = {true, {}, 0, QStringLiteral("/data/Oxlet/state.json.corrupt-20250307-123015")};
     q.change();
     q.finish();
     QCOMPARE(q.queue.quarantinedPath(), QStringLiteral("/data/Oxlet/state.json.corrupt-20250307-123015"));
     QCOMPARE(status.count(), 1);
     // Later writes set nothing aside; the path stays until another one is.
-    q.next = {true, {}, {}};
+    q.next = {true, {}, 0, {}};
     q.change();
     q.finish();
     QCOMPARE(q.queue.quarantinedPath(), QStringLiteral("/data/Oxlet/state.json.corrupt-20250307-123015"));
@@ -185,7 +188,7 @@ void TestSaveQueue::flushRetriesAFailedSave()
     SaveQueue queue(std::make_shared<InlineStateWriter>(), [&] {
         return [&] {
             ++writes;
-            return diskFull ? StateWriter::Result{false, QStringLiteral("disk full"), {}} : StateWriter::Result{true, {}, {}};
+            return diskFull ? StateWriter::Result{false, QStringLiteral("disk full"), ENOSPC, {}} : StateWriter::Result{true, {}, 0, {}};
         };
     });
     queue.save();
@@ -200,6 +203,36 @@ void TestSaveQueue::flushRetriesAFailedSave()
     // Nothing left: nothing written.
     QVERIFY(queue.flush(1000));
     QCOMPARE(writes, 2);
+}
+
+void TestSaveQueue::retryNowSkipsTheBackoff()
+{
+    bool diskFull = true;
+    int writes = 0;
+    SaveQueue queue(std::make_shared<InlineStateWriter>(), [&] {
+        return [&] {
+            ++writes;
+            return diskFull ? StateWriter::Result{false, QStringLiteral("disk full"), ENOSPC, {}} : StateWriter::Result{true, {}, 0, {}};
+        };
+    });
+    // Nothing fails: nothing to try again.
+    queue.retryNow();
+    QCOMPARE(writes, 0);
+    queue.save();
+    QVERIFY(queue.failing());
+    QCOMPARE(queue.failureNumber(), ENOSPC);
+    QVERIFY(queue.retryTimer()->isActive());
+    queue.retryNow();
+    QCOMPARE(writes, 2);
+    QVERIFY(queue.failing());
+    // Still failing: the backoff goes on.
+    QVERIFY(queue.retryTimer()->isActive());
+    diskFull = false;
+    queue.retryNow();
+    QCOMPARE(writes, 3);
+    QVERIFY(!queue.failing());
+    QCOMPARE(queue.failureNumber(), 0);
+    QVERIFY(!queue.retryTimer()->isActive());
 }
 
 void TestSaveQueue::aWriteThatHangsIsSaid_data()

@@ -4,6 +4,7 @@
 #include "popover/PanelFixture.h"
 
 #include "l10n/Translations.h"
+#include "model/HistoryExport.h"
 #include "popover/widgets/AnswerBox.h"
 #include "popover/widgets/PlainButton.h"
 #include "popover/screens/QuestionCard.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void subjectNames_data();
     void subjectNames();
     void historyCards();
+    void markdownExport_data();
+    void markdownExport();
 
 private:
     static void press(PanelFixture &f, int key);
@@ -392,6 +395,32 @@ void TestTranslations::historyCards()
     QCOMPARE(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
              QStringLiteral("Philosophie, 6. März 2025: Who was Hypatia? – A scholar."));
     QCOMPARE(historyOf(*f.store).constFirst().subject, QStringLiteral("philosophy"));
+}
+
+void TestTranslations::markdownExport_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("German") << "de_DE" << QStringList{"# Pondly-Antworten", "Bewertung: Gewusst", "Bewertung: keine", "## Unbekanntes Datum"};
+    QTest::newRow("French") << "fr_FR" << QStringList{"# Réponses Pondly", "Évaluation\u00a0: Réussi", "Évaluation\u00a0: aucune", "## Date inconnue"};
+    QTest::newRow("Japanese: English") << "ja_JP" << QStringList{"# Pondly answers", "Verdict: Got it", "Verdict: none", "## Unknown date"};
+}
+
+// The Markdown export is for reading: its headings and labels are in the user's language.
+void TestTranslations::markdownExport()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, lines);
+    const InLanguage language{QLocale(locale)};
+    AnswerRecord right = record(QStringLiteral("biology:1"), QStringLiteral("What is a gene?"), QStringLiteral("DNA."), march7Noon);
+    right.verdict = Verdict::Right;
+    AnswerRecord undated = record(QStringLiteral("biology:2"), QStringLiteral("What is a cell?"), QStringLiteral("A unit."), 0);
+    undated.date = 1e300;
+    const QStringList written = QString::fromUtf8(HistoryExport::markdown({right, undated})).split(QLatin1Char('\n'));
+    for (const QString &line : std::as_const(lines))
+        QVERIFY2(written.contains(line), qPrintable(line));
+    const QStringList empty = QString::fromUtf8(HistoryExport::markdown({})).split(QLatin1Char('\n'));
+    QCOMPARE(empty.first(), lines.first());
 }
 
 QTEST_MAIN(TestTranslations)

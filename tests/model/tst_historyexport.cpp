@@ -181,11 +181,11 @@ void TestHistoryExport::csv()
 {
     const QByteArray expected =
         "date,subject,id,question,answer,verdict\r\n"
-        "2026-07-01T12:00:00+02:00,biology,biology:4,What does a ribosome do?,'@home\tit reads mRNA; +1 for tRNA,\r\n"
-        "2026-12-20T18:05:59+01:00,history,history:3,Why did Rome fall?,"
+        "2026-07-01T12:00:00.000+02:00,biology,biology:4,What does a ribosome do?,'@home\tit reads mRNA; +1 for tRNA,\r\n"
+        "2026-12-20T18:05:59.999+01:00,history,history:3,Why did Rome fall?,"
         "\"Many reasons.\nTaxes, plague and \"\"bad\"\" emperors.\n\nAnd *more*.\",right\r\n"
-        "2026-12-21T09:30:00+01:00,physics,physics:1,\"Why, then, is the sky blue?\",'=SUM(A1:A2) of scattering,partly\r\n"
-        "2026-12-21T10:00:00+01:00,geography,geography:7,Où est Zürich? 日本は?,"
+        "2026-12-21T09:30:00.000+01:00,physics,physics:1,\"Why, then, is the sky blue?\",'=SUM(A1:A2) of scattering,partly\r\n"
+        "2026-12-21T10:00:00.250+01:00,geography,geography:7,Où est Zürich? 日本は?,"
         "\"'-40 degrees\r\nis the same in °C and °F\",missed\r\n"
         ",markets,markets:2,# What moved markets in 1873?,\"1. Vienna\n- New York\n> quote <b>\",\r\n";
     QCOMPARE(HistoryExport::csv(fixture(), in("Europe/Berlin")), expected);
@@ -223,7 +223,7 @@ void TestHistoryExport::csvFields()
     QFETCH(QByteArray, field);
     const AnswerRecord record{"a:1", "a", "q", answer, 0};
     const QByteArray row = HistoryExport::csv({record}, in("UTC")).split('\n').mid(1).join('\n');
-    QCOMPARE(row, "2001-01-01T00:00:00+00:00,a,a:1,q," + field + ",\r\n");
+    QCOMPARE(row, "2001-01-01T00:00:00.000+00:00,a,a:1,q," + field + ",\r\n");
 }
 
 // A real CSV reader, strict, gets every field back as written, with the formula guard.
@@ -248,7 +248,7 @@ void TestHistoryExport::csvReadsBackInPython()
     const QList<AnswerRecord> history = fixture();
     for (qsizetype i = 0; i < history.size(); ++i) {
         const AnswerRecord &r = history[i];
-        expected.append({HistoryExport::isoDate(r.date, in("Europe/Berlin")), r.subject, r.id, r.question,
+        expected.append({HistoryExport::isoDate(r.date, in("Europe/Berlin"), true), r.subject, r.id, r.question,
                          answers[i], verdicts[i]});
     }
     QCOMPARE(rows.size(), expected.size());

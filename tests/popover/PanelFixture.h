@@ -62,8 +62,10 @@ public:
         text = value;
         ++copies;
     }
+    bool keptAfterQuit() const override { return managerRuns; }
     QString text;
     int copies = 0;
+    bool managerRuns = true; // a clipboard manager takes the text over at quit
 };
 
 // The Store's fixture (its random source takes the first candidate, so the day's choice

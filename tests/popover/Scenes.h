@@ -340,6 +340,21 @@ inline QList<Scene> scenes()
              QCOMPARE(s.f.view->screen(), PopoverView::Screen::LookingBack);
              QTest::mouseClick(s.f.find("copyPromptButton"), Qt::LeftButton);
          }},
+        {"20-notice-browser-failed-no-clipboard-manager.png", [](Stage &s) {
+             // Without a clipboard manager the notice says how long the prompt stays.
+             writeBank(s.f);
+             s.f.opener.succeeds = false;
+             s.f.clipboard.managerRuns = false;
+             QVERIFY(s.f.start());
+             answer(s.f, QStringLiteral("ATP."));
+             QTRY_VERIFY(s.f.find("handOffNotice")->isVisible());
+         }},
+        {"24-notice-exported.png", [](Stage &s) {
+             writeBank(s.f);
+             QVERIFY(s.f.start());
+             s.f.view->showExported(QStringLiteral("/home/ada/Documents/pondly-answers.md"));
+             QTRY_VERIFY(s.f.find("exportNotice")->isVisible());
+         }},
     };
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/HandOff.h"
 #include "support/FakeStateWriter.h"
+#include "popover/NoticeArea.h"
 #include "popover/NoticeRow.h"
 #include "popover/widgets/CopyConfirmation.h"
 #include "popover/widgets/PlainButton.h"
@@ -14,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+
+#include <cerrno>
 
 using Screen = PopoverView::Screen;
 
@@ -30,8 +34,11 @@ private Q_SLOTS:
     void lookBackDiscussesAgainAndCopies_data();
     void lookBackDiscussesAgainAndCopies();
     void saveNoticeComesAndGoes();
+    void saveFailureInWords_data();
+    void saveFailureInWords();
     void aSaveThatHangsIsSaid();
     void quarantinedFileIsSaidUntilDismissed();
+    void exportSaysWhereItSaved();
     void emptyBankShowsTheErrorCardUntilItLoads();
 
 private:
@@ -74,13 +81,18 @@ void TestNotices::handOff_data()
     QTest::addColumn<int>("answerLength");
     QTest::addColumn<bool>("bareAddress");
     QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("managerRuns"); // a clipboard manager keeps the prompt after Pondly
 
     const QString failed = QStringLiteral("Couldn't open your browser. The prompt is on your clipboard: paste it into the chat.");
     const QString longAnswer = QStringLiteral("Your answer is long, so the prompt is on your clipboard: paste it into the chat.");
-    QTest::newRow("opens") << true << 20 << false << QString();
-    QTest::newRow("opener fails") << false << 20 << false << failed;
-    QTest::newRow("over the limit") << true << 9000 << true << longAnswer;
-    QTest::newRow("over the limit, opener fails") << false << 9000 << true << failed;
+    const QString onlyWhileRunning = QStringLiteral(" It stays on the clipboard only while Pondly runs.");
+    QTest::newRow("opens") << true << 20 << false << QString() << true;
+    QTest::newRow("opens, no clipboard manager") << true << 20 << false << QString() << false;
+    QTest::newRow("opener fails") << false << 20 << false << failed << true;
+    QTest::newRow("opener fails, no clipboard manager") << false << 20 << false << failed + onlyWhileRunning << false;
+    QTest::newRow("over the limit") << true << 9000 << true << longAnswer << true;
+    QTest::newRow("over the limit, no clipboard manager") << true << 9000 << true << longAnswer + onlyWhileRunning << false;
+    QTest::newRow("over the limit, opener fails") << false << 9000 << true << failed << true;
 }
 
 void TestNotices::handOff()
@@ -89,11 +101,13 @@ void TestNotices::handOff()
     QFETCH(int, answerLength);
     QFETCH(bool, bareAddress);
     QFETCH(QString, notice);
+    QFETCH(bool, managerRuns);
 
     PanelFixture f;
     f.chatUrl = QStringLiteral("https://chat.example/?ref=pondly");
     f.writeSmallBank();
     f.opener.succeeds = openerSucceeds;
+    f.clipboard.managerRuns = managerRuns;
     QVERIFY(f.start());
     const Question question = *f.store->current();
     const QString text = QString(answerLength, QLatin1Char('y'));
@@ -229,14 +243,55 @@ void TestNotices::saveNoticeComesAndGoes()
     const QString folder = f.dataFolder() + QLatin1String("/Oxlet");
     QString shown = row->text();
     shown.remove(QChar(0x200B));
-    QCOMPARE(shown, QStringLiteral("Pondly can't save your answers to %1: %2. They are kept until it can.")
+    // A rename onto a folder: no word of its own, the system's reason below.
+    QCOMPARE(f.store->saveFailureNumber(), EISDIR);
+    QCOMPARE(shown, QStringLiteral("Pondly can't save your answers to %1. Your answers are kept until Pondly can save them.\n%2")
                         .arg(folder, f.store->saveFailureReason()));
     QVERIFY(!row->dismissButton()->isVisible());
+    QVERIFY(row->actionButton()->isVisible());
+    QCOMPARE(row->actionButton()->text(), QStringLiteral("Try again now"));
 
+    // Fixed; the backoff would wait seconds, the button tries at once.
+    QVERIFY(f.store->saves().retryTimer()->isActive());
+    QVERIFY(f.store->saves().retryTimer()->remainingTime() > 1000);
     QVERIFY(QDir(f.statePath()).removeRecursively());
-    click(f, f.find("skipButton"));
+    click(f, row->actionButton());
     QTRY_VERIFY(!row->isVisible());
     QVERIFY(!f.store->saves().hasUnsavedChanges());
+    QVERIFY(!f.store->saves().retryTimer()->isActive());
+    // Typing lands in the editor after the click, as after any notice's button.
+    QTest::keyClicks(nullptr, QStringLiteral("next"));
+    QCOMPARE(f.find<QPlainTextEdit>("answerEditor")->toPlainText(), QStringLiteral("next"));
+}
+
+void TestNotices::saveFailureInWords_data()
+{
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("meaning");
+    const QString folder = QStringLiteral("/home/ada/.local/share/Oxlet");
+    QTest::newRow("ENOSPC") << ENOSPC << QStringLiteral("The disk is full.");
+    QTest::newRow("EDQUOT") << EDQUOT << QStringLiteral("You have used up your share of the disk.");
+    QTest::newRow("EACCES") << EACCES << QStringLiteral("Pondly isn't allowed to write to %1.").arg(folder);
+    QTest::newRow("EPERM") << EPERM << QStringLiteral("Pondly isn't allowed to write to %1.").arg(folder);
+    QTest::newRow("EROFS") << EROFS << QStringLiteral("%1 is on a disk that can only be read now.").arg(folder);
+    QTest::newRow("ENOENT") << ENOENT << QStringLiteral("The folder %1 isn't there any more.").arg(folder);
+    QTest::newRow("ENOTDIR") << ENOTDIR << QStringLiteral("The folder %1 isn't there any more.").arg(folder);
+    QTest::newRow("EIO") << EIO << QStringLiteral("The disk reported an error while writing to %1.").arg(folder);
+    QTest::newRow("no errno") << 0 << QStringLiteral("Pondly can't save your answers to %1.").arg(folder);
+    QTest::newRow("another errno") << EMFILE << QStringLiteral("Pondly can't save your answers to %1.").arg(folder);
+}
+
+void TestNotices::saveFailureInWords()
+{
+    QFETCH(int, errorNumber);
+    QFETCH(QString, meaning);
+    const QString reason = errorNumber ? qt_error_string(errorNumber) : QStringLiteral("the answers could not be encoded");
+    QString text = NoticeArea::saveFailureText(QStringLiteral("/home/ada/.local/share/Oxlet"), errorNumber, reason);
+    text.remove(QChar(0x200B));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), meaning + QStringLiteral(" Your answers are kept until Pondly can save them."));
+    QCOMPARE(lines.at(1), reason);
 }
 
 // A disk that hangs (a frozen file system): the write does not come back, and the panel says
@@ -263,6 +318,24 @@ void TestNotices::aSaveThatHangsIsSaid()
     }
     QTRY_VERIFY(!row->isVisible());
     QVERIFY(!f.store->saves().hasUnsavedChanges());
+}
+
+void TestNotices::exportSaysWhereItSaved()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    auto *row = f.find<NoticeRow>("exportNotice");
+    QVERIFY(!row->isVisible());
+    f.view->showExported(QStringLiteral("/home/ada/Documents/pondly-answers.md"));
+    f.settle();
+    QVERIFY(row->isVisible());
+    QString shown = row->text();
+    shown.remove(QChar(0x200B));
+    QCOMPARE(shown, QStringLiteral("Your answers were saved to /home/ada/Documents/pondly-answers.md."));
+    click(f, row->dismissButton());
+    QVERIFY(!row->isVisible());
+    QVERIFY(!f.find("notices")->isVisible());
 }
 
 void TestNotices::quarantinedFileIsSaidUntilDismissed()

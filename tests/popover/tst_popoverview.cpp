@@ -44,6 +44,8 @@ private Q_SLOTS:
     void skipEmptiesTheEditor();
     void answerSurvivesLookingBackAndHistory();
     void editorIsFocusedWhenQuestionComesIntoView();
+    void typingAfterAClickLandsInTheEditor_data();
+    void typingAfterAClickLandsInTheEditor();
     void lookBackStates_data();
     void lookBackStates();
     void lookBackNeedsHistory();
@@ -371,6 +373,54 @@ void TestPopoverView::editorIsFocusedWhenQuestionComesIntoView()
     f.window->hide();
     f.window->show();
     QTRY_COMPARE(f.window->focusWidget(), editor);
+}
+
+void TestPopoverView::typingAfterAClickLandsInTheEditor_data()
+{
+    // The action clicked with the mouse, by the button's object name; what comes before it.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answeredFirst");
+    QTest::addColumn<bool>("browserFails");
+    QTest::newRow("Skip") << QStringLiteral("skipButton") << 0 << false;
+    QTest::newRow("Answer & discuss") << QStringLiteral("answerButton") << 0 << false;
+    QTest::newRow("Ask me another") << QStringLiteral("askAnotherButton") << 3 << false;
+    QTest::newRow("Revisit one") << QStringLiteral("revisitButton") << 3 << false;
+    QTest::newRow("a notice's Copy again") << QStringLiteral("noticeAction") << 1 << true;
+    QTest::newRow("a notice's dismiss") << QStringLiteral("noticeDismiss") << 1 << true;
+}
+
+void TestPopoverView::typingAfterAClickLandsInTheEditor()
+{
+    QFETCH(QString, button);
+    QFETCH(int, answeredFirst);
+    QFETCH(bool, browserFails);
+    PanelFixture f;
+    f.writeSmallBank();
+    // Due for a revisit, so that the done card offers one.
+    AnswerRecord missed = record(QStringLiteral("biology:1"), QStringLiteral("What is a gene?"),
+                                 QStringLiteral("Something in the blood."), f.clock->now - 3 * oneDay);
+    missed.verdict = Verdict::Missed;
+    f.writeState({missed});
+    f.opener.succeeds = !browserFails;
+    QVERIFY(f.start());
+    for (int i = 0; i < answeredFirst; ++i) {
+        type(f, QStringLiteral("answer %1").arg(i));
+        click(f, f.find("answerButton"));
+    }
+    if (button == QLatin1String("answerButton"))
+        type(f, QStringLiteral("an answer"));
+
+    QWidget *target = f.find(qPrintable(button));
+    if (button.startsWith(QLatin1String("notice")))
+        target = f.find("handOffNotice")->findChild<QWidget *>(button);
+    QTRY_VERIFY(target && target->isVisible());
+    click(f, target);
+    QTRY_COMPARE(f.view->screen(), Screen::Question);
+
+    // Typed at whatever has the keyboard now, as a user's keys are.
+    QTest::keyClicks(nullptr, QStringLiteral("typed next"));
+    QCOMPARE(f.find<QPlainTextEdit>("answerEditor")->toPlainText(), QStringLiteral("typed next"));
+    QTRY_COMPARE(f.view->answer(), QStringLiteral("typed next"));
 }
 
 void TestPopoverView::lookBackStates_data()

@@ -6,6 +6,8 @@ foreach(t panelplacement updatefeed updatecontroller trayitem traytooltip platfo
   target_include_directories(shell_${t} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endforeach()
 pondly_add_test(shell_panel SOURCES ${_here}/tst_panel.cpp LIBS pondly_shell GUI)
+pondly_add_test(shell_historyexportfile SOURCES ${_here}/tst_historyexportfile.cpp LIBS pondly_shell GUI)
+target_include_directories(shell_historyexportfile PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_include_directories(shell_panel PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # Starts the real build/bin/pondly.
 add_dependencies(shell_singleinstance pondly)
@@ -33,7 +35,17 @@ target_include_directories(shell_reminder_notification PRIVATE ${PROJECT_SOURCE_
 pondly_add_test(shell_handoff_e2e SNAPSHOT SOURCES ${_here}/tst_handoff_e2e.cpp LIBS pondly_engine)
 target_include_directories(shell_handoff_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(shell_handoff_e2e PRIVATE PONDLY_CHAT_URL="${PONDLY_CHAT_URL}")
+# Whether a clipboard manager runs is asked of the X server directly.
+find_path(PONDLY_XCB_INCLUDE_DIR xcb/xcb.h)
+find_library(PONDLY_XCB_LIBRARY xcb REQUIRED)
+target_include_directories(shell_handoff_e2e PRIVATE ${PONDLY_XCB_INCLUDE_DIR})
+target_link_libraries(shell_handoff_e2e PRIVATE ${PONDLY_XCB_LIBRARY})
 add_dependencies(shell_handoff_e2e pondly pondlyctl)
+
+# A half-typed answer across Quit, SIGTERM and a crash of the real app on a real X server.
+pondly_add_test(shell_draft_e2e SNAPSHOT SOURCES ${_here}/tst_draft_e2e.cpp LIBS pondly_engine)
+target_include_directories(shell_draft_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+add_dependencies(shell_draft_e2e pondly pondlyctl)
 
 # The tray item with real hosts: the real app, a StatusNotifierWatcher of the test's own on a
 # private bus, and trayer on an X server of its own (its tray would reach other tests' apps).
@@ -79,7 +91,7 @@ if(PONDLY_XCB_INCLUDE_DIR AND PONDLY_XCB_LIBRARY)
   set_tests_properties(shell_window PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
   # Its windows are called "Pondly" on the X server the hand-off test looks for its app's by that name.
   set_tests_properties(shell_window PROPERTIES RESOURCE_LOCK pondly_window_name)
-  set_tests_properties(shell_handoff_e2e PROPERTIES RESOURCE_LOCK "pondly_snapshot;pondly_window_name")
+  set_tests_properties(shell_handoff_e2e shell_draft_e2e PROPERTIES RESOURCE_LOCK "pondly_snapshot;pondly_window_name")
   add_dependencies(shell_window pondly)
 endif()
 # Two real apps, each with its home and bus, syncing through one local folder.

@@ -8,6 +8,7 @@
 #include "engine/HandOff.h"
 #include "support/AppProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -19,13 +20,35 @@
 
 #include <memory>
 
+#include <cstdlib>
 #include <sys/stat.h>
+#include <xcb/xcb.h>
 
 namespace {
 
 const QString snapshotPath = QStringLiteral("/tmp/pondly-debug-state.json");
 
 enum class Opener { Fails, Missing, Succeeds };
+
+// Whether someone owns the selection on that X server: a clipboard manager owns CLIPBOARD_MANAGER.
+bool selectionOwned(const QString &display, const char *selection)
+{
+    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(selection)), selection), nullptr);
+        if (atom) {
+            xcb_get_selection_owner_reply_t *owner =
+                xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+            owned = owner && owner->owner != XCB_NONE;
+            std::free(owner);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return owned;
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -45,11 +68,16 @@ private Q_SLOTS:
     void cleanup();
     void handOff_data();
     void handOff();
+    void promptOutlivesTheAppWithAClipboardManager();
 
 private:
     QProcessEnvironment environment() const;
-    QByteArray run(const QString &program, const QStringList &arguments, int *exitCode = nullptr) const;
-    QByteArray clipboard() const { return run(m_xclip, {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}); }
+    QByteArray run(const QString &program, const QStringList &arguments, int *exitCode = nullptr, int timeoutMs = 30000) const;
+    // A read while the clipboard changes hands may get no answer: given up after a while, to be asked again.
+    QByteArray clipboard() const
+    {
+        return run(m_xclip, {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}, nullptr, 5000);
+    }
 
     QString m_xdotool;
     QString m_xclip;
@@ -59,6 +87,9 @@ private:
     QString m_busAddress;
     std::unique_ptr<QProcess> m_app;
     std::unique_ptr<QProcess> m_clipboardOwner;
+    std::unique_ptr<QProcess> m_ownServer; // an X server of one test's own
+    std::unique_ptr<QProcess> m_clipboardManager;
+    QString m_display; // empty: the X server the tests run under
 };
 
 void TestHandOffE2E::initTestCase()
@@ -92,7 +123,7 @@ void TestHandOffE2E::init()
 
 void TestHandOffE2E::cleanup()
 {
-    for (auto *process : {&m_app, &m_clipboardOwner, &m_bus}) {
+    for (auto *process : {&m_app, &m_clipboardOwner, &m_clipboardManager, &m_bus, &m_ownServer}) {
         if (*process) {
             (*process)->kill();
             (*process)->waitForFinished();
@@ -101,21 +132,24 @@ void TestHandOffE2E::cleanup()
     }
     QFile::remove(snapshotPath);
     m_home.reset();
+    m_display.clear();
 }
 
 QProcessEnvironment TestHandOffE2E::environment() const
 {
     QProcessEnvironment env = privateEnvironment(*m_home, m_busAddress, QStringLiteral("xcb"));
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    if (!m_display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), m_display);
     return env;
 }
 
-QByteArray TestHandOffE2E::run(const QString &program, const QStringList &arguments, int *exitCode) const
+QByteArray TestHandOffE2E::run(const QString &program, const QStringList &arguments, int *exitCode, int timeoutMs) const
 {
     QProcess process;
     process.setProcessEnvironment(environment());
     process.start(program, arguments);
-    if (!process.waitForFinished(30000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
     }
@@ -223,6 +257,79 @@ void TestHandOffE2E::handOff()
     QVERIFY(m_app->waitForFinished(30000));
     const QByteArray errors = m_app->readAllStandardError();
     QCOMPARE(errors.contains("pondly: could not open the browser"), opener != Opener::Succeeds);
+}
+
+// X11 selections die with their owner: once Pondly has quit, the prompt is still there only
+// because a clipboard manager took it over, as Qt hands it one when the application ends.
+void TestHandOffE2E::promptOutlivesTheAppWithAClipboardManager()
+{
+    const QString manager = QStandardPaths::findExecutable(QStringLiteral("xfce4-clipman"));
+    if (manager.isEmpty())
+        QSKIP("needs xfce4-clipman (make deps)");
+    // Its own X server: a clipboard manager would change the clipboard of every other test.
+    m_ownServer = std::make_unique<QProcess>();
+    m_ownServer->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1280x800x24")});
+    if (!m_ownServer->waitForStarted())
+        QSKIP("needs Xvfb");
+    while (!m_ownServer->canReadLine())
+        QVERIFY(m_ownServer->waitForReadyRead(10000));
+    m_display = QLatin1Char(':') + QString::fromLatin1(m_ownServer->readLine().trimmed());
+
+    m_clipboardManager = std::make_unique<QProcess>();
+    m_clipboardManager->setProcessEnvironment(environment());
+    m_clipboardManager->setProcessChannelMode(QProcess::MergedChannels);
+    m_clipboardManager->setStandardOutputFile(QProcess::nullDevice());
+    m_clipboardManager->start(manager, {});
+    QVERIFY(m_clipboardManager->waitForStarted());
+    // The manager answers for CLIPBOARD_MANAGER once it runs.
+    QVERIFY(!selectionOwned(m_display, "CLIPBOARD_MANAGER"));
+    // It starts its settings daemon on the bus first, which takes a while on a busy machine.
+    QDeadlineTimer managerUp(60000);
+    while (!selectionOwned(m_display, "CLIPBOARD_MANAGER") && !managerUp.hasExpired()
+           && m_clipboardManager->state() == QProcess::Running)
+        QTest::qWait(100);
+    if (!selectionOwned(m_display, "CLIPBOARD_MANAGER"))
+        QSKIP("xfce4-clipman did not take CLIPBOARD_MANAGER on this X server");
+
+    // The browser does not open: the prompt goes to the clipboard.
+    const QString bin = m_home->filePath(QStringLiteral("bin"));
+    QFile script(bin + QLatin1String("/xdg-open"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 4\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QProcessEnvironment appEnv = environment();
+    appEnv.insert(QStringLiteral("PATH"), bin);
+    m_app = std::make_unique<QProcess>();
+    m_app->setProcessEnvironment(appEnv);
+    m_app->setStandardOutputFile(QProcess::nullDevice());
+    m_app->start(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly"), {});
+    QVERIFY(m_app->waitForStarted());
+    QVERIFY(waitUntilAnswers(*m_app, m_home->filePath(QStringLiteral("data/Oxlet/state.json")), environment()));
+    const QJsonObject state = QJsonDocument::fromJson(readAll(snapshotPath)).object();
+    const Question question{QString(), state.value(QLatin1String("currentSubject")).toString(),
+                            state.value(QLatin1String("currentQuestion")).toString()};
+
+    int code = -1;
+    const QByteArray window = run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--name"), QStringLiteral("^Pondly$")}, &code).split('\n').first();
+    QCOMPARE(code, 0);
+    run(m_xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)}, &code);
+    QCOMPARE(code, 0);
+    const QString answer = QStringLiteral("Proteins");
+    run(m_xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), answer}, &code);
+    QCOMPARE(code, 0);
+    run(m_xdotool, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+Return")}, &code);
+    QCOMPARE(code, 0);
+    const QByteArray prompt = HandOff::prompt(question, answer).toUtf8();
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), prompt, 60000);
+
+    m_app->terminate();
+    QVERIFY(m_app->waitForFinished(30000));
+    QCOMPARE(m_app->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), prompt, 30000);
 }
 
 QTEST_GUILESS_MAIN(TestHandOffE2E)

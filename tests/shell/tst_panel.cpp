@@ -73,6 +73,7 @@ class FakeClipboard final : public Clipboard
 {
 public:
     void setText(const QString &value) override { text = value; }
+    bool keptAfterQuit() const override { return true; }
     QString text;
 };
 

@@ -74,6 +74,7 @@ struct StoreFixture
     QStringList bankFolders; // looked in after bankFolder()
     std::shared_ptr<StateWriter> writer; // none: saves at once
     QString hostName = QStringLiteral("this-host");
+    std::shared_ptr<StateWriter> draftWriter; // none: the draft is written at once
 
     QString dataFolder() const { return dir.path() + QLatin1String("/data"); }
     QString bankFolder() const { return dir.path() + QLatin1String("/bank"); }
@@ -100,6 +101,7 @@ struct StoreFixture
         env.chatUrl = chatUrl;
         env.writer = writer;
         env.hostName = hostName;
+        env.draftWriter = draftWriter;
         return env;
     }
 };

@@ -4,8 +4,11 @@
 // process that has dropped to an unprivileged user. Returns the scenario's verdict.
 
 #include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,3 +49,47 @@ inline bool runUnprivileged(const std::function<bool()> &scenario)
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// A program for the unprivileged user to start: the build's own where that user reaches it,
+// else a copy in a folder it does reach (a clone in root's home, mode 0700, is out of its
+// reach). path() is empty when neither could be made; reason() then says why.
+class UnprivilegedProgram
+{
+public:
+    explicit UnprivilegedProgram(const QString &program)
+    {
+        if (::geteuid() != 0 || reachable(program)) {
+            m_path = program;
+            return;
+        }
+        for (const QString &base : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+            auto dir = std::make_unique<QTemporaryDir>(base + QLatin1String("/pondly-program-XXXXXX"));
+            const QString copy = dir->filePath(QFileInfo(program).fileName());
+            if (!dir->isValid() || ::chmod(QFile::encodeName(dir->path()).constData(), 0755) != 0
+                || !QFile::copy(program, copy))
+                continue;
+            if (reachable(copy)) {
+                m_dir = std::move(dir);
+                m_path = copy;
+                return;
+            }
+        }
+        m_reason = QStringLiteral("user %1 can reach neither %2 nor a copy in a temporary folder")
+                       .arg(unprivilegedId)
+                       .arg(program);
+    }
+
+    QString path() const { return m_path; }
+    QString reason() const { return m_reason; }
+
+private:
+    static bool reachable(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        return runUnprivileged([&name] { return ::access(name.constData(), X_OK) == 0; });
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    QString m_reason;
+};
