@@ -1,4 +1,5 @@
 #include "History.h"
+#include "PoolTask.h"
 
 #include "model/DeviceFile.h"
 
@@ -66,7 +67,7 @@ void History::load(StateFile::Start start)
     });
     promise->start();
     m_decode->setFuture(promise->future());
-    QThreadPool::globalInstance()->start(
+    PoolTask::start(
         [promise, start = std::move(start), zone = QTimeZone::systemTimeZone(), day = m_today()] {
             auto decoded = std::make_shared<Decoded>();
             decoded->records = start.decodeHistory();
@@ -337,7 +338,7 @@ bool History::take(Merged merged)
         return true;
     Q_EMIT aboutToChange();
     // The records let go of are freed on a worker: thousands of them take longer than a frame.
-    QThreadPool::globalInstance()->start([old = std::exchange(m_records, std::move(merged.records))] {});
+    PoolTask::start([old = std::exchange(m_records, std::move(merged.records))] {});
     m_revisits.reset();
     if (merged.index && merged.day == m_today()) {
         m_revisits = std::move(merged.index);

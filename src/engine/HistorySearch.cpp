@@ -1,9 +1,9 @@
 #include "HistorySearch.h"
+#include "PoolTask.h"
 
 #include <QHash>
 #include <QPromise>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -367,7 +367,7 @@ QFuture<Index> indexInBackground(RecordList history, Index from)
     auto promise = std::make_shared<QPromise<Index>>();
     QFuture<Index> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, history = std::move(history), index = std::move(from)]() mutable {
+    PoolTask::start([promise, history = std::move(history), index = std::move(from)]() mutable {
         index.update(history, [&] { return promise->isCanceled(); });
         history = {};
         if (!promise->isCanceled())

@@ -1,6 +1,7 @@
 // The Store's side of syncing: this device's file published after each save, the folder's
 // files merged into the history and the day off the GUI thread.
 #include "Store.h"
+#include "PoolTask.h"
 
 #include "model/DeviceFile.h"
 
@@ -9,7 +10,6 @@
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QSettings>
-#include <QThreadPool>
 
 namespace {
 const QString folderKey = QStringLiteral("sync/folder");
@@ -211,7 +211,7 @@ void Store::startMerge()
     });
     promise->start();
     m_merge->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, pass] {
+    PoolTask::start([promise, pass] {
         pass->run();
         promise->addResult(pass);
         promise->finish();

@@ -1,10 +1,10 @@
 #include "SyncFolder.h"
+#include "PoolTask.h"
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QPromise>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -82,7 +82,7 @@ void SyncFolder::startNext()
         // The pool takes copyable work; the promise is shared into it.
         auto promise = std::make_shared<QPromise<QString>>();
         watcher->setFuture(promise->future());
-        m_worker->start([folder = m_folder, file = std::move(file), copies = std::move(copies), promise]() mutable {
+        PoolTask::start([folder = m_folder, file = std::move(file), copies = std::move(copies), promise]() mutable {
             promise->start();
             // The answers made elsewhere are their own files' to carry.
             RecordList own;
@@ -98,7 +98,7 @@ void SyncFolder::startNext()
             }
             promise->addResult(error);
             promise->finish();
-        });
+        }, m_worker.get());
         return;
     }
     if (m_scanPending) {
@@ -111,11 +111,11 @@ void SyncFolder::startNext()
         });
         auto promise = std::make_shared<QPromise<DeviceFolder::Scan>>();
         watcher->setFuture(promise->future());
-        m_worker->start([folder = m_folder, device = m_device, promise] {
+        PoolTask::start([folder = m_folder, device = m_device, promise] {
             promise->start();
             promise->addResult(DeviceFolder::read(folder, device));
             promise->finish();
-        });
+        }, m_worker.get());
     }
 }
 
