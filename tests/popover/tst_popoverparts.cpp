@@ -3,6 +3,7 @@
 #include "popover/history/HistoryModel.h"
 #include "popover/history/HistoryList.h"
 #include "popover/history/HistoryScreen.h"
+#include "model/QuestionBank.h"
 #include "popover/history/HistorySearchBar.h"
 #include "popover/history/RowHeights.h"
 #include "popover/widgets/Palette.h"
@@ -496,7 +497,7 @@ void TestPopoverParts::historySearchFindsTheOldest()
     QFETCH(bool, typedAtOnce);
     HistoryScreen screen;
     screen.resize(380, 600);
-    screen.setState(RecordList(hundredRecords()), true, 1, QDate(2025, 3, 7));
+    screen.setState(RecordList(hundredRecords()), true, 1, QDate(2025, 3, 7), QuestionBank::subjects());
     screen.show();
     HistoryList *list = screen.list();
     auto *stack = static_cast<QStackedLayout *>(list->layout());

@@ -142,8 +142,7 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     m_subject->setAccessibleName(tr("Subject"));
     m_subject->setFont(font);
     m_subject->addItem(tr("All subjects"), QString());
-    for (const QString &subject : QuestionBank::subjects())
-        m_subject->addItem(SubjectNames::displayName(subject), subject);
+    setSubjects(QuestionBank::subjects());
 
     m_verdict->setObjectName(QStringLiteral("historyVerdictFilter"));
     m_verdict->setAccessibleName(tr("Verdict"));
@@ -214,6 +213,26 @@ HistorySearch::Filter HistorySearchBar::filter() const
     if (verdict != anyVerdict)
         f.verdict = Verdict(verdict);
     return f;
+}
+
+void HistorySearchBar::setSubjects(const QStringList &subjects)
+{
+    if (subjects == m_offered)
+        return;
+    m_offered = subjects;
+    const QString chosen = m_subject->currentData().toString();
+    {
+        const QSignalBlocker block(m_subject);
+        while (m_subject->count() > 1)
+            m_subject->removeItem(1);
+        for (const QString &subject : subjects)
+            m_subject->addItem(SubjectNames::displayName(subject), subject);
+        m_subject->setCurrentIndex(std::max(m_subject->findData(chosen), 0));
+    }
+    // The row gives the box its widest item.
+    m_subject->updateGeometry();
+    if (m_subject->currentData().toString() != chosen)
+        Q_EMIT filterChanged();
 }
 
 void HistorySearchBar::clear()

@@ -37,6 +37,9 @@ public:
     HistorySearch::Filter filter() const;
     // Back to no filter, without announcing it.
     void clear();
+    // The subjects the filter offers, after "All subjects". A chosen subject that is no longer
+    // offered goes back to all, announced.
+    void setSubjects(const QStringList &subjects);
 
     QLineEdit *field() const { return m_field; }
     QComboBox *subjectFilter() const { return m_subject; }
@@ -58,4 +61,5 @@ private:
     QComboBox *m_verdict;
     PlainButton *m_export;
     PlainButton *m_subjects;
+    QStringList m_offered;
 };

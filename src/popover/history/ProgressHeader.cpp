@@ -6,7 +6,6 @@
 #include "popover/widgets/Typography.h"
 #include "popover/SubjectNames.h"
 #include "popover/screens/VerdictChoice.h"
-#include "model/QuestionBank.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -50,14 +49,16 @@ ProgressHeader::ProgressHeader(QWidget *parent)
     setSizePolicy(policy);
 }
 
-void ProgressHeader::setHistory(const RecordList &history, quint64 revision, const QDate &today)
+void ProgressHeader::setHistory(const RecordList &history, quint64 revision, const QDate &today,
+                                const QStringList &subjects)
 {
-    if (m_computed && revision == m_revision && today == m_today)
+    if (m_computed && revision == m_revision && today == m_today && subjects == m_subjectOrder)
         return;
     m_computed = true;
     m_revision = revision;
     m_today = today;
-    m_summary = Progress::summarize(history, today, QLocale().firstDayOfWeek(), QuestionBank::subjects());
+    m_subjectOrder = subjects;
+    m_summary = Progress::summarize(history, today, QLocale().firstDayOfWeek(), subjects);
     ++m_computations;
     setAccessibleName(figuresText());
     updateGeometry();
@@ -109,7 +110,8 @@ ProgressHeader::Geometry ProgressHeader::layout(int width) const
 
     const QFontMetrics names(nameFont());
     const int rowHeight = names.height() + nameToBar + barHeight;
-    const int count = int(std::min<qsizetype>(m_summary.subjects.size(), 2 * subjectRows));
+    // Every subject answered, own ones too: past ten the two columns grow longer than the squares.
+    const int count = int(m_summary.subjects.size());
     int widest = 0;
     for (int i = 0; i < count; ++i) {
         const Progress::SubjectTally &t = m_summary.subjects.at(i);
