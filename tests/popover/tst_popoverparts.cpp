@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTest>
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void comesBack();
     void subjectColor_data();
     void subjectColor();
+    void ownSubjectColours();
     void verdictRowNamesTheQuestion_data();
     void verdictRowNamesTheQuestion();
     void smallTextContrast_data();
@@ -76,10 +78,9 @@ void TestPopoverParts::subjectColor_data()
     QTest::newRow("physics") << "physics" << Palette::gold();
     QTest::newRow("psychology") << "psychology" << Palette::plum();
     QTest::newRow("geography") << "geography" << Palette::coral();
-    QTest::newRow("capital letter") << "History" << Palette::coral();
     QTest::newRow("leading space") << " history" << Palette::coral();
     QTest::newRow("empty") << "" << Palette::coral();
-    QTest::newRow("unknown") << "astronomy" << Palette::coral();
+    QTest::newRow("not a subject name") << "word roots" << Palette::coral();
 }
 
 void TestPopoverParts::subjectColor()
@@ -92,6 +93,20 @@ void TestPopoverParts::subjectColor()
     const QColor ink = Palette::ink(expected, chip);
     QVERIFY2(Palette::contrast(ink, chip) >= Palette::textContrast, qPrintable(ink.name()));
     QCOMPARE(ink.hslHue() / 10, expected.hslHue() / 10);
+}
+
+// Own subjects, "History" among them (not the bank's "history"), take an accent from their
+// name, and not one for all of them.
+void TestPopoverParts::ownSubjectColours()
+{
+    const QList<QColor> accents{Palette::coral(), Palette::gold(), Palette::plum()};
+    QSet<QRgb> seen;
+    for (const char *name : {"History", "astronomy", "word-roots", "latin", "chess", "chemistry"}) {
+        const QColor colour = Palette::subjectColor(QLatin1String(name));
+        QVERIFY2(accents.contains(colour), name);
+        seen.insert(colour.rgb());
+    }
+    QVERIFY(seen.size() > 1);
 }
 
 void TestPopoverParts::verdictRowNamesTheQuestion_data()
