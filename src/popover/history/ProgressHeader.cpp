@@ -36,6 +36,13 @@ QString subjectName(const QString &subject)
 {
     return SubjectNames::displayName(subject);
 }
+
+// The name in the room its row leaves beside the count: an own subject's name may be longer
+// than any row.
+QString fittedName(const QString &subject, const QFontMetrics &fm, int width)
+{
+    return fm.elidedText(subjectName(subject), Qt::ElideRight, width);
+}
 }
 
 ProgressHeader::ProgressHeader(QWidget *parent)
@@ -255,9 +262,8 @@ void ProgressHeader::paintEvent(QPaintEvent *)
         p.setPen(Palette::cocoa());
         p.drawText(text, Qt::AlignTrailing | Qt::AlignVCenter, count);
         p.setPen(Palette::cocoaSoft());
-        // The layout makes every name fit its row.
-        p.drawText(text.adjusted(0, 0, -(fm.horizontalAdvance(count) + 4), 0), Qt::AlignLeading | Qt::AlignVCenter,
-                   subjectName(t.subject));
+        const QRect nameRect = text.adjusted(0, 0, -(fm.horizontalAdvance(count) + 4), 0);
+        p.drawText(nameRect, Qt::AlignLeading | Qt::AlignVCenter, fittedName(t.subject, fm, nameRect.width()));
 
         // The bar: got it, partly, missed, then the answers without a verdict.
         const QRectF bar(r.left(), text.bottom() + 1 + nameToBar, r.width(), barHeight);
@@ -294,7 +300,8 @@ QList<ProgressHeader::PaintedText> ProgressHeader::paintedTexts() const
         const QRect r = g.subjects.at(i);
         const QString count = QLocale().toString(t.answered);
         const QRect line(r.left(), r.top(), r.width(), fm.height());
-        texts.append({subjectName(t.subject), line.adjusted(0, 0, -(fm.horizontalAdvance(count) + 4), 0), nameFont(), false});
+        const QRect nameRect = line.adjusted(0, 0, -(fm.horizontalAdvance(count) + 4), 0);
+        texts.append({fittedName(t.subject, fm, nameRect.width()), nameRect, nameFont(), false});
     }
     return texts;
 }
