@@ -380,7 +380,7 @@ void PopoverView::refresh()
         break;
     case Screen::History:
         historyPage()->setState(history.records(), (first || previous != Screen::History) && !m_historyReturn,
-                                history.revision(), storeDay());
+                                history.revision(), storeDay(), m_store.subjects());
         m_historyReturn = false;
         m_historyPage->setSyncState(SyncStatusText::text(m_store), !m_store.syncFolder().isEmpty());
         m_screens->setCurrent(m_historyPage);
@@ -543,7 +543,8 @@ void PopoverView::buildHistoryScreen()
 
 void PopoverView::prepareHistory()
 {
-    historyPage()->prepare(m_store.history().records(), m_store.history().revision(), storeDay());
+    historyPage()->prepare(m_store.history().records(), m_store.history().revision(), storeDay(),
+                           m_store.subjects());
 }
 
 void PopoverView::prepareScreens()

@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -100,6 +101,37 @@ inline void openHistoryOfWeeks(PanelFixture &f, int lastDay = 1)
     f.writeState(weeksOfAnswers(lastDay));
     QVERIFY(f.start());
     openHistory(f);
+}
+
+// Weeks of answers in every shipped subject and two own ones, one of whose file is gone since,
+// opened with the subject filter on the own subject still there.
+inline void openHistoryWithOwnSubjects(PanelFixture &f)
+{
+    writeBank(f);
+    writeFile(f.ownFolder() + QLatin1String("/word-roots.json"),
+              bankJson({QStringLiteral("What does 'bio' mean?"), QStringLiteral("Where does 'geo' come from?")}));
+    QList<AnswerRecord> history = weeksOfAnswers();
+    const QStringList more{QStringLiteral("religion"), QStringLiteral("finance"), QStringLiteral("markets"),
+                           QStringLiteral("word-roots"), QStringLiteral("latin-verbs")};
+    for (qsizetype i = 0; i < 10; ++i) {
+        const QString subject = more.at(i % more.size());
+        AnswerRecord r = record(subject + QStringLiteral(":%1").arg(i), QStringLiteral("An earlier %1 question?").arg(subject),
+                                QStringLiteral("An answer from memory."), march7Noon - (20 - i) * oneDay);
+        r.verdict = i % 3 == 0 ? Verdict::Missed : Verdict::Right;
+        history.append(r);
+    }
+    history.append(record(QStringLiteral("word-roots:1"), QStringLiteral("Where does 'geo' come from?"),
+                          QStringLiteral("From the Greek for earth, as in geography."), march7Noon - oneDay + 9000 * 1000));
+    history.last().verdict = Verdict::Right;
+    std::sort(history.begin(), history.end(), [](const AnswerRecord &a, const AnswerRecord &b) { return a.date < b.date; });
+    f.writeState(history);
+    QVERIFY(f.start());
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    auto *subject = f.find<QComboBox>("historySubjectFilter");
+    subject->setCurrentIndex(subject->findData(QStringLiteral("word-roots")));
+    QTRY_VERIFY(f.find("historyMatchCount")->isVisible());
 }
 
 // A day done, with a question missed nine days ago due again.
@@ -242,6 +274,7 @@ inline QList<Scene> scenes()
         {"12-history-progress.png", [](Stage &s) { openHistoryOfWeeks(s.f); }},
         // The last answer three days ago: no streak.
         {"12-history-broken-streak.png", [](Stage &s) { openHistoryOfWeeks(s.f, 3); }},
+        {"12-history-own-subjects.png", [](Stage &s) { openHistoryWithOwnSubjects(s.f); }},
         {"13-search-results.png", [](Stage &s) {
              openHistoryOfWeeks(s.f);
              if (QTest::currentTestFailed())

@@ -4,6 +4,7 @@
 #include "popover/history/HistoryModel.h"
 #include "popover/history/HistoryList.h"
 #include "popover/history/HistoryScreen.h"
+#include "model/QuestionBank.h"
 #include "popover/history/HistorySearchBar.h"
 
 #include <QApplication>
@@ -128,7 +129,7 @@ void BenchHistory::keystrokes()
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QElapsedTimer clock;
     clock.start();
-    screen.setState(RecordList(m_long), true, 1, QDate(2025, 3, 7));
+    screen.setState(RecordList(m_long), true, 1, QDate(2025, 3, 7), QuestionBank::subjects());
     QImage picture = screen.grab().toImage();
     qDebug("50000 records: the history screen's first paint after %.2f ms", clock.nsecsElapsed() / 1e6);
     Q_UNUSED(picture);

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void headerMarkFollowsTheDay_data();
     void headerMarkFollowsTheDay();
     void subjectsDialog();
+    void ownSubjectsInHistory();
 
 private:
     std::unique_ptr<Translations> m_translations;
@@ -694,6 +695,75 @@ void TestLearningLoop::subjectsDialog()
     auto *own = dialog->findChild<QCheckBox *>("subject_word-roots");
     QVERIFY(own && own->isChecked());
     QCOMPARE(own->text(), QStringLiteral("word roots (your questions)"));
+}
+
+// The history's filter and progress list own subjects after the shipped ones, then a subject
+// answered whose file is gone; one imported while the history is open is offered at once.
+void TestLearningLoop::ownSubjectsInHistory()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    writeFile(f.ownFolder() + QLatin1String("/word-roots.json"), bankJson({QStringLiteral("What does bio mean?")}));
+    AnswerRecord own = record(QStringLiteral("word-roots:0"), QStringLiteral("What does bio mean?"),
+                              QStringLiteral("Life."), f.clock->now - 48 * hour);
+    own.verdict = Verdict::Right;
+    f.writeState({own,
+                  record(QStringLiteral("latin:0"), QStringLiteral("What is a gerund?"), QStringLiteral("A verbal noun."),
+                         f.clock->now - 36 * hour),
+                  record(QStringLiteral("biology:1"), QStringLiteral("What is a gene?"), QStringLiteral("A stretch of DNA."),
+                         f.clock->now - 24 * hour)});
+    QVERIFY(f.start());
+    QVERIFY(f.store->subjects().contains(QStringLiteral("word-roots")));
+    QVERIFY(!f.store->subjects().contains(QStringLiteral("latin")));
+    click(f, f.find("historyButton"));
+    auto *list = f.find<HistoryList>("historyScreen");
+    auto *subject = f.find<QComboBox>("historySubjectFilter");
+    const auto offered = [subject] {
+        QStringList ids;
+        for (int i = 1; i < subject->count(); ++i)
+            ids.append(subject->itemData(i).toString());
+        return ids;
+    };
+    QCOMPARE(offered(), f.store->subjects() + QStringList{QStringLiteral("latin")});
+    QCOMPARE(subject->itemText(subject->findData(QStringLiteral("word-roots"))), QStringLiteral("word roots"));
+
+    subject->setCurrentIndex(subject->findData(QStringLiteral("word-roots")));
+    QCOMPARE(list->shownCount(), 1);
+    subject->setCurrentIndex(subject->findData(QStringLiteral("latin")));
+    QCOMPARE(list->shownCount(), 1);
+    subject->setCurrentIndex(0);
+    QCOMPARE(list->shownCount(), 3);
+
+    auto *header = f.find<ProgressHeader>("progressHeader");
+    QStringList rows;
+    for (const Progress::SubjectTally &t : header->summary().subjects)
+        rows.append(t.subject);
+    QCOMPARE(rows, (QStringList{QStringLiteral("biology"), QStringLiteral("word-roots"), QStringLiteral("latin")}));
+    QCOMPARE(header->summary().subjects.at(1).right, 1);
+    QVERIFY2(header->figuresText().contains(QStringLiteral("word roots: 1 answered")), qPrintable(header->figuresText()));
+    QVERIFY(header->figuresText().contains(QStringLiteral("latin: 1 answered")));
+    QStringList painted;
+    for (const ProgressHeader::PaintedText &t : header->paintedTexts())
+        painted.append(t.text);
+    QVERIFY(painted.contains(QStringLiteral("word roots")));
+    QVERIFY(painted.contains(QStringLiteral("latin")));
+
+    // Added while the history is open, chosen in the filter before its first answer.
+    subject->setCurrentIndex(subject->findData(QStringLiteral("latin")));
+    SubjectsDialog *dialog = f.view->openSubjects();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    writeFile(f.dir.filePath("chess.txt"), "What is castling?\n");
+    dialog->setFileChooser([&f] { return f.dir.filePath("chess.txt"); });
+    dialog->addQuestions();
+    dialog->close();
+    f.settle();
+    QCOMPARE(offered(), f.store->subjects() + QStringList{QStringLiteral("latin")});
+    QVERIFY(offered().contains(QStringLiteral("chess")));
+    // The choice stays where it was while the list around it changes.
+    QCOMPARE(subject->currentData().toString(), QStringLiteral("latin"));
+    QCOMPARE(list->shownCount(), 1);
+    subject->setCurrentIndex(subject->findData(QStringLiteral("chess")));
+    QCOMPARE(list->shownCount(), 0);
 }
 
 QTEST_MAIN(TestLearningLoop)

@@ -3,6 +3,9 @@
 #include "popover/history/HistoryModel.h"
 #include "popover/history/HistoryList.h"
 #include "popover/history/HistoryScreen.h"
+#include "popover/SubjectNames.h"
+#include "popover/history/ProgressHeader.h"
+#include "model/QuestionBank.h"
 #include "popover/history/HistorySearchBar.h"
 #include "popover/history/RowHeights.h"
 #include "popover/widgets/Palette.h"
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTest>
@@ -33,6 +37,7 @@ private Q_SLOTS:
     void comesBack();
     void subjectColor_data();
     void subjectColor();
+    void ownSubjectColours();
     void verdictRowNamesTheQuestion_data();
     void verdictRowNamesTheQuestion();
     void smallTextContrast_data();
@@ -55,6 +60,9 @@ private Q_SLOTS:
     void historyDelegateCachesPerWidth();
     void historySearchFindsTheOldest_data();
     void historySearchFindsTheOldest();
+    void progressHeaderRowsForEverySubject_data();
+    void progressHeaderRowsForEverySubject();
+    void subjectFilterKeepsItsWidth();
     void historyListKeepsItsPlaceScrollingUp();
     void historyListKeys_data();
     void historyListKeys();
@@ -75,10 +83,9 @@ void TestPopoverParts::subjectColor_data()
     QTest::newRow("physics") << "physics" << Palette::gold();
     QTest::newRow("psychology") << "psychology" << Palette::plum();
     QTest::newRow("geography") << "geography" << Palette::coral();
-    QTest::newRow("capital letter") << "History" << Palette::coral();
     QTest::newRow("leading space") << " history" << Palette::coral();
     QTest::newRow("empty") << "" << Palette::coral();
-    QTest::newRow("unknown") << "astronomy" << Palette::coral();
+    QTest::newRow("not a subject name") << "word roots" << Palette::coral();
 }
 
 void TestPopoverParts::subjectColor()
@@ -91,6 +98,20 @@ void TestPopoverParts::subjectColor()
     const QColor ink = Palette::ink(expected, chip);
     QVERIFY2(Palette::contrast(ink, chip) >= Palette::textContrast, qPrintable(ink.name()));
     QCOMPARE(ink.hslHue() / 10, expected.hslHue() / 10);
+}
+
+// Own subjects, "History" among them (not the bank's "history"), take an accent from their
+// name, and not one for all of them.
+void TestPopoverParts::ownSubjectColours()
+{
+    const QList<QColor> accents{Palette::coral(), Palette::gold(), Palette::plum()};
+    QSet<QRgb> seen;
+    for (const char *name : {"History", "astronomy", "word-roots", "latin", "chess", "chemistry"}) {
+        const QColor colour = Palette::subjectColor(QLatin1String(name));
+        QVERIFY2(accents.contains(colour), name);
+        seen.insert(colour.rgb());
+    }
+    QVERIFY(seen.size() > 1);
 }
 
 void TestPopoverParts::verdictRowNamesTheQuestion_data()
@@ -484,6 +505,67 @@ void TestPopoverParts::historyDelegateCachesPerWidth()
     QCOMPARE(delegate.measuredCount(), 3);
 }
 
+void TestPopoverParts::progressHeaderRowsForEverySubject_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("panel") << 348;
+    QTest::newRow("narrow") << 240;
+}
+
+// Past the shipped ten the own subjects get rows of their own: none left out, none overlapping,
+// all inside the height asked for; a name longer than its row is shortened.
+void TestPopoverParts::progressHeaderRowsForEverySubject()
+{
+    QFETCH(int, width);
+    const QString longName = QStringLiteral("reactions-of-organic-chemistry-for-the-second-year-exam");
+    const QStringList subjects = QuestionBank::subjects() + QStringList{QStringLiteral("word-roots"), longName};
+    QList<AnswerRecord> history;
+    for (qsizetype i = 0; i < subjects.size(); ++i)
+        history.append(rec(subjects.at(i) + QStringLiteral(":0"), QStringLiteral("an answer"), 800000000 + 3600 * i));
+    ProgressHeader header;
+    header.resize(width, 100);
+    header.setHistory(RecordList(history), 1, QDate(2026, 5, 1), subjects);
+    header.resize(width, header.heightForWidth(width));
+    QStringList names;
+    QList<QRect> rects;
+    const QList<ProgressHeader::PaintedText> texts = header.paintedTexts();
+    for (qsizetype i = 2; i < texts.size(); ++i) {
+        names.append(texts.at(i).text);
+        rects.append(texts.at(i).rect);
+    }
+    QCOMPARE(names.size(), subjects.size());
+    for (qsizetype i = 0; i < subjects.size() - 1; ++i)
+        QCOMPARE(names.at(i), SubjectNames::displayName(subjects.at(i)));
+    QVERIFY2(names.last().endsWith(QChar(0x2026)), qPrintable(names.last()));
+    QVERIFY(SubjectNames::displayName(longName).startsWith(names.last().chopped(1)));
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        QVERIFY(QFontMetrics(texts.at(i + 2).font).horizontalAdvance(names.at(i)) <= rects.at(i).width());
+        QVERIFY(header.rect().contains(rects.at(i)));
+        for (qsizetype j = i + 1; j < rects.size(); ++j)
+            QVERIFY2(!rects.at(i).intersects(rects.at(j)), qPrintable(names.at(i) + QLatin1String(" / ") + names.at(j)));
+    }
+}
+
+// The shipped subjects size the subject filter in every language; an own one with a longer name
+// is offered without widening it.
+void TestPopoverParts::subjectFilterKeepsItsWidth()
+{
+    HistorySearchBar bar;
+    QComboBox *box = bar.subjectFilter();
+    const int shipped = box->sizeHint().width();
+    QSignalSpy changed(&bar, &HistorySearchBar::filterChanged);
+    bar.setSubjects(QuestionBank::subjects() + QStringList{QStringLiteral("reactions-of-organic-chemistry-for-the-exam")});
+    QCOMPARE(box->count(), int(QuestionBank::subjects().size()) + 2);
+    QCOMPARE(box->sizeHint().width(), shipped);
+    box->setCurrentIndex(box->count() - 1);
+    QCOMPARE(bar.filter().subject, QStringLiteral("reactions-of-organic-chemistry-for-the-exam"));
+    // Gone from the offer: the filter falls back to every subject, and says so.
+    changed.clear();
+    bar.setSubjects(QuestionBank::subjects());
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(bar.filter().subject, QString());
+}
+
 void TestPopoverParts::historySearchFindsTheOldest_data()
 {
     QTest::addColumn<bool>("typedAtOnce");
@@ -496,7 +578,7 @@ void TestPopoverParts::historySearchFindsTheOldest()
     QFETCH(bool, typedAtOnce);
     HistoryScreen screen;
     screen.resize(380, 600);
-    screen.setState(RecordList(hundredRecords()), true, 1, QDate(2025, 3, 7));
+    screen.setState(RecordList(hundredRecords()), true, 1, QDate(2025, 3, 7), QuestionBank::subjects());
     screen.show();
     HistoryList *list = screen.list();
     auto *stack = static_cast<QStackedLayout *>(list->layout());

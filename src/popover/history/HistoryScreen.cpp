@@ -70,14 +70,29 @@ void HistoryScreen::setSyncState(const QString &text, bool syncing)
     m_stopSyncing->setVisible(syncing);
 }
 
-void HistoryScreen::prepare(const RecordList &history, quint64 revision, const QDate &today)
+void HistoryScreen::setProgress(const RecordList &history, quint64 revision, const QDate &today,
+                                const QStringList &subjects)
 {
-    m_progress->setHistory(history, revision, today);
+    m_progress->setHistory(history, revision, today, subjects);
+    // A subject whose file was removed keeps its answers findable: the summary's tallies name
+    // every subject answered, without another pass over the records.
+    QStringList offered = subjects;
+    for (const Progress::SubjectTally &t : m_progress->summary().subjects) {
+        if (!subjects.contains(t.subject))
+            offered.append(t.subject);
+    }
+    m_search->setSubjects(offered);
 }
 
-void HistoryScreen::setState(const RecordList &history, bool opened, quint64 revision, const QDate &today)
+void HistoryScreen::prepare(const RecordList &history, quint64 revision, const QDate &today, const QStringList &subjects)
 {
-    m_progress->setHistory(history, revision, today);
+    setProgress(history, revision, today, subjects);
+}
+
+void HistoryScreen::setState(const RecordList &history, bool opened, quint64 revision, const QDate &today,
+                             const QStringList &subjects)
+{
+    setProgress(history, revision, today, subjects);
     // The current screen of a closed panel: holding the records would make the Store's next
     // answer copy them.
     if (!isHidden() && !isVisible())

@@ -22,11 +22,13 @@ public:
     // opened: the page has just come into view, so the search starts empty and the list at the
     // newest record; otherwise (back from a card) it is where the user left it. revision: the history's revision, so the progress is worked out
     // once per change. While the panel is closed on this screen the list does not take the
-    // records; it asks for them when the panel opens again.
-    void setState(const RecordList &history, bool opened, quint64 revision, const QDate &today);
+    // records; it asks for them when the panel opens again. subjects: the Store's, shipped then
+    // own; the filter and the progress also name any subject answered that is no longer among them.
+    void setState(const RecordList &history, bool opened, quint64 revision, const QDate &today,
+                  const QStringList &subjects);
 
     // The progress of a history not shown yet, so that opening the page finds it worked out.
-    void prepare(const RecordList &history, quint64 revision, const QDate &today);
+    void prepare(const RecordList &history, quint64 revision, const QDate &today, const QStringList &subjects);
 
     // Where syncing stands, in words (empty while off), and whether "Stop syncing" is offered.
     void setSyncState(const QString &text, bool syncing);
@@ -50,6 +52,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void setProgress(const RecordList &history, quint64 revision, const QDate &today, const QStringList &subjects);
+
     ProgressHeader *m_progress;
     HistorySearchBar *m_search;
     HistoryList *m_list;

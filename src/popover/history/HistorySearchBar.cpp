@@ -76,7 +76,8 @@ QSize FilterComboBox::sizeHint() const
 {
     const QFontMetrics fm(font());
     int widest = 0;
-    for (int i = 0; i < count(); ++i)
+    const int sizing = m_sizingItems < 0 ? count() : std::min(m_sizingItems, count());
+    for (int i = 0; i < sizing; ++i)
         widest = std::max(widest, fm.horizontalAdvance(itemText(i)));
     return {widest + 2 * textPadding + arrowWidth, fm.height() + 8};
 }
@@ -84,6 +85,14 @@ QSize FilterComboBox::sizeHint() const
 QSize FilterComboBox::minimumSizeHint() const
 {
     return sizeHint();
+}
+
+void FilterComboBox::setSizingItems(int count)
+{
+    if (count == m_sizingItems)
+        return;
+    m_sizingItems = count;
+    updateGeometry();
 }
 
 void FilterComboBox::paintEvent(QPaintEvent *)
@@ -102,8 +111,9 @@ void FilterComboBox::paintEvent(QPaintEvent *)
         text.translate(arrowWidth, 0);
     p.setFont(font());
     p.setPen(Palette::cocoa());
-    // The row gives each box its widest item, so the text is never cut.
-    p.drawText(text, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, currentText());
+    // The row gives each box its widest sizing item, so only a longer own subject is shortened.
+    p.drawText(text, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, text.width()));
 
     // A small chevron pointing down.
     const qreal cx = rtl ? textPadding + arrowWidth / 2.0 : width() - textPadding - arrowWidth / 2.0;
@@ -142,8 +152,7 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
     m_subject->setAccessibleName(tr("Subject"));
     m_subject->setFont(font);
     m_subject->addItem(tr("All subjects"), QString());
-    for (const QString &subject : QuestionBank::subjects())
-        m_subject->addItem(SubjectNames::displayName(subject), subject);
+    setSubjects(QuestionBank::subjects());
 
     m_verdict->setObjectName(QStringLiteral("historyVerdictFilter"));
     m_verdict->setAccessibleName(tr("Verdict"));
@@ -214,6 +223,30 @@ HistorySearch::Filter HistorySearchBar::filter() const
     if (verdict != anyVerdict)
         f.verdict = Verdict(verdict);
     return f;
+}
+
+void HistorySearchBar::setSubjects(const QStringList &subjects)
+{
+    if (subjects == m_offered)
+        return;
+    m_offered = subjects;
+    const QString chosen = m_subject->currentData().toString();
+    {
+        const QSignalBlocker block(m_subject);
+        while (m_subject->count() > 1)
+            m_subject->removeItem(1);
+        for (const QString &subject : subjects)
+            m_subject->addItem(SubjectNames::displayName(subject), subject);
+        m_subject->setCurrentIndex(std::max(m_subject->findData(chosen), 0));
+    }
+    // "All subjects" and the shipped ones size the box, in every language the same.
+    qsizetype shipped = 0;
+    while (shipped < subjects.size() && QuestionBank::subjects().contains(subjects.at(shipped)))
+        ++shipped;
+    m_subject->setSizingItems(int(1 + shipped));
+    m_subject->updateGeometry();
+    if (m_subject->currentData().toString() != chosen)
+        Q_EMIT filterChanged();
 }
 
 void HistorySearchBar::clear()

@@ -17,6 +17,9 @@ public:
     explicit FilterComboBox(QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Only the first `count` items size the box; a longer one after them is shown shortened.
+    // The user's own subject names have no bound, the shipped ones do.
+    void setSizingItems(int count);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -24,6 +27,7 @@ protected:
 private:
     static constexpr int textPadding = 8;
     static constexpr int arrowWidth = 13;
+    int m_sizingItems = -1; // all
 };
 
 // The search field over the history, the subject and verdict filters, "Subjects…" and "Export…".
@@ -37,6 +41,9 @@ public:
     HistorySearch::Filter filter() const;
     // Back to no filter, without announcing it.
     void clear();
+    // The subjects the filter offers, after "All subjects". A chosen subject that is no longer
+    // offered goes back to all, announced.
+    void setSubjects(const QStringList &subjects);
 
     QLineEdit *field() const { return m_field; }
     QComboBox *subjectFilter() const { return m_subject; }
@@ -54,8 +61,9 @@ Q_SIGNALS:
 
 private:
     QLineEdit *m_field;
-    QComboBox *m_subject;
-    QComboBox *m_verdict;
+    FilterComboBox *m_subject;
+    FilterComboBox *m_verdict;
     PlainButton *m_export;
     PlainButton *m_subjects;
+    QStringList m_offered;
 };

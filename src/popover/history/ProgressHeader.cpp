@@ -6,7 +6,6 @@
 #include "popover/widgets/Typography.h"
 #include "popover/SubjectNames.h"
 #include "popover/screens/VerdictChoice.h"
-#include "model/QuestionBank.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -37,6 +36,13 @@ QString subjectName(const QString &subject)
 {
     return SubjectNames::displayName(subject);
 }
+
+// The name in the room its row leaves beside the count: an own subject's name may be longer
+// than any row.
+QString fittedName(const QString &subject, const QFontMetrics &fm, int width)
+{
+    return fm.elidedText(subjectName(subject), Qt::ElideRight, width);
+}
 }
 
 ProgressHeader::ProgressHeader(QWidget *parent)
@@ -50,14 +56,16 @@ ProgressHeader::ProgressHeader(QWidget *parent)
     setSizePolicy(policy);
 }
 
-void ProgressHeader::setHistory(const RecordList &history, quint64 revision, const QDate &today)
+void ProgressHeader::setHistory(const RecordList &history, quint64 revision, const QDate &today,
+                                const QStringList &subjects)
 {
-    if (m_computed && revision == m_revision && today == m_today)
+    if (m_computed && revision == m_revision && today == m_today && subjects == m_subjectOrder)
         return;
     m_computed = true;
     m_revision = revision;
     m_today = today;
-    m_summary = Progress::summarize(history, today, QLocale().firstDayOfWeek(), QuestionBank::subjects());
+    m_subjectOrder = subjects;
+    m_summary = Progress::summarize(history, today, QLocale().firstDayOfWeek(), subjects);
     ++m_computations;
     setAccessibleName(figuresText());
     updateGeometry();
@@ -109,7 +117,8 @@ ProgressHeader::Geometry ProgressHeader::layout(int width) const
 
     const QFontMetrics names(nameFont());
     const int rowHeight = names.height() + nameToBar + barHeight;
-    const int count = int(std::min<qsizetype>(m_summary.subjects.size(), 2 * subjectRows));
+    // Every subject answered, own ones too: past ten the two columns grow longer than the squares.
+    const int count = int(m_summary.subjects.size());
     int widest = 0;
     for (int i = 0; i < count; ++i) {
         const Progress::SubjectTally &t = m_summary.subjects.at(i);
@@ -253,9 +262,8 @@ void ProgressHeader::paintEvent(QPaintEvent *)
         p.setPen(Palette::cocoa());
         p.drawText(text, Qt::AlignTrailing | Qt::AlignVCenter, count);
         p.setPen(Palette::cocoaSoft());
-        // The layout makes every name fit its row.
-        p.drawText(text.adjusted(0, 0, -(fm.horizontalAdvance(count) + 4), 0), Qt::AlignLeading | Qt::AlignVCenter,
-                   subjectName(t.subject));
+        const QRect nameRect = text.adjusted(0, 0, -(fm.horizontalAdvance(count) + 4), 0);
+        p.drawText(nameRect, Qt::AlignLeading | Qt::AlignVCenter, fittedName(t.subject, fm, nameRect.width()));
 
         // The bar: got it, partly, missed, then the answers without a verdict.
         const QRectF bar(r.left(), text.bottom() + 1 + nameToBar, r.width(), barHeight);
@@ -292,7 +300,8 @@ QList<ProgressHeader::PaintedText> ProgressHeader::paintedTexts() const
         const QRect r = g.subjects.at(i);
         const QString count = QLocale().toString(t.answered);
         const QRect line(r.left(), r.top(), r.width(), fm.height());
-        texts.append({subjectName(t.subject), line.adjusted(0, 0, -(fm.horizontalAdvance(count) + 4), 0), nameFont(), false});
+        const QRect nameRect = line.adjusted(0, 0, -(fm.horizontalAdvance(count) + 4), 0);
+        texts.append({fittedName(t.subject, fm, nameRect.width()), nameRect, nameFont(), false});
     }
     return texts;
 }

@@ -15,9 +15,10 @@ class ProgressHeader : public QWidget
 public:
     explicit ProgressHeader(QWidget *parent = nullptr);
 
-    // revision: changes with every change of the history; the same revision and day reuse the
-    // summary worked out before.
-    void setHistory(const RecordList &history, quint64 revision, const QDate &today);
+    // revision: changes with every change of the history; the same revision, day and subjects
+    // reuse the summary worked out before. subjects: the order of the rows (the Store's, shipped
+    // then own); a subject answered but no longer among them comes after, by name.
+    void setHistory(const RecordList &history, quint64 revision, const QDate &today, const QStringList &subjects);
     const Progress::Summary &summary() const { return m_summary; }
     QString streakText() const;
     // "1,000 answered", all time.
@@ -66,6 +67,7 @@ private:
     Progress::Summary m_summary;
     quint64 m_revision = 0;
     QDate m_today;
+    QStringList m_subjectOrder;
     bool m_computed = false;
     int m_computations = 0;
 };

@@ -1,5 +1,6 @@
 #include "popover/widgets/Palette.h"
 
+#include "model/OwnQuestions.h"
 #include "model/QuestionBank.h"
 
 #include <algorithm>
@@ -59,7 +60,16 @@ QColor subjectColor(const QString &subject)
 {
     // Exact comparison: "History" or " history" is not a subject of the bank.
     const qsizetype position = QuestionBank::subjects().indexOf(subject);
-    return accent(position < 0 ? 0 : int(position));
+    if (position >= 0)
+        return accent(int(position));
+    if (!OwnQuestions::isValidName(subject))
+        return accent(0);
+    // An own subject keeps its colour whichever files come and go: it follows from the name
+    // alone (FNV-1a, the same in every run, unlike a seeded qHash).
+    quint32 hash = 2166136261u;
+    for (const QChar c : subject)
+        hash = (hash ^ c.unicode()) * 16777619u;
+    return accent(int(hash % 3));
 }
 
 

@@ -26,7 +26,8 @@ QColor accent(int index);
 // The colour drawn at the given opacity on top of its own.
 QColor at(QColor colour, qreal opacity);
 
-// The accent of a subject's position in the bank's subject list; coral for anything not in it.
+// The accent of a subject's position in the bank's subject list; for an own subject one that
+// follows from its name; coral for anything else.
 QColor subjectColor(const QString &subject);
 
 // The opaque colour of top drawn over below.
