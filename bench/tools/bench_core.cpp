@@ -14,6 +14,7 @@
 #include "engine/Environment.h"
 #include "engine/Store.h"
 #include "model/AtomicFile.h"
+#include "model/QuestionBank.h"
 #include "model/StateCodec.h"
 #include "model/StateFile.h"
 
@@ -177,7 +178,7 @@ private:
 // A bank of ten subjects of 100 questions; 900 of them answered, today's three among the rest.
 bool writeEngineFixture(const QString &work)
 {
-    const QStringList &subjects = Store::subjects();
+    const QStringList &subjects = QuestionBank::subjects();
     QDir().mkpath(work + QStringLiteral("/bank"));
     QList<Question> bank;
     for (const QString &subject : subjects) {

@@ -30,6 +30,10 @@
 #include <cstring>
 #include <functional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -60,6 +64,10 @@ private:
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // As the app sets it (src/shell/main.cpp): large blocks always mapped.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (argc < 4) {

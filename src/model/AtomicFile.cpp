@@ -34,14 +34,35 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
-bool writeBytes(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber, int mode)
+class FileStream final : public Stream
+{
+public:
+    explicit FileStream(int fd) : m_fd(fd) {}
+    bool put(QByteArrayView bytes) override
+    {
+        if (m_failure)
+            return false;
+        if (writeAll(m_fd, bytes.data(), bytes.size()))
+            return true;
+        m_failure = errno;
+        return false;
+    }
+    int failure() const { return m_failure; }
+
+private:
+    int m_fd;
+    int m_failure = 0;
+};
+
+bool writeStreamed(const QString &path, const std::function<bool(Stream &)> &produce, QString *error,
+                   int *errorNumber, int mode)
 {
     const auto fail = [error, errorNumber] {
         const int number = errno;
         if (errorNumber)
             *errorNumber = number;
         if (error)
-            *error = qt_error_string(number);
+            *error = number ? qt_error_string(number) : QString();
         return false;
     };
     const QFileInfo info(path);
@@ -52,9 +73,18 @@ bool writeBytes(const QString &path, QByteArrayView bytes, QString *error, int *
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
         return fail();
-    bool ok = (mode == 0600 || ::fchmod(fd, mode_t(mode)) == 0) && writeAll(fd, bytes.data(), bytes.size())
-        && ::fsync(fd) == 0;
+    bool ok = mode == 0600 || ::fchmod(fd, mode_t(mode)) == 0;
     int failure = ok ? 0 : errno;
+    if (ok) {
+        FileStream stream(fd);
+        ok = produce(stream);
+        // A producer that gave up on its own has no errno to tell.
+        failure = ok ? 0 : stream.failure();
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        failure = errno;
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         failure = errno;
@@ -86,27 +116,55 @@ bool writeBytes(const QString &path, QByteArrayView bytes, QString *error, int *
 }
 } // namespace
 
-bool write(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber, int mode)
+bool write(const QString &path, const std::function<bool(Stream &)> &produce, QString *error, int *errorNumber,
+           int mode)
 {
-    return writeBytes(path, bytes, error, errorNumber, mode);
+    return writeStreamed(path, produce, error, errorNumber, mode);
 }
 #else
-bool write(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber, int)
+namespace {
+class SaveFileStream final : public Stream
+{
+public:
+    explicit SaveFileStream(QSaveFile &file) : m_file(file) {}
+    bool put(QByteArrayView bytes) override
+    {
+        m_failed = m_failed || m_file.write(bytes.data(), bytes.size()) != bytes.size();
+        return !m_failed;
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    QSaveFile &m_file;
+    bool m_failed = false;
+};
+} // namespace
+
+bool write(const QString &path, const std::function<bool(Stream &)> &produce, QString *error, int *errorNumber, int)
 {
     if (errorNumber)
         *errorNumber = 0;
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
-    if (ok && file.write(bytes.data(), bytes.size()) != bytes.size()) {
-        file.cancelWriting();
-        ok = false;
+    bool producerGaveUp = false;
+    if (ok) {
+        SaveFileStream stream(file);
+        ok = produce(stream);
+        producerGaveUp = !ok && !stream.failed();
+        if (!ok)
+            file.cancelWriting();
     }
     ok = ok && file.commit();
     if (!ok && error)
-        *error = file.errorString();
+        *error = producerGaveUp ? QString() : file.errorString();
     return ok;
 }
 
 #endif
+
+bool write(const QString &path, QByteArrayView bytes, QString *error, int *errorNumber, int mode)
+{
+    return write(path, [bytes](Stream &stream) { return stream.put(bytes); }, error, errorNumber, mode);
+}
 
 } // namespace AtomicFile

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,5 +54,10 @@ std::optional<StateHead> decodeHeadPadded(QByteArrayView textAndPadding);
 // to the same double.
 QByteArray encode(const StoredState &state);
 QByteArray encode(const State &state);
+// The same bytes, handed to put in blocks of at least blockSize (the last one may be shorter) as
+// they are made, through buffer, whose room is kept for the next call. False when the state
+// cannot be encoded or put refused a block; what was put before then is no state.
+bool encodeStreamed(const StoredState &state, QByteArray &buffer, qsizetype blockSize,
+                    const std::function<bool(QByteArrayView)> &put);
 
 }

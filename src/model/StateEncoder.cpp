@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -152,28 +153,30 @@ private:
     bool m_first = true;
 };
 
-// Pretty-printed with sorted member names. The records' texts are copied as memory holds them,
-// already escaped, so a save of a long history is about as fast as the bytes can be moved.
-QByteArray encode(const StoredState &state)
+namespace {
+
+// Into out, which is handed to put and emptied (its room kept) whenever it holds blockSize
+// bytes or more; without put, out ends up holding it all. False when the state cannot be encoded
+// or put refused a block.
+bool encodeInto(const StoredState &state, QByteArray &out, qsizetype blockSize,
+                const std::function<bool(QByteArrayView)> &put)
 {
-    QByteArray out;
-    qsizetype estimate = 4096;
-    state.history.forEach([&estimate](const StoredRecord &r) {
-        estimate += 160 + r.questionJson().size() + r.answerJson().size() + r.id().size() + r.subject().size();
-        for (const auto &[key, value] : r.unknownMembers())
-            estimate += 12 + key.size() + value.size();
-    });
-    for (const Question &q : state.today)
-        estimate += 64 + (q.id.size() + q.subject.size() + q.text.size()) * 3;
-    out.reserve(estimate);
+    bool ok = true;
+    const auto spill = [&] {
+        if (!put || out.size() < blockSize || !ok)
+            return;
+        ok = put(out);
+        out.resize(0);
+    };
 
     out += '{';
     MemberWriter top(out, state.extra, "  ");
     top.member("answeredToday");
     out += '[';
-    for (qsizetype i = 0; i < state.answeredToday.size(); ++i) {
+    for (qsizetype i = 0; i < state.answeredToday.size() && ok; ++i) {
         out += i ? ",\n    " : "\n    ";
         appendString(out, state.answeredToday[i]);
+        spill();
     }
     out += state.answeredToday.isEmpty() ? "]" : "\n  ]";
 
@@ -182,11 +185,13 @@ QByteArray encode(const StoredState &state)
     top.member("history");
     out += '[';
     bool first = true;
-    bool ok = true;
     state.history.forEach([&](const StoredRecord &r) {
+        if (!ok)
+            return;
         if (r.unknownMembers().isEmpty() && r.device().isEmpty() && !r.verdictDate()) {
-            ok = appendPlainRecord(out, r, first) && ok;
+            ok = appendPlainRecord(out, r, first);
             first = false;
+            spill();
             return;
         }
         out += first ? "\n    {" : ",\n    {";
@@ -195,7 +200,7 @@ QByteArray encode(const StoredState &state)
         record.member("answer");
         appendJson(out, r.answerJson());
         record.member("date");
-        ok = appendNumber(out, r.date()) && ok;
+        ok = appendNumber(out, r.date());
         if (!r.device().isEmpty()) {
             record.member("device");
             appendString(out, r.device());
@@ -219,14 +224,15 @@ QByteArray encode(const StoredState &state)
         }
         record.finish();
         out += "\n    }";
+        spill();
     });
     if (!ok)
-        return {};
+        return false;
     out += state.history.isEmpty() ? "]" : "\n  ]";
 
     top.member("today");
     out += '[';
-    for (qsizetype i = 0; i < state.today.size(); ++i) {
+    for (qsizetype i = 0; i < state.today.size() && ok; ++i) {
         const Question &q = state.today[i];
         out += i ? ",\n    {\n      \"id\": " : "\n    {\n      \"id\": ";
         appendString(out, q.id);
@@ -235,11 +241,49 @@ QByteArray encode(const StoredState &state)
         out += ",\n      \"text\": ";
         appendString(out, q.text);
         out += "\n    }";
+        spill();
     }
     out += state.today.isEmpty() ? "]" : "\n  ]";
     top.finish();
     out += "\n}\n";
+    if (ok && put && !out.isEmpty()) {
+        ok = put(out);
+        out.resize(0);
+    }
+    return ok;
+}
+
+} // namespace
+
+// Pretty-printed with sorted member names. The records' texts are copied as memory holds them,
+// already escaped, so a save of a long history is about as fast as the bytes can be moved.
+QByteArray encode(const StoredState &state)
+{
+    QByteArray out;
+    qsizetype estimate = 4096;
+    state.history.forEach([&estimate](const StoredRecord &r) {
+        estimate += 160 + r.questionJson().size() + r.answerJson().size() + r.id().size() + r.subject().size();
+        for (const auto &[key, value] : r.unknownMembers())
+            estimate += 12 + key.size() + value.size();
+    });
+    for (const Question &q : state.today)
+        estimate += 64 + (q.id.size() + q.subject.size() + q.text.size()) * 3;
+    out.reserve(estimate);
+    if (!encodeInto(state, out, 0, {}))
+        return {};
     return out;
+}
+
+bool encodeStreamed(const StoredState &state, QByteArray &buffer, qsizetype blockSize,
+                    const std::function<bool(QByteArrayView)> &put)
+{
+    buffer.resize(0);
+    // A record's worth past the block, so that the last one in a block rarely grows it.
+    if (buffer.capacity() < blockSize + 64 * 1024)
+        buffer.reserve(blockSize + 64 * 1024);
+    const bool ok = encodeInto(state, buffer, qMax<qsizetype>(blockSize, 1), put);
+    buffer.resize(0);
+    return ok;
 }
 
 QByteArray encode(const State &state)

@@ -329,15 +329,26 @@ StateFile::WriteResult StateFile::write(const StoredState &state)
         }
         m_mustQuarantine = false;
     }
-    const QByteArray bytes = StateCodec::encode(state);
-    if (bytes.isEmpty()) {
-        result.error = QStringLiteral("the answers could not be encoded");
-        return result;
-    }
     // A retry first clears what the failed writes before it may have left.
     if (m_lastWriteFailed)
         removeStaleTemps(path);
-    result.ok = AtomicFile::write(path, bytes, &result.error, &result.errorNumber);
+    // Encoded straight into the file a block at a time: a buffer as large as the file would be
+    // fresh memory to fault in on every save, or memory kept idle between them.
+    bool putFailed = false;
+    result.ok = AtomicFile::write(
+        path,
+        [&](AtomicFile::Stream &stream) {
+            return StateCodec::encodeStreamed(state, m_block, writeBlockSize, [&](QByteArrayView block) {
+                putFailed = !stream.put(block);
+                return !putFailed;
+            });
+        },
+        &result.error, &result.errorNumber);
+    if (!result.ok && !putFailed && result.error.isEmpty())
+        result.error = QStringLiteral("the answers could not be encoded");
+    // A single huge text may have grown the block: not kept idle.
+    if (m_block.capacity() > 2 * writeBlockSize)
+        m_block = QByteArray();
     m_lastWriteFailed = !result.ok;
     return result;
 }

@@ -103,4 +103,7 @@ private:
     std::optional<Ahead> m_ahead;
     bool m_tookAhead = false;
     bool m_lastWriteFailed = false; // only writes touch it, one at a time
+    // Where a write encodes its next block; its room is kept from one write to the next.
+    static constexpr qsizetype writeBlockSize = 1 << 20;
+    QByteArray m_block;
 };

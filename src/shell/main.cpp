@@ -51,10 +51,11 @@ bool hasDisplay(int argc, char **argv)
 int main(int argc, char **argv)
 {
 #ifdef __GLIBC__
-    // The state file, its parse and every save's encoding are blocks of the file's size, made
-    // and freed once each: mapped always, so that freeing one gives its pages back. Left to
-    // itself glibc raises the threshold past the first such block freed, and an idle app then
-    // keeps a freed copy of the history in its heap after a save.
+    // The state file's bytes and its parse, another device's file read by a sync or an export
+    // are blocks of a file's size, made and freed once each: mapped always, so that freeing one
+    // gives its pages back. Left to itself glibc raises the threshold past the first such block
+    // freed, and an idle app then keeps a freed copy of the history in its heap. (A save needs
+    // none: it encodes into the file a block at a time.)
     ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
     QCoreApplication::setApplicationName(QStringLiteral("Pondly"));

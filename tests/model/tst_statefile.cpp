@@ -9,9 +9,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <cerrno>
+#include <cmath>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <functional>
 #include <thread>
+
+Q_DECLARE_METATYPE(StoredState)
 
 namespace {
 
@@ -106,6 +112,13 @@ private Q_SLOTS:
     void readAheadTakenOnlyWhileCurrent();
     void writeTakesNothingFromTheFileOnDisk_data();
     void writeTakesNothingFromTheFileOnDisk();
+    void streamedEncodingIsEncode_data();
+    void streamedEncodingIsEncode();
+    void streamedEncodingStops_data();
+    void streamedEncodingStops();
+    void writeOfManyBlocksIsTheEncoding();
+    void writeFailingMidwayKeepsOldFile_data();
+    void writeFailingMidwayKeepsOldFile();
 };
 
 namespace {
@@ -437,8 +450,6 @@ void TestStateFile::peekUnreadableFile()
     }));
 }
 
-QTEST_GUILESS_MAIN(TestStateFile)
-#include "tst_statefile.moc"
 
 void TestStateFile::writeTakesNothingFromTheFileOnDisk_data()
 {
@@ -545,3 +556,205 @@ void TestStateFile::readAheadTakenOnlyWhileCurrent()
     // The start's own reading clears what a killed write left, as always.
     QCOMPARE(QFileInfo::exists(dir.filePath("Oxlet/.state.json.tmp-AbCdEf")), false);
 }
+
+namespace {
+
+// Records whose texts need escaping and are longer than a small block.
+StoredState longTexts(int records, int length)
+{
+    State s = sampleState(0);
+    const QString piece = QStringLiteral("\"Quoted\", a\\b\ttab, line\nbreak, \u00e9t\u00e9 \U0001F600 ");
+    QString text;
+    while (text.size() < length)
+        text += piece;
+    for (int i = 0; i < records; ++i)
+        s.history.append({"physics:" + QString::number(i), "physics", text.left(length / 2), text.left(length) + QString::number(i),
+                          763043415.25 + i});
+    return stored(s);
+}
+
+// What a newer version may write, members this one does not know at both levels, a device
+// and a verdict's date: the records that take the slower path.
+StoredState withUnknownMembers()
+{
+    const std::optional<StoredState> state = StateCodec::decodeStored(R"({
+  "aardvark": {"nested": [1, 2.50, "x"]},
+  "answeredToday": ["history:12", "physics:1"],
+  "day": "2025-03-07",
+  "history": [
+    {
+      "answer": "Many reasons.",
+      "date": 763043415.5,
+      "device": "laptop",
+      "id": "history:12",
+      "mood": "calm",
+      "question": "Why did Rome fall?",
+      "subject": "history",
+      "verdict": "partly",
+      "verdictDate": 763043500.125,
+      "zz": null
+    },
+    {
+      "answer": "A.",
+      "date": 763043416,
+      "id": "history:13",
+      "question": "Q?",
+      "subject": "history"
+    }
+  ],
+  "settings": {"theme": "dark"},
+  "today": [{"id": "physics:1", "subject": "physics", "text": "Why is the sky blue?"}]
+}
+)");
+    return state ? *state : StoredState{};
+}
+
+// The blocks encodeStreamed() hands over for state.
+QList<QByteArray> streamedBlocks(const StoredState &state, QByteArray &buffer, qsizetype block, bool *ok = nullptr)
+{
+    QList<QByteArray> blocks;
+    const bool done = StateCodec::encodeStreamed(state, buffer, block, [&blocks](QByteArrayView bytes) {
+        blocks.append(bytes.toByteArray());
+        return true;
+    });
+    if (ok)
+        *ok = done;
+    return blocks;
+}
+
+} // namespace
+
+void TestStateFile::streamedEncodingIsEncode_data()
+{
+    QTest::addColumn<StoredState>("state");
+    QTest::addColumn<qsizetype>("block");
+    const StoredState empty = stored(sampleState(0));
+    const StoredState three = stored(sampleState(3));
+    const qsizetype threeSize = StateCodec::encode(three).size();
+    QTest::newRow("empty history") << empty << qsizetype(16);
+    QTest::newRow("nothing at all") << StoredState{} << qsizetype(16);
+    QTest::newRow("exactly one block") << three << threeSize;
+    QTest::newRow("a byte more than one block") << three << threeSize - 1;
+    QTest::newRow("the whole file in a block with room to spare") << three << qsizetype(1 << 20);
+    QTest::newRow("a block at every chance") << three << qsizetype(1);
+    QTest::newRow("texts across blocks") << longTexts(20, 700) << qsizetype(256);
+    QTest::newRow("a text longer than the buffer's room") << longTexts(3, 200000) << qsizetype(1024);
+    const StoredState unknown = withUnknownMembers();
+    QCOMPARE(unknown.history.size(), 2);
+    QTest::newRow("unknown members") << unknown << qsizetype(64);
+}
+
+// The file's bytes are encode()'s, block by block, and the buffer kept between writes changes
+// nothing in the next one.
+void TestStateFile::streamedEncodingIsEncode()
+{
+    QFETCH(StoredState, state);
+    QFETCH(qsizetype, block);
+    const QByteArray whole = StateCodec::encode(state);
+    QVERIFY(!whole.isEmpty());
+    QByteArray buffer;
+    for (int round = 0; round < 2; ++round) {
+        bool ok = false;
+        const QList<QByteArray> blocks = streamedBlocks(state, buffer, block, &ok);
+        QVERIFY(ok);
+        QCOMPARE(blocks.join(), whole);
+        for (qsizetype i = 0; i + 1 < blocks.size(); ++i)
+            QVERIFY2(blocks[i].size() >= block, qPrintable(QString::number(blocks[i].size())));
+        QVERIFY(!blocks.isEmpty() && !blocks.last().isEmpty());
+    }
+}
+
+void TestStateFile::streamedEncodingStops_data()
+{
+    QTest::addColumn<StoredState>("state");
+    QTest::addColumn<int>("refuseAt"); // the put that fails, -1 for none
+    QTest::addColumn<int>("puts");
+    StoredState notANumber = longTexts(20, 700);
+    StoredRecord odd = notANumber.history.at(10);
+    notANumber.history.append(StoredRecord(odd.id(), odd.subject(), odd.questionJson(), odd.answerJson(), std::nan(""), Verdict::None));
+    QTest::newRow("a date that is not a number") << notANumber << -1 << 21;
+    QTest::newRow("the disk refuses the third block") << longTexts(20, 700) << 2 << 3;
+}
+
+// Nothing is put after the state turned out unencodable or a block could not be written.
+void TestStateFile::streamedEncodingStops()
+{
+    QFETCH(StoredState, state);
+    QFETCH(int, refuseAt);
+    QFETCH(int, puts);
+    QByteArray buffer;
+    int calls = 0;
+    const bool ok = StateCodec::encodeStreamed(state, buffer, 1, [&](QByteArrayView) { return calls++ != refuseAt; });
+    QVERIFY(!ok);
+    QCOMPARE(calls, puts);
+    if (refuseAt < 0)
+        QVERIFY(StateCodec::encode(state).isEmpty());
+}
+
+// A state of several of the writer's blocks, written twice with the same file: exactly the
+// encoding each time, private, and nothing left beside it.
+void TestStateFile::writeOfManyBlocksIsTheEncoding()
+{
+    QTemporaryDir dir;
+    StateFile file(dir.path());
+    const QString path = dir.filePath("Oxlet/state.json");
+    for (const int records : {3000, 2000}) {
+        const StoredState state = longTexts(records, 1000);
+        const QByteArray expected = StateCodec::encode(state);
+        QVERIFY(expected.size() > 3 * (1 << 20));
+        const StateFile::WriteResult result = file.write(state);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(readFile(path) == expected);
+        QCOMPARE(modeOf(path), mode_t(0600));
+        QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"state.json"});
+    }
+}
+
+void TestStateFile::writeFailingMidwayKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("limitFileSize");
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("the file may not grow past its first block") << true << EFBIG << qt_error_string(EFBIG);
+    QTest::newRow("a late record's date is not a number") << false << 0 << "the answers could not be encoded";
+}
+
+// Blocks already in the temp file do not make a state: the old file stays, the temp goes, and
+// the reason is the system's where it gave one.
+void TestStateFile::writeFailingMidwayKeepsOldFile()
+{
+    QFETCH(bool, limitFileSize);
+    QFETCH(int, errorNumber);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    StateFile file(dir.path());
+    QVERIFY(file.write(sampleState(2)));
+    const QString path = dir.filePath("Oxlet/state.json");
+    const QByteArray old = readFile(path);
+
+    StoredState state = longTexts(3000, 1000);
+    if (!limitFileSize) {
+        StoredRecord odd = state.history.at(0);
+        state.history.append(StoredRecord(odd.id(), odd.subject(), odd.questionJson(), odd.answerJson(), std::nan(""), Verdict::None));
+    }
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    if (limitFileSize) {
+        rlimit limited = before;
+        limited.rlim_cur = 3 << 19; // a block and a half
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    }
+    const StateFile::WriteResult result = file.write(state);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+
+    QVERIFY(!result.ok);
+    QCOMPARE(result.errorNumber, errorNumber);
+    QCOMPARE(result.error, error);
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(entries(dir.filePath("Oxlet")), QStringList{"state.json"});
+}
+
+QTEST_GUILESS_MAIN(TestStateFile)
+#include "tst_statefile.moc"
