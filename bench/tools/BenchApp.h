@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -65,6 +66,58 @@ protected:
 private:
     std::function<bool(QWidget *)> m_wanted;
     std::function<void()> m_done;
+};
+
+// The GUI thread's stall: how late a 1 ms tick comes at worst while measuring. A measurement
+// lasts at least window, so that what the panel's refresh after it costs is in it, and ends at
+// least after milliseconds past the call of end.
+class StallMeter
+{
+public:
+    using Steady = std::chrono::steady_clock;
+
+    StallMeter(int afterMs, std::chrono::milliseconds window)
+        : m_afterMs(afterMs)
+        , m_window(window)
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const Steady::time_point now = Steady::now();
+            if (m_measuring)
+                m_worst = std::max(m_worst, now - m_last - std::chrono::milliseconds(1));
+            m_last = now;
+        });
+        m_tick.start();
+    }
+
+    // Starts a measurement afresh and returns when.
+    Steady::time_point begin()
+    {
+        m_worst = {};
+        m_last = m_started = Steady::now();
+        m_measuring = true;
+        return m_started;
+    }
+    bool measuring() const { return m_measuring; }
+    // Ends the measurement as said above; then done has the worst lateness in nanoseconds.
+    void end(std::function<void(long long)> done)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_started + m_window - Steady::now());
+        QTimer::singleShot(std::max<int>(m_afterMs, int(left.count())), &m_tick, [this, done = std::move(done)] {
+            m_measuring = false;
+            done(static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(m_worst).count()));
+        });
+    }
+
+private:
+    const int m_afterMs;
+    const std::chrono::milliseconds m_window;
+    QTimer m_tick;
+    Steady::time_point m_last = Steady::now();
+    Steady::time_point m_started;
+    Steady::duration m_worst{};
+    bool m_measuring = false;
 };
 
 inline PondlyApp::Options windowOptions()

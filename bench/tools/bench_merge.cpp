@@ -142,19 +142,7 @@ int runOne(const char *data, const char *bank, const QString &folder, int rounds
     pondly.showPanel();
     pondly.warmUp();
 
-    Steady::time_point last = Steady::now();
-    bool measuring = false;
-    Steady::duration worst{};
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const Steady::time_point now = Steady::now();
-        if (measuring)
-            worst = std::max(worst, now - last - std::chrono::milliseconds(1));
-        last = now;
-    });
-    tick.start();
+    BenchApp::StallMeter stall(afterMs, windowMin);
 
     // The other device's file: one more answer of its own each round, newer than all.
     DeviceFile other{otherDevice, QStringLiteral("desktop"), 0, {QString(), {}, {}, {}, {}}};
@@ -163,16 +151,13 @@ int runOne(const char *data, const char *bank, const QString &folder, int rounds
     Steady::time_point started;
     std::function<void()> round;
     QObject::connect(&store, &Store::synced, &store, [&] {
-        if (!measuring || expected < 0 || store.history().size() != expected)
+        if (!stall.measuring() || expected < 0 || store.history().size() != expected)
             return;
         expected = -1;
         store.whenSaved(&store, [&] {
             const long long ns = nsSince(started);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started + windowMin - Steady::now());
-            QTimer::singleShot(std::max<int>(afterMs, int(left.count())), [&, ns] {
-                measuring = false;
-                std::printf("merge %lld stall %lld records %lld\n", ns,
-                            static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(worst).count()),
+            stall.end([&, ns](long long worstNs) {
+                std::printf("merge %lld stall %lld records %lld\n", ns, worstNs,
                             static_cast<long long>(store.history().size()));
                 std::fflush(stdout);
                 ++done;
@@ -202,9 +187,7 @@ int runOne(const char *data, const char *bank, const QString &folder, int rounds
             return;
         }
         expected = store.history().size() + 1;
-        worst = {};
-        last = started = Steady::now();
-        measuring = true;
+        started = stall.begin();
         store.syncNow();
     };
     QTimer::singleShot(settleMs, round);

@@ -36,7 +36,6 @@
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
 constexpr int settleMs = 300;
 constexpr int afterMs = 5; // the queued word of the write and the panel's refresh after it
 constexpr auto windowMin = std::chrono::milliseconds(300);
@@ -91,20 +90,7 @@ int main(int argc, char **argv)
     pondly.showPanel();
     pondly.warmUp(); // as the app does
 
-    // The 1 ms tick: how late each one comes, while measuring.
-    Steady::time_point last = Steady::now();
-    bool measuring = false;
-    Steady::duration worst{};
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const Steady::time_point now = Steady::now();
-        if (measuring)
-            worst = std::max(worst, now - last - std::chrono::milliseconds(1));
-        last = now;
-    });
-    tick.start();
+    BenchApp::StallMeter stall(afterMs, windowMin);
 
     int done = 0;
     std::function<void()> round = [&] {
@@ -118,17 +104,10 @@ int main(int argc, char **argv)
             store.whenSaved(&store, [&] { QTimer::singleShot(settleMs, round); });
             return;
         }
-        worst = {};
-        last = Steady::now();
-        const Steady::time_point start = last;
-        measuring = true;
-        const auto report = [&, start] {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + windowMin - Steady::now());
-            QTimer::singleShot(std::max<int>(afterMs, int(left.count())), [&] {
-                measuring = false;
-                std::printf("stall %lld %lld\n",
-                            static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(worst).count()),
-                            static_cast<long long>(store.history().size()));
+        stall.begin();
+        const auto report = [&] {
+            stall.end([&](long long worstNs) {
+                std::printf("stall %lld %lld\n", worstNs, static_cast<long long>(store.history().size()));
                 std::fflush(stdout);
                 ++done;
                 QTimer::singleShot(settleMs, round);

@@ -40,6 +40,20 @@ struct Queue
     }
 };
 
+// A queue that writes at once, on a disk that is full while full holds; writes counts the tries.
+struct FillingDisk
+{
+    bool full = true;
+    int writes = 0;
+    SaveQueue queue{std::make_shared<InlineStateWriter>(), [this] {
+                        return [this] {
+                            ++writes;
+                            return full ? StateWriter::Result{false, QStringLiteral("disk full"), ENOSPC, {}}
+                                        : StateWriter::Result{true, {}, 0, {}};
+                        };
+                    }};
+};
+
 }
 
 class TestSaveQueue : public QObject
@@ -183,56 +197,42 @@ void TestSaveQueue::reportsTheQuarantinedFile()
 
 void TestSaveQueue::flushRetriesAFailedSave()
 {
-    bool diskFull = true;
-    int writes = 0;
-    SaveQueue queue(std::make_shared<InlineStateWriter>(), [&] {
-        return [&] {
-            ++writes;
-            return diskFull ? StateWriter::Result{false, QStringLiteral("disk full"), ENOSPC, {}} : StateWriter::Result{true, {}, 0, {}};
-        };
-    });
-    queue.save();
-    QVERIFY(queue.failing());
+    FillingDisk disk;
+    disk.queue.save();
+    QVERIFY(disk.queue.failing());
     // No time to wait: not tried again.
-    QVERIFY(!queue.flush(0));
-    QCOMPARE(writes, 1);
-    diskFull = false;
-    QVERIFY(queue.flush(1000));
-    QCOMPARE(writes, 2);
-    QVERIFY(!queue.failing());
+    QVERIFY(!disk.queue.flush(0));
+    QCOMPARE(disk.writes, 1);
+    disk.full = false;
+    QVERIFY(disk.queue.flush(1000));
+    QCOMPARE(disk.writes, 2);
+    QVERIFY(!disk.queue.failing());
     // Nothing left: nothing written.
-    QVERIFY(queue.flush(1000));
-    QCOMPARE(writes, 2);
+    QVERIFY(disk.queue.flush(1000));
+    QCOMPARE(disk.writes, 2);
 }
 
 void TestSaveQueue::retryNowSkipsTheBackoff()
 {
-    bool diskFull = true;
-    int writes = 0;
-    SaveQueue queue(std::make_shared<InlineStateWriter>(), [&] {
-        return [&] {
-            ++writes;
-            return diskFull ? StateWriter::Result{false, QStringLiteral("disk full"), ENOSPC, {}} : StateWriter::Result{true, {}, 0, {}};
-        };
-    });
+    FillingDisk disk;
     // Nothing fails: nothing to try again.
-    queue.retryNow();
-    QCOMPARE(writes, 0);
-    queue.save();
-    QVERIFY(queue.failing());
-    QCOMPARE(queue.failureNumber(), ENOSPC);
-    QVERIFY(queue.retryTimer()->isActive());
-    queue.retryNow();
-    QCOMPARE(writes, 2);
-    QVERIFY(queue.failing());
+    disk.queue.retryNow();
+    QCOMPARE(disk.writes, 0);
+    disk.queue.save();
+    QVERIFY(disk.queue.failing());
+    QCOMPARE(disk.queue.failureNumber(), ENOSPC);
+    QVERIFY(disk.queue.retryTimer()->isActive());
+    disk.queue.retryNow();
+    QCOMPARE(disk.writes, 2);
+    QVERIFY(disk.queue.failing());
     // Still failing: the backoff goes on.
-    QVERIFY(queue.retryTimer()->isActive());
-    diskFull = false;
-    queue.retryNow();
-    QCOMPARE(writes, 3);
-    QVERIFY(!queue.failing());
-    QCOMPARE(queue.failureNumber(), 0);
-    QVERIFY(!queue.retryTimer()->isActive());
+    QVERIFY(disk.queue.retryTimer()->isActive());
+    disk.full = false;
+    disk.queue.retryNow();
+    QCOMPARE(disk.writes, 3);
+    QVERIFY(!disk.queue.failing());
+    QCOMPARE(disk.queue.failureNumber(), 0);
+    QVERIFY(!disk.queue.retryTimer()->isActive());
 }
 
 void TestSaveQueue::aWriteThatHangsIsSaid_data()

@@ -18,12 +18,7 @@ namespace {
 
 void writeBank(const StoreFixture &f)
 {
-    for (const QString subject : {"biology", "history", "physics"}) {
-        QStringList texts;
-        for (int i = 0; i < 10; ++i)
-            texts.append(QString("%1 question %2?").arg(subject).arg(i));
-        f.writeBank(subject, texts);
-    }
+    f.writeNumberedBank({"biology", "history", "physics"}, 10);
 }
 
 QStringList answersInFile(const StoreFixture &f)

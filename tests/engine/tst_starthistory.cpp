@@ -42,12 +42,7 @@ struct StartFixture : StoreFixture
     explicit StartFixture(const QString &day = QStringLiteral("2025-03-07"))
     {
         clock->now = march7Noon;
-        for (const QString subject : {"biology", "history", "physics"}) {
-            QStringList texts;
-            for (int i = 0; i < 10; ++i)
-                texts.append(QString("%1 question %2?").arg(subject).arg(i));
-            writeBank(subject, texts);
-        }
+        writeNumberedBank({"biology", "history", "physics"}, 10);
         State state;
         state.day = day;
         state.today = {{"history:1", "history", "history question 1?"}, {"physics:1", "physics", "physics question 1?"}};

@@ -31,12 +31,7 @@ QStringList idsOf(const QList<Question> &qs)
 // Three subjects of ten: the default source picks biology:0, history:0, physics:0.
 void writeThreeSubjects(const StoreFixture &f)
 {
-    for (const QString subject : {"biology", "history", "physics"}) {
-        QStringList texts;
-        for (int i = 0; i < 10; ++i)
-            texts.append(QString("%1 question %2?").arg(subject).arg(i));
-        f.writeBank(subject, texts);
-    }
+    f.writeNumberedBank({"biology", "history", "physics"}, 10);
 }
 
 State readState(const StoreFixture &f)

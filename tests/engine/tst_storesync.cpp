@@ -58,12 +58,7 @@ struct SyncFixture : StoreFixture
     SyncFixture()
     {
         clock->now = march7Noon;
-        for (const QString subject : {"biology", "history", "physics"}) {
-            QStringList texts;
-            for (int i = 0; i < 10; ++i)
-                texts.append(QString("%1 question %2?").arg(subject).arg(i));
-            writeBank(subject, texts);
-        }
+        writeNumberedBank({"biology", "history", "physics"}, 10);
         QDir().mkpath(folder());
     }
     // As a user or a test writes it before the start.

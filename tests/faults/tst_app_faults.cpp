@@ -30,20 +30,7 @@ namespace {
 
 const QString snapshotPath = QStringLiteral("/tmp/pondly-debug-state.json");
 
-// Three subjects of three questions: the day's choice takes one of each.
-const QMap<QString, QStringList> bank{
-    {QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?"), QStringLiteral("Why do cells divide?"), QStringLiteral("What is a gene?")}},
-    {QStringLiteral("history"), {QStringLiteral("Why did Rome fall?"), QStringLiteral("What was the Hanseatic League?"), QStringLiteral("What started the Thirty Years' War?")}},
-    {QStringLiteral("physics"), {QStringLiteral("What is entropy?"), QStringLiteral("Why is the sky blue?"), QStringLiteral("What is a photon?")}},
-};
-
 using Run = CtlRun;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList entries(const QString &folder)
 {
@@ -54,12 +41,6 @@ bool isRegularFile(const QString &path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool copyApp(const QString &to)
-{
-    return QDir().mkpath(QFileInfo(to).absolutePath())
-        && QFile::copy(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly"), to);
 }
 
 QString todayKey()
@@ -121,25 +102,16 @@ void TestAppFaults::initTestCase()
 {
     QVERIFY(QFileInfo(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly")).isExecutable());
     QVERIFY(QFileInfo(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondlyctl")).isExecutable());
-    m_app = m_bundles.filePath(QStringLiteral("full/bin/pondly"));
-    m_bareApp = m_bundles.filePath(QStringLiteral("bare/bin/pondly"));
-    QVERIFY(copyApp(m_app));
-    QVERIFY(copyApp(m_bareApp));
-    for (auto it = bank.begin(); it != bank.end(); ++it) {
-        const QString path = m_bundles.filePath(QStringLiteral("full/share/pondly/questions/%1.json").arg(it.key()));
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonArray::fromStringList(it.value())).toJson());
-    }
+    m_app = makeBundle(m_bundles.filePath(QStringLiteral("full")), threeSubjectBank());
+    m_bareApp = makeBundle(m_bundles.filePath(QStringLiteral("bare")), {});
+    QVERIFY(!m_app.isEmpty());
+    QVERIFY(!m_bareApp.isEmpty());
 }
 
 void TestAppFaults::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
-    for (const char *folder : {"data", "config", "cache", "runtime", "home"})
-        QVERIFY(QDir().mkpath(m_home->filePath(QString::fromLatin1(folder))));
-    QVERIFY(::chmod(QFile::encodeName(m_home->filePath(QStringLiteral("runtime"))).constData(), 0700) == 0);
+    QVERIFY(makeHomeFolders(*m_home, {"data", "config", "cache", "runtime", "home"}));
     m_dataHome = m_home->filePath(QStringLiteral("data"));
     m_busAddress = QStringLiteral("unix:path=") + m_home->filePath(QStringLiteral("bus"));
     QFile::remove(snapshotPath);
@@ -148,11 +120,7 @@ void TestAppFaults::init()
 
 void TestAppFaults::cleanup()
 {
-    if (m_process) {
-        m_process->kill();
-        m_process->waitForFinished();
-        m_process.reset();
-    }
+    stopProcess(m_process);
     stopBus();
     QFile::remove(snapshotPath);
     m_home.reset();
@@ -165,14 +133,9 @@ void TestAppFaults::cleanupTestCase()
 
 QProcessEnvironment TestAppFaults::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    QProcessEnvironment env = privateEnvironment(*m_home, m_busAddress, QStringLiteral("offscreen"));
+    // The data may live on a scratch disk of the test's own.
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("HOME"), m_home->filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     return env;
 }
@@ -182,25 +145,12 @@ bool TestAppFaults::startBus()
 {
     QFile::remove(m_home->filePath(QStringLiteral("bus")));
     m_bus = std::make_unique<QProcess>();
-    m_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--address=") + m_busAddress,
-                                                  QStringLiteral("--print-address=1")});
-    if (!m_bus->waitForStarted())
-        return false;
-    while (!m_bus->canReadLine()) {
-        if (!m_bus->waitForReadyRead(10000))
-            return false;
-    }
-    return true;
+    return !startSessionBus(*m_bus, m_busAddress).isEmpty();
 }
 
 void TestAppFaults::stopBus()
 {
-    if (!m_bus)
-        return;
-    m_bus->kill();
-    m_bus->waitForFinished();
-    m_bus.reset();
+    stopProcess(m_bus);
 }
 
 bool TestAppFaults::startApp(const QString &app)
@@ -241,7 +191,7 @@ QJsonObject TestAppFaults::answerKeptInMemory(const QString &answer, const QByte
 
 QStringList TestAppFaults::answersInFile() const
 {
-    const std::optional<State> state = StateCodec::decode(readAll(statePath()));
+    const std::optional<State> state = StateCodec::decode(readFile(statePath()));
     if (!state)
         return {QStringLiteral("<no readable state file>")};
     QStringList answers;
@@ -258,7 +208,7 @@ void TestAppFaults::fullDisk()
     m_dataHome = disk.filePath(QStringLiteral("data"));
     QVERIFY(startApp(m_app));
     QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("first")}).exitCode, 0);
-    const QByteArray before = readAll(statePath());
+    const QByteArray before = readFile(statePath());
     QCOMPARE(answersInFile(), QStringList{"first"});
 
     QVERIFY(disk.fill());
@@ -266,7 +216,7 @@ void TestAppFaults::fullDisk()
     QVERIFY(answered.value(QLatin1String("wouldOpen")).toString().startsWith(QLatin1String("https://")));
     QCOMPARE(answered.value(QLatin1String("menuTitle")).toString(), QStringLiteral("?"));
     QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 2);
-    QCOMPARE(readAll(statePath()), before);
+    QCOMPARE(readFile(statePath()), before);
     QCOMPARE(entries(QFileInfo(statePath()).absolutePath()), stateFileAndLock);
 
     QVERIFY(disk.release());
@@ -294,14 +244,14 @@ void TestAppFaults::readOnlyStateFolder()
 
     QVERIFY(startApp(m_app));
     QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("first")}).exitCode, 0);
-    const QByteArray before = readAll(statePath());
+    const QByteArray before = readFile(statePath());
 
     QVERIFY(setReadOnly(true));
     const QJsonObject answered = answerKeptInMemory(QStringLiteral("into a read-only folder"),
                                                     disk ? "Read-only file system" : "Permission denied");
     QVERIFY(answered.value(QLatin1String("wouldOpen")).toString().startsWith(QLatin1String("https://")));
     QCOMPARE(ctlJson({QStringLiteral("state")}).value(QLatin1String("historyCount")).toInt(), 2);
-    QCOMPARE(readAll(statePath()), before);
+    QCOMPARE(readFile(statePath()), before);
 
     QVERIFY(setReadOnly(false));
     // Commands run in order: once "state" answers, the skip before it has been saved.
@@ -387,7 +337,7 @@ void TestAppFaults::stateFileReplacedWhileRunning()
     QVERIFY(isRegularFile(statePath()));
     QCOMPARE(answersInFile(), (QStringList{"first", "second"}));
     if (inTheWay == InTheWay::LinkToFile)
-        QCOMPARE(readAll(target), QByteArray("someone else's"));
+        QCOMPARE(readFile(target), QByteArray("someone else's"));
     else
         QVERIFY(!QFileInfo::exists(target));
     QCOMPARE(m_process->state(), QProcess::Running);

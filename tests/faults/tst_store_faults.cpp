@@ -24,12 +24,7 @@ namespace {
 
 void writeBank(const StoreFixture &f)
 {
-    for (const QString subject : {"biology", "history", "physics", "finance"}) {
-        QStringList texts;
-        for (int i = 0; i < 12; ++i)
-            texts.append(QString("%1 question %2?").arg(subject).arg(i));
-        f.writeBank(subject, texts);
-    }
+    f.writeNumberedBank({"biology", "history", "physics", "finance"}, 12);
 }
 
 std::optional<State> stateAt(const QString &path)

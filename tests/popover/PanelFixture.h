@@ -23,6 +23,16 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include <ctime>
+
+// The zone and the language the expected dates and words of these tests are written in.
+inline void useUtcAndUsEnglish()
+{
+    qputenv("TZ", "UTC");
+    tzset();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 class RecordingActions final : public AppActions
 {
 public:

@@ -25,8 +25,6 @@
 #include <QStandardPaths>
 #include <QTimeEdit>
 
-#include <ctime>
-
 namespace {
 const qint64 hour = 3600 * 1000;
 }
@@ -38,9 +36,7 @@ class TestLearningLoop : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "UTC");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useUtcAndUsEnglish();
         QStandardPaths::setTestModeEnabled(true);
         m_translations = std::make_unique<Translations>(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY(m_translations->language().startsWith(QLatin1String("en")));

@@ -7,7 +7,6 @@
 #include <QSettings>
 
 #include <cstdlib>
-#include <ctime>
 
 namespace {
 const QString laptop = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
@@ -36,9 +35,7 @@ class TestSyncStatus : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("TZ", "UTC");
-        tzset();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useUtcAndUsEnglish();
     }
     void saysWhereItStands_data();
     void saysWhereItStands();

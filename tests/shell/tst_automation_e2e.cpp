@@ -50,11 +50,7 @@ const QStringList tenSubjects{
     QStringLiteral("geography")};
 
 // The bundle's bank: three subjects, three questions each.
-const QMap<QString, QStringList> bank{
-    {QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?"), QStringLiteral("Why do cells divide?"), QStringLiteral("What is a gene?")}},
-    {QStringLiteral("history"), {QStringLiteral("Why did Rome fall?"), QStringLiteral("What was the Hanseatic League?"), QStringLiteral("What started the Thirty Years' War?")}},
-    {QStringLiteral("physics"), {QStringLiteral("What is entropy?"), QStringLiteral("Why is the sky blue?"), QStringLiteral("What is a photon?")}},
-};
+const QMap<QString, QStringList> &bank = threeSubjectBank();
 
 QString appPath()
 {
@@ -71,12 +67,6 @@ using Run = CtlRun;
 QJsonObject jsonOf(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QDBusMessage post(const QVariantList &arguments, const QString &path = QStringLiteral("/org/pondly/Test"),
@@ -263,26 +253,15 @@ void TestAutomationEndToEnd::initTestCase()
     QVERIFY2(QFileInfo(ctlPath()).isExecutable(), qPrintable(ctlPath()));
 
     // A bus of our own: nothing else that runs meanwhile hears our commands or answers them.
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY2(m_bus.waitForStarted(), "dbus-daemon is needed");
-    while (!m_bus.canReadLine())
-        QVERIFY(m_bus.waitForReadyRead(10000));
-    m_busAddress = m_bus.readLine().trimmed();
+    m_busAddress = startSessionBus(m_bus).toUtf8();
+    QVERIFY2(!m_busAddress.isEmpty(), "dbus-daemon is needed");
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress);
     QVERIFY(QDBusConnection::sessionBus().isConnected());
     qDBusRegisterMetaType<StringMap>();
 
     // A custom bundle: bin/ beside share/pondly/questions.
-    QVERIFY(QDir().mkpath(m_bundle.filePath(QStringLiteral("bin"))));
-    QVERIFY(QDir().mkpath(m_bundle.filePath(QStringLiteral("share/pondly/questions"))));
-    m_bundleApp = m_bundle.filePath(QStringLiteral("bin/") + QFileInfo(appPath()).fileName());
-    QVERIFY(QFile::copy(appPath(), m_bundleApp));
-    for (auto it = bank.begin(); it != bank.end(); ++it) {
-        QFile file(m_bundle.filePath(QStringLiteral("share/pondly/questions/%1.json").arg(it.key())));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonArray::fromStringList(it.value())).toJson());
-    }
+    m_bundleApp = makeBundle(m_bundle.path(), bank);
+    QVERIFY(!m_bundleApp.isEmpty());
 }
 
 void TestAutomationEndToEnd::cleanupTestCase()
@@ -295,9 +274,7 @@ void TestAutomationEndToEnd::cleanupTestCase()
 void TestAutomationEndToEnd::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
-    for (const char *folder : {"data", "config", "cache", "runtime", "home"})
-        QVERIFY(QDir().mkpath(m_home->filePath(QString::fromLatin1(folder))));
-    QVERIFY(::chmod(QFile::encodeName(m_home->filePath(QStringLiteral("runtime"))).constData(), 0700) == 0);
+    QVERIFY(makeHomeFolders(*m_home, {"data", "config", "cache", "runtime", "home"}));
     QFile::remove(snapshotPath);
     QVERIFY(startApp());
 }
@@ -325,11 +302,7 @@ bool TestAutomationEndToEnd::startApp()
 
 void TestAutomationEndToEnd::stopApp()
 {
-    if (!m_app)
-        return;
-    m_app->kill();
-    m_app->waitForFinished();
-    m_app.reset();
+    stopProcess(m_app);
 }
 
 bool TestAutomationEndToEnd::appAnswers()
@@ -358,13 +331,13 @@ bool TestAutomationEndToEnd::sendRaw(const QDBusMessage &message) const
 // "answer:<marker>" is there, everything sent before it has run too.
 bool TestAutomationEndToEnd::barrierArrived(const QString &marker) const
 {
-    const QString wouldOpen = jsonOf(readAll(snapshotPath)).value(QLatin1String("wouldOpen")).toString();
+    const QString wouldOpen = jsonOf(readFile(snapshotPath)).value(QLatin1String("wouldOpen")).toString();
     return wouldOpen.contains(marker);
 }
 
 QJsonObject TestAutomationEndToEnd::stateFile() const
 {
-    return jsonOf(readAll(m_home->filePath(QStringLiteral("data/Oxlet/state.json"))));
+    return jsonOf(readFile(m_home->filePath(QStringLiteral("data/Oxlet/state.json"))));
 }
 
 void TestAutomationEndToEnd::stateSnapshot()
@@ -391,7 +364,7 @@ void TestAutomationEndToEnd::stateSnapshot()
              run.out.constData());
 
     // What was printed is the file, and the file is the user's alone.
-    QCOMPARE(readAll(snapshotPath), run.out);
+    QCOMPARE(readFile(snapshotPath), run.out);
     struct stat info {};
     QVERIFY(::lstat(QFile::encodeName(snapshotPath).constData(), &info) == 0);
     QVERIFY(S_ISREG(info.st_mode));
@@ -575,7 +548,7 @@ void TestAutomationEndToEnd::labelAfterAnswersAndSkips()
     QVERIFY(prompt.contains(QLatin1String("Question: ")
                             + skipped.value(QLatin1String("currentQuestion")).toString()));
     // pondlyctl asked after the answer whether it is on disk, and it was.
-    const QJsonObject status = jsonOf(readAll(snapshotPath));
+    const QJsonObject status = jsonOf(readFile(snapshotPath));
     QCOMPARE(status.keys(), (QStringList{QStringLiteral("saveError"), QStringLiteral("saveStatus")}));
     QCOMPARE(status.value(QLatin1String("saveStatus")).toString(), QStringLiteral("saved"));
 
@@ -640,8 +613,8 @@ void TestAutomationEndToEnd::plantedAtSnapshotPath()
     QVERIFY(::lstat(path.constData(), &info) == 0);
     QVERIFY(S_ISREG(info.st_mode));
     QCOMPARE(info.st_mode & 07777, mode_t(0600));
-    QCOMPARE(readAll(snapshotPath), run.out);
-    QCOMPARE(readAll(victim), QByteArray("not yours\n"));
+    QCOMPARE(readFile(snapshotPath), run.out);
+    QCOMPARE(readFile(victim), QByteArray("not yours\n"));
     QVERIFY(!QFileInfo::exists(nowhere));
 }
 

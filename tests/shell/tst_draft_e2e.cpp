@@ -20,19 +20,12 @@
 #include <memory>
 
 #include <csignal>
-#include <sys/stat.h>
 
 namespace {
 
 const QString snapshotPath = QStringLiteral("/tmp/pondly-debug-state.json");
 
 enum class End { QuitButton, Sigterm, Crash };
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }
 
@@ -75,30 +68,18 @@ void TestDraftE2E::initTestCase()
 void TestDraftE2E::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
-    for (const char *folder : {"data", "config", "cache", "runtime", "home"})
-        QVERIFY(QDir().mkpath(m_home->filePath(QString::fromLatin1(folder))));
-    QVERIFY(::chmod(QFile::encodeName(m_home->filePath(QStringLiteral("runtime"))).constData(), 0700) == 0);
+    QVERIFY(makeHomeFolders(*m_home, {"data", "config", "cache", "runtime", "home"}));
     QFile::remove(snapshotPath);
 
-    m_busAddress = QStringLiteral("unix:path=") + m_home->filePath(QStringLiteral("bus"));
     m_bus = std::make_unique<QProcess>();
-    m_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--address=") + m_busAddress,
-                                                  QStringLiteral("--print-address=1")});
-    QVERIFY(m_bus->waitForStarted());
-    while (!m_bus->canReadLine())
-        QVERIFY(m_bus->waitForReadyRead(10000));
+    m_busAddress = startSessionBus(*m_bus, QStringLiteral("unix:path=") + m_home->filePath(QStringLiteral("bus")));
+    QVERIFY(!m_busAddress.isEmpty());
 }
 
 void TestDraftE2E::cleanup()
 {
-    for (auto *process : {&m_app, &m_bus}) {
-        if (*process) {
-            (*process)->kill();
-            (*process)->waitForFinished();
-            process->reset();
-        }
-    }
+    for (auto *process : {&m_app, &m_bus})
+        stopProcess(*process);
     QFile::remove(snapshotPath);
     m_home.reset();
 }
@@ -189,7 +170,7 @@ void TestDraftE2E::draftOutlivesTheApp()
     case End::Crash:
         // What the delay wrote is all a crash leaves.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(draftPath()), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(draftPath()).contains(draft.toUtf8()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(draftPath()).contains(draft.toUtf8()), 10000);
         QCOMPARE(::kill(pid_t(m_app->processId()), SIGKILL), 0);
         break;
     }
@@ -199,7 +180,7 @@ void TestDraftE2E::draftOutlivesTheApp()
         QCOMPARE(m_app->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_app->exitCode(), 0);
     }
-    QVERIFY(readAll(draftPath()).contains(draft.toUtf8()));
+    QVERIFY(readFile(draftPath()).contains(draft.toUtf8()));
     QCOMPARE(QFileInfo(draftPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 
     // The second start shows it under the same question: answering sends it.
@@ -210,7 +191,7 @@ void TestDraftE2E::draftOutlivesTheApp()
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(draftPath()), 10000);
     QCOMPARE(runCtl(environment(), {QStringLiteral("state")}).exitCode, 0);
     const QJsonArray history =
-        QJsonDocument::fromJson(readAll(statePath())).object().value(QLatin1String("history")).toArray();
+        QJsonDocument::fromJson(readFile(statePath())).object().value(QLatin1String("history")).toArray();
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.first()[QLatin1String("answer")].toString(), draft);
 }

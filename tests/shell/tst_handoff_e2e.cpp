@@ -21,7 +21,6 @@
 #include <memory>
 
 #include <cstdlib>
-#include <sys/stat.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -50,12 +49,6 @@ bool selectionOwned(const QString &display, const char *selection)
     return owned;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }
 
 class TestHandOffE2E : public QObject
@@ -73,6 +66,10 @@ private Q_SLOTS:
 private:
     QProcessEnvironment environment() const;
     QByteArray run(const QString &program, const QStringList &arguments, int *exitCode = nullptr, int timeoutMs = 30000) const;
+    // A fake xdg-open in bin that runs script.
+    static bool writeOpener(const QString &bin, const QByteArray &script);
+    // Starts the app with nothing but bin on its PATH.
+    bool startApp(const QString &bin);
     // A read while the clipboard changes hands may get no answer: given up after a while, to be asked again.
     QByteArray clipboard() const
     {
@@ -106,30 +103,18 @@ void TestHandOffE2E::initTestCase()
 void TestHandOffE2E::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
-    for (const char *folder : {"data", "config", "cache", "runtime", "home", "bin"})
-        QVERIFY(QDir().mkpath(m_home->filePath(QString::fromLatin1(folder))));
-    QVERIFY(::chmod(QFile::encodeName(m_home->filePath(QStringLiteral("runtime"))).constData(), 0700) == 0);
+    QVERIFY(makeHomeFolders(*m_home, {"data", "config", "cache", "runtime", "home", "bin"}));
     QFile::remove(snapshotPath);
 
-    m_busAddress = QStringLiteral("unix:path=") + m_home->filePath(QStringLiteral("bus"));
     m_bus = std::make_unique<QProcess>();
-    m_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--address=") + m_busAddress,
-                                                  QStringLiteral("--print-address=1")});
-    QVERIFY(m_bus->waitForStarted());
-    while (!m_bus->canReadLine())
-        QVERIFY(m_bus->waitForReadyRead(10000));
+    m_busAddress = startSessionBus(*m_bus, QStringLiteral("unix:path=") + m_home->filePath(QStringLiteral("bus")));
+    QVERIFY(!m_busAddress.isEmpty());
 }
 
 void TestHandOffE2E::cleanup()
 {
-    for (auto *process : {&m_app, &m_clipboardOwner, &m_clipboardManager, &m_bus, &m_ownServer}) {
-        if (*process) {
-            (*process)->kill();
-            (*process)->waitForFinished();
-            process->reset();
-        }
-    }
+    for (auto *process : {&m_app, &m_clipboardOwner, &m_clipboardManager, &m_bus, &m_ownServer})
+        stopProcess(*process);
     QFile::remove(snapshotPath);
     m_home.reset();
     m_display.clear();
@@ -158,6 +143,26 @@ QByteArray TestHandOffE2E::run(const QString &program, const QStringList &argume
     return process.readAllStandardOutput();
 }
 
+bool TestHandOffE2E::writeOpener(const QString &bin, const QByteArray &script)
+{
+    QFile file(bin + QLatin1String("/xdg-open"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+        return false;
+    file.close();
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool TestHandOffE2E::startApp(const QString &bin)
+{
+    QProcessEnvironment appEnv = environment();
+    appEnv.insert(QStringLiteral("PATH"), bin);
+    m_app = std::make_unique<QProcess>();
+    m_app->setProcessEnvironment(appEnv);
+    m_app->setStandardOutputFile(QProcess::nullDevice());
+    m_app->start(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly"), {});
+    return m_app->waitForStarted();
+}
+
 void TestHandOffE2E::handOff_data()
 {
     QTest::addColumn<Opener>("opener");
@@ -177,29 +182,18 @@ void TestHandOffE2E::handOff()
     const QString bin = m_home->filePath(QStringLiteral("bin"));
     const QString record = m_home->filePath(QStringLiteral("opened"));
     if (opener != Opener::Missing) {
-        QFile script(bin + QLatin1String("/xdg-open"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$*\" > '%1.tmp' && /bin/mv '%1.tmp' '%1'\nexit %2\n")
-                         .arg(record)
-                         .arg(opener == Opener::Fails ? 4 : 0)
-                         .toUtf8());
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(writeOpener(bin, QStringLiteral("#!/bin/sh\nprintf '%s' \"$*\" > '%1.tmp' && /bin/mv '%1.tmp' '%1'\nexit %2\n")
+                                     .arg(record)
+                                     .arg(opener == Opener::Fails ? 4 : 0)
+                                     .toUtf8()));
     }
-    QProcessEnvironment appEnv = environment();
-    appEnv.insert(QStringLiteral("PATH"), bin);
-
-    m_app = std::make_unique<QProcess>();
-    m_app->setProcessEnvironment(appEnv);
-    m_app->setStandardOutputFile(QProcess::nullDevice());
-    m_app->start(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly"), {});
-    QVERIFY(m_app->waitForStarted());
+    QVERIFY(startApp(bin));
     const QString statePath = m_home->filePath(QStringLiteral("data/Oxlet/state.json"));
     const bool answers = waitUntilAnswers(*m_app, statePath, environment());
     if (!answers)
         qDebug("the app does not answer; it said: %s", m_app->readAllStandardError().constData());
     QVERIFY(answers);
-    const QJsonObject state = QJsonDocument::fromJson(readAll(snapshotPath)).object();
+    const QJsonObject state = QJsonDocument::fromJson(readFile(snapshotPath)).object();
     const Question question{QString(), state.value(QLatin1String("currentSubject")).toString(),
                             state.value(QLatin1String("currentQuestion")).toString()};
     QVERIFY(!question.text.isEmpty());
@@ -238,11 +232,11 @@ void TestHandOffE2E::handOff()
 
     // Recorded in any case.
     QTRY_COMPARE_WITH_TIMEOUT(runCtl(environment(), {QStringLiteral("state")}).exitCode, 0, 30000);
-    QCOMPARE(QJsonDocument::fromJson(readAll(snapshotPath)).object().value(QLatin1String("historyCount")).toInt(), 1);
+    QCOMPARE(QJsonDocument::fromJson(readFile(snapshotPath)).object().value(QLatin1String("historyCount")).toInt(), 1);
 
     if (opener != Opener::Missing) {
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 30000);
-        QCOMPARE(readAll(record), long_ ? bare : address);
+        QCOMPARE(readFile(record), long_ ? bare : address);
     }
     if (opener == Opener::Succeeds && !long_) {
         // The browser took it: the clipboard is left alone.
@@ -295,20 +289,10 @@ void TestHandOffE2E::promptOutlivesTheAppWithAClipboardManager()
 
     // The browser does not open: the prompt goes to the clipboard.
     const QString bin = m_home->filePath(QStringLiteral("bin"));
-    QFile script(bin + QLatin1String("/xdg-open"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexit 4\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    QProcessEnvironment appEnv = environment();
-    appEnv.insert(QStringLiteral("PATH"), bin);
-    m_app = std::make_unique<QProcess>();
-    m_app->setProcessEnvironment(appEnv);
-    m_app->setStandardOutputFile(QProcess::nullDevice());
-    m_app->start(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly"), {});
-    QVERIFY(m_app->waitForStarted());
+    QVERIFY(writeOpener(bin, "#!/bin/sh\nexit 4\n"));
+    QVERIFY(startApp(bin));
     QVERIFY(waitUntilAnswers(*m_app, m_home->filePath(QStringLiteral("data/Oxlet/state.json")), environment()));
-    const QJsonObject state = QJsonDocument::fromJson(readAll(snapshotPath)).object();
+    const QJsonObject state = QJsonDocument::fromJson(readFile(snapshotPath)).object();
     const Question question{QString(), state.value(QLatin1String("currentSubject")).toString(),
                             state.value(QLatin1String("currentQuestion")).toString()};
 

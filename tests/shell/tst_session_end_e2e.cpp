@@ -23,18 +23,11 @@
 #include <csignal>
 #include <poll.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString snapshotPath = QStringLiteral("/tmp/pondly-debug-state.json");
-
-const QMap<QString, QStringList> bank{
-    {QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?"), QStringLiteral("Why do cells divide?"), QStringLiteral("What is a gene?")}},
-    {QStringLiteral("history"), {QStringLiteral("Why did Rome fall?"), QStringLiteral("What was the Hanseatic League?"), QStringLiteral("What started the Thirty Years' War?")}},
-    {QStringLiteral("physics"), {QStringLiteral("What is entropy?"), QStringLiteral("Why is the sky blue?"), QStringLiteral("What is a photon?")}},
-};
 
 constexpr int recordCount = 100000;
 
@@ -137,23 +130,11 @@ private:
 
 void TestSessionEnd::initTestCase()
 {
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY2(m_bus.waitForStarted(), "dbus-daemon is needed");
-    while (!m_bus.canReadLine())
-        QVERIFY(m_bus.waitForReadyRead(10000));
-    m_busAddress = QString::fromUtf8(m_bus.readLine().trimmed());
+    m_busAddress = startSessionBus(m_bus);
+    QVERIFY2(!m_busAddress.isEmpty(), "dbus-daemon is needed");
 
-    m_app = m_bundle.filePath(QStringLiteral("bin/pondly"));
-    QVERIFY(QDir().mkpath(m_bundle.filePath(QStringLiteral("bin"))));
-    QVERIFY(QFile::copy(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly"), m_app));
-    for (auto it = bank.begin(); it != bank.end(); ++it) {
-        const QString path = m_bundle.filePath(QStringLiteral("share/pondly/questions/%1.json").arg(it.key()));
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonArray::fromStringList(it.value())).toJson());
-    }
+    m_app = makeBundle(m_bundle.path(), threeSubjectBank());
+    QVERIFY(!m_app.isEmpty());
     m_state = largeState();
 }
 
@@ -167,9 +148,7 @@ void TestSessionEnd::cleanupTestCase()
 void TestSessionEnd::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
-    for (const char *folder : {"data/Oxlet", "config", "cache", "runtime", "home"})
-        QVERIFY(QDir().mkpath(m_home->filePath(QString::fromLatin1(folder))));
-    QVERIFY(::chmod(QFile::encodeName(m_home->filePath(QStringLiteral("runtime"))).constData(), 0700) == 0);
+    QVERIFY(makeHomeFolders(*m_home, {"data/Oxlet", "config", "cache", "runtime", "home"}));
     QFile file(statePath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(m_state), m_state.size());
@@ -183,11 +162,7 @@ void TestSessionEnd::cleanup()
         m_ctl->waitForFinished(30000);
         m_ctl.reset();
     }
-    if (m_process) {
-        m_process->kill();
-        m_process->waitForFinished();
-        m_process.reset();
-    }
+    stopProcess(m_process);
     QFile::remove(snapshotPath);
     m_home.reset();
 }

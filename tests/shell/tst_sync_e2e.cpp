@@ -21,15 +21,8 @@
 #include <functional>
 #include <memory>
 
-#include <sys/stat.h>
 
 namespace {
-
-const QMap<QString, QStringList> bank{
-    {QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?"), QStringLiteral("Why do cells divide?"), QStringLiteral("What is a gene?")}},
-    {QStringLiteral("history"), {QStringLiteral("Why did Rome fall?"), QStringLiteral("What was the Hanseatic League?"), QStringLiteral("What started the Thirty Years' War?")}},
-    {QStringLiteral("physics"), {QStringLiteral("What is entropy?"), QStringLiteral("Why is the sky blue?"), QStringLiteral("What is a photon?")}},
-};
 
 QJsonObject readJson(const QString &path)
 {
@@ -52,23 +45,14 @@ struct Machine
 
     bool prepare(const QString &folder)
     {
-        for (const char *sub : {"data/Oxlet", "config/pondly", "cache", "runtime", "home"})
-            if (!QDir().mkpath(home.filePath(QString::fromLatin1(sub))))
-                return false;
-        ::chmod(QFile::encodeName(home.filePath(QStringLiteral("runtime"))).constData(), 0700);
+        if (!makeHomeFolders(home, {"data/Oxlet", "config/pondly", "cache", "runtime", "home"}))
+            return false;
         // As a user writes it before the start.
         QSettings settings(settingsPath(), QSettings::IniFormat);
         settings.setValue("sync/folder", folder);
         settings.sync();
-        bus.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!bus.waitForStarted())
-            return false;
-        while (!bus.canReadLine())
-            if (!bus.waitForReadyRead(10000))
-                return false;
-        busAddress = QString::fromUtf8(bus.readLine().trimmed());
-        return true;
+        busAddress = startSessionBus(bus);
+        return !busAddress.isEmpty();
     }
     bool start(const QString &program)
     {
@@ -124,16 +108,8 @@ private:
 
 void TestSyncEndToEnd::initTestCase()
 {
-    m_app = m_bundle.filePath(QStringLiteral("bin/pondly"));
-    QVERIFY(QDir().mkpath(m_bundle.filePath(QStringLiteral("bin"))));
-    QVERIFY(QFile::copy(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly"), m_app));
-    for (auto it = bank.begin(); it != bank.end(); ++it) {
-        const QString path = m_bundle.filePath(QStringLiteral("share/pondly/questions/%1.json").arg(it.key()));
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonArray::fromStringList(it.value())).toJson());
-    }
+    m_app = makeBundle(m_bundle.path(), threeSubjectBank());
+    QVERIFY(!m_app.isEmpty());
     QFile::remove(QStringLiteral("/tmp/pondly-debug-state.json"));
 }
 

@@ -23,7 +23,6 @@
 #include <QTest>
 
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -165,12 +164,8 @@ void tst_TrayHosts::initTestCase()
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     for (const char *tool : {"xdotool", "xwininfo", "trayer", "dbus-daemon"})
         QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(), tool);
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY(m_bus.waitForStarted());
-    while (!m_bus.canReadLine())
-        QVERIFY(m_bus.waitForReadyRead(10000));
-    m_busAddress = QString::fromUtf8(m_bus.readLine().trimmed());
+    m_busAddress = startSessionBus(m_bus);
+    QVERIFY(!m_busAddress.isEmpty());
     m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_busAddress, QStringLiteral("tray-test")));
     QVERIFY(m_connection->isConnected());
     QVERIFY(m_connection->registerObject(QStringLiteral("/StatusNotifierWatcher"), &m_watcher,
@@ -189,9 +184,7 @@ void tst_TrayHosts::cleanupTestCase()
 void tst_TrayHosts::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
-    for (const char *folder : {"data", "config", "cache", "runtime", "home"})
-        QVERIFY(QDir().mkpath(m_home->filePath(QString::fromLatin1(folder))));
-    QVERIFY(::chmod(QFile::encodeName(m_home->filePath(QStringLiteral("runtime"))).constData(), 0700) == 0);
+    QVERIFY(makeHomeFolders(*m_home, {"data", "config", "cache", "runtime", "home"}));
     m_watcher.items.clear();
 }
 

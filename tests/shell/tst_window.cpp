@@ -22,8 +22,6 @@
 
 #include <memory>
 
-#include <sys/stat.h>
-
 namespace {
 
 class FakeOpener final : public UrlOpener
@@ -276,17 +274,11 @@ void tst_Window::windowOffersNoMaximise()
 void tst_Window::realAppQuitsFromItsCloseButton()
 {
     QTemporaryDir home;
-    for (const char *folder : {"data", "config", "cache", "runtime", "home"})
-        QVERIFY(QDir().mkpath(home.filePath(QString::fromLatin1(folder))));
-    QVERIFY(::chmod(QFile::encodeName(home.filePath(QStringLiteral("runtime"))).constData(), 0700) == 0);
+    QVERIFY(makeHomeFolders(home, {"data", "config", "cache", "runtime", "home"}));
     // A bus of its own, with no tray host on it.
     QProcess bus;
-    const QString address = QStringLiteral("unix:path=") + home.filePath(QStringLiteral("bus"));
-    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                               QStringLiteral("--address=") + address, QStringLiteral("--print-address=1")});
-    QVERIFY(bus.waitForStarted());
-    while (!bus.canReadLine())
-        QVERIFY(bus.waitForReadyRead(10000));
+    const QString address = startSessionBus(bus, QStringLiteral("unix:path=") + home.filePath(QStringLiteral("bus")));
+    QVERIFY(!address.isEmpty());
     const QProcessEnvironment env = privateEnvironment(home, address, QStringLiteral("xcb"));
 
     QProcess app;

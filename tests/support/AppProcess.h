@@ -1,15 +1,25 @@
 #pragma once
 
-// Driving the real app from a test: pondlyctl runs, and waiting until a started app answers.
+// Driving the real app from a test: its bundle, home and bus, pondlyctl runs, and waiting until
+// a started app answers.
+
+#include "support/Files.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <initializer_list>
+#include <memory>
 #include <optional>
+
+#include <sys/stat.h>
 
 // The app's world below home: its own XDG folders and HOME, the given session bus and platform.
 inline QProcessEnvironment privateEnvironment(const QTemporaryDir &home, const QString &busAddress,
@@ -78,4 +88,68 @@ inline bool waitUntilAnswers(const QProcess &app, const QString &statePath, cons
             return true;
     }
     return false;
+}
+
+// Three subjects of three questions: the day's choice takes one of each.
+inline const QMap<QString, QStringList> &threeSubjectBank()
+{
+    static const QMap<QString, QStringList> bank{
+        {QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?"), QStringLiteral("Why do cells divide?"), QStringLiteral("What is a gene?")}},
+        {QStringLiteral("history"), {QStringLiteral("Why did Rome fall?"), QStringLiteral("What was the Hanseatic League?"), QStringLiteral("What started the Thirty Years' War?")}},
+        {QStringLiteral("physics"), {QStringLiteral("What is entropy?"), QStringLiteral("Why is the sky blue?"), QStringLiteral("What is a photon?")}},
+    };
+    return bank;
+}
+
+// An installed app below root: a copy of the built bin/pondly beside share/pondly/questions with
+// a file a subject of bank (no such folder when bank is empty). Returns the copy's path, empty
+// when it could not be made.
+inline QString makeBundle(const QString &root, const QMap<QString, QStringList> &bank)
+{
+    const QString app = root + QLatin1String("/bin/pondly");
+    if (!QDir().mkpath(QFileInfo(app).absolutePath()) || !QFile::copy(QStringLiteral(PONDLY_BUILD_DIR "/bin/pondly"), app))
+        return {};
+    for (auto it = bank.begin(); it != bank.end(); ++it)
+        if (!writeFile(root + QStringLiteral("/share/pondly/questions/%1.json").arg(it.key()), bankJson(it.value())))
+            return {};
+    return app;
+}
+
+// The folders below home that privateEnvironment names (or deeper ones), and a runtime folder
+// only its owner may enter, as the XDG rules ask.
+inline bool makeHomeFolders(const QTemporaryDir &home, std::initializer_list<const char *> folders)
+{
+    for (const char *folder : folders)
+        if (!QDir().mkpath(home.filePath(QString::fromLatin1(folder))))
+            return false;
+    return ::chmod(QFile::encodeName(home.filePath(QStringLiteral("runtime"))).constData(), 0700) == 0;
+}
+
+// A session bus of the test's own: at address when one is given (so that it can go away and come
+// back there), else where dbus-daemon picks. Returns once it listens, with its address; empty
+// when it does not start.
+inline QString startSessionBus(QProcess &bus, const QString &address = QString())
+{
+    QStringList arguments{QStringLiteral("--session"), QStringLiteral("--nofork")};
+    if (!address.isEmpty())
+        arguments.append(QStringLiteral("--address=") + address);
+    arguments.append(QStringLiteral("--print-address=1"));
+    bus.start(QStringLiteral("dbus-daemon"), arguments);
+    if (!bus.waitForStarted())
+        return {};
+    while (!bus.canReadLine())
+        if (!bus.waitForReadyRead(10000))
+            return {};
+    const QString printed = QString::fromUtf8(bus.readLine().trimmed());
+    return address.isEmpty() ? printed : address;
+}
+
+// Kills what process runs, waits for it and lets it go.
+inline void stopProcess(std::unique_ptr<QProcess> &process)
+{
+    if (!process)
+        return;
+    process->kill();
+    process->waitForFinished();
+    process.reset();
 }

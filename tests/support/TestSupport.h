@@ -86,6 +86,16 @@ struct StoreFixture
     {
         writeFile(bankFolder() + QLatin1Char('/') + subject + QLatin1String(".json"), bankJson(texts));
     }
+    // count questions a subject, "<subject> question <i>?" for i from 0.
+    void writeNumberedBank(const QStringList &subjects, int count) const
+    {
+        for (const QString &subject : subjects) {
+            QStringList texts;
+            for (int i = 0; i < count; ++i)
+                texts.append(QStringLiteral("%1 question %2?").arg(subject).arg(i));
+            writeBank(subject, texts);
+        }
+    }
 
     StoreEnvironment environment() const
     {
