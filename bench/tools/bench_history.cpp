@@ -8,7 +8,8 @@
 // types WORD a key at a time, printing "key <ns>" for each: from the key press through the
 // filtering and the list's layout to its repaint. With --first-key it clicks into the field
 // as soon as the screen has painted and types WORD's first key at once, printing
-// "first-key <ns>": from the click, which prepares the search, to the list's repaint.
+// "first-key <ns>": from the click, which prepares the search, to the list's paint with that
+// key's matches (which wait for the folded texts).
 
 #include "BenchApp.h"
 #include "shell/PondlyApp.h"
@@ -63,18 +64,33 @@ int main(int argc, char **argv)
     QWidget *screen = nullptr;
     QLineEdit *field = nullptr;
     QWidget *list = nullptr;
+    QWidget *matchCount = nullptr;
+    QWidget *noMatch = nullptr;
     int typed = 0;
-    // The key, then the list's own delayed layout as the next step, then its paint, at once.
+    // The list shows a search's outcome, not the history it showed before.
+    const auto matchesShown = [&] { return matchCount->isVisible() || noMatch->isVisible(); };
+    BenchApp::PaintWatch matchesPainted;
+    // The key, then the list's own delayed layout as the next step, then its paint, at once;
+    // when the folded texts are not there yet, the list's paint once they are and its matches
+    // are in.
     const auto type = [&](QChar c, long long t0, const char *label, std::function<void()> then) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(field, &press);
         QApplication::sendEvent(field, &release);
-        QTimer::singleShot(0, [&, t0, label, then] {
-            list->repaint();
+        const auto done = [t0, label, then] {
             std::printf("%s %lld\n", label, nowNs() - t0);
             std::fflush(stdout);
             then();
+        };
+        QTimer::singleShot(0, [&, done] {
+            if (matchesShown()) {
+                list->repaint();
+                done();
+                return;
+            }
+            matchesPainted.arm([&](QWidget *w) { return (w == list || list->isAncestorOf(w)) && matchesShown(); },
+                               done);
         });
     };
     // Each key once the previous one's paint is out and the loop has settled.
@@ -101,7 +117,9 @@ int main(int argc, char **argv)
         screen = panel->findChild<QWidget *>(QStringLiteral("historyScreen"));
         field = panel->findChild<QLineEdit *>(QStringLiteral("historySearch"));
         list = panel->findChild<QWidget *>(QStringLiteral("historyList"));
-        if (!screen || !field || !list) {
+        matchCount = panel->findChild<QWidget *>(QStringLiteral("historyMatchCount"));
+        noMatch = panel->findChild<QWidget *>(QStringLiteral("historyNoMatch"));
+        if (!screen || !field || !list || !matchCount || !noMatch) {
             if (++waits < 200) {
                 QTimer::singleShot(50, open);
                 return;

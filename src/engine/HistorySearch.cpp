@@ -1,10 +1,14 @@
 #include "HistorySearch.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QThread>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -296,35 +300,158 @@ qsizetype Index::pending(const RecordList &history) const
     return extends ? history.size() - qsizetype(had) : history.size();
 }
 
-void Index::update(const RecordList &history, const std::function<bool()> &stopped)
+namespace {
+
+// Records [from, to) folded onto the end of `text`, each one's start noted; `stopped` is asked
+// every 1024 records. How many were folded.
+qsizetype foldRecords(const RecordList &history, qsizetype from, qsizetype to, QByteArray &text,
+                      std::vector<qsizetype> &starts, const std::function<bool()> &stopped)
+{
+    qsizetype more = 0;
+    for (qsizetype i = from; i < to; ++i)
+        more += history.at(i).questionJson().size() + history.at(i).answerJson().size() + 2;
+    text.reserve(text.size() + more + more / 8);
+    starts.reserve(starts.size() + size_t(to - from));
+    for (qsizetype i = from; i < to; ++i) {
+        if (stopped && i % 1024 == 0 && stopped())
+            return i - from;
+        const StoredRecord &r = history.at(i);
+        starts.push_back(text.size());
+        if (!appendFoldedJson(text, r.questionJson()))
+            appendFolded(text, r.question());
+        text += '\n';
+        if (!appendFoldedJson(text, r.answerJson()))
+            appendFolded(text, r.answer());
+        text += '\n';
+    }
+    return to - from;
+}
+
+// The runs after the first of a parallel fold, shared by the threads that fold them. Each run
+// is taken by one thread and counted done once, folded or not; pool threads that start after
+// every run is taken touch nothing else, so the history need only outlive the count.
+struct Runs
+{
+    struct Run
+    {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        qsizetype folded = 0;
+        QByteArray text;
+        std::vector<qsizetype> starts;
+    };
+    const RecordList *history = nullptr;
+    std::vector<Run> runs;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    QMutex mutex;
+    QWaitCondition allDone;
+    size_t done = 0;
+
+    // Takes and folds runs until none is left.
+    void work()
+    {
+        const std::function<bool()> stopped = [this] { return stop.load(std::memory_order_relaxed); };
+        for (size_t k = next++; k < runs.size(); k = next++) {
+            Run &run = runs[k];
+            if (!stop)
+                run.folded = foldRecords(*history, run.from, run.to, run.text, run.starts, stopped);
+            const QMutexLocker lock(&mutex);
+            if (++done == runs.size())
+                allDone.wakeAll();
+        }
+    }
+};
+
+}
+
+void Index::follow(const RecordList &history)
 {
     const bool extends = pending(history) < history.size() || m_starts.empty();
     if (!extends) {
         m_text.clear();
         m_starts.clear();
     }
-    m_starts.reserve(size_t(history.size()));
-    qsizetype more = 0;
-    for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i)
-        more += history.at(i).questionJson().size() + history.at(i).answerJson().size() + 2;
-    m_text.reserve(m_text.size() + more + more / 8);
-    for (qsizetype i = qsizetype(m_starts.size()); i < history.size(); ++i) {
-        if (stopped && i % 1024 == 0 && stopped())
-            break;
-        const StoredRecord &r = history.at(i);
-        m_starts.push_back(m_text.size());
-        if (!appendFoldedJson(m_text, r.questionJson()))
-            appendFolded(m_text, r.question());
-        m_text += '\n';
-        if (!appendFoldedJson(m_text, r.answerJson()))
-            appendFolded(m_text, r.answer());
-        m_text += '\n';
-    }
+}
+
+void Index::noteLast(const RecordList &history)
+{
     if (!m_starts.empty()) {
         const StoredRecord &last = history.at(qsizetype(m_starts.size()) - 1);
         m_lastDate = last.date();
         m_lastId = last.id();
     }
+}
+
+void Index::update(const RecordList &history, const std::function<bool()> &stopped)
+{
+    follow(history);
+    foldRecords(history, size(), history.size(), m_text, m_starts, stopped);
+    noteLast(history);
+}
+
+void Index::update(const RecordList &history, const std::function<bool()> &stopped, int chunks)
+{
+    follow(history);
+    const qsizetype first = size();
+    const qsizetype count = history.size() - first;
+    chunks = int(std::clamp<qsizetype>(chunks, 1, std::max<qsizetype>(count, 1)));
+    if (chunks == 1) {
+        update(history, stopped);
+        return;
+    }
+    const auto shared = std::make_shared<Runs>();
+    shared->history = &history;
+    shared->runs.resize(size_t(chunks - 1));
+    const auto boundary = [&](int k) { return first + count * k / chunks; };
+    for (int k = 1; k < chunks; ++k) {
+        shared->runs[size_t(k - 1)].from = boundary(k);
+        shared->runs[size_t(k - 1)].to = boundary(k + 1);
+    }
+    for (int k = 1; k < chunks; ++k) {
+        if (!QThreadPool::globalInstance()->tryStart([shared] { shared->work(); }))
+            break;
+    }
+    // The first run straight into the index, which saves copying it; the caller's `stopped`
+    // tells the others.
+    const auto stoppedHere = [&] {
+        if (stopped && stopped())
+            shared->stop = true;
+        return shared->stop.load();
+    };
+    const qsizetype head = foldRecords(history, first, boundary(1), m_text, m_starts, stoppedHere);
+    if (stoppedHere())
+        shared->stop = true;
+    shared->work();
+    {
+        QMutexLocker lock(&shared->mutex);
+        while (shared->done < shared->runs.size()) {
+            shared->allDone.wait(&shared->mutex, 5);
+            if (!shared->stop && stopped) {
+                lock.unlock();
+                stoppedHere();
+                lock.relock();
+            }
+        }
+    }
+    // End to end in order, up to the first run cut short: the folded records stay a prefix of
+    // the history.
+    bool whole = head == boundary(1) - first;
+    qsizetype total = m_text.size();
+    for (const Runs::Run &run : shared->runs)
+        total += run.text.size();
+    m_text.reserve(total);
+    for (Runs::Run &run : shared->runs) {
+        if (!whole)
+            break;
+        const qsizetype base = m_text.size();
+        for (qsizetype k = 0; k < run.folded; ++k)
+            m_starts.push_back(base + run.starts[size_t(k)]);
+        m_text.append(run.text);
+        whole = run.folded == run.to - run.from;
+        run.text = {};
+    }
+    noteLast(history);
 }
 
 QByteArray Index::folded(qsizetype i) const
@@ -368,7 +495,9 @@ QFuture<Index> indexInBackground(RecordList history, Index from)
     QFuture<Index> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, history = std::move(history), index = std::move(from)]() mutable {
-        index.update(history, [&] { return promise->isCanceled(); });
+        // Long enough to be worth the threads: one run for each that the machine runs at once.
+        const int chunks = history.size() - index.size() >= 4096 ? std::min(QThread::idealThreadCount(), 4) : 1;
+        index.update(history, [&] { return promise->isCanceled(); }, chunks);
         history = {};
         if (!promise->isCanceled())
             promise->addResult(std::move(index));
