@@ -302,15 +302,20 @@ qsizetype Index::pending(const RecordList &history) const
 
 namespace {
 
-// Records [from, to) folded onto the end of `text`, each one's start noted; `stopped` is asked
-// every 1024 records. How many were folded.
-qsizetype foldRecords(const RecordList &history, qsizetype from, qsizetype to, QByteArray &text,
-                      std::vector<qsizetype> &starts, const std::function<bool()> &stopped)
+// Room for records [from, to) folded: their held texts' size and an eighth for what folding adds.
+void reserveFor(const RecordList &history, qsizetype from, qsizetype to, QByteArray &text)
 {
     qsizetype more = 0;
     for (qsizetype i = from; i < to; ++i)
         more += history.at(i).questionJson().size() + history.at(i).answerJson().size() + 2;
     text.reserve(text.size() + more + more / 8);
+}
+
+// Records [from, to) folded onto the end of `text` (with room reserved for them), each one's
+// start noted; `stopped` is asked every 1024 records. How many were folded.
+qsizetype foldRecords(const RecordList &history, qsizetype from, qsizetype to, QByteArray &text,
+                      std::vector<qsizetype> &starts, const std::function<bool()> &stopped)
+{
     starts.reserve(starts.size() + size_t(to - from));
     for (qsizetype i = from; i < to; ++i) {
         if (stopped && i % 1024 == 0 && stopped())
@@ -354,8 +359,10 @@ struct Runs
         const std::function<bool()> stopped = [this] { return stop.load(std::memory_order_relaxed); };
         for (size_t k = next++; k < runs.size(); k = next++) {
             Run &run = runs[k];
-            if (!stop)
+            if (!stop) {
+                reserveFor(*history, run.from, run.to, run.text);
                 run.folded = foldRecords(*history, run.from, run.to, run.text, run.starts, stopped);
+            }
             const QMutexLocker lock(&mutex);
             if (++done == runs.size())
                 allDone.wakeAll();
@@ -386,6 +393,7 @@ void Index::noteLast(const RecordList &history)
 void Index::update(const RecordList &history, const std::function<bool()> &stopped)
 {
     follow(history);
+    reserveFor(history, size(), history.size(), m_text);
     foldRecords(history, size(), history.size(), m_text, m_starts, stopped);
     noteLast(history);
 }
@@ -412,8 +420,10 @@ void Index::update(const RecordList &history, const std::function<bool()> &stopp
         if (!QThreadPool::globalInstance()->tryStart([shared] { shared->work(); }))
             break;
     }
-    // The first run straight into the index, which saves copying it; the caller's `stopped`
-    // tells the others.
+    // The first run straight into the index, which has room for all of them, saving a copy of
+    // it; the caller's `stopped` tells the others.
+    reserveFor(history, first, history.size(), m_text);
+    m_starts.reserve(size_t(history.size()));
     const auto stoppedHere = [&] {
         if (stopped && stopped())
             shared->stop = true;
@@ -437,10 +447,6 @@ void Index::update(const RecordList &history, const std::function<bool()> &stopp
     // End to end in order, up to the first run cut short: the folded records stay a prefix of
     // the history.
     bool whole = head == boundary(1) - first;
-    qsizetype total = m_text.size();
-    for (const Runs::Run &run : shared->runs)
-        total += run.text.size();
-    m_text.reserve(total);
     for (Runs::Run &run : shared->runs) {
         if (!whole)
             break;
@@ -488,6 +494,11 @@ std::vector<bool> Index::recordsWith(const QByteArray &word, const std::vector<b
     return out;
 }
 
+int foldRuns(qsizetype records)
+{
+    return records >= 4096 ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
+}
+
 QFuture<Index> indexInBackground(RecordList history, Index from)
 {
     // QThreadPool takes a copyable task; the promise is shared with it.
@@ -495,9 +506,7 @@ QFuture<Index> indexInBackground(RecordList history, Index from)
     QFuture<Index> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, history = std::move(history), index = std::move(from)]() mutable {
-        // Long enough to be worth the threads: one run for each that the machine runs at once.
-        const int chunks = history.size() - index.size() >= 4096 ? std::min(QThread::idealThreadCount(), 4) : 1;
-        index.update(history, [&] { return promise->isCanceled(); }, chunks);
+        index.update(history, [&] { return promise->isCanceled(); }, foldRuns(index.pending(history)));
         history = {};
         if (!promise->isCanceled())
             promise->addResult(std::move(index));

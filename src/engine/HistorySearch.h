@@ -70,6 +70,9 @@ private:
 // once), so that folding a long history never holds up the GUI; the worker lets go of the records before the result is ready, and soon
 // after the future is cancelled (with no result then).
 QFuture<Index> indexInBackground(RecordList history, Index from = {});
+// How many runs the worker folds that many new records in: one for each thread the machine
+// runs at once, up to four, once there are enough to be worth the threads.
+int foldRuns(qsizetype records);
 
 // One flag per record of `history` (oldest first); `index` must have been updated for it.
 std::vector<bool> matching(const RecordList &history, const Index &index, const Filter &filter);
