@@ -114,8 +114,10 @@ int main(int argc, char **argv)
                 done();
                 return;
             }
-            matchesPainted.arm([&](QWidget *w) { return (w == list || list->isAncestorOf(w)) && matchesShown(); },
-                               done);
+            // The list, or in its place the text that nothing matches.
+            matchesPainted.arm([&](QWidget *w) {
+                return (w == list || list->isAncestorOf(w) || w == noMatch) && matchesShown();
+            }, done);
         });
     };
     // Each key once the previous one's paint is out and the loop has settled.
