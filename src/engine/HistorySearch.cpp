@@ -1,16 +1,19 @@
 #include "HistorySearch.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QPromise>
 #include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
-#include <QWaitCondition>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace HistorySearch {
 
@@ -333,8 +336,8 @@ qsizetype foldRecords(const RecordList &history, qsizetype from, qsizetype to, Q
 }
 
 // The runs after the first of a parallel fold, shared by the threads that fold them. Each run
-// is taken by one thread and counted done once, folded or not; pool threads that start after
-// every run is taken touch nothing else, so the history need only outlive the count.
+// is taken by one thread and counted done once, folded or not; a thread that starts after
+// every run is taken touches nothing else.
 struct Runs
 {
     struct Run
@@ -349,8 +352,8 @@ struct Runs
     std::vector<Run> runs;
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
-    QMutex mutex;
-    QWaitCondition allDone;
+    std::mutex mutex;
+    std::condition_variable allDone;
     size_t done = 0;
 
     // Takes and folds runs until none is left.
@@ -363,9 +366,9 @@ struct Runs
                 reserveFor(*history, run.from, run.to, run.text);
                 run.folded = foldRecords(*history, run.from, run.to, run.text, run.starts, stopped);
             }
-            const QMutexLocker lock(&mutex);
+            const std::lock_guard lock(mutex);
             if (++done == runs.size())
-                allDone.wakeAll();
+                allDone.notify_all();
         }
     }
 };
@@ -416,9 +419,15 @@ void Index::update(const RecordList &history, const std::function<bool()> &stopp
         shared->runs[size_t(k - 1)].from = boundary(k);
         shared->runs[size_t(k - 1)].to = boundary(k + 1);
     }
+    // Threads of their own rather than the pool's: the pool may be busy, and this thread takes
+    // any run none of them has started.
+    std::vector<std::thread> helpers;
     for (int k = 1; k < chunks; ++k) {
-        if (!QThreadPool::globalInstance()->tryStart([shared] { shared->work(); }))
+        try {
+            helpers.emplace_back([shared] { shared->work(); });
+        } catch (const std::system_error &) {
             break;
+        }
     }
     // The first run straight into the index, which has room for all of them, saving a copy of
     // it; the caller's `stopped` tells the others.
@@ -434,16 +443,18 @@ void Index::update(const RecordList &history, const std::function<bool()> &stopp
         shared->stop = true;
     shared->work();
     {
-        QMutexLocker lock(&shared->mutex);
+        std::unique_lock lock(shared->mutex);
         while (shared->done < shared->runs.size()) {
-            shared->allDone.wait(&shared->mutex, 5);
+            shared->allDone.wait_for(lock, std::chrono::milliseconds(5));
             if (!shared->stop && stopped) {
                 lock.unlock();
                 stoppedHere();
-                lock.relock();
+                lock.lock();
             }
         }
     }
+    for (std::thread &helper : helpers)
+        helper.join(); // each has no run left
     // End to end in order, up to the first run cut short: the folded records stay a prefix of
     // the history.
     bool whole = head == boundary(1) - first;

@@ -40,7 +40,7 @@ public:
     // `stopped` is asked now and then; when it says so, the records folded so far are kept.
     void update(const RecordList &history, const std::function<bool()> &stopped = {});
     // The same, the new records split into `chunks` runs folded at once: this thread folds the
-    // first and takes any other that no pool thread has taken, so it never waits for a thread
+    // first and takes any other that no helper thread has taken, so it never waits for a thread
     // that has not started. Only this thread asks `stopped`.
     void update(const RecordList &history, const std::function<bool()> &stopped, int chunks);
     // How many records update() would fold for this history: the new ones, or all of them.

@@ -293,7 +293,7 @@ void TestHistorySearch::indexFoldedInRunsStopsAtAPrefix()
     // Cancelled, the worker gives no index.
     QFuture<HistorySearch::Index> future = HistorySearch::indexInBackground(history);
     future.cancel();
-    future.waitForFinished();
+    QTRY_VERIFY(future.isFinished());
     QVERIFY(future.isCanceled());
     QCOMPARE(future.resultCount(), 0);
 }
