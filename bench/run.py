@@ -362,6 +362,21 @@ class Bench:
                     (worst if mode == "--search" else first).append(max(keys))
         self.samples["search_50000"] = worst
         self.samples["search_first_50000"] = first
+        # The fold itself, which the first key waits for: on one thread and as the worker does it.
+        one, runs = [], []
+        for i in range(self.runs + 1):
+            with open(self.log_path, "a") as err:
+                out = subprocess.run(self.pin([os.path.join(self.tools, "bench_history"),
+                                               os.path.join(base, "data"), self.bank, "--fold"]),
+                                     stdout=subprocess.PIPE, stderr=err, text=True, timeout=180, env=self.env(base))
+            found = [re.search(r"^%s (\d+)$" % label, out.stdout, re.M) for label in ("fold-one", "fold-runs")]
+            if out.returncode != 0 or not all(found):
+                raise SystemExit("bench: bench_history --fold failed (see %s)" % self.log_path)
+            if i:
+                one.append(int(found[0].group(1)))
+                runs.append(int(found[1].group(1)))
+        self.samples["search_fold_one_50000"] = one
+        self.samples["search_fold_runs_50000"] = runs
 
     def stall(self):
         log("GUI stall while an answer is saved: the writer thread, the save on the GUI thread, no save, no answer, "
@@ -575,8 +590,11 @@ class Bench:
             row("one keystroke in the history's search, 50,000 records (the slowest key of a word, to the list's paint)",
                 ms(s["search_50000"]), "—", "—", "≤ 16 ms", s["search_50000"] <= 16e6)
             row("the first keystroke in the search right after opening the history screen, 50,000 records (from the "
-                "click into the field, its key at once, to the list's paint)", spread_of("search_first_50000", ms),
+                "click into the field, its key at once, to the list's paint with its matches)", spread_of("search_first_50000", ms),
                 "—", "—", "≤ 16 ms", s["search_first_50000"] <= 16e6)
+            row("folding the search's index of 50,000 records on the worker, its threads at once (on one thread)",
+                "%s (%s)" % (spread_of("search_fold_runs_50000", ms), spread_of("search_fold_one_50000", ms)),
+                "—", "—", "report", None)
 
         def us(ns):
             return "%.0f µs" % (ns / 1e3) if ns >= 1e4 else "%.1f µs" % (ns / 1e3)

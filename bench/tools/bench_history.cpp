@@ -2,19 +2,23 @@
 // history button to the screen's first paint, in the app's own panel around a Store loaded
 // from DATA.
 //
-//   bench_history DATA BANK [--search WORD | --first-key WORD]
+//   bench_history DATA BANK [--search WORD | --first-key WORD | --fold]
 //
 // Prints "open <ns> <records>" and ends. With --search it then goes to the search field and
 // types WORD a key at a time, printing "key <ns>" for each: from the key press through the
 // filtering and the list's layout to its repaint. With --first-key it clicks into the field
 // as soon as the screen has painted and types WORD's first key at once, printing
-// "first-key <ns>": from the click, which prepares the search, to the list's repaint.
+// "first-key <ns>": from the click, which prepares the search, to the list's paint with that
+// key's matches (which wait for the folded texts). With --fold it only folds the loaded
+// history's search index, on one thread and then in as many runs at once as the worker uses, and
+// prints "fold-one <ns>" and "fold-runs <ns>", the fastest of five each.
 
 #include "BenchApp.h"
 #include "shell/PondlyApp.h"
 #include "shell/PanelWindow.h"
 #include "shell/UpdateController.h"
 #include "engine/Environment.h"
+#include "engine/HistorySearch.h"
 #include "engine/Store.h"
 
 #include <QAbstractButton>
@@ -23,6 +27,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string_view>
@@ -40,8 +45,9 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const bool search = argc == 5 && std::string_view(argv[3]) == "--search";
     const bool firstKey = argc == 5 && std::string_view(argv[3]) == "--first-key";
-    if (argc != 3 && !search && !firstKey) {
-        std::fputs("usage: bench_history DATA BANK [--search WORD | --first-key WORD]\n", stderr);
+    const bool fold = argc == 4 && std::string_view(argv[3]) == "--fold";
+    if (argc != 3 && !search && !firstKey && !fold) {
+        std::fputs("usage: bench_history DATA BANK [--search WORD | --first-key WORD | --fold]\n", stderr);
         return 2;
     }
     const QString word = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString();
@@ -49,6 +55,26 @@ int main(int argc, char **argv)
     StoreEnvironment env = BenchApp::environment(argv[1], argv[2]);
     Store store(env);
     UpdateController updates(QUrl(), QStringLiteral("0"));
+    if (fold) {
+        store.history().whenComplete(&app, [&store] {
+            const RecordList history = store.history().records();
+            for (int chunks : {1, HistorySearch::foldRuns(history.size())}) {
+                long long best = 0;
+                for (int round = 0; round < 5; ++round) {
+                    HistorySearch::Index index;
+                    const long long t0 = nowNs();
+                    index.update(history, {}, chunks);
+                    const long long took = nowNs() - t0;
+                    best = round == 0 ? took : std::min(best, took);
+                }
+                std::printf("%s %lld\n", chunks == 1 ? "fold-one" : "fold-runs", best);
+            }
+            std::printf("records %lld\n", static_cast<long long>(history.size()));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        return app.exec();
+    }
     PondlyApp pondly(store, updates, BenchApp::windowOptions());
 
     PanelWindow *panel = pondly.panel();
@@ -63,18 +89,35 @@ int main(int argc, char **argv)
     QWidget *screen = nullptr;
     QLineEdit *field = nullptr;
     QWidget *list = nullptr;
+    QWidget *matchCount = nullptr;
+    QWidget *noMatch = nullptr;
     int typed = 0;
-    // The key, then the list's own delayed layout as the next step, then its paint, at once.
+    // The list shows a search's outcome, not the history it showed before.
+    const auto matchesShown = [&] { return matchCount->isVisible() || noMatch->isVisible(); };
+    BenchApp::PaintWatch matchesPainted;
+    // The key, then the list's own delayed layout as the next step, then its paint, at once;
+    // when the folded texts are not there yet, the list's paint once they are and its matches
+    // are in.
     const auto type = [&](QChar c, long long t0, const char *label, std::function<void()> then) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(field, &press);
         QApplication::sendEvent(field, &release);
-        QTimer::singleShot(0, [&, t0, label, then] {
-            list->repaint();
+        const auto done = [t0, label, then] {
             std::printf("%s %lld\n", label, nowNs() - t0);
             std::fflush(stdout);
             then();
+        };
+        QTimer::singleShot(0, [&, done] {
+            if (matchesShown()) {
+                list->repaint();
+                done();
+                return;
+            }
+            // The list, or in its place the text that nothing matches.
+            matchesPainted.arm([&](QWidget *w) {
+                return (w == list || list->isAncestorOf(w) || w == noMatch) && matchesShown();
+            }, done);
         });
     };
     // Each key once the previous one's paint is out and the loop has settled.
@@ -101,7 +144,9 @@ int main(int argc, char **argv)
         screen = panel->findChild<QWidget *>(QStringLiteral("historyScreen"));
         field = panel->findChild<QLineEdit *>(QStringLiteral("historySearch"));
         list = panel->findChild<QWidget *>(QStringLiteral("historyList"));
-        if (!screen || !field || !list) {
+        matchCount = panel->findChild<QWidget *>(QStringLiteral("historyMatchCount"));
+        noMatch = panel->findChild<QWidget *>(QStringLiteral("historyNoMatch"));
+        if (!screen || !field || !list || !matchCount || !noMatch) {
             if (++waits < 200) {
                 QTimer::singleShot(50, open);
                 return;

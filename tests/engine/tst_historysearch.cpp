@@ -20,6 +20,34 @@ bool found(const QString &words, const AnswerRecord &r, const HistorySearch::Fil
     return HistorySearch::matching(history, index, filter).at(0);
 }
 
+// `count` records whose texts, as held, go through each way of folding: plain ASCII, accents
+// that fold to fewer bytes, a ligature and ß spelt out, escapes, and bytes that are not UTF-8.
+RecordList mixedHistory(int count)
+{
+    static const QByteArray texts[] = {
+        QByteArray("Why DID Rome fall?"),
+        QByteArray("\xc3\x89T\xc3\x89 \xef\xac\x83 Stra\xc3\x9f" "e"),
+        QByteArray(R"(\u00C9t\u00e9 \"quoted\" \ud83d\ude00)"),
+        QByteArray("Caf\xe9 \xc3\x85ngstr\xc3\xb6m"),
+        QByteArray("\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0 \xe6\x9d\xb1\xe4\xba\xac"),
+    };
+    RecordList history;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray &text = texts[i % std::size(texts)];
+        history.append(StoredRecord(QStringLiteral("history:%1").arg(i), QStringLiteral("history"),
+                                    text + ' ' + QByteArray::number(i), QByteArray::number(i) + ' ' + text, i,
+                                    Verdict::None));
+    }
+    return history;
+}
+
+void compareIndexes(const HistorySearch::Index &actual, const HistorySearch::Index &expected)
+{
+    QCOMPARE(actual.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(actual.folded(i), expected.folded(i));
+}
+
 }
 
 class TestHistorySearch : public QObject
@@ -35,6 +63,9 @@ private Q_SLOTS:
     void indexFoldedOnAWorker();
     void indexFoldsTheHeldBytesAsFoldDoes_data();
     void indexFoldsTheHeldBytesAsFoldDoes();
+    void indexFoldedInRunsAsInOne_data();
+    void indexFoldedInRunsAsInOne();
+    void indexFoldedInRunsStopsAtAPrefix();
 };
 
 void TestHistorySearch::words_data()
@@ -189,6 +220,82 @@ void TestHistorySearch::indexFoldsTheHeldBytesAsFoldDoes()
     QCOMPARE(index.size(), 1);
     QCOMPARE(index.folded(0), HistorySearch::fold(record.question()).toUtf8() + '\n'
                                   + HistorySearch::fold(record.answer()).toUtf8());
+}
+
+void TestHistorySearch::indexFoldedInRunsAsInOne_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("alreadyFolded");
+    QTest::addColumn<int>("chunks");
+    QTest::newRow("empty") << 0 << 0 << 4;
+    QTest::newRow("one record") << 1 << 0 << 4;
+    QTest::newRow("fewer records than runs") << 3 << 0 << 8;
+    QTest::newRow("one run") << 7 << 0 << 1;
+    QTest::newRow("uneven runs") << 11 << 0 << 3;
+    QTest::newRow("runs across the checks for being stopped") << 5000 << 0 << 4;
+    QTest::newRow("an index extended") << 3000 << 1234 << 3;
+    QTest::newRow("an index extended by one") << 3000 << 2999 << 4;
+    QTest::newRow("nothing new") << 20 << 20 << 4;
+}
+
+// Folded in runs on several threads, the index is the one folded in order on one.
+void TestHistorySearch::indexFoldedInRunsAsInOne()
+{
+    QFETCH(int, records);
+    QFETCH(int, alreadyFolded);
+    QFETCH(int, chunks);
+    const RecordList history = mixedHistory(records);
+    HistorySearch::Index serial;
+    serial.update(history);
+
+    HistorySearch::Index runs;
+    if (alreadyFolded > 0) {
+        RecordList older;
+        for (int i = 0; i < alreadyFolded; ++i)
+            older.append(history.at(i));
+        runs.update(older);
+    }
+    runs.update(history, {}, chunks);
+    compareIndexes(runs, serial);
+    QCOMPARE(runs.pending(history), 0);
+    HistorySearch::Filter f;
+    f.words = QStringLiteral("ETE strasse");
+    QCOMPARE(HistorySearch::matching(history, runs, f), HistorySearch::matching(history, serial, f));
+
+    const HistorySearch::Index background = HistorySearch::indexInBackground(history).result();
+    compareIndexes(background, serial);
+}
+
+// Stopped while the runs fold, the index keeps a prefix of the history (whatever the other
+// threads had done by then) and goes on from there.
+void TestHistorySearch::indexFoldedInRunsStopsAtAPrefix()
+{
+    const RecordList history = mixedHistory(6000);
+    HistorySearch::Index serial;
+    serial.update(history);
+
+    HistorySearch::Index part;
+    int asked = 0;
+    part.update(history, [&] { return ++asked > 1; }, 3);
+    QVERIFY(part.size() < history.size());
+    compareIndexes(part, [&] {
+        HistorySearch::Index prefix;
+        RecordList older;
+        for (qsizetype i = 0; i < part.size(); ++i)
+            older.append(history.at(i));
+        prefix.update(older);
+        return prefix;
+    }());
+    QCOMPARE(part.pending(history), history.size() - part.size());
+    part.update(history, {}, 3);
+    compareIndexes(part, serial);
+
+    // Cancelled, the worker gives no index.
+    QFuture<HistorySearch::Index> future = HistorySearch::indexInBackground(history);
+    future.cancel();
+    QTRY_VERIFY(future.isFinished());
+    QVERIFY(future.isCanceled());
+    QCOMPARE(future.resultCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHistorySearch)
