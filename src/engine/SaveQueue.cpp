@@ -22,7 +22,7 @@ SaveQueue::SaveQueue(std::shared_ptr<StateWriter> writer, std::function<StateWri
         Q_EMIT statusChanged();
     });
     // Reported on the writer's side; the result is taken here, on this thread.
-    m_writer->setNotify([this] { QMetaObject::invokeMethod(this, [this] { collect(); }, Qt::QueuedConnection); });
+    m_writer->setNotify([this] { QMetaObject::invokeMethod(this, "collect", Qt::QueuedConnection); });
     m_retry->setSingleShot(true);
     m_retry->setTimerType(Qt::CoarseTimer);
     m_retry->setInterval(m_firstRetryMs);

@@ -65,7 +65,8 @@ Q_SIGNALS:
 
 private:
     void submit();
-    void collect();
+    // Invoked by name from the writer's thread: nothing of ours is made there to be run here.
+    Q_INVOKABLE void collect();
     void finish(const StateWriter::Result &result);
     void retry();
 

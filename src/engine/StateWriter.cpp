@@ -44,6 +44,10 @@ struct ThreadedStateWriter::Shared
     Notify notify;
     std::optional<Job> job;
     std::optional<Result> result;
+    // The job run last, handed back with its result and let go of on the thread that takes it:
+    // its copy of the state then outlives every read the writer made of it there, so a change
+    // made meanwhile copies what it shares rather than moving it from under a reader.
+    std::optional<Job> spent;
     bool stop = false;
     bool ended = false;
 };
@@ -77,8 +81,8 @@ void ThreadedStateWriter::run(const std::shared_ptr<Shared> &shared)
         shared->job.reset();
         lock.unlock();
         Result result = runJob(job);
-        job = {}; // drops the job's hold on the state before the result is seen
         lock.lock();
+        shared->spent = std::move(job);
         shared->result = std::move(result);
         shared->finished.notify_all();
         if (shared->notify)
@@ -103,11 +107,15 @@ void ThreadedStateWriter::submit(Job job)
 
 std::optional<StateWriter::Result> ThreadedStateWriter::take(int timeoutMs)
 {
+    std::optional<Job> spent;
     std::unique_lock lock(m_shared->mutex);
     const auto done = [this] { return m_shared->result.has_value() || m_shared->ended; };
     if (timeoutMs < 0)
         m_shared->finished.wait(lock, done);
     else
         m_shared->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
-    return std::exchange(m_shared->result, std::nullopt);
+    spent = std::exchange(m_shared->spent, std::nullopt);
+    std::optional<Result> result = std::exchange(m_shared->result, std::nullopt);
+    lock.unlock();
+    return result;
 }
