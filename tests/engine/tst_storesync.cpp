@@ -3,6 +3,7 @@
 #include "support/SessionParts.h"
 #include "model/DeviceFile.h"
 #include "model/StateCodec.h"
+#include "support/FakeStateWriter.h"
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void missingFolderThenBack();
     void ownFileWrittenElsewhereGivesANewId();
     void stopSyncing();
+    void ownFileNeverAheadOfTheStateFile_data();
+    void ownFileNeverAheadOfTheStateFile();
 };
 
 void TestStoreSync::startMergesTheFolderAndPublishes()
@@ -413,6 +416,88 @@ void TestStoreSync::stopSyncing()
     QVERIFY(store.day().recordAnswer(QStringLiteral("local")).recorded);
     QTest::qWait(50);
     QCOMPARE(readFile(f.ownPath(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString())), before);
+}
+
+void TestStoreSync::ownFileNeverAheadOfTheStateFile_data()
+{
+    QTest::addColumn<QString>("change");
+    // Each while the state file's write waits on a slow disk.
+    QTest::newRow("the first start") << "start";
+    QTest::newRow("an answer, then an own conflict copy") << "answer";
+    QTest::newRow("a merge of another's answers") << "merge";
+}
+
+// This device's file tells the others what is on disk here: never an answer, a day or a
+// question that the state file does not hold yet.
+void TestStoreSync::ownFileNeverAheadOfTheStateFile()
+{
+    QFETCH(QString, change);
+    SyncFixture f;
+    auto writer = std::make_shared<FakeStateWriter>();
+    f.writer = writer;
+    f.syncThroughFolder();
+    // The writes waiting, and those that follow them, each taken as the real writer's are.
+    const auto finishWrites = [&] {
+        do
+            QCoreApplication::processEvents();
+        while (writer->finish());
+    };
+    // Every own record of the device file in the state file, and the same day and questions.
+    const auto behind = [&]() -> QString {
+        const std::optional<DeviceFile> own = f.ownFile();
+        if (!own)
+            return {};
+        if (!QFileInfo::exists(f.statePath()))
+            return QStringLiteral("a device file before any state file");
+        const StoredState saved = f.savedState();
+        if (own->state.day != saved.day || idsOf(own->state.today) != idsOf(saved.today)
+            || QSet<QString>(own->state.answeredToday.cbegin(), own->state.answeredToday.cend())
+                != QSet<QString>(saved.answeredToday.cbegin(), saved.answeredToday.cend()))
+            return QStringLiteral("a day the state file does not hold");
+        QSet<QString> onDisk;
+        saved.history.forEach([&](const StoredRecord &r) { onDisk.insert(r.id() + QString::number(r.date())); });
+        bool ahead = false;
+        own->state.history.forEach([&](const StoredRecord &r) { ahead = ahead || !onDisk.contains(r.id() + QString::number(r.date())); });
+        return ahead ? QStringLiteral("an answer the state file does not hold") : QString();
+    };
+
+    // A run before this one left today's state on disk, and the device file that follows it.
+    if (change == QLatin1String("answer")) {
+        f.writer = {};
+        Session before(f.environment());
+        QVERIFY(mergedAgain(before));
+        QTRY_VERIFY_WITH_TIMEOUT(f.ownFile().has_value(), 10000);
+        f.writer = writer;
+    }
+    if (change == QLatin1String("merge"))
+        writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
+    Session store(f.environment());
+    QVERIFY(mergedAgain(store));
+    SyncControllerProbe::waitForIdle(store.sync());
+    QCOMPARE(behind(), QString());
+    if (change == QLatin1String("answer")) {
+        QVERIFY(store.day().recordAnswer(QStringLiteral("not on disk yet")).recorded);
+        const QString copy = f.folder() + QLatin1String("/pondly-") + here
+            + QLatin1String(".sync-conflict-20250307-101500-ABCDEFG.json");
+        writeFile(copy, readFile(f.ownPath()));
+        store.sync().syncNow();
+        QVERIFY(mergedAgain(store));
+        SyncControllerProbe::waitForIdle(store.sync());
+        QCOMPARE(behind(), QString());
+        QVERIFY(f.ownFile()->state.history.isEmpty());
+    }
+    QVERIFY(writer->pending() > 0);
+
+    // Once the state is on disk, the device file follows.
+    QSignalSpy saved(&store.persistence(), &StatePersistence::saved);
+    finishWrites();
+    QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile().has_value(), 10000);
+    SyncControllerProbe::waitForIdle(store.sync());
+    QCOMPARE(behind(), QString());
+    QCOMPARE(f.ownFile()->state.day, today);
+    if (change == QLatin1String("answer"))
+        QTRY_COMPARE_WITH_TIMEOUT(f.ownFile()->state.history.size(), 1, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestStoreSync)

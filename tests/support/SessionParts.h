@@ -12,6 +12,7 @@
 #include "engine/persist/StatePersistence.h"
 #include "engine/sync/SyncController.h"
 
+#include <QFutureWatcher>
 #include <QSet>
 #include <QString>
 
@@ -19,4 +20,19 @@
 struct DaySessionProbe
 {
     static const QSet<QString> &answeredEver(const DaySession &day) { return day.m_answeredEver; }
+};
+
+// The sync folder's worker and the merge on its way.
+struct SyncControllerProbe
+{
+    // Waits for the reads and writes handed to the folder's worker so far.
+    static void waitForIdle(SyncController &sync)
+    {
+        if (sync.m_sync)
+            sync.m_sync->waitForIdle();
+    }
+    // A merge was handed to a worker and its result has not been taken yet.
+    static bool merging(const SyncController &sync) { return sync.m_merge != nullptr; }
+    // That merge's worker is done; its result waits for the event loop.
+    static bool mergeDone(const SyncController &sync) { return sync.m_merge && sync.m_merge->future().isFinished(); }
 };

@@ -80,6 +80,8 @@ Q_SIGNALS:
     void synced();
 
 private:
+    friend struct SyncControllerProbe; // tests wait for the folder's worker and watch the merge
+
     struct Pass;
     void startSync(const QString &folder, QString device);
     void stopSync();
