@@ -611,7 +611,7 @@ class Bench:
             ratio_row("a first merge: another device's 11,000 answers read from the synced folder and merged into "
                       "11,000 held", "merge_first_11000", "load_22000", ms(s["merge_first_11000"]),
                       "load and decode of one 22,000-record state file: " + ms(s["load_22000"]), 1.5)
-            ratio_row("one new answer from another device merged into 50,000 (the app's Store: the folder read, the "
+            ratio_row("one new answer from another device merged into 50,000 (the app's session: the folder read, the "
                       "merge, the merged state on disk)", "merge_one_50000", "merge_save_50000",
                       ms(s["merge_one_50000"]), "one answer's save, 50,000 records: " + ms(s["merge_save_50000"]), 2)
             row("longest stall of the GUI thread during that merge, in the app's panel (1 ms timer's worst "

@@ -12,7 +12,7 @@ public:
     virtual void quitApplication() = 0;
     // The history's "Export…": the shell asks where and writes the file.
     virtual void exportHistory() = 0;
-    // "Sync folder…": the shell asks for the folder and hands it to the Store.
+    // "Sync folder…": the shell asks for the folder and hands it to the sync folder.
     virtual void chooseSyncFolder() {}
     // Whether updates are looked up in a feed of ours (else the package manager brings them).
     virtual bool updatesFromFeed() const { return false; }

@@ -66,7 +66,7 @@ FooterRow::FooterRow(QWidget *parent)
     m_menu->setFont(Typography::caption());
     m_menu->setStyleSheet(menuStyle());
 
-    // A click flips the check mark at once; the Store decides, and the refresh that follows
+    // A click flips the check mark at once; the login item decides, and the refresh that follows
     // shows what it holds.
     m_launchAtLogin = m_menu->addAction(tr("Start at login"));
     m_launchAtLogin->setObjectName(QStringLiteral("launchAtLoginAction"));

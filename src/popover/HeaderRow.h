@@ -36,7 +36,7 @@ public:
     LookBackControls *lookBack() const { return m_lookBack; }
     ProgressMarks *progress() const { return m_progress; }
 
-    // Everything the header shows, set in one go; mark: the Store's status text, as the tray's.
+    // Everything the header shows, set in one go; mark: the day's status text, as the tray's.
     void setState(bool lookBackShown, bool backEnabled, bool forwardShown, int answered, const QString &mark);
 
     QSize sizeHint() const override;

@@ -193,7 +193,7 @@ void PopoverView::buildScreens()
     connect(m_lookBackScreen, &LookBackScreen::verdictChosen, this, [this](Verdict verdict) {
         if (lookBackRecord())
             m_history.setVerdict(m_history.size() - m_back, verdict);
-        // The Store may have kept the old value; the buttons show whatever it holds.
+        // The history may have kept the old value; the buttons show whatever it holds.
         scheduleRefresh();
     });
     connect(m_lookBackScreen, &LookBackScreen::discussAgainRequested, this, [this] {
@@ -578,7 +578,7 @@ void PopoverView::prepareScreens()
 void PopoverView::toggleLaunchAtLogin()
 {
     m_loginItem.toggle();
-    // The Store may have put the value back; the checkbox shows whatever it holds now.
+    // The login item may have put the value back; the checkbox shows whatever it holds now.
     scheduleRefresh();
 }
 

@@ -28,8 +28,8 @@ private Q_SLOTS:
     void unreadableFileIsNoDraft();
 
 private:
-    static QString draftPath(const StoreFixture &f) { return f.dataFolder() + QLatin1String("/Oxlet/draft.json"); }
-    static void writeSmallBank(const StoreFixture &f)
+    static QString draftPath(const SessionFixture &f) { return f.dataFolder() + QLatin1String("/Oxlet/draft.json"); }
+    static void writeSmallBank(const SessionFixture &f)
     {
         f.writeBank(QStringLiteral("biology"), {QStringLiteral("What do mitochondria do?"), QStringLiteral("What is a gene?")});
         f.writeBank(QStringLiteral("history"), {QStringLiteral("When did Rome fall?"), QStringLiteral("Who was Hammurabi?")});
@@ -43,18 +43,18 @@ void TestAnswerDraft::writtenOnceAfterTheLastKeystroke()
     const QString path = dir.filePath(QStringLiteral("Oxlet/draft.json"));
     auto writer = std::make_shared<FakeStateWriter>();
     AnswerDraft draft(path, writer);
-    QCOMPARE(draft.delayTimer()->interval(), AnswerDraft::defaultDelayMs);
-    QVERIFY(draft.delayTimer()->isSingleShot());
+    QCOMPARE(AnswerDraftProbe::delayTimer(draft)->interval(), AnswerDraft::defaultDelayMs);
+    QVERIFY(AnswerDraftProbe::delayTimer(draft)->isSingleShot());
 
     // Each keystroke starts the delay again; nothing goes to the writer meanwhile.
     for (const QString &text : {QStringLiteral("L"), QStringLiteral("Li"), QStringLiteral("Light")}) {
         draft.keep({QStringLiteral("physics:1"), QStringLiteral("2025-03-07"), text});
-        QVERIFY(draft.delayTimer()->isActive());
+        QVERIFY(AnswerDraftProbe::delayTimer(draft)->isActive());
         QCOMPARE(writer->submitted, 0);
     }
     // The delay runs out (its interval shortened, so the test does not wait a second).
-    draft.delayTimer()->setInterval(0);
-    draft.delayTimer()->start();
+    AnswerDraftProbe::delayTimer(draft)->setInterval(0);
+    AnswerDraftProbe::delayTimer(draft)->start();
     QTRY_COMPARE(writer->submitted, 1);
     QVERIFY(writer->finish());
     QCOMPARE(writer->overlapping, 0);
@@ -78,7 +78,7 @@ void TestAnswerDraft::flushWritesAtOnce()
 {
     // Quit, a logout or SIGTERM before the delay ran out: the draft goes to disk then, from
     // the writers' threads as in the app.
-    StoreFixture f;
+    SessionFixture f;
     f.writer = std::make_shared<ThreadedStateWriter>();
     f.draftWriter = std::make_shared<ThreadedStateWriter>();
     writeSmallBank(f);
@@ -109,7 +109,7 @@ void TestAnswerDraft::restoredForItsQuestionOnly()
     QFETCH(bool, sameQuestion);
     QFETCH(qint64, laterBy);
     QFETCH(bool, restored);
-    StoreFixture f;
+    SessionFixture f;
     f.clock->now = march7Noon;
     writeSmallBank(f);
     QString question;
@@ -152,7 +152,7 @@ void TestAnswerDraft::goneOnceItsQuestionIs()
 {
     QFETCH(QString, action);
     QFETCH(bool, kept);
-    StoreFixture f;
+    SessionFixture f;
     f.clock->now = march7Noon;
     writeSmallBank(f);
     Session store(f.environment());
@@ -182,7 +182,7 @@ void TestAnswerDraft::goneOnceItsQuestionIs()
     }
     // Removals are not held back by the delay.
     if (!kept)
-        QVERIFY(!store.persistence().draftFile().delayTimer()->isActive());
+        QVERIFY(!AnswerDraftProbe::delayTimer(store.persistence().draftFile())->isActive());
     QVERIFY(store.flush(5000));
     QCOMPARE(QFileInfo::exists(draftPath(f)), kept);
     QCOMPARE(store.draft().text(), kept ? QStringLiteral("half an answer") : QString());
@@ -200,7 +200,7 @@ void TestAnswerDraft::unreadableFileIsNoDraft_data()
 void TestAnswerDraft::unreadableFileIsNoDraft()
 {
     QFETCH(QByteArray, bytes);
-    StoreFixture f;
+    SessionFixture f;
     f.clock->now = march7Noon;
     writeSmallBank(f);
     QVERIFY(writeFile(draftPath(f), bytes));

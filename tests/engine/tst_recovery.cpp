@@ -14,7 +14,7 @@
 
 namespace {
 
-void writeThreeSubjects(const StoreFixture &f)
+void writeThreeSubjects(const SessionFixture &f)
 {
     f.writeBank(QStringLiteral("biology"), {QStringLiteral("What is a gene?"), QStringLiteral("What do ribosomes make?")});
     f.writeBank(QStringLiteral("history"), {QStringLiteral("Why did Rome fall?")});
@@ -22,13 +22,13 @@ void writeThreeSubjects(const StoreFixture &f)
 }
 
 // A folder where the state file should be: no write can replace it, not even root's.
-bool blockStateFile(const StoreFixture &f)
+bool blockStateFile(const SessionFixture &f)
 {
     QFile::remove(f.statePath());
     return QDir().mkpath(f.statePath());
 }
 
-bool unblockStateFile(const StoreFixture &f)
+bool unblockStateFile(const SessionFixture &f)
 {
     return QDir(f.statePath()).removeRecursively();
 }
@@ -65,14 +65,14 @@ private Q_SLOTS:
 
 void TestRecovery::failingSaveIsPublishedAndCleared()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
     QVERIFY(!store.persistence().saves().failing());
     QVERIFY(!store.persistence().saves().hasUnsavedChanges());
     QVERIFY(store.persistence().saveError().isEmpty());
-    QVERIFY(!store.persistence().saves().retryTimer()->isActive());
+    QVERIFY(!SaveQueueProbe::retryTimer(store.persistence().saves())->isActive());
     QSignalSpy status(&store.persistence(), &StatePersistence::statusChanged);
 
     QVERIFY(blockStateFile(f));
@@ -83,7 +83,7 @@ void TestRecovery::failingSaveIsPublishedAndCleared()
     QVERIFY2(store.persistence().saveError().startsWith(f.statePath() + QLatin1String(": ")), qPrintable(store.persistence().saveError()));
     QVERIFY(!store.persistence().saves().failureReason().isEmpty());
     QCOMPARE(store.persistence().stateFolder(), f.dataFolder() + QLatin1String("/Oxlet"));
-    QVERIFY(store.persistence().saves().retryTimer()->isActive());
+    QVERIFY(SaveQueueProbe::retryTimer(store.persistence().saves())->isActive());
 
     // A second failure of the same kind says nothing new.
     store.day().skipQuestion();
@@ -95,13 +95,13 @@ void TestRecovery::failingSaveIsPublishedAndCleared()
     QVERIFY(!store.persistence().saves().hasUnsavedChanges());
     QVERIFY(store.persistence().saveError().isEmpty());
     QCOMPARE(status.size(), 2);
-    QVERIFY(!store.persistence().saves().retryTimer()->isActive());
+    QVERIFY(!SaveQueueProbe::retryTimer(store.persistence().saves())->isActive());
     QCOMPARE(answersInFile(f.statePath()), QStringList{"kept in memory"});
 }
 
 void TestRecovery::failedSaveIsRetriedWithoutFurtherChange()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -112,25 +112,25 @@ void TestRecovery::failedSaveIsRetriedWithoutFurtherChange()
     QVERIFY(unblockStateFile(f));
     QTRY_VERIFY(!store.persistence().saves().failing());
     QCOMPARE(answersInFile(f.statePath()), QStringList{"saved by the retry"});
-    QVERIFY(!store.persistence().saves().retryTimer()->isActive());
+    QVERIFY(!SaveQueueProbe::retryTimer(store.persistence().saves())->isActive());
 }
 
 void TestRecovery::backoffDoublesUpToItsCeiling()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
     // The shipped pace: first after 5 s, doubling to 5 min.
-    QCOMPARE(store.persistence().saves().retryTimer()->interval(), 5000);
+    QCOMPARE(SaveQueueProbe::retryTimer(store.persistence().saves())->interval(), 5000);
     store.persistence().saves().setRetryBackoff(10, 80);
     QVERIFY(blockStateFile(f));
     store.day().submitAnswer(QStringLiteral("an answer"));
-    QCOMPARE(store.persistence().saves().retryTimer()->interval(), 10);
+    QCOMPARE(SaveQueueProbe::retryTimer(store.persistence().saves())->interval(), 10);
 
     // Each retry waits twice as long as the one before, never longer than the ceiling.
     QList<int> waits;
-    connect(store.persistence().saves().retryTimer(), &QTimer::timeout, this, [&] { waits.append(store.persistence().saves().retryTimer()->interval()); });
+    connect(SaveQueueProbe::retryTimer(store.persistence().saves()), &QTimer::timeout, this, [&] { waits.append(SaveQueueProbe::retryTimer(store.persistence().saves())->interval()); });
     QTRY_VERIFY(waits.size() >= 5);
     QCOMPARE(waits.mid(0, 5), (QList<int>{20, 40, 80, 80, 80}));
 
@@ -139,12 +139,12 @@ void TestRecovery::backoffDoublesUpToItsCeiling()
     QTRY_VERIFY(!store.persistence().saves().failing());
     QVERIFY(blockStateFile(f));
     store.day().skipQuestion();
-    QCOMPARE(store.persistence().saves().retryTimer()->interval(), 10);
+    QCOMPARE(SaveQueueProbe::retryTimer(store.persistence().saves())->interval(), 10);
 }
 
 void TestRecovery::flushSavesRetriesOnce()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -167,7 +167,7 @@ void TestRecovery::emptyBankLoadsAtTheDayCheck_data()
 void TestRecovery::emptyBankLoadsAtTheDayCheck()
 {
     QFETCH(bool, newDay);
-    StoreFixture f;
+    SessionFixture f;
     f.clock->now = march7Noon;
     Session store(f.environment());
     QVERIFY(store.questions().bankEmpty());
@@ -195,7 +195,7 @@ void TestRecovery::emptyBankLoadsAtTheDayCheck()
 
 void TestRecovery::loadedBankIsNeverReloaded()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -211,7 +211,7 @@ void TestRecovery::loadedBankIsNeverReloaded()
 
 void TestRecovery::badBankFileIsNamedOnce()
 {
-    StoreFixture f;
+    SessionFixture f;
     f.clock->now = march7Noon;
     const QString bad = f.bankFolder() + QLatin1String("/physics.json");
     QVERIFY(writeFile(bad, QByteArray("[\"What is entropy?\", null]")));

@@ -19,7 +19,7 @@ qint64 utcMs(const QDate &day, const QTime &time)
     return QDateTime(day, time, QTimeZone::utc()).toMSecsSinceEpoch();
 }
 
-struct ReminderFixture : StoreFixture
+struct ReminderFixture : SessionFixture
 {
     std::unique_ptr<Session> store;
     std::unique_ptr<Reminder> reminder;

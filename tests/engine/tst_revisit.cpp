@@ -1,7 +1,7 @@
 #include "engine/history/Revisit.h"
 #include "support/SessionParts.h"
 #include "model/StateCodec.h"
-#include "support/StoreHistory.h"
+#include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -25,7 +25,7 @@ AnswerRecord answer(const QString &id, const QDate &day, Verdict verdict = Verdi
                         noonOf(day), verdict};
 }
 
-State readState(const StoreFixture &f)
+State readState(const SessionFixture &f)
 {
     return StateCodec::decode(readFile(f.statePath())).value_or(State{});
 }
@@ -282,7 +282,7 @@ void TestRevisit::indexKeptWithChanges()
 
 void TestRevisit::setVerdictSavesAndClears()
 {
-    StoreFixture f;
+    SessionFixture f;
     f.writeBank(QStringLiteral("biology"), {QStringLiteral("Q0?"), QStringLiteral("Q1?")});
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -329,7 +329,7 @@ void TestRevisit::awaitingVerdictWithinTwelveHours()
     QFETCH(qint64, age);
     QFETCH(int, verdict);
     QFETCH(bool, asked);
-    StoreFixture f;
+    SessionFixture f;
     f.writeBank(QStringLiteral("biology"), {QStringLiteral("Q0?")});
     f.clock->now = march7Noon - age;
     Session store(f.environment());
@@ -342,7 +342,7 @@ void TestRevisit::awaitingVerdictWithinTwelveHours()
 
 void TestRevisit::revisitOneAppendsTheMostOverdue()
 {
-    StoreFixture f;
+    SessionFixture f;
     f.writeBank(QStringLiteral("biology"), {QStringLiteral("Q0?"), QStringLiteral("Q1?"), QStringLiteral("Q2?"),
                                             QStringLiteral("Q3?")});
     const QDate today = QDateTime::fromMSecsSinceEpoch(march7Noon, utc).date();

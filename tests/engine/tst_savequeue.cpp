@@ -1,6 +1,7 @@
 // The save queue on a writer the test finishes by hand: one write at a time, the changes made
 // meanwhile in the next, word of each only once its write finished, and retries while writes fail.
 
+#include "support/SessionParts.h"
 #include "engine/persist/SaveQueue.h"
 #include "support/FakeStateWriter.h"
 
@@ -137,7 +138,7 @@ void TestSaveQueue::failureIsRetriedWithBackoff()
     Queue q;
     q.queue.setRetryBackoff(10, 35);
     QSignalSpy status(&q.queue, &SaveQueue::statusChanged);
-    QTimer *retry = q.queue.retryTimer();
+    QTimer *retry = SaveQueueProbe::retryTimer(q.queue);
 
     q.change();
     q.next = {false, QStringLiteral("No space left on device"), ENOSPC, {}};
@@ -221,18 +222,18 @@ void TestSaveQueue::retryNowSkipsTheBackoff()
     disk.queue.save();
     QVERIFY(disk.queue.failing());
     QCOMPARE(disk.queue.failureNumber(), ENOSPC);
-    QVERIFY(disk.queue.retryTimer()->isActive());
+    QVERIFY(SaveQueueProbe::retryTimer(disk.queue)->isActive());
     disk.queue.retryNow();
     QCOMPARE(disk.writes, 2);
     QVERIFY(disk.queue.failing());
     // Still failing: the backoff goes on.
-    QVERIFY(disk.queue.retryTimer()->isActive());
+    QVERIFY(SaveQueueProbe::retryTimer(disk.queue)->isActive());
     disk.full = false;
     disk.queue.retryNow();
     QCOMPARE(disk.writes, 3);
     QVERIFY(!disk.queue.failing());
     QCOMPARE(disk.queue.failureNumber(), 0);
-    QVERIFY(!disk.queue.retryTimer()->isActive());
+    QVERIFY(!SaveQueueProbe::retryTimer(disk.queue)->isActive());
 }
 
 void TestSaveQueue::aWriteThatHangsIsSaid_data()

@@ -6,7 +6,7 @@
 #include "model/StateCodec.h"
 #include "support/FakeStateWriter.h"
 #include "support/Records.h"
-#include "support/StoreHistory.h"
+#include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 #include "engine/persist/Persisted.h"
 
@@ -17,12 +17,12 @@
 
 namespace {
 
-void writeBank(const StoreFixture &f)
+void writeBank(const SessionFixture &f)
 {
     f.writeNumberedBank({"biology", "history", "physics"}, 10);
 }
 
-QStringList answersInFile(const StoreFixture &f)
+QStringList answersInFile(const SessionFixture &f)
 {
     QStringList answers;
     if (const std::optional<State> state = StateCodec::decode(readFile(f.statePath()))) {
@@ -35,7 +35,7 @@ QStringList answersInFile(const StoreFixture &f)
 // A Session whose saves the test finishes by hand; the first day's save is still running.
 struct Saves
 {
-    StoreFixture f;
+    SessionFixture f;
     std::shared_ptr<FakeStateWriter> writer = std::make_shared<FakeStateWriter>();
     std::unique_ptr<Session> store;
 
@@ -180,7 +180,7 @@ void TestSaves::goneContextIsNotCalled()
 
 void TestSaves::threadedWriterWritesEveryChange()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeBank(f);
     f.clock->now = march7Noon;
     SessionEnvironment env = f.environment();
@@ -264,7 +264,7 @@ void TestSaves::fileFollowsEveryChangeOfTheHistory()
 // A newer version's members, of the whole and of a record, are written back by every save.
 void TestSaves::unknownMembersSurviveTheSaves()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeBank(f);
     f.clock->now = march7Noon;
     writeFile(f.statePath(), R"({
@@ -304,7 +304,7 @@ void TestSaves::everyChangeIsSavedAsOneWrite_data()
 void TestSaves::everyChangeIsSavedAsOneWrite()
 {
     QFETCH(QString, change);
-    StoreFixture f;
+    SessionFixture f;
     writeBank(f);
     f.clock->now = march7Noon;
     {

@@ -4,7 +4,7 @@
 #include "support/SessionParts.h"
 #include "model/StateCodec.h"
 #include "support/Records.h"
-#include "support/StoreHistory.h"
+#include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -35,7 +35,7 @@ QList<AnswerRecord> sampleHistory()
     };
 }
 
-struct StartFixture : StoreFixture
+struct StartFixture : SessionFixture
 {
     QList<AnswerRecord> history = sampleHistory();
 
@@ -241,7 +241,7 @@ void TestStartHistory::readAheadOfAReplacedFileIsDropped()
         QVERIFY(StateFile(env.dataFolder).write(last));
     }
     Session store(env);
-    QCOMPARE(store.persistence().tookReadAhead(), !replaced);
+    QCOMPARE(StatePersistenceProbe::tookReadAhead(store.persistence()), !replaced);
     QCOMPARE(store.history().size(), expected.size());
     QVERIFY(sameRecords(historyOf(store), expected));
     // And what the Session writes next keeps that last answer.

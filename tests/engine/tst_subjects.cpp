@@ -10,7 +10,7 @@ namespace {
 
 // A bank of the given subjects, five questions each, and subjects/off in the settings file
 // before the Session starts.
-struct SubjectsFixture : StoreFixture
+struct SubjectsFixture : SessionFixture
 {
     void writeSubjects(const QStringList &subjects) const
     {

@@ -2,7 +2,7 @@
 
 // Fakes and a panel on a real Session in a temporary folder, for the panel's tests.
 
-#include "support/StoreHistory.h"
+#include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 #include "engine/Environment.h"
 #include "support/SessionParts.h"
@@ -80,7 +80,7 @@ public:
 
 // The Session's fixture (its random source takes the first candidate, so the day's choice
 // follows the bank's order) plus the panel around it.
-struct PanelFixture : StoreFixture
+struct PanelFixture : SessionFixture
 {
     RecordingActions actions;
     RecordingOpener opener;

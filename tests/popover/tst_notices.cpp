@@ -2,6 +2,7 @@
 // answer too long for an address, saves that fail, a state file moved aside, an empty bank.
 // A real Session in temporary folders, a recording opener and clipboard.
 
+#include "support/SessionParts.h"
 #include "PanelFixture.h"
 
 #include "engine/handoff/HandOff.h"
@@ -252,13 +253,13 @@ void TestNotices::saveNoticeComesAndGoes()
     QCOMPARE(row->actionButton()->text(), QStringLiteral("Try again now"));
 
     // Fixed; the backoff would wait seconds, the button tries at once.
-    QVERIFY(f.store->persistence().saves().retryTimer()->isActive());
-    QVERIFY(f.store->persistence().saves().retryTimer()->remainingTime() > 1000);
+    QVERIFY(SaveQueueProbe::retryTimer(f.store->persistence().saves())->isActive());
+    QVERIFY(SaveQueueProbe::retryTimer(f.store->persistence().saves())->remainingTime() > 1000);
     QVERIFY(QDir(f.statePath()).removeRecursively());
     click(f, row->actionButton());
     QTRY_VERIFY(!row->isVisible());
     QVERIFY(!f.store->persistence().saves().hasUnsavedChanges());
-    QVERIFY(!f.store->persistence().saves().retryTimer()->isActive());
+    QVERIFY(!SaveQueueProbe::retryTimer(f.store->persistence().saves())->isActive());
     // Typing lands in the editor after the click, as after any notice's button.
     QTest::keyClicks(nullptr, QStringLiteral("next"));
     QCOMPARE(f.find<QPlainTextEdit>("answerEditor")->toPlainText(), QStringLiteral("next"));

@@ -1,7 +1,7 @@
 // The rules of the "How did it go?" row, without the row: which answer it asks about, when,
 // and that a wave of the hand keeps it away. A real Session in temporary folders; no widgets.
 
-#include "support/StoreHistory.h"
+#include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 #include "support/SessionParts.h"
 #include "model/StateFile.h"
@@ -16,7 +16,7 @@ constexpr qint64 hour = 3600 * 1000;
 const QString fileAnswer = QStringLiteral("A king of Babylon.");
 const QString newAnswer = QStringLiteral("They make ATP.");
 
-struct Rig : StoreFixture
+struct Rig : SessionFixture
 {
     std::unique_ptr<Session> store;
 

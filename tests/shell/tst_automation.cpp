@@ -8,7 +8,7 @@
 #include "shell/automation/Snapshot.h"
 #include "shell/automation/SnapshotFile.h"
 #include "support/FakeStateWriter.h"
-#include "support/StoreHistory.h"
+#include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 
@@ -74,7 +74,7 @@ QStringList leftovers(const QString &folder)
 }
 
 // Three subjects of three questions: enough for a day and a replacement pool.
-struct HookFixture : StoreFixture
+struct HookFixture : SessionFixture
 {
     HookFixture()
     {

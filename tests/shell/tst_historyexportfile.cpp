@@ -2,7 +2,7 @@
 // is readable by others (mode 0644, as pondlyctl export leaves it) and its path is handed on,
 // for the panel to say where it went.
 
-#include "support/StoreHistory.h"
+#include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 #include "shell/HistoryExportFile.h"
 #include "support/SessionParts.h"
@@ -74,7 +74,7 @@ void TestHistoryExportFile::dialogWritesAndSaysWhere()
 {
     const QString documents = m_home->filePath(QStringLiteral("Documents"));
     QVERIFY(QDir().mkpath(documents));
-    StoreFixture f;
+    SessionFixture f;
     f.clock->now = march7Noon;
     f.writeBank(QStringLiteral("biology"), {QStringLiteral("What is a gene?"), QStringLiteral("What do ribosomes make?")});
     Session store(f.environment());

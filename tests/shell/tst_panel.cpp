@@ -9,7 +9,7 @@
 #include "popover/history/ProgressHeader.h"
 #include "model/StateCodec.h"
 #include "engine/login/XdgAutostartService.h"
-#include "support/StoreHistory.h"
+#include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -79,7 +79,7 @@ public:
 
 struct Harness
 {
-    StoreFixture fixture;
+    SessionFixture fixture;
     std::unique_ptr<Session> store;
     UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
     FakeOpener *opener = new FakeOpener;
@@ -444,7 +444,7 @@ void tst_Panel::trayMenuReachesThePanel()
 // ordinary window in the middle of the screen.
 void tst_Panel::unplaceablePanelIsACentredWindow()
 {
-    StoreFixture fixture;
+    SessionFixture fixture;
     fixture.clock->now = march7Noon;
     fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?")});
     Session store(fixture.environment());

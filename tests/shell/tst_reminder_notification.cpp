@@ -196,7 +196,7 @@ void TestReminderNotification::noServerNoNotification()
 void TestReminderNotification::reminderOpensThePanel()
 {
     m_server.calls.clear();
-    StoreFixture fixture;
+    SessionFixture fixture;
     fixture.clock->now = march7Noon;
     for (const QString subject : {"biology", "history", "physics"})
         fixture.writeBank(subject, {subject + QLatin1String(" question?")});

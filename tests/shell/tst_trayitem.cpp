@@ -30,7 +30,7 @@ namespace {
 
 struct Day
 {
-    StoreFixture fixture;
+    SessionFixture fixture;
     std::unique_ptr<Session> store;
 
     Day()
@@ -81,7 +81,7 @@ void tst_TrayItem::followsTheStore()
 
 void tst_TrayItem::emptyDayShowsCheckMark()
 {
-    StoreFixture fixture; // no bank at all
+    SessionFixture fixture; // no bank at all
     fixture.clock->now = march7Noon;
     Session store(fixture.environment());
     TrayItem tray(store);

@@ -32,7 +32,7 @@ public:
 
 struct App
 {
-    StoreFixture fixture;
+    SessionFixture fixture;
     std::unique_ptr<Session> store;
     UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
     int quits = 0;

@@ -9,11 +9,13 @@
 #include "engine/history/History.h"
 #include "engine/login/LoginItem.h"
 #include "engine/persist/AnswerDraft.h"
+#include "engine/persist/SaveQueue.h"
 #include "engine/persist/StatePersistence.h"
 #include "engine/sync/SyncController.h"
 
 #include <QFutureWatcher>
 #include <QSet>
+#include <QTimer>
 #include <QString>
 
 // What the day's picks leave out: every id answered on any day.
@@ -35,4 +37,22 @@ struct SyncControllerProbe
     static bool merging(const SyncController &sync) { return sync.m_merge != nullptr; }
     // That merge's worker is done; its result waits for the event loop.
     static bool mergeDone(const SyncController &sync) { return sync.m_merge && sync.m_merge->future().isFinished(); }
+};
+
+// The save queue's backoff timer.
+struct SaveQueueProbe
+{
+    static QTimer *retryTimer(const SaveQueue &queue) { return queue.m_retry; }
+};
+
+// The draft's delay after the last keystroke.
+struct AnswerDraftProbe
+{
+    static QTimer *delayTimer(const AnswerDraft &draft) { return draft.m_delay; }
+};
+
+// Whether the start took the state file as read ahead, or read it again.
+struct StatePersistenceProbe
+{
+    static bool tookReadAhead(const StatePersistence &persistence) { return persistence.m_stateFile->tookAhead(); }
 };

@@ -64,7 +64,7 @@ public:
 };
 
 // A temporary home for one Session: data folder, bank folder and the fakes.
-struct StoreFixture
+struct SessionFixture
 {
     QTemporaryDir dir;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();

@@ -32,6 +32,9 @@ QStringList queryWords(const QString &words);
 // The same as UTF-8, the form the index keeps.
 QList<QByteArray> queryBytes(const QString &words);
 
+// A record's question and answer folded onto the end of out, a line each: what the index holds of it.
+void appendRecord(QByteArray &out, const StoredRecord &record);
+
 // The folded texts of a history, kept as the history grows.
 class Index
 {

@@ -22,7 +22,7 @@ public:
     struct Entry
     {
         QString questionId;
-        QString day; // the Store's day key it was typed on
+        QString day; // the day's key it was typed on
         QString text;
         bool operator==(const Entry &) const = default;
     };
@@ -46,12 +46,13 @@ public:
     bool flush(int timeoutMs);
 
     const QString &path() const { return m_path; }
-    QTimer *delayTimer() const { return m_delay; }
 
     static std::optional<Entry> read(const QString &path);
     static QByteArray encode(const Entry &entry);
 
 private:
+    friend struct AnswerDraftProbe; // tests look at the delay
+
     StateWriter::Job job() const;
 
     QString m_path;

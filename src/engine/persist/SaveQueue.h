@@ -57,7 +57,6 @@ public:
     void retryNow();
 
     void setRetryBackoff(int firstMs, int maxMs);
-    QTimer *retryTimer() const { return m_retry; }
 
 Q_SIGNALS:
     // failing(), failureReason(), quarantinedPath() or slow() changed.
@@ -66,6 +65,8 @@ Q_SIGNALS:
     void written(bool ok);
 
 private:
+    friend struct SaveQueueProbe; // tests look at the backoff timer
+
     void submit();
     // Invoked by name from the writer's thread: nothing of ours is made there to be run here.
     Q_INVOKABLE void collect();

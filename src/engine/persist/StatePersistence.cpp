@@ -86,8 +86,3 @@ QString StatePersistence::stateFolder() const
 {
     return QDir::toNativeSeparators(QFileInfo(m_stateFile->path()).absolutePath());
 }
-
-bool StatePersistence::tookReadAhead() const
-{
-    return m_stateFile->tookAhead();
-}

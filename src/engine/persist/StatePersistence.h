@@ -60,8 +60,6 @@ public:
     QString saveError() const;
     // The folder the answers are saved to.
     QString stateFolder() const;
-    // Whether the start took the state file as read ahead, or read it again.
-    bool tookReadAhead() const;
 
     // The half-typed answer's file beside the state file.
     AnswerDraft &draftFile() { return *m_draft; }
@@ -77,6 +75,8 @@ Q_SIGNALS:
     void statusChanged();
 
 private:
+    friend struct StatePersistenceProbe; // tests ask whether the start took the read-ahead
+
     void save();
     StateWriter::Job makeJob();
     StoredState state() const;

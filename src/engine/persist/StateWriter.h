@@ -50,7 +50,7 @@ private:
     std::optional<Result> m_result;
 };
 
-// One thread of its own. Destroying it waits for nothing: the Store has waited for its saves
+// One thread of its own. Destroying it waits for nothing: the session has waited for its saves
 // (within the quit bound, QuitBound.h), and a job still in hand runs on by itself, since
 // everything it touches is shared with it.
 class ThreadedStateWriter final : public StateWriter

@@ -6,7 +6,7 @@
 class HistoryModel;
 
 // The history rows that match a search, newest first. The matches are kept by the record's
-// position in the Store's list, which a new answer does not move, and a keystroke over a long
+// position in the history's list, which a new answer does not move, and a keystroke over a long
 // history costs one pass over the flags, not a filter call per row.
 class HistoryFilterModel : public QAbstractListModel
 {

@@ -132,7 +132,7 @@ public:
     // Starts folding the texts for searching on a worker (the user is about to search, or the
     // list has just been painted), so that no keystroke waits.
     void prepareSearch();
-    // Lets go of the records (the screen was left), so that the Store's next answer appends to
+    // Lets go of the records (the screen was left), so that the history's next answer appends to
     // a list nobody else holds; the heights and the search's folded texts go too. The next
     // setState takes them again, and, unless opened, comes back to the same place, with the
     // same cards expanded.

@@ -5,10 +5,10 @@
 #include <QAbstractListModel>
 #include <QList>
 
-// The history newest first. Row r is the record r places from the end of the Store's list;
+// The history newest first. Row r is the record r places from the end of the history's list;
 // rows are positions, not ids, since a question answered on two days is two records.
 // Every record is a row at once, so the scroll bar and the search cover the whole history;
-// the view reads only the rows it paints. The list's one holder of the Store's records: the
+// the view reads only the rows it paints. The list's one holder of the history's records: the
 // search reads them from here too.
 class HistoryModel : public QAbstractListModel
 {
@@ -20,7 +20,7 @@ public:
         DateRole,         // double, seconds since 2001-01-01 UTC
         QuestionRole,
         AnswerRole,
-        RecordIndexRole,  // int, the record's position in the Store's list (oldest first)
+        RecordIndexRole,  // int, the record's position in the history's list (oldest first)
         VerdictRole,      // int, a Verdict
     };
 
@@ -31,7 +31,7 @@ public:
     void setHistory(const RecordList &history, bool restart = false);
 
     const StoredRecord &record(int row) const;
-    // Oldest first, as the Store holds them.
+    // Oldest first, as the history holds them.
     const RecordList &records() const { return m_history; }
 
     int rowCount(const QModelIndex &parent = {}) const override;

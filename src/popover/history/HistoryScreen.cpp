@@ -93,7 +93,7 @@ void HistoryScreen::setState(const RecordList &history, bool opened, quint64 rev
                              const QStringList &subjects)
 {
     setProgress(history, revision, today, subjects);
-    // The current screen of a closed panel: holding the records would make the Store's next
+    // The current screen of a closed panel: holding the records would make the history's next
     // answer copy them.
     if (!isHidden() && !isVisible())
         return;

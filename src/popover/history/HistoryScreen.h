@@ -22,7 +22,7 @@ public:
     // opened: the page has just come into view, so the search starts empty and the list at the
     // newest record; otherwise (back from a card) it is where the user left it. revision: the history's revision, so the progress is worked out
     // once per change. While the panel is closed on this screen the list does not take the
-    // records; it asks for them when the panel opens again. subjects: the Store's, shipped then
+    // records; it asks for them when the panel opens again. subjects: the session's, shipped then
     // own; the filter and the progress also name any subject answered that is no longer among them.
     void setState(const RecordList &history, bool opened, quint64 revision, const QDate &today,
                   const QStringList &subjects);

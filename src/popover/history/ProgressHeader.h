@@ -16,7 +16,7 @@ public:
     explicit ProgressHeader(QWidget *parent = nullptr);
 
     // revision: changes with every change of the history; the same revision, day and subjects
-    // reuse the summary worked out before. subjects: the order of the rows (the Store's, shipped
+    // reuse the summary worked out before. subjects: the order of the rows (the session's, shipped
     // then own); a subject answered but no longer among them comes after, by name.
     void setHistory(const RecordList &history, quint64 revision, const QDate &today, const QStringList &subjects);
     const Progress::Summary &summary() const { return m_summary; }

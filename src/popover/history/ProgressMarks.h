@@ -31,7 +31,7 @@ private:
 };
 
 // The day as the tray icon shows it: a "?" for each open question in the accents, "✓" when
-// none is left (the Store's status text).
+// none is left (the day's status text).
 class HeaderMark : public QWidget
 {
     Q_OBJECT

@@ -79,7 +79,7 @@ VerdictChoice::VerdictChoice(QWidget *parent)
     for (const auto &[verdict, name] : verdicts) {
         auto *button = new VerdictButton(verdict, this);
         button->setObjectName(QLatin1String(name));
-        // The button does not check itself: the Store's value comes back through setVerdict.
+        // The button does not check itself: the history's value comes back through setVerdict.
         connect(button, &QAbstractButton::clicked, this, [this, button, v = verdict] {
             button->setChecked(m_verdict == v);
             Q_EMIT verdictChosen(m_verdict == v ? Verdict::None : v);

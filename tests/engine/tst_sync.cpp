@@ -4,7 +4,7 @@
 #include "model/DeviceFile.h"
 #include "model/StateCodec.h"
 #include "support/FakeStateWriter.h"
-#include "support/StoreHistory.h"
+#include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -54,7 +54,7 @@ void arrive(const QString &folder, const QString &name, const QByteArray &bytes)
     QVERIFY(QFile::rename(temp, folder + QLatin1Char('/') + name));
 }
 
-struct SyncFixture : StoreFixture
+struct SyncFixture : SessionFixture
 {
     QString folder() const { return dir.path() + QLatin1String("/Sync"); }
     QString ownPath(const QString &device = here) const { return folder() + QLatin1Char('/') + DeviceFiles::fileName(device); }
@@ -103,7 +103,7 @@ bool mergedAgain(Session &store)
 }
 } // namespace
 
-class TestStoreSync : public QObject
+class TestSync : public QObject
 {
     Q_OBJECT
 
@@ -133,7 +133,7 @@ private Q_SLOTS:
     void verdictRightAfterAMerge();
 };
 
-void TestStoreSync::startMergesTheFolderAndPublishes()
+void TestSync::startMergesTheFolderAndPublishes()
 {
     SyncFixture f;
     f.syncThroughFolder();
@@ -160,7 +160,7 @@ void TestStoreSync::startMergesTheFolderAndPublishes()
     QTRY_COMPARE_WITH_TIMEOUT(store.sync().status()->otherDevices, 1, 10000);
 }
 
-void TestStoreSync::newDeviceIdIsMadeOnceAndKept()
+void TestSync::newDeviceIdIsMadeOnceAndKept()
 {
     SyncFixture f;
     f.syncThroughFolder(QString());
@@ -177,7 +177,7 @@ void TestStoreSync::newDeviceIdIsMadeOnceAndKept()
     QCOMPARE(again.sync().device(), device);
 }
 
-void TestStoreSync::changeInTheFolderIsMerged()
+void TestSync::changeInTheFolderIsMerged()
 {
     SyncFixture f;
     f.syncThroughFolder();
@@ -192,7 +192,7 @@ void TestStoreSync::changeInTheFolderIsMerged()
     QTRY_COMPARE_WITH_TIMEOUT(f.savedState().history.size(), 1, 10000);
 }
 
-void TestStoreSync::answerReachesTheOwnFile()
+void TestSync::answerReachesTheOwnFile()
 {
     SyncFixture f;
     f.syncThroughFolder();
@@ -209,7 +209,7 @@ void TestStoreSync::answerReachesTheOwnFile()
     QCOMPARE(*f.ownFile()->state.history.at(0).verdictDate(), at(march7Noon));
 }
 
-void TestStoreSync::sameAnswerFromTwoFilesCountsOnce()
+void TestSync::sameAnswerFromTwoFilesCountsOnce()
 {
     SyncFixture f;
     f.syncThroughFolder();
@@ -225,7 +225,7 @@ void TestStoreSync::sameAnswerFromTwoFilesCountsOnce()
     QCOMPARE(store.history().at(1).id(), QStringLiteral("history:3"));
 }
 
-void TestStoreSync::laterVerdictWins()
+void TestSync::laterVerdictWins()
 {
     SyncFixture f;
     f.syncThroughFolder();
@@ -247,7 +247,7 @@ void TestStoreSync::laterVerdictWins()
     QCOMPARE(f.savedState().history.at(0).verdict(), Verdict::Right);
 }
 
-void TestStoreSync::takesTheDayPickedEarliest_data()
+void TestSync::takesTheDayPickedEarliest_data()
 {
     QTest::addColumn<double>("theirPick");
     QTest::addColumn<bool>("answeredHereFirst");
@@ -258,7 +258,7 @@ void TestStoreSync::takesTheDayPickedEarliest_data()
     QTest::newRow("answered here already") << at(march7Noon - 3600'000) << true << false;
 }
 
-void TestStoreSync::takesTheDayPickedEarliest()
+void TestSync::takesTheDayPickedEarliest()
 {
     QFETCH(double, theirPick);
     QFETCH(bool, answeredHereFirst);
@@ -302,7 +302,7 @@ void TestStoreSync::takesTheDayPickedEarliest()
     QVERIFY(DaySessionProbe::answeredEver(store.day()).contains(QStringLiteral("physics:7")));
 }
 
-void TestStoreSync::ownConflictCopyGoesOnlyOnceWritten()
+void TestSync::ownConflictCopyGoesOnlyOnceWritten()
 {
     SyncFixture f;
     f.syncThroughFolder();
@@ -326,7 +326,7 @@ void TestStoreSync::ownConflictCopyGoesOnlyOnceWritten()
     QVERIFY(store.sync().status()->writeError.isEmpty());
 }
 
-void TestStoreSync::othersConflictCopyIsLeftAlone()
+void TestSync::othersConflictCopyIsLeftAlone()
 {
     SyncFixture f;
     f.syncThroughFolder();
@@ -341,7 +341,7 @@ void TestStoreSync::othersConflictCopyIsLeftAlone()
     QCOMPARE(readFile(copy), bytes);
 }
 
-void TestStoreSync::badFileIsNamedAndUntouched()
+void TestSync::badFileIsNamedAndUntouched()
 {
     SyncFixture f;
     f.syncThroughFolder();
@@ -358,7 +358,7 @@ void TestStoreSync::badFileIsNamedAndUntouched()
     QCOMPARE(readFile(f.folder() + QLatin1Char('/') + name), bad);
 }
 
-void TestStoreSync::missingFolderThenBack()
+void TestSync::missingFolderThenBack()
 {
     SyncFixture f;
     QVERIFY(QDir(f.folder()).removeRecursively());
@@ -378,7 +378,7 @@ void TestStoreSync::missingFolderThenBack()
     QVERIFY(!store.sync().status()->missing);
 }
 
-void TestStoreSync::ownFileWrittenElsewhereGivesANewId()
+void TestSync::ownFileWrittenElsewhereGivesANewId()
 {
     SyncFixture f;
     f.syncThroughFolder();
@@ -401,7 +401,7 @@ void TestStoreSync::ownFileWrittenElsewhereGivesANewId()
     QCOMPARE(readFile(f.ownPath()), bytes);
 }
 
-void TestStoreSync::stopSyncing()
+void TestSync::stopSyncing()
 {
     SyncFixture f;
     Session store(f.environment());
@@ -422,7 +422,7 @@ void TestStoreSync::stopSyncing()
     QCOMPARE(readFile(f.ownPath(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString())), before);
 }
 
-void TestStoreSync::ownFileNeverAheadOfTheStateFile_data()
+void TestSync::ownFileNeverAheadOfTheStateFile_data()
 {
     QTest::addColumn<QString>("change");
     // Each while the state file's write waits on a slow disk.
@@ -433,7 +433,7 @@ void TestStoreSync::ownFileNeverAheadOfTheStateFile_data()
 
 // This device's file tells the others what is on disk here: never an answer, a day or a
 // question that the state file does not hold yet.
-void TestStoreSync::ownFileNeverAheadOfTheStateFile()
+void TestSync::ownFileNeverAheadOfTheStateFile()
 {
     QFETCH(QString, change);
     SyncFixture f;
@@ -507,7 +507,7 @@ void TestStoreSync::ownFileNeverAheadOfTheStateFile()
 // The worker that merged the folder read the history's records; a verdict given here once it is
 // done, before its result is taken, must not write into a record it still shares (run under
 // ThreadSanitizer, which sees the hand-over to the worker through PoolTask).
-void TestStoreSync::verdictRightAfterAMerge()
+void TestSync::verdictRightAfterAMerge()
 {
     SyncFixture f;
     f.syncThroughFolder();
@@ -550,5 +550,5 @@ void TestStoreSync::verdictRightAfterAMerge()
     }
 }
 
-QTEST_GUILESS_MAIN(TestStoreSync)
-#include "tst_storesync.moc"
+QTEST_GUILESS_MAIN(TestSync)
+#include "tst_sync.moc"

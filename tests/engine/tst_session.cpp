@@ -1,7 +1,7 @@
 #include "engine/day/DayChoice.h"
 #include "support/SessionParts.h"
 #include "model/StateCodec.h"
-#include "support/StoreHistory.h"
+#include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -29,19 +29,19 @@ QStringList idsOf(const QList<Question> &qs)
 }
 
 // Three subjects of ten: the default source picks biology:0, history:0, physics:0.
-void writeThreeSubjects(const StoreFixture &f)
+void writeThreeSubjects(const SessionFixture &f)
 {
     f.writeNumberedBank({"biology", "history", "physics"}, 10);
 }
 
-State readState(const StoreFixture &f)
+State readState(const SessionFixture &f)
 {
     return StateCodec::decode(readFile(f.statePath())).value_or(State{});
 }
 
 } // namespace
 
-class TestStore : public QObject
+class TestSession : public QObject
 {
     Q_OBJECT
 
@@ -74,7 +74,7 @@ private Q_SLOTS:
     void answeringEverythingLeavesNoCurrent();
     void sameQuestionTwiceGivesTwoRecords();
     void unusableChatAddressStillRecords();
-    void changeAnnouncedBeforeStore();
+    void changeAnnouncedBeforeItIsMade();
     void unwritableDataFolderKeepsAnswersInMemory();
 
     void skipSwapsInPlace();
@@ -89,7 +89,7 @@ private Q_SLOTS:
     void launchAtLoginUpdate();
 };
 
-void TestStore::dayKey_data()
+void TestSession::dayKey_data()
 {
     QTest::addColumn<QByteArray>("tz");
     QTest::addColumn<qint64>("msecs");
@@ -103,7 +103,7 @@ void TestStore::dayKey_data()
     QTest::newRow("year 10000 padding") << QByteArray("UTC") << qint64(32503680000000) << "3000-01-01";
 }
 
-void TestStore::dayKey()
+void TestSession::dayKey()
 {
     QFETCH(QByteArray, tz);
     QFETCH(qint64, msecs);
@@ -112,9 +112,9 @@ void TestStore::dayKey()
     QCOMPARE(dayKeyFor(msecs), key);
 }
 
-void TestStore::firstLaunchChoosesAndSaves()
+void TestSession::firstLaunchChoosesAndSaves()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -130,9 +130,9 @@ void TestStore::firstLaunchChoosesAndSaves()
     QVERIFY(!store.minuteTimer()->isSingleShot());
 }
 
-void TestStore::launchSameDayKeepsFileUntouched()
+void TestSession::launchSameDayKeepsFileUntouched()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     // Stored wording differs from the bank: the file wins.
@@ -148,9 +148,9 @@ void TestStore::launchSameDayKeepsFileUntouched()
     QCOMPARE(readFile(f.statePath()), stored);
 }
 
-void TestStore::launchNextDayRollsOver()
+void TestSession::launchNextDayRollsOver()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon + oneDay;
     writeFile(f.statePath(), R"({"day":"2025-03-07","today":[{"id":"biology:0","subject":"biology","text":"x"}],
@@ -165,9 +165,9 @@ void TestStore::launchNextDayRollsOver()
     QCOMPARE(saved.history.size(), 1);
 }
 
-void TestStore::undecodableFileStartsFreshAndKeepsBadCopy()
+void TestSession::undecodableFileStartsFreshAndKeepsBadCopy()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     const QByteArray broken = R"({"day":"2025-03-07","today":[],"answeredToday":[],"history":[{"id":"a"}]})";
@@ -180,9 +180,9 @@ void TestStore::undecodableFileStartsFreshAndKeepsBadCopy()
     QCOMPARE(readState(f).today.size(), 3);
 }
 
-void TestStore::emptyTodayStaysEmptyAllDay()
+void TestSession::emptyTodayStaysEmptyAllDay()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     writeFile(f.statePath(), R"({"day":"2025-03-07","today":[],"answeredToday":[],"history":[]})");
@@ -197,9 +197,9 @@ void TestStore::emptyTodayStaysEmptyAllDay()
     QCOMPARE(store.day().today().size(), 3);
 }
 
-void TestStore::duplicateAnsweredIdsCollapse()
+void TestSession::duplicateAnsweredIdsCollapse()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     writeFile(f.statePath(), R"({"day":"2025-03-07","today":[{"id":"biology:0","subject":"biology","text":"x"},
@@ -210,9 +210,9 @@ void TestStore::duplicateAnsweredIdsCollapse()
     QCOMPARE(readState(f).answeredToday, QStringList{"biology:0"});
 }
 
-void TestStore::rolloverAcrossMidnight()
+void TestSession::rolloverAcrossMidnight()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = 1741391940000; // 23:59 UTC
     Session store(f.environment());
@@ -242,9 +242,9 @@ void TestStore::rolloverAcrossMidnight()
     writeFile(f.statePath(), file);
 }
 
-void TestStore::clockSetBackRollsOver()
+void TestSession::clockSetBackRollsOver()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -256,9 +256,9 @@ void TestStore::clockSetBackRollsOver()
     QCOMPARE(readState(f).day, QStringLiteral("2025-03-06"));
 }
 
-void TestStore::timerTickQueuesDayCheck()
+void TestSession::timerTickQueuesDayCheck()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -267,7 +267,7 @@ void TestStore::timerTickQueuesDayCheck()
     QTRY_COMPARE(store.day().dayKey(), QStringLiteral("2025-03-08"));
 }
 
-void TestStore::remainingAndCurrent_data()
+void TestSession::remainingAndCurrent_data()
 {
     QTest::addColumn<QStringList>("today");
     QTest::addColumn<QStringList>("answered");
@@ -280,12 +280,12 @@ void TestStore::remainingAndCurrent_data()
     QTest::newRow("answered id outside today") << QStringList{"a:0"} << QStringList{"z:9"} << QStringList{"a:0"};
 }
 
-void TestStore::remainingAndCurrent()
+void TestSession::remainingAndCurrent()
 {
     QFETCH(QStringList, today);
     QFETCH(QStringList, answered);
     QFETCH(QStringList, remaining);
-    StoreFixture f;
+    SessionFixture f;
     f.clock->now = march7Noon;
     State state;
     state.day = "2025-03-07";
@@ -300,9 +300,9 @@ void TestStore::remainingAndCurrent()
         QCOMPARE(store.day().current()->id, remaining.first());
 }
 
-void TestStore::statusText()
+void TestSession::statusText()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -316,7 +316,7 @@ void TestStore::statusText()
     QCOMPARE(store.day().statusText(), QStringLiteral("?"));
 }
 
-void TestStore::blankAnswerRecordsNothing_data()
+void TestSession::blankAnswerRecordsNothing_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::newRow("empty") << "";
@@ -324,10 +324,10 @@ void TestStore::blankAnswerRecordsNothing_data()
     QTest::newRow("unicode spaces") << "\u00a0\u2003\u3000\u0085";
 }
 
-void TestStore::blankAnswerRecordsNothing()
+void TestSession::blankAnswerRecordsNothing()
 {
     QFETCH(QString, answer);
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -341,9 +341,9 @@ void TestStore::blankAnswerRecordsNothing()
     QVERIFY(!QFileInfo::exists(f.statePath()));
 }
 
-void TestStore::answerIsRecordedTrimmedAndSavedBeforeAddress()
+void TestSession::answerIsRecordedTrimmedAndSavedBeforeAddress()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -372,9 +372,9 @@ void TestStore::answerIsRecordedTrimmedAndSavedBeforeAddress()
     QVERIFY(prompt.contains("Subject: " + q.subject + "\n\nQuestion: " + q.text + "\n\nMy answer: "));
 }
 
-void TestStore::longAnswerRecordedWhole()
+void TestSession::longAnswerRecordedWhole()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -384,9 +384,9 @@ void TestStore::longAnswerRecordedWhole()
     QCOMPARE(readState(f).history.last().answer, answer);
 }
 
-void TestStore::answeringEverythingLeavesNoCurrent()
+void TestSession::answeringEverythingLeavesNoCurrent()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -398,9 +398,9 @@ void TestStore::answeringEverythingLeavesNoCurrent()
     QCOMPARE(historyOf(store).size(), 3);
 }
 
-void TestStore::sameQuestionTwiceGivesTwoRecords()
+void TestSession::sameQuestionTwiceGivesTwoRecords()
 {
-    StoreFixture f;
+    SessionFixture f;
     f.writeBank("history", {"Only?"});
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -414,9 +414,9 @@ void TestStore::sameQuestionTwiceGivesTwoRecords()
     QCOMPARE(DaySessionProbe::answeredEver(store.day()).size(), 1);
 }
 
-void TestStore::unusableChatAddressStillRecords()
+void TestSession::unusableChatAddressStillRecords()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     f.chatUrl = "not a url";
@@ -426,9 +426,9 @@ void TestStore::unusableChatAddressStillRecords()
     QCOMPARE(readState(f).history.size(), 1);
 }
 
-void TestStore::changeAnnouncedBeforeStore()
+void TestSession::changeAnnouncedBeforeItIsMade()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -445,9 +445,9 @@ void TestStore::changeAnnouncedBeforeStore()
     QCOMPARE(log, (QStringList{"about:0/0", "answeredToday", "current", "about:1/0", "history"}));
 }
 
-void TestStore::unwritableDataFolderKeepsAnswersInMemory()
+void TestSession::unwritableDataFolderKeepsAnswersInMemory()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     // "Oxlet" is a plain file: the state folder can never be made.
@@ -466,9 +466,9 @@ void TestStore::unwritableDataFolderKeepsAnswersInMemory()
     QCOMPARE(readState(f).history.size(), 2);
 }
 
-void TestStore::skipSwapsInPlace()
+void TestSession::skipSwapsInPlace()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -490,9 +490,9 @@ void TestStore::skipSwapsInPlace()
     QCOMPARE(readState(f).today, store.day().today());
 }
 
-void TestStore::skipWithNothingLeftChangesNothing()
+void TestSession::skipWithNothingLeftChangesNothing()
 {
-    StoreFixture f;
+    SessionFixture f;
     f.writeBank("history", {"a?", "b?", "c?"});
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -508,9 +508,9 @@ void TestStore::skipWithNothingLeftChangesNothing()
     QCOMPARE(store.day().today().size(), 3);
 }
 
-void TestStore::skipAndAnotherPreferFresh()
+void TestSession::skipAndAnotherPreferFresh()
 {
-    StoreFixture f;
+    SessionFixture f;
     f.writeBank("history", {"a?", "b?", "c?", "d?", "e?"});
     f.clock->now = march7Noon;
     f.random->fallback = 1u << 30; // always the last of the pool
@@ -539,9 +539,9 @@ void TestStore::skipAndAnotherPreferFresh()
     QVERIFY(ever.contains(store.day().today().last().id));
 }
 
-void TestStore::askAnotherAppendsBehindOpenQuestions()
+void TestSession::askAnotherAppendsBehindOpenQuestions()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -556,9 +556,9 @@ void TestStore::askAnotherAppendsBehindOpenQuestions()
     QCOMPARE(readState(f).today.size(), 4);
 }
 
-void TestStore::askAnotherTwiceNeverRepeats()
+void TestSession::askAnotherTwiceNeverRepeats()
 {
-    StoreFixture f;
+    SessionFixture f;
     f.writeBank("history", {"a?", "b?", "c?", "d?", "e?"});
     f.clock->now = march7Noon;
     Session store(f.environment());
@@ -570,7 +570,7 @@ void TestStore::askAnotherTwiceNeverRepeats()
     QCOMPARE(store.day().today().size(), 5);
 }
 
-void TestStore::launchAtLoginAtStart_data()
+void TestSession::launchAtLoginAtStart_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("on");
@@ -580,18 +580,18 @@ void TestStore::launchAtLoginAtStart_data()
     QTest::newRow("not found") << 3 << false;
 }
 
-void TestStore::launchAtLoginAtStart()
+void TestSession::launchAtLoginAtStart()
 {
     QFETCH(int, status);
     QFETCH(bool, on);
-    StoreFixture f;
+    SessionFixture f;
     f.loginItems->current = LoginItemStatus(status);
     Session store(f.environment());
     QCOMPARE(store.loginItem().enabled(), on);
     QVERIFY(f.loginItems->requests.isEmpty());
 }
 
-void TestStore::launchAtLoginUpdate_data()
+void TestSession::launchAtLoginUpdate_data()
 {
     QTest::addColumn<bool>("startOn");
     QTest::addColumn<bool>("set");
@@ -612,7 +612,7 @@ void TestStore::launchAtLoginUpdate_data()
                                                << QStringList{"register", "unregister"};
 }
 
-void TestStore::launchAtLoginUpdate()
+void TestSession::launchAtLoginUpdate()
 {
     QFETCH(bool, startOn);
     QFETCH(bool, set);
@@ -622,7 +622,7 @@ void TestStore::launchAtLoginUpdate()
     QFETCH(bool, final);
     QFETCH(QStringList, requests);
 
-    StoreFixture f;
+    SessionFixture f;
     f.loginItems->current = startOn ? LoginItemStatus::Enabled : LoginItemStatus::NotRegistered;
     Session store(f.environment());
     f.loginItems->registerSucceeds = registerOk;
@@ -636,5 +636,5 @@ void TestStore::launchAtLoginUpdate()
     QVERIFY(announce.count() >= 1);
 }
 
-QTEST_GUILESS_MAIN(TestStore)
-#include "tst_store.moc"
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"

@@ -7,7 +7,7 @@
 #include "support/SessionParts.h"
 #include "engine/login/XdgAutostartService.h"
 #include "model/StateCodec.h"
-#include "support/StoreHistory.h"
+#include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-void writeBank(const StoreFixture &f)
+void writeBank(const SessionFixture &f)
 {
     f.writeNumberedBank({"biology", "history", "physics", "finance"}, 12);
 }
@@ -117,7 +117,7 @@ enum class InTheWay { Folder, LinkToFile, DanglingLink, LinkToFolder, LinkToStat
 
 } // namespace
 
-class TestStoreFaults : public QObject
+class TestSessionFaults : public QObject
 {
     Q_OBJECT
 
@@ -144,20 +144,20 @@ private Q_SLOTS:
     void autostartEntryThatIsNoFile();
 };
 
-void TestStoreFaults::fullDisk_data()
+void TestSessionFaults::fullDisk_data()
 {
     QTest::addColumn<qint64>("leave");
     QTest::newRow("no block left") << qint64(0);
     QTest::newRow("part of the new file fits") << qint64(4096);
 }
 
-void TestStoreFaults::fullDisk()
+void TestSessionFaults::fullDisk()
 {
     QFETCH(qint64, leave);
     ScratchDisk disk("64k");
     if (!disk.isMounted())
         QSKIP("a small tmpfs needs root to mount");
-    StoreFixture f;
+    SessionFixture f;
     writeBank(f);
     f.clock->now = march7Noon;
     SessionEnvironment env = f.environment();
@@ -196,10 +196,10 @@ void TestStoreFaults::fullDisk()
     QCOMPARE(entries(folder), QStringList{"state.json"});
 }
 
-void TestStoreFaults::readOnlyStateFolder()
+void TestSessionFaults::readOnlyStateFolder()
 {
     // Root writes through any mode, so the scenario runs as an ordinary user.
-    StoreFixture f;
+    SessionFixture f;
     writeBank(f);
     f.clock->now = march7Noon;
     handOver(f.dir.path());
@@ -232,7 +232,7 @@ void TestStoreFaults::readOnlyStateFolder()
     }));
 }
 
-void TestStoreFaults::stateFileReplacedWhileRunning_data()
+void TestSessionFaults::stateFileReplacedWhileRunning_data()
 {
     QTest::addColumn<InTheWay>("inTheWay");
     QTest::addColumn<bool>("savesAtOnce");
@@ -243,11 +243,11 @@ void TestStoreFaults::stateFileReplacedWhileRunning_data()
     QTest::newRow("link to a folder") << InTheWay::LinkToFolder << true;
 }
 
-void TestStoreFaults::stateFileReplacedWhileRunning()
+void TestSessionFaults::stateFileReplacedWhileRunning()
 {
     QFETCH(InTheWay, inTheWay);
     QFETCH(bool, savesAtOnce);
-    StoreFixture f;
+    SessionFixture f;
     writeBank(f);
     f.clock->now = march7Noon;
     const QString path = f.statePath();
@@ -298,7 +298,7 @@ void TestStoreFaults::stateFileReplacedWhileRunning()
         QCOMPARE(entries(elsewhere), QStringList());
 }
 
-void TestStoreFaults::oddStateFileAtStart_data()
+void TestSessionFaults::oddStateFileAtStart_data()
 {
     QTest::addColumn<InTheWay>("inTheWay");
     QTest::addColumn<QStringList>("loaded");
@@ -310,11 +310,11 @@ void TestStoreFaults::oddStateFileAtStart_data()
     QTest::newRow("link to a named pipe") << InTheWay::LinkToNamedPipe << QStringList();
 }
 
-void TestStoreFaults::oddStateFileAtStart()
+void TestSessionFaults::oddStateFileAtStart()
 {
     QFETCH(InTheWay, inTheWay);
     QFETCH(QStringList, loaded);
-    StoreFixture f;
+    SessionFixture f;
     writeBank(f);
     f.clock->now = march7Noon;
     const QString path = f.statePath();
@@ -382,7 +382,7 @@ void TestStoreFaults::oddStateFileAtStart()
     }
 }
 
-void TestStoreFaults::bankFolderMissing_data()
+void TestSessionFaults::bankFolderMissing_data()
 {
     QTest::addColumn<QString>("storedDay");
     QTest::addColumn<int>("todayCount");
@@ -392,11 +392,11 @@ void TestStoreFaults::bankFolderMissing_data()
     QTest::newRow("state file of yesterday") << QStringLiteral("2025-03-06") << 0;
 }
 
-void TestStoreFaults::bankFolderMissing()
+void TestSessionFaults::bankFolderMissing()
 {
     QFETCH(QString, storedDay);
     QFETCH(int, todayCount);
-    StoreFixture f; // no bank written: the folder does not exist
+    SessionFixture f; // no bank written: the folder does not exist
     f.clock->now = march7Noon;
     QStringList answers;
     if (!storedDay.isEmpty()) {
@@ -430,9 +430,9 @@ void TestStoreFaults::bankFolderMissing()
     QCOMPARE(stateAt(f.statePath())->day, QStringLiteral("2025-03-07"));
 }
 
-void TestStoreFaults::clockJumpsAcrossDays()
+void TestSessionFaults::clockJumpsAcrossDays()
 {
-    StoreFixture f;
+    SessionFixture f;
     writeBank(f);
     f.clock->now = 1741391970000; // 2025-03-07 23:59:30 UTC
     Session store(f.environment());
@@ -486,7 +486,7 @@ void TestStoreFaults::clockJumpsAcrossDays()
     QCOMPARE(answersOf(historyOf(store)), answers);
 }
 
-void TestStoreFaults::autostartEntryThatIsNoFile_data()
+void TestSessionFaults::autostartEntryThatIsNoFile_data()
 {
     QTest::addColumn<InTheWay>("inTheWay");
     QTest::newRow("folder") << InTheWay::Folder;
@@ -494,7 +494,7 @@ void TestStoreFaults::autostartEntryThatIsNoFile_data()
     QTest::newRow("link to a named pipe") << InTheWay::LinkToNamedPipe;
 }
 
-void TestStoreFaults::autostartEntryThatIsNoFile()
+void TestSessionFaults::autostartEntryThatIsNoFile()
 {
     // The Session asks for the status at start: it must answer, not wait on the entry.
     QFETCH(InTheWay, inTheWay);
@@ -520,7 +520,7 @@ void TestStoreFaults::autostartEntryThatIsNoFile()
     QCOMPARE(service.status(), LoginItemStatus::NotRegistered);
 }
 
-void TestStoreFaults::legacyFileNotReadAtStartIsKept_data()
+void TestSessionFaults::legacyFileNotReadAtStartIsKept_data()
 {
     QTest::addColumn<QString>("cause"); // why the state folder could not be made at start
     QTest::newRow("data folder not writable") << "immutable";
@@ -530,7 +530,7 @@ void TestStoreFaults::legacyFileNotReadAtStartIsKept_data()
 // A file from before the state folder's name, not read at start because that folder could not
 // be made: once the fault clears, the first write sets it aside and says so, and never writes
 // the (empty) state in memory over it.
-void TestStoreFaults::legacyFileNotReadAtStartIsKept()
+void TestSessionFaults::legacyFileNotReadAtStartIsKept()
 {
     QFETCH(QString, cause);
     State old;
@@ -582,5 +582,5 @@ void TestStoreFaults::legacyFileNotReadAtStartIsKept()
     QCOMPARE(answersInFile(dir.filePath("Oxlet/state.json")), QStringList{"Scattering"});
 }
 
-QTEST_GUILESS_MAIN(TestStoreFaults)
-#include "tst_store_faults.moc"
+QTEST_GUILESS_MAIN(TestSessionFaults)
+#include "tst_session_faults.moc"
