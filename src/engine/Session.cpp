@@ -94,8 +94,13 @@ Session::Session(SessionEnvironment env, QObject *parent)
 Session::~Session()
 {
     flush(quitBoundMs);
-    // The folder's worker goes before the parts it reads from.
+    // Each part goes before those it was made from: the folder's worker first, the saves last.
     delete m_sync;
+    delete m_draft;
+    delete m_day;
+    delete m_questions;
+    delete m_history;
+    delete m_persistence;
 }
 
 bool Session::flush(int timeoutMs)

@@ -25,7 +25,7 @@ public:
     bool keptAfterQuit() const override;
 };
 
-// The panel's "Updates", "Quit" and the history's "Export…".
+// The panel's "Check for updates…", "Quit", the history's "Export…" and "Sync folder…".
 class ShellActions final : public AppActions
 {
 public:
