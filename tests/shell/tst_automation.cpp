@@ -128,7 +128,36 @@ private Q_SLOTS:
     void hungWriteHoldsNoReplyForLong_data();
     void hungWriteHoldsNoReplyForLong();
     void hookWithoutBus();
+    void hookTakesTheDraftAlong_data();
+    void hookTakesTheDraftAlong();
 };
+
+void TestAutomation::hookTakesTheDraftAlong_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("skip") << "skip";
+    QTest::newRow("answer") << "answer:the hook's answer";
+}
+
+// A half-typed answer belongs to its question: when the hook moves on from it, the draft on
+// disk goes, and the next question has none (whatever the panel's editor still shows).
+void TestAutomation::hookTakesTheDraftAlong()
+{
+    QFETCH(QString, command);
+    HookFixture f;
+    AutomationHook hook;
+    hook.attach(*f.store);
+    hook.setSnapshotPath(f.snapshotPath());
+    const QString draftPath = f.dataFolder() + QLatin1String("/Oxlet/draft.json");
+    f.store->draft().keep(QStringLiteral("half an answer"));
+    QVERIFY(f.store->flush(5000));
+    QVERIFY(QFileInfo::exists(draftPath));
+
+    hook.runCommand(command);
+    QVERIFY(f.store->flush(5000));
+    QVERIFY(!QFileInfo::exists(draftPath));
+    QCOMPARE(f.store->draft().text(), QString());
+}
 
 void TestAutomation::commandTable_data()
 {
