@@ -2,7 +2,7 @@
 DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev libsimdjson-dev \
 	xvfb xauth dbus dbus-x11 fonts-quicksand fonts-dejavu-core \
-	appstream desktop-file-utils faketime dpkg-dev file groff-base tzdata e2fsprogs \
+	appstream desktop-file-utils faketime dunst xfce4-notifyd dpkg-dev file groff-base tzdata e2fsprogs \
 	qt6-base-private-dev trayer xdotool xfce4-clipman x11-utils at-spi2-core python3-pyatspi xclip nodejs syncthing iproute2
 # Only for make package: Debian's checker of the built package.
 PACKAGE_PACKAGES := lintian
@@ -48,8 +48,9 @@ test-deps: deps
 	@[ -f build-npm/node_modules/ts-fsrs/package.json ] && grep -q '"version": "$(lastword $(subst @, ,$(FSRS_REFERENCE)))"' build-npm/node_modules/ts-fsrs/package.json || \
 	  { mkdir -p build-npm && npm install --prefix build-npm --no-save --no-audit --no-fund --loglevel=error $(FSRS_REFERENCE); }
 
-# UI and process tests get a private X server and session bus.
-CTEST_WRAP = xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session --
+# UI and process tests get a private X server and session bus, one that starts no service the
+# desktop installed (a notification daemon would answer in a test's place).
+CTEST_WRAP = xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session --config-file=$(CURDIR)/tests/support/session-bus.conf --
 
 # What only writes pictures or measures is left to make screenshots and make bench.
 CTEST_CHECKS = -LE '^(screenshots|bench)$$'
