@@ -60,6 +60,11 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
     m_panel = std::make_unique<PanelWindow>(view, panelMode());
     connect(view, &PopoverView::contentSizeChanged, m_panel.get(), &PanelWindow::fitContent);
     connect(m_panel.get(), &PanelWindow::closeRequested, this, &PondlyApp::closeWindow);
+    connect(m_panel.get(), &PanelWindow::dismissRequested, this, [this] {
+        // As Escape closes the panel; without a tray nothing would bring the window back.
+        if (m_trayAvailable)
+            m_panel->hide();
+    });
     m_view = view;
 
     if (m_trayAvailable)
@@ -94,6 +99,12 @@ void PondlyApp::makeTray()
         m_trayHosts->commit();
     m_tray = new TrayItem(m_store, this);
     connect(m_tray, &TrayItem::clicked, this, &PondlyApp::togglePanel);
+    connect(m_tray, &TrayItem::openRequested, this, [this] {
+        if (!m_panel->isVisible())
+            m_panel->showAt(m_tray->geometry(), menuPointer());
+        else
+            m_panel->present();
+    });
     connect(m_tray, &TrayItem::historyRequested, this, &PondlyApp::showHistory);
     connect(m_tray, &TrayItem::subjectsRequested, this, [this] {
         if (auto *view = qobject_cast<PopoverView *>(m_panel->content()))
@@ -181,6 +192,11 @@ void PondlyApp::showPanel()
     m_panel->present();
 }
 
+QPoint PondlyApp::menuPointer() const
+{
+    return m_tray && m_tray->menuPointer() ? *m_tray->menuPointer() : QCursor::pos();
+}
+
 void PondlyApp::togglePanel()
 {
     m_panel->toggleAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
@@ -203,7 +219,7 @@ void PondlyApp::showReminderSettings()
         return;
     m_view->showReminderSettings();
     if (!m_panel->isVisible())
-        m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
+        m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), menuPointer());
 }
 
 void PondlyApp::remind(int openQuestions)
@@ -216,7 +232,7 @@ void PondlyApp::showHistory()
     if (auto *view = qobject_cast<PopoverView *>(m_panel->content()))
         view->openHistory();
     if (!m_panel->isVisible())
-        m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
+        m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), menuPointer());
 }
 
 void PondlyApp::chooseSyncFolder()

@@ -83,6 +83,8 @@ private:
     void makeTray();
     void closeWindow();
     PanelWindow::Mode panelMode() const;
+    // What the panel opens under when the tray's menu asks for it.
+    QPoint menuPointer() const;
 
     Store &m_store;
     UpdateController &m_updates;

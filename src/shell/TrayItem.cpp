@@ -4,6 +4,7 @@
 #include "engine/Store.h"
 #include "popover/SyncStatusText.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -37,9 +38,10 @@ TrayItem::~TrayItem() = default;
 void TrayItem::buildMenu()
 {
     m_menu->setObjectName(QStringLiteral("trayMenu"));
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_menuPointer = QCursor::pos(); });
     QAction *open = m_menu->addAction(tr("Open Pondly"));
     open->setObjectName(QStringLiteral("openAction"));
-    connect(open, &QAction::triggered, this, &TrayItem::clicked);
+    connect(open, &QAction::triggered, this, &TrayItem::openRequested);
 
     QAction *history = m_menu->addAction(tr("History", "the list of your answers"));
     history->setObjectName(QStringLiteral("historyAction"));

@@ -3,10 +3,12 @@
 #include "TrayTooltip.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -32,12 +34,17 @@ public:
     bool showsWarning() const { return m_warning; }
     QString toolTip() const;
     QRect geometry() const;
+    // Where the pointer was when the menu last opened: on the icon, where hosts that report no
+    // icon geometry let the panel open, rather than on the menu entry chosen.
+    std::optional<QPoint> menuPointer() const { return m_menuPointer; }
 
     void show();
     void showMessage(const QString &title, const QString &message);
 
 Q_SIGNALS:
     void clicked();
+    // "Open Pondly" in the menu: opens the panel, never closes it.
+    void openRequested();
     void historyRequested();
     void subjectsRequested();
     void reminderSettingsRequested();
@@ -60,4 +67,5 @@ private:
     QTimer m_refresh;
     QString m_text;
     bool m_warning = false;
+    std::optional<QPoint> m_menuPointer;
 };
