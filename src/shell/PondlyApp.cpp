@@ -98,6 +98,10 @@ void PondlyApp::makeTray()
     if (m_trayHosts)
         m_trayHosts->commit();
     m_tray = new TrayItem(m_store, this);
+    if (m_trayHosts) {
+        m_tray->setXEmbedStandIn(m_trayHosts->needsXEmbedStandIn());
+        connect(m_trayHosts, &TrayHostWatcher::xembedStandInChanged, m_tray, &TrayItem::setXEmbedStandIn);
+    }
     connect(m_tray, &TrayItem::clicked, this, &PondlyApp::togglePanel);
     connect(m_tray, &TrayItem::openRequested, this, [this] {
         if (!m_panel->isVisible())

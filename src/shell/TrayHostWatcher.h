@@ -27,6 +27,9 @@ public:
     bool xembedTray() const { return m_xembed; }
     // A host that can show our item is there.
     bool isAvailable() const;
+    // Qt's item speaks StatusNotifierItem and no such host is there, but an XEmbed tray is: the
+    // item's own XEmbed icon stands in for it there.
+    bool needsXEmbedStandIn() const;
 
     // Call right before the first tray item is made; fixes the protocol Qt will use.
     void commit();
@@ -34,6 +37,7 @@ public:
 
 Q_SIGNALS:
     void availableChanged(bool available);
+    void xembedStandInChanged(bool needed);
 
 private Q_SLOTS:
     void systemTrayWindowChanged(QScreen *screen);
@@ -51,6 +55,7 @@ private:
     bool m_statusNotifier = false;
     bool m_xembed = false;
     bool m_available = false;
+    bool m_standIn = false;
     quint64 m_query = 0; // only the latest question's answer counts
     Protocol m_protocol = Protocol::Any;
 };

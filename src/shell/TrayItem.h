@@ -14,6 +14,8 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class Store;
+class XEmbedTrayIcon;
+class QWidget;
 
 // The tray item: the status text as its icon, a tooltip that says what it means and a menu,
 // rebuilt after every change of the Store (one refresh per burst of changes). A left click
@@ -39,6 +41,9 @@ public:
     std::optional<QPoint> menuPointer() const { return m_menuPointer; }
 
     void show();
+    // Shows the item through an XEmbed icon of its own too (see XEmbedTrayIcon), or no more.
+    void setXEmbedStandIn(bool on);
+    QWidget *xembedStandIn() const;
     void showMessage(const QString &title, const QString &message);
 
 Q_SIGNALS:
@@ -62,6 +67,8 @@ private:
     Store &m_store;
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<XEmbedTrayIcon> m_standIn; // holds the menu
+    bool m_shown = false;
     QAction *m_launchAtLogin = nullptr;
     QAction *m_stopSyncing = nullptr;
     QTimer m_refresh;

@@ -58,7 +58,8 @@ set_target_properties(shell_trayhosts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAK
 add_dependencies(shell_trayhosts pondly)
 set(_own_x xvfb-run -a -s "-screen 0 1280x800x24")
 add_test(NAME shell_trayhosts
-  COMMAND ${_own_x} $<TARGET_FILE:shell_trayhosts> statusNotifierComesAndGoes xembedTrayComesAndGoes)
+  COMMAND ${_own_x} $<TARGET_FILE:shell_trayhosts> statusNotifierComesAndGoes xembedTrayComesAndGoes
+    xembedTrayAfterAStatusNotifierHost)
 add_test(NAME shell_tray_menu_screenshot COMMAND ${_own_x} $<TARGET_FILE:shell_trayhosts> trayMenuScreenshot)
 set_tests_properties(shell_trayhosts shell_tray_menu_screenshot PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300)
