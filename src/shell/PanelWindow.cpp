@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -67,6 +68,9 @@ void PanelWindow::setMode(Mode mode)
     m_deactivated.stop();
     m_sinceAutoHide.invalidate();
     setWindowFlags(flagsFor(mode));
+    // A new native window for the new kind: the window manager then meets it as it first did.
+    if (QWindow *native = windowHandle())
+        native->destroy();
     applyMode();
     adjustSize();
 }

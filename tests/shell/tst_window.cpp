@@ -252,18 +252,27 @@ void tst_Window::everyWindowCarriesTheIcon()
 void tst_Window::panelIsNoTask_data()
 {
     QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("trayLater");
     QTest::addColumn<bool>("task");
-    QTest::newRow("the panel: part of the tray") << true << false;
-    QTest::newRow("the window without a tray: a window of its own") << false << true;
+    QTest::newRow("the panel: part of the tray") << true << false << false;
+    QTest::newRow("the panel once the window gave way to a tray") << false << true << false;
+    QTest::newRow("the window without a tray: a window of its own") << false << false << true;
 }
 
 // Taskbars (tint2, LXQt's) list every window that does not ask to be left out.
 void tst_Window::panelIsNoTask()
 {
     QFETCH(bool, tray);
+    QFETCH(bool, trayLater);
     QFETCH(bool, task);
     App a(tray);
     PanelWindow *window = a.app->panel();
+    if (trayLater) {
+        a.app->start();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        a.app->setTrayAvailable(true);
+        tray = true;
+    }
     // As it first opens, and again after it was closed.
     for (int round = 0; round < 2; ++round) {
         if (tray)
