@@ -12,7 +12,8 @@ class QScreen;
 //
 // Qt picks a tray item's protocol once per process, when the first item is made: the D-Bus
 // one when a StatusNotifier host is there at that moment, else XEmbed on X11. From then on
-// only that protocol can show the item, so commit() narrows the watch to it.
+// only that protocol can show Qt's item, so commit() narrows the watch to it; where Qt settled
+// on D-Bus, an XEmbed tray still counts, as the item's own XEmbed icon stands in there.
 class TrayHostWatcher : public QObject
 {
     Q_OBJECT
