@@ -166,18 +166,22 @@ def with_waybar(build, args):
         if app.poll() is not None:
             raise Failure("Pondly exited:\n" + d.tail("pondly"))
 
-        # The tray sits at the bar's right end; its only icon is the last thing in it.
+        # The tray sits at the bar's right end; its only icon is the last thing in it. A click
+        # the bar took before it drew the icon is clicked again, once the last had its time.
         def click_icon():
             sway.click(WIDTH - 14, BAR // 2)
-            return sway.windows()
-        wait_for("a click on the icon to open Pondly", click_icon, timeout=20, interval=1.0)
+            try:
+                return wait_for("the window", lambda: sway.windows(), timeout=3)
+            except Failure:
+                return None
+        wait_for("a click on the icon to open Pondly", click_icon, timeout=30, interval=0)
         # Escape closes it as it closes the panel; Pondly stays in the tray.
         sway.key("Escape")
         wait_for("Escape to close the window", lambda: not sway.windows(), timeout=10)
         if app.poll() is not None:
             raise Failure("Escape quit Pondly:\n" + d.tail("pondly"))
         # The close button too.
-        wait_for("another click to open it", click_icon, timeout=20, interval=1.0)
+        wait_for("another click to open it", click_icon, timeout=30, interval=0)
         sway.msg('[app_id="%s"] kill' % APP_ID)
         wait_for("the close button to close the window", lambda: not sway.windows(), timeout=10)
         time.sleep(0.5)
