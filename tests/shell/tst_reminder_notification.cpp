@@ -138,9 +138,9 @@ void TestReminderNotification::staysUntilAnswered_data()
 {
     QTest::addColumn<QStringList>("capabilities");
     QTest::addColumn<bool>("resident");
-    QTest::newRow("a server that shows and forgets (dunst)")
+    QTest::newRow("a server that shows and forgets (dunst, xfce4-notifyd)")
         << QStringList{QStringLiteral("actions"), QStringLiteral("body")} << false;
-    QTest::newRow("a server that keeps notifications (GNOME, xfce4-notifyd)")
+    QTest::newRow("a server that keeps notifications (GNOME Shell)")
         << QStringList{QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("persistence")} << true;
 }
 
