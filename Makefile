@@ -2,8 +2,9 @@
 DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev libsimdjson-dev \
 	xvfb xauth dbus dbus-x11 fonts-quicksand fonts-dejavu-core \
-	appstream desktop-file-utils faketime dpkg-dev file groff-base tzdata e2fsprogs \
-	qt6-base-private-dev trayer xdotool xfce4-clipman x11-utils at-spi2-core python3-pyatspi xclip nodejs syncthing iproute2
+	appstream desktop-file-utils faketime dunst xfce4-notifyd dpkg-dev file groff-base tzdata e2fsprogs \
+	qt6-base-private-dev trayer xdotool xfce4-clipman x11-utils at-spi2-core python3-pyatspi xclip nodejs syncthing iproute2 \
+	qt6-wayland xfce4-panel sway waybar wtype grim libwayland-dev
 # Only for make package: Debian's checker of the built package.
 PACKAGE_PACKAGES := lintian
 
@@ -48,18 +49,21 @@ test-deps: deps
 	@[ -f build-npm/node_modules/ts-fsrs/package.json ] && grep -q '"version": "$(lastword $(subst @, ,$(FSRS_REFERENCE)))"' build-npm/node_modules/ts-fsrs/package.json || \
 	  { mkdir -p build-npm && npm install --prefix build-npm --no-save --no-audit --no-fund --loglevel=error $(FSRS_REFERENCE); }
 
-# UI and process tests get a private X server and session bus.
-CTEST_WRAP = xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session --
+# UI and process tests get a private X server and session bus, one that starts no service the
+# desktop installed (a notification daemon would answer in a test's place).
+CTEST_WRAP = xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session --config-file=$(CURDIR)/tests/support/session-bus.conf --
 
-# What only writes pictures or measures is left to make screenshots and make bench.
+# What only writes pictures or measures is left to make screenshots and make bench. The desktop
+# tests run the normal build's app once; the sanitizer passes leave them out.
 CTEST_CHECKS = -LE '^(screenshots|bench)$$'
+CTEST_SANITIZED_CHECKS = -LE '^(screenshots|bench|desktop)$$'
 
 test-normal: build test-deps
 	cd build && $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
 
 test-asan: build-asan test-deps
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
+	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_SANITIZED_CHECKS)
 
 # Every test again under ThreadSanitizer, the app included. Qt is not built with it, so what
 # Qt's own code does (QtTest's watchdog thread) is left out, and tests/tsan.supp says which of
@@ -67,7 +71,7 @@ test-asan: build-asan test-deps
 # told to allow.
 test-tsan: build-tsan test-deps
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/tests/tsan.supp \
-	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_CHECKS)
+	  $(CTEST_WRAP) ctest --output-on-failure -j $(JOBS) $(CTEST_SANITIZED_CHECKS)
 
 test: test-normal test-asan test-tsan
 

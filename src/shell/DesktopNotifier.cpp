@@ -1,5 +1,6 @@
 #include "DesktopNotifier.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -14,6 +15,8 @@ const QString defaultAction = QStringLiteral("default");
 const QString laterAction = QStringLiteral("later");
 // The service may be started on demand.
 constexpr int callTimeoutMs = 3000;
+// expire_timeout 0: the service leaves it until the user acts.
+constexpr int neverExpires = 0;
 }
 
 DesktopNotifier::DesktopNotifier(const QDBusConnection &bus, QObject *parent)
@@ -27,14 +30,33 @@ DesktopNotifier::DesktopNotifier(const QDBusConnection &bus, QObject *parent)
 
 void DesktopNotifier::show(const QString &summary, const QString &body)
 {
+    // What the service offers decides the hints; the daemon may have changed since the last one.
+    const QDBusMessage capabilities =
+        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
+    auto *asked = new QDBusPendingCallWatcher(m_bus.asyncCall(capabilities, callTimeoutMs), this);
+    connect(asked, &QDBusPendingCallWatcher::finished, this, [this, summary, body](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *w;
+        if (!reply.isValid() && reply.error().type() == QDBusError::ServiceUnknown) {
+            Q_EMIT finished(false);
+            return;
+        }
+        notify(summary, body, reply.isValid() ? reply.value() : QStringList());
+    });
+}
+
+void DesktopNotifier::notify(const QString &summary, const QString &body, const QStringList &capabilities)
+{
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("org.pondly.Pondly"));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
-    // Gone once an action is used, also where the service would keep it.
-    hints.insert(QStringLiteral("resident"), false);
+    // The day's only reminder stays until it is answered: no timeout, and where the service
+    // keeps notifications, kept past a click too (an action closes it itself).
+    if (capabilities.contains(QLatin1String("persistence")))
+        hints.insert(QStringLiteral("resident"), true);
     call << QStringLiteral("Pondly") << m_id << QStringLiteral("org.pondly.Pondly") << summary << body
-         << QStringList{defaultAction, tr("Answer now"), laterAction, tr("Not now")} << hints << -1;
+         << QStringList{defaultAction, tr("Answer now"), laterAction, tr("Not now")} << hints << neverExpires;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // One desktop notification at a time through the freedesktop notification service
 // (org.freedesktop.Notifications on the session bus), with "Answer now" and "Not now". Either
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void onClosed(uint id, uint reason);
 
 private:
+    void notify(const QString &summary, const QString &body, const QStringList &capabilities);
     void close();
 
     QDBusConnection m_bus;

@@ -1,6 +1,7 @@
 #include "PanelWindow.h"
 
 #include "PanelPlacement.h"
+#include "X11WindowState.h"
 #include "popover/widgets/Palette.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -49,6 +51,8 @@ PanelWindow::PanelWindow(QWidget *content, Mode mode, QWidget *parent)
     m_deactivated.setSingleShot(true);
     m_deactivated.setInterval(150);
     connect(&m_deactivated, &QTimer::timeout, this, &PanelWindow::hideIfNotActive);
+    // A quit closes every window first; that close is no user's (see closeEvent).
+    QCoreApplication::instance()->installEventFilter(this);
     applyMode();
 }
 
@@ -56,11 +60,17 @@ void PanelWindow::setMode(Mode mode)
 {
     if (mode == m_mode)
         return;
+    // The window comes back where the user left it, not where the panel last opened.
+    if (m_mode == Mode::Window && m_placedOnce)
+        m_windowPosition = pos();
     hide();
     m_mode = mode;
     m_deactivated.stop();
     m_sinceAutoHide.invalidate();
     setWindowFlags(flagsFor(mode));
+    // A new native window for the new kind: the window manager then meets it as it first did.
+    if (QWindow *native = windowHandle())
+        native->destroy();
     applyMode();
     adjustSize();
 }
@@ -81,6 +91,8 @@ void PanelWindow::showAt(const QRect &trayGeometry, const QPoint &pointer)
     m_pointer = pointer;
     adjustSize();
     place();
+    if (!isVisible())
+        X11WindowState::skipTaskbar(this);
     show();
     raise();
     activateWindow();
@@ -109,7 +121,10 @@ void PanelWindow::present()
         adjustSize();
         if (QScreen *screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
+    } else if (m_windowPosition) {
+        move(*m_windowPosition);
     }
+    m_windowPosition.reset();
     showNormal();
     raise();
     activateWindow();
@@ -142,11 +157,22 @@ bool PanelWindow::event(QEvent *event)
     return QWidget::event(event);
 }
 
+bool PanelWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        m_quitting = true;
+        // A quit that another window refused leaves this one as it was.
+        QTimer::singleShot(0, this, [this] { m_quitting = false; });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void PanelWindow::closeEvent(QCloseEvent *event)
 {
-    // Only the window manager's close button is the owner's to answer; a close the application
-    // itself asks for (a quit closes every window first) goes through, or it would stop the quit.
-    if (m_mode == Mode::Panel || !event->spontaneous()) {
+    // The window's close button is the owner's to answer, however it comes: spontaneous from an
+    // X11 window manager, as a plain close() from Qt's Wayland client. Only the closes of a quit
+    // go through, or the window would stop the quit.
+    if (m_mode == Mode::Panel || m_quitting) {
         QWidget::closeEvent(event);
         return;
     }
@@ -165,8 +191,11 @@ void PanelWindow::hideIfNotActive()
 
 void PanelWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (m_mode == Mode::Panel && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        hide();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_mode == Mode::Panel)
+            hide();
+        else
+            Q_EMIT dismissRequested();
         return;
     }
     QWidget::keyPressEvent(event);

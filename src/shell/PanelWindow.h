@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 // The window the panel lives in. As a panel it is frameless, placed against the tray icon and
 // closed by Escape or when Pondly loses focus. Without a tray it is a small ordinary window
@@ -39,9 +40,12 @@ Q_SIGNALS:
     // The window manager's close button (or Alt+F4) on the window; it stays open until the
     // owner hides it.
     void closeRequested();
+    // Escape on the window: the owner closes it where something else brings it back.
+    void dismissRequested();
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -58,4 +62,7 @@ private:
     QTimer m_deactivated;
     QElapsedTimer m_sinceAutoHide;
     bool m_placedOnce = false;
+    bool m_quitting = false;
+    // Where the user had the window when the panel took its place.
+    std::optional<QPoint> m_windowPosition;
 };

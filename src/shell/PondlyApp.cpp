@@ -63,6 +63,11 @@ PondlyApp::PondlyApp(Session &session, UpdateController &updates, Options option
     m_panel = std::make_unique<PanelWindow>(m_view, panelMode());
     connect(m_view, &PopoverView::contentSizeChanged, m_panel.get(), &PanelWindow::fitContent);
     connect(m_panel.get(), &PanelWindow::closeRequested, this, &PondlyApp::closeWindow);
+    connect(m_panel.get(), &PanelWindow::dismissRequested, this, [this] {
+        // As Escape closes the panel; without a tray nothing would bring the window back.
+        if (m_trayAvailable)
+            m_panel->hide();
+    });
 
     if (m_trayAvailable)
         makeTray();
@@ -95,7 +100,17 @@ void PondlyApp::makeTray()
     if (m_trayHosts)
         m_trayHosts->commit();
     m_tray = new TrayItem(m_session, this);
+    if (m_trayHosts) {
+        m_tray->setXEmbedStandIn(m_trayHosts->needsXEmbedStandIn());
+        connect(m_trayHosts, &TrayHostWatcher::xembedStandInChanged, m_tray, &TrayItem::setXEmbedStandIn);
+    }
     connect(m_tray, &TrayItem::clicked, this, &PondlyApp::togglePanel);
+    connect(m_tray, &TrayItem::openRequested, this, [this] {
+        if (!m_panel->isVisible())
+            m_panel->showAt(m_tray->geometry(), menuPointer());
+        else
+            m_panel->present();
+    });
     connect(m_tray, &TrayItem::historyRequested, this, &PondlyApp::showHistory);
     connect(m_tray, &TrayItem::subjectsRequested, m_view, &PopoverView::openSubjects);
     connect(m_tray, &TrayItem::reminderSettingsRequested, this, &PondlyApp::showReminderSettings);
@@ -180,6 +195,11 @@ void PondlyApp::showPanel()
     m_panel->present();
 }
 
+QPoint PondlyApp::menuPointer() const
+{
+    return m_tray && m_tray->menuPointer() ? *m_tray->menuPointer() : QCursor::pos();
+}
+
 void PondlyApp::togglePanel()
 {
     m_panel->toggleAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
@@ -203,7 +223,7 @@ void PondlyApp::showReminderSettings()
         return;
     m_view->showReminderSettings();
     if (!m_panel->isVisible())
-        m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
+        m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), menuPointer());
 }
 
 void PondlyApp::remind(int openQuestions)
@@ -215,7 +235,7 @@ void PondlyApp::showHistory()
 {
     m_view->openHistory();
     if (!m_panel->isVisible())
-        m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
+        m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), menuPointer());
 }
 
 void PondlyApp::chooseSyncFolder()

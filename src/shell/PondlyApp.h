@@ -84,6 +84,8 @@ private:
     void makeTray();
     void closeWindow();
     PanelWindow::Mode panelMode() const;
+    // What the panel opens under when the tray's menu asks for it.
+    QPoint menuPointer() const;
 
     Session &m_session;
     UpdateController &m_updates;

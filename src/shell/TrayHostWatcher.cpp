@@ -69,13 +69,18 @@ bool TrayHostWatcher::isAvailable() const
 {
     switch (m_protocol) {
     case Protocol::StatusNotifier:
-        return m_statusNotifier;
+        return m_statusNotifier || m_xembed;
     case Protocol::XEmbed:
         return m_xembed;
     case Protocol::Any:
         break;
     }
     return m_statusNotifier || m_xembed;
+}
+
+bool TrayHostWatcher::needsXEmbedStandIn() const
+{
+    return m_protocol == Protocol::StatusNotifier && !m_statusNotifier && m_xembed;
 }
 
 void TrayHostWatcher::commit()
@@ -144,6 +149,11 @@ void TrayHostWatcher::checkXEmbed()
 
 void TrayHostWatcher::update()
 {
+    // The stand-in first, so that the item is whole by the time it is shown.
+    if (const bool standIn = needsXEmbedStandIn(); standIn != m_standIn) {
+        m_standIn = standIn;
+        Q_EMIT xembedStandInChanged(standIn);
+    }
     const bool available = isAvailable();
     if (available == m_available)
         return;

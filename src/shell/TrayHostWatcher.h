@@ -12,7 +12,8 @@ class QScreen;
 //
 // Qt picks a tray item's protocol once per process, when the first item is made: the D-Bus
 // one when a StatusNotifier host is there at that moment, else XEmbed on X11. From then on
-// only that protocol can show the item, so commit() narrows the watch to it.
+// only that protocol can show Qt's item, so commit() narrows the watch to it; where Qt settled
+// on D-Bus, an XEmbed tray still counts, as the item's own XEmbed icon stands in there.
 class TrayHostWatcher : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     bool xembedTray() const { return m_xembed; }
     // A host that can show our item is there.
     bool isAvailable() const;
+    // Qt's item speaks StatusNotifierItem and no such host is there, but an XEmbed tray is: the
+    // item's own XEmbed icon stands in for it there.
+    bool needsXEmbedStandIn() const;
 
     // Call right before the first tray item is made; fixes the protocol Qt will use.
     void commit();
@@ -34,6 +38,7 @@ public:
 
 Q_SIGNALS:
     void availableChanged(bool available);
+    void xembedStandInChanged(bool needed);
 
 private Q_SLOTS:
     void systemTrayWindowChanged(QScreen *screen);
@@ -51,6 +56,7 @@ private:
     bool m_statusNotifier = false;
     bool m_xembed = false;
     bool m_available = false;
+    bool m_standIn = false;
     quint64 m_query = 0; // only the latest question's answer counts
     Protocol m_protocol = Protocol::Any;
 };

@@ -1,6 +1,7 @@
 #include "TrayItem.h"
 
 #include "StatusIcon.h"
+#include "XEmbedTrayIcon.h"
 #include "engine/Session.h"
 #include "engine/bank/QuestionSource.h"
 #include "engine/day/DaySession.h"
@@ -9,6 +10,7 @@
 #include "engine/sync/SyncController.h"
 #include "popover/SyncStatusText.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -48,9 +50,10 @@ TrayItem::~TrayItem() = default;
 void TrayItem::buildMenu()
 {
     m_menu->setObjectName(QStringLiteral("trayMenu"));
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_menuPointer = QCursor::pos(); });
     QAction *open = m_menu->addAction(tr("Open Pondly"));
     open->setObjectName(QStringLiteral("openAction"));
-    connect(open, &QAction::triggered, this, &TrayItem::clicked);
+    connect(open, &QAction::triggered, this, &TrayItem::openRequested);
 
     QAction *history = m_menu->addAction(tr("History", "the list of your answers"));
     history->setObjectName(QStringLiteral("historyAction"));
@@ -100,12 +103,36 @@ QString TrayItem::toolTip() const
 
 QRect TrayItem::geometry() const
 {
-    return m_tray->geometry();
+    return m_standIn ? m_standIn->globalGeometry() : m_tray->geometry();
 }
 
 void TrayItem::show()
 {
+    m_shown = true;
     m_tray->show();
+    if (m_standIn)
+        m_standIn->show();
+}
+
+void TrayItem::setXEmbedStandIn(bool on)
+{
+    if (on == bool(m_standIn))
+        return;
+    if (!on) {
+        m_standIn.reset();
+        return;
+    }
+    m_standIn = std::make_unique<XEmbedTrayIcon>(m_menu.get());
+    m_standIn->setIcon(m_tray->icon());
+    m_standIn->setToolTip(m_tray->toolTip());
+    connect(m_standIn.get(), &XEmbedTrayIcon::triggered, this, &TrayItem::clicked);
+    if (m_shown)
+        m_standIn->show();
+}
+
+QWidget *TrayItem::xembedStandIn() const
+{
+    return m_standIn.get();
 }
 
 void TrayItem::showMessage(const QString &title, const QString &message)
@@ -136,6 +163,8 @@ void TrayItem::refresh()
     const QString toolTip = TrayTooltip::text(tooltipStatus());
     if (toolTip != m_tray->toolTip())
         m_tray->setToolTip(toolTip);
+    if (m_standIn && m_standIn->toolTip() != toolTip)
+        m_standIn->setToolTip(toolTip);
     const QString text = m_day.statusText();
     const bool warning = m_persistence.saves().failing();
     if (text == m_text && warning == m_warning && !m_tray->icon().isNull())
@@ -143,4 +172,6 @@ void TrayItem::refresh()
     m_text = text;
     m_warning = warning;
     m_tray->setIcon(StatusIcon::icon(text, warning));
+    if (m_standIn)
+        m_standIn->setIcon(m_tray->icon());
 }

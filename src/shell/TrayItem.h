@@ -3,10 +3,12 @@
 #include "TrayTooltip.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -17,6 +19,8 @@ class QuestionSource;
 class Session;
 class StatePersistence;
 class SyncController;
+class XEmbedTrayIcon;
+class QWidget;
 
 // The tray item: the status text as its icon, a tooltip that says what it means and a menu,
 // rebuilt after every change of the session's parts (one refresh per burst of changes). A left click
@@ -37,12 +41,20 @@ public:
     bool showsWarning() const { return m_warning; }
     QString toolTip() const;
     QRect geometry() const;
+    // Where the pointer was when the menu last opened: on the icon, where hosts that report no
+    // icon geometry let the panel open, rather than on the menu entry chosen.
+    std::optional<QPoint> menuPointer() const { return m_menuPointer; }
 
     void show();
+    // Shows the item through an XEmbed icon of its own too (see XEmbedTrayIcon), or no more.
+    void setXEmbedStandIn(bool on);
+    QWidget *xembedStandIn() const;
     void showMessage(const QString &title, const QString &message);
 
 Q_SIGNALS:
     void clicked();
+    // "Open Pondly" in the menu: opens the panel, never closes it.
+    void openRequested();
     void historyRequested();
     void subjectsRequested();
     void reminderSettingsRequested();
@@ -64,9 +76,12 @@ private:
     LoginItem &m_loginItem;
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<XEmbedTrayIcon> m_standIn; // holds the menu
+    bool m_shown = false;
     QAction *m_launchAtLogin = nullptr;
     QAction *m_stopSyncing = nullptr;
     QTimer m_refresh;
     QString m_text;
     bool m_warning = false;
+    std::optional<QPoint> m_menuPointer;
 };

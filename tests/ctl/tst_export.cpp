@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -86,6 +87,7 @@ struct ExportFixture
         QString program = pondlyctlPath();
         if (unprivileged && ::geteuid() == 0) {
             program = unprivilegedCtl->path();
+            process.setProcessEnvironment(unprivilegedCtl->environment(environment()));
             process.setChildProcessModifier([] {
                 if (::setgid(unprivilegedId) != 0 || ::setuid(unprivilegedId) != 0)
                     ::_exit(3);
@@ -131,6 +133,7 @@ private Q_SLOTS:
     void outputThatCannotBeWritten();
     void usageErrors_data();
     void usageErrors();
+    void sanitizerSuppressionsReachTheUnprivilegedRun();
 };
 
 void TestExport::initTestCase()
@@ -400,6 +403,38 @@ void TestExport::usageErrors()
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(oneErrorLine(run), run.err.constData());
+}
+
+// A clone in root's home (0700) holds the suppressions file that TSAN_OPTIONS names; the
+// sanitizer of a run as another user that cannot read it ends that run at once.
+void TestExport::sanitizerSuppressionsReachTheUnprivilegedRun()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root runs pondlyctl as another user");
+    QTemporaryDir home; // 0700, as /root is
+    QVERIFY(home.isValid());
+    const QString supp = home.filePath(QStringLiteral("tsan.supp"));
+    QVERIFY(writeFile(supp, "race:nothing_of_ours\n"));
+    const QByteArray options = "halt_on_error=1:suppressions=" + QFile::encodeName(supp) + ":second_deadlock_stack=1";
+    const QByteArray before = qgetenv("TSAN_OPTIONS");
+    qputenv("TSAN_OPTIONS", options);
+    const UnprivilegedProgram ctl(pondlyctlPath());
+    if (before.isNull())
+        qunsetenv("TSAN_OPTIONS");
+    else
+        qputenv("TSAN_OPTIONS", before);
+    QVERIFY2(!ctl.path().isEmpty(), qPrintable(ctl.reason()));
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TSAN_OPTIONS"), QString::fromLocal8Bit(options));
+    const QString given = ctl.environment(env).value(QStringLiteral("TSAN_OPTIONS"));
+    static const QRegularExpression named(QStringLiteral("suppressions=([^:]+)"));
+    const QString copy = named.match(given).captured(1);
+    QVERIFY2(copy != supp, qPrintable(given));
+    QVERIFY(given.startsWith(QLatin1String("halt_on_error=1:")) && given.endsWith(QLatin1String(":second_deadlock_stack=1")));
+    QCOMPARE(readFile(copy), readFile(supp));
+    const QByteArray name = QFile::encodeName(copy);
+    QVERIFY(runUnprivileged([&name] { return ::access(name.constData(), R_OK) == 0; }));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -51,13 +51,15 @@ add_dependencies(shell_draft_e2e pondly pondlyctl)
 # private bus, and trayer on an X server of its own (its tray would reach other tests' apps).
 add_executable(shell_trayhosts ${_here}/tst_trayhosts.cpp)
 target_link_libraries(shell_trayhosts PRIVATE Qt6::Gui Qt6::DBus Qt6::Test pondly_warnings)
-target_compile_definitions(shell_trayhosts PRIVATE PONDLY_BUILD_DIR="${PROJECT_BINARY_DIR}")
+target_compile_definitions(shell_trayhosts PRIVATE PONDLY_BUILD_DIR="${PROJECT_BINARY_DIR}"
+  PONDLY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_include_directories(shell_trayhosts PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 set_target_properties(shell_trayhosts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(shell_trayhosts pondly)
 set(_own_x xvfb-run -a -s "-screen 0 1280x800x24")
 add_test(NAME shell_trayhosts
-  COMMAND ${_own_x} $<TARGET_FILE:shell_trayhosts> statusNotifierComesAndGoes xembedTrayComesAndGoes)
+  COMMAND ${_own_x} $<TARGET_FILE:shell_trayhosts> statusNotifierComesAndGoes xembedTrayComesAndGoes
+    xembedTrayAfterAStatusNotifierHost)
 add_test(NAME shell_tray_menu_screenshot COMMAND ${_own_x} $<TARGET_FILE:shell_trayhosts> trayMenuScreenshot)
 set_tests_properties(shell_trayhosts shell_tray_menu_screenshot PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300)
@@ -66,7 +68,7 @@ set_tests_properties(shell_tray_menu_screenshot PROPERTIES LABELS screenshots)
 # The panel through AT-SPI, as a screen reader reads and drives it; the system's python,
 # which has pyatspi. Its own X server and bus, with the accessibility bus on it.
 add_test(NAME shell_screenreader
-  COMMAND ${_own_x} dbus-run-session -- /usr/bin/python3 ${_here}/atspi_screenreader.py ${PROJECT_BINARY_DIR})
+  COMMAND ${_own_x} dbus-run-session --config-file=${PROJECT_SOURCE_DIR}/tests/support/session-bus.conf -- /usr/bin/python3 ${_here}/atspi_screenreader.py ${PROJECT_BINARY_DIR})
 set_tests_properties(shell_screenreader PROPERTIES TIMEOUT 300)
 
 # The app of a normal build knows none of make bench's options: the probe is not shipped.

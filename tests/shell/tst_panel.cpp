@@ -1,3 +1,4 @@
+#include "shell/PanelPlacement.h"
 #include "shell/PanelWindow.h"
 #include "shell/PondlyApp.h"
 #include "shell/TrayItem.h"
@@ -26,6 +27,8 @@
 #include <QCloseEvent>
 #include <QSpontaneKeyEvent>
 #include <QMenu>
+#include <QCursor>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 
@@ -36,6 +39,7 @@ class tst_Panel : public QObject
 private Q_SLOTS:
     void cleanup();
     void clickTogglesThePanel();
+    void escapeCloses_data();
     void escapeCloses();
     void focusLossClosesUnlessOurWindowIsActive();
     void withoutTrayAWindowOpensAtStart();
@@ -48,6 +52,7 @@ private Q_SLOTS:
     void quitWithUnsavedAnswersAsks();
     void trayComesAndGoes();
     void trayMenuReachesThePanel();
+    void menuOpensThePanelUnderTheIcon();
     void unplaceablePanelIsACentredWindow();
     void halfTypedAnswerSurvivesClosing();
     void panelFollowsTheContentHeight();
@@ -191,14 +196,27 @@ void tst_Panel::clickTogglesThePanel()
     QCOMPARE(panel->content(), view);
 }
 
+void tst_Panel::escapeCloses_data()
+{
+    QTest::addColumn<bool>("placeable");
+    QTest::newRow("the panel") << true;
+    // Native Wayland: the tray item opens an ordinary window, which Escape closes as it does the panel.
+    QTest::newRow("the window a tray opens on Wayland") << false;
+}
+
 void tst_Panel::escapeCloses()
 {
-    Harness h;
+    QFETCH(bool, placeable);
+    Harness h(true, {}, {}, placeable);
     PanelWindow *panel = h.app->panel();
     h.app->togglePanel();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
     QTest::keyClick(panel, Qt::Key_Escape);
     QVERIFY(!panel->isVisible());
+    QCOMPARE(h.quits, 0);
+    // The tray item opens it again.
+    h.app->togglePanel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
 }
 
 void tst_Panel::focusLossClosesUnlessOurWindowIsActive()
@@ -247,28 +265,60 @@ void tst_Panel::withoutTrayAWindowOpensAtStart()
     QVERIFY(panel->isVisible());
 }
 
+enum class CloseButton { X11, Wayland };
+Q_DECLARE_METATYPE(CloseButton)
+
 void tst_Panel::closingTheWindow_data()
 {
+    QTest::addColumn<CloseButton>("how");
     QTest::addColumn<bool>("trayLater");
     QTest::addColumn<bool>("unsaved");
     QTest::addColumn<QString>("button"); // the quit prompt's, should it ask
     QTest::addColumn<int>("asked");
     QTest::addColumn<int>("quits");
-    QTest::newRow("no tray, all saved: quits") << false << false << QStringLiteral("keepRunningButton") << 0 << 1;
-    QTest::newRow("no tray, unsaved: asks, keeps running") << false << true << QStringLiteral("keepRunningButton") << 1 << 0;
-    QTest::newRow("no tray, unsaved: asks, quits anyway") << false << true << QStringLiteral("quitAnywayButton") << 1 << 1;
-    // Wayland without XWayland, where a tray host started after Pondly: the window stays a window.
-    QTest::newRow("a tray came later: hides to it") << true << true << QStringLiteral("quitAnywayButton") << 0 << 0;
+    // An X11 window manager sends its close as a spontaneous event; Qt's Wayland client closes
+    // the window as the application itself would.
+    for (const auto &[how, name] : {std::pair{CloseButton::X11, "X11"}, std::pair{CloseButton::Wayland, "Wayland"}}) {
+        QTest::addRow("%s, no tray, all saved: quits", name) << how << false << false << QStringLiteral("keepRunningButton") << 0 << 1;
+        QTest::addRow("%s, no tray, unsaved: asks, keeps running", name) << how << false << true << QStringLiteral("keepRunningButton") << 1 << 0;
+        QTest::addRow("%s, no tray, unsaved: asks, quits anyway", name) << how << false << true << QStringLiteral("quitAnywayButton") << 1 << 1;
+        // Wayland without XWayland, where a tray host started after Pondly: the window stays a window.
+        QTest::addRow("%s, a tray came later: hides to it", name) << how << true << true << QStringLiteral("quitAnywayButton") << 0 << 0;
+    }
+}
+
+namespace {
+
+// Sees a quit's event before the panel's window closes for it, and leaves the test's own loop
+// running: it closes the windows as the quit would, then drops the event.
+class QuitWithoutLeaving : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != qApp || event->type() != QEvent::Quit)
+            return false;
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            if (window->handle())
+                window->close();
+        return true;
+    }
+};
+
 }
 
 // The window manager's close button: nothing may be left running that nothing shows.
 void tst_Panel::closingTheWindow()
 {
+    QFETCH(CloseButton, how);
     QFETCH(bool, trayLater);
     QFETCH(bool, unsaved);
     QFETCH(QString, button);
     QFETCH(int, asked);
     QFETCH(int, quits);
+    // Before the panel's, so that the panel sees the quit first.
+    QuitWithoutLeaving quitting;
+    qApp->installEventFilter(&quitting);
     Harness h(false, {}, {}, false);
     PanelWindow *panel = h.app->panel();
     h.app->start();
@@ -283,11 +333,16 @@ void tst_Panel::closingTheWindow()
         h.keepAnswersFromTheDisk();
 
     QuitPromptAnswerer answerer(button);
-    // As the window manager's close button sends it.
-    QCloseEvent close;
-    QSpontaneKeyEvent::setSpontaneous(&close);
-    qApp->notify(panel, &close); // sendEvent would take it for the application's own
-    QVERIFY(!close.isAccepted());
+    if (how == CloseButton::X11) {
+        // As the window manager's close button sends it.
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        qApp->notify(panel, &close); // sendEvent would take it for the application's own
+        QVERIFY(!close.isAccepted());
+    } else {
+        // As Qt's Wayland client passes on the compositor's close (xdg_toplevel.close).
+        QVERIFY(!panel->windowHandle()->close());
+    }
     QCOMPARE(answerer.asked, asked);
     QCOMPARE(h.quits, quits);
     if (quits == 0)
@@ -297,9 +352,13 @@ void tst_Panel::closingTheWindow()
         Q_EMIT h.app->trayItem()->clicked();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
     }
-    // A close the application asks for, as a quit does before it ends the loop, goes through.
-    if (quits == 0 && !trayLater)
-        QVERIFY(panel->close());
+    // The close of a quit, which closes every window before it ends the loop, goes through.
+    if (quits == 0 && !trayLater) {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+        QVERIFY(!panel->isVisible());
+    }
+    qApp->removeEventFilter(&quitting);
 }
 
 void tst_Panel::updatesWithoutFeedNameThePackageManager()
@@ -389,6 +448,10 @@ void tst_Panel::trayComesAndGoes()
     QTest::keyClicks(editor, QStringLiteral("Prot"));
 
     for (int cycle = 0; cycle < 3; ++cycle) {
+        // Where the user puts the window is where it comes back, not where the panel was.
+        const QPoint left(40 + 60 * cycle, 50 + 30 * cycle);
+        panel->move(left);
+        QTRY_COMPARE(panel->pos(), left);
         h.app->setTrayAvailable(true);
         QVERIFY(h.app->trayItem());
         QVERIFY(!panel->isVisible());
@@ -399,9 +462,11 @@ void tst_Panel::trayComesAndGoes()
         QCOMPARE(panel->findChild<QPlainTextEdit *>(), editor);
         QCOMPARE(editor->toPlainText(), QStringLiteral("Prot"));
 
+        QVERIFY(panel->pos() != left);
         h.app->setTrayAvailable(false);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QCOMPARE(panel->mode(), PanelWindow::Mode::Window);
+        QCOMPARE(panel->pos(), left);
         QVERIFY(!(panel->windowFlags() & Qt::FramelessWindowHint));
         QVERIFY(offersNoMaximise(panel));
         QCOMPARE(panel->windowTitle(), QStringLiteral("Pondly"));
@@ -438,6 +503,34 @@ void tst_Panel::trayMenuReachesThePanel()
     // Quit from the menu goes the footer's way.
     Q_EMIT h.app->trayItem()->quitRequested();
     QCOMPARE(h.quits, 1);
+}
+
+// Hosts that report no icon geometry (StatusNotifierItem) leave the pointer to place the panel
+// by: for "Open Pondly" that is where it was when the menu opened, on the icon, not on the entry.
+void tst_Panel::menuOpensThePanelUnderTheIcon()
+{
+    Harness h;
+    h.app->start();
+    PanelWindow *panel = h.app->panel();
+    TrayItem *tray = h.app->trayItem();
+    const QRect screen = panel->screen()->geometry();
+    const QPoint icon(screen.center().x(), screen.top() + 5);
+    const QPoint entry = icon + QPoint(-120, 140);
+    QCursor::setPos(icon);
+    QTRY_COMPARE(QCursor::pos(), icon);
+    Q_EMIT tray->menu()->aboutToShow();
+    QCursor::setPos(entry);
+    QTRY_COMPARE(QCursor::pos(), entry);
+
+    tray->menu()->findChild<QAction *>(QStringLiteral("openAction"))->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QList<PanelPlacement::Screen> screens;
+    for (QScreen *s : QGuiApplication::screens())
+        screens.append({s->geometry(), s->availableGeometry()});
+    QCOMPARE(panel->pos(), PanelPlacement::place(QRect(), icon, screens, panel->size()).topLeft());
+    // Asked again while open, it stays open: the menu never closes it.
+    tray->menu()->findChild<QAction *>(QStringLiteral("openAction"))->trigger();
+    QVERIFY(panel->isVisible());
 }
 
 // Wayland without XWayland: a frameless panel cannot be placed, so the tray item opens an

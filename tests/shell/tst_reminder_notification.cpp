@@ -6,6 +6,7 @@
 #include "shell/DesktopNotifier.h"
 #include "shell/PanelWindow.h"
 #include "shell/PondlyApp.h"
+#include "support/AppProcess.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -31,19 +32,21 @@ public:
         uint replaces = 0;
         QStringList actions;
         QVariantMap hints;
+        int timeout = -1;
     };
     QList<Call> calls;
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
     QList<uint> closed;
     uint nextId = 41;
 
 public Q_SLOTS:
     uint Notify(const QString &app, uint replaces, const QString &icon, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &hints, int)
+                const QStringList &actions, const QVariantMap &hints, int timeout)
     {
-        calls.append({app, icon, summary, body, replaces, actions, hints});
+        calls.append({app, icon, summary, body, replaces, actions, hints, timeout});
         return replaces ? replaces : ++nextId;
     }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QStringList GetCapabilities() { return capabilities; }
     void CloseNotification(uint id) { closed.append(id); }
 };
 
@@ -55,6 +58,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void showsAndOpens();
+    void staysUntilAnswered_data();
+    void staysUntilAnswered();
     void actionClosesIt_data();
     void actionClosesIt();
     void noServerNoNotification();
@@ -71,11 +76,7 @@ void TestReminderNotification::initTestCase()
 {
     qputenv("TZ", "UTC");
     tzset();
-    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                    QStringLiteral("--print-address=1")});
-    QVERIFY(m_daemon.waitForStarted());
-    QTRY_VERIFY(m_daemon.canReadLine());
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    m_address = startSessionBus(m_daemon);
     QVERIFY(!m_address.isEmpty());
     QDBusConnection server = QDBusConnection::connectToBus(m_address, QStringLiteral("server"));
     QVERIFY(server.isConnected());
@@ -118,9 +119,6 @@ void TestReminderNotification::showsAndOpens()
     QCOMPARE(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Answer now"),
                                         QStringLiteral("later"), QStringLiteral("Not now")}));
     QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.pondly.Pondly"));
-    // Servers may keep a notification whose action was used; this one goes.
-    QVERIFY(call.hints.contains(QStringLiteral("resident")));
-    QCOMPARE(call.hints.value(QStringLiteral("resident")).toBool(), false);
     const uint id = notifier.lastId();
     QVERIFY(id != 0);
 
@@ -134,6 +132,37 @@ void TestReminderNotification::showsAndOpens()
     notifier.show(QStringLiteral("again"), QString());
     QTRY_COMPARE(finished.size(), 2);
     QCOMPARE(m_server.calls.last().replaces, id);
+}
+
+void TestReminderNotification::staysUntilAnswered_data()
+{
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<bool>("resident");
+    QTest::newRow("a server that shows and forgets (dunst, xfce4-notifyd)")
+        << QStringList{QStringLiteral("actions"), QStringLiteral("body")} << false;
+    QTest::newRow("a server that keeps notifications (GNOME Shell)")
+        << QStringList{QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("persistence")} << true;
+}
+
+// The day's only reminder never times out, and where the server keeps notifications it is kept
+// until one of its actions (which close it) is used.
+void TestReminderNotification::staysUntilAnswered()
+{
+    QFETCH(QStringList, capabilities);
+    QFETCH(bool, resident);
+    m_server.calls.clear();
+    m_server.capabilities = capabilities;
+    DesktopNotifier notifier(QDBusConnection::connectToBus(m_address, QStringLiteral("client")));
+    QSignalSpy finished(&notifier, &DesktopNotifier::finished);
+    notifier.show(QStringLiteral("Pondly — 2 questions are waiting"), QString());
+    QTRY_COMPARE(finished.size(), 1);
+    m_server.capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
+    QCOMPARE(m_server.calls.size(), 1);
+    const FakeNotificationServer::Call &call = m_server.calls.first();
+    QCOMPARE(call.timeout, 0);
+    QCOMPARE(call.hints.contains(QStringLiteral("resident")), resident);
+    if (resident)
+        QCOMPARE(call.hints.value(QStringLiteral("resident")).toBool(), true);
 }
 
 void TestReminderNotification::actionClosesIt_data()
@@ -176,11 +205,9 @@ void TestReminderNotification::actionClosesIt()
 void TestReminderNotification::noServerNoNotification()
 {
     QProcess bare;
-    bare.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                QStringLiteral("--print-address=1")});
-    QVERIFY(bare.waitForStarted());
-    QTRY_VERIFY(bare.canReadLine());
-    const QString address = QString::fromUtf8(bare.readLine()).trimmed();
+    // Nothing on it, and nothing it could start: a desktop's notification daemon may be installed.
+    const QString address = startSessionBus(bare);
+    QVERIFY(!address.isEmpty());
     {
         DesktopNotifier notifier(QDBusConnection::connectToBus(address, QStringLiteral("bare")));
         QSignalSpy finished(&notifier, &DesktopNotifier::finished);

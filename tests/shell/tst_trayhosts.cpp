@@ -69,6 +69,17 @@ QString embeddedIcon()
     return {};
 }
 
+// A click with this mouse button in the middle of Pondly's icon in the tray.
+void clickEmbeddedIcon(int button)
+{
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), embeddedIcon()});
+    static const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(\\d+)"));
+    static const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(\\d+)"));
+    const int ix = x.match(info).captured(1).toInt() + 8, iy = y.match(info).captured(1).toInt() + 8;
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(ix), QString::number(iy),
+                                    QStringLiteral("click"), QString::number(button)});
+}
+
 struct MenuItem
 {
     int id = 0;
@@ -137,6 +148,7 @@ private Q_SLOTS:
 
     void statusNotifierComesAndGoes();
     void xembedTrayComesAndGoes();
+    void xembedTrayAfterAStatusNotifierHost();
     // Not a check (make screenshots): the tray menu open on a real tray host.
     void trayMenuScreenshot();
 
@@ -357,12 +369,7 @@ void tst_TrayHosts::xembedTrayComesAndGoes()
 
         if (cycle == 0) {
             // A click on the icon in the tray opens the panel.
-            const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), embeddedIcon()});
-            static const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(\\d+)"));
-            static const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(\\d+)"));
-            const int ix = x.match(info).captured(1).toInt() + 8, iy = y.match(info).captured(1).toInt() + 8;
-            run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(ix), QString::number(iy),
-                                            QStringLiteral("click"), QStringLiteral("1")});
+            clickEmbeddedIcon(1);
             QTRY_COMPARE_WITH_TIMEOUT(shownPondlyWindows(), 1, 10000);
             run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         }
@@ -373,18 +380,45 @@ void tst_TrayHosts::xembedTrayComesAndGoes()
     QCOMPARE(m_app->state(), QProcess::Running);
 }
 
+// Qt settles on StatusNotifierItem for good when a host is there first; a panel that then
+// gives way to an XEmbed tray (tint2) still gets the item, and the panel opens under it.
+void tst_TrayHosts::xembedTrayAfterAStatusNotifierHost()
+{
+    startApp();
+    QSignalSpy registered(&m_watcher, &FakeWatcher::StatusNotifierItemRegistered);
+    QVERIFY(watcherUp());
+    QTRY_VERIFY_WITH_TIMEOUT(registered.count() == 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownPondlyWindows(), 0, 20000);
+    watcherDown();
+    QTRY_COMPARE_WITH_TIMEOUT(shownPondlyWindows(), 1, 20000);
+
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        startTray();
+        QTRY_VERIFY_WITH_TIMEOUT(!embeddedIcon().isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPondlyWindows(), 0, 20000);
+
+        clickEmbeddedIcon(1);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPondlyWindows(), 1, 10000);
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_COMPARE_WITH_TIMEOUT(shownPondlyWindows(), 0, 10000);
+
+        stopTray();
+        QTRY_COMPARE_WITH_TIMEOUT(shownPondlyWindows(), 1, 20000);
+    }
+    // And the host that Qt speaks to takes the item back.
+    QVERIFY(watcherUp());
+    QTRY_VERIFY_WITH_TIMEOUT(registered.count() == 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownPondlyWindows(), 0, 20000);
+    QCOMPARE(m_app->state(), QProcess::Running);
+}
+
 void tst_TrayHosts::trayMenuScreenshot()
 {
     startApp();
     startTray();
     QTRY_VERIFY_WITH_TIMEOUT(!embeddedIcon().isEmpty(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(shownPondlyWindows(), 0, 20000);
-    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), embeddedIcon()});
-    static const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(\\d+)"));
-    static const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(\\d+)"));
-    const int ix = x.match(info).captured(1).toInt() + 8, iy = y.match(info).captured(1).toInt() + 8;
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(ix), QString::number(iy),
-                                    QStringLiteral("click"), QStringLiteral("3")});
+    clickEmbeddedIcon(3);
     QTest::qWait(1500);
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area(screen->geometry().width() - 360, 0, 360, 240);

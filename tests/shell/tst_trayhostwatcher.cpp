@@ -3,6 +3,7 @@
 // for it, and only the latest answer counts.
 
 #include "shell/TrayHostWatcher.h"
+#include "support/AppProcess.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -73,11 +74,7 @@ private:
 
 void TestTrayHostWatcher::initTestCase()
 {
-    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                    QStringLiteral("--print-address=1")});
-    QVERIFY(m_daemon.waitForStarted());
-    QTRY_VERIFY(m_daemon.canReadLine());
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    m_address = startSessionBus(m_daemon);
     QVERIFY(server().isConnected());
 }
 

@@ -147,7 +147,7 @@ void tst_TrayItem::menu()
         const char *action;
         void (TrayItem::*signal)();
     };
-    for (const Case &c : {Case{"openAction", &TrayItem::clicked}, Case{"historyAction", &TrayItem::historyRequested},
+    for (const Case &c : {Case{"openAction", &TrayItem::openRequested}, Case{"historyAction", &TrayItem::historyRequested},
                           Case{"updatesAction", &TrayItem::updateCheckRequested}, Case{"quitAction", &TrayItem::quitRequested}}) {
         QSignalSpy spy(&tray, c.signal);
         tray.menu()->findChild<QAction *>(QLatin1String(c.action))->trigger();

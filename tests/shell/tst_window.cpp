@@ -171,6 +171,8 @@ private Q_SLOTS:
     void everyWindowCarriesTheIcon_data();
     void everyWindowCarriesTheIcon();
     void windowOffersNoMaximise();
+    void panelIsNoTask_data();
+    void panelIsNoTask();
     void realAppQuitsFromItsCloseButton();
     void screenshot();
 };
@@ -245,6 +247,49 @@ void tst_Window::everyWindowCarriesTheIcon()
     }
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     checkPondlyIcon(wmIcons(shown->winId()));
+}
+
+void tst_Window::panelIsNoTask_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("trayLater");
+    QTest::addColumn<bool>("task");
+    QTest::newRow("the panel: part of the tray") << true << false << false;
+    QTest::newRow("the panel once the window gave way to a tray") << false << true << false;
+    QTest::newRow("the window without a tray: a window of its own") << false << false << true;
+}
+
+// Taskbars (tint2, LXQt's) list every window that does not ask to be left out.
+void tst_Window::panelIsNoTask()
+{
+    QFETCH(bool, tray);
+    QFETCH(bool, trayLater);
+    QFETCH(bool, task);
+    App a(tray);
+    PanelWindow *window = a.app->panel();
+    if (trayLater) {
+        a.app->start();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        a.app->setTrayAvailable(true);
+        tray = true;
+    }
+    // As it first opens, and again after it was closed.
+    for (int round = 0; round < 2; ++round) {
+        if (tray)
+            a.app->togglePanel();
+        else
+            a.app->start();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QByteArray states = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                                                QStringLiteral("_NET_WM_STATE")});
+        QCOMPARE(!states.contains("_NET_WM_STATE_SKIP_TASKBAR"), task);
+        QCOMPARE(!states.contains("_NET_WM_STATE_SKIP_PAGER"), task);
+        // Qt's own states stay beside ours.
+        if (tray)
+            QVERIFY2(states.contains("_NET_WM_STATE_ABOVE"), states.constData());
+        window->hide();
+        QTest::qWait(50);
+    }
 }
 
 void tst_Window::windowOffersNoMaximise()

@@ -25,6 +25,9 @@ import sys
 import tempfile
 import time
 
+# A bus without service folders: nothing installed on the desktop is started on it.
+TEST_BUS_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "session-bus.conf")
+
 SPEED = 8640                      # one day in ten seconds
 START = datetime.datetime(2025, 3, 7, 20, 0, 0)
 MIDNIGHTS = 3
@@ -99,7 +102,7 @@ def main():
         return 2
     if os.environ.get("PONDLY_LONGRUN_BUS") != "private":
         env = dict(os.environ, PONDLY_LONGRUN_BUS="private")
-        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable,
+        os.execvpe("dbus-run-session", ["dbus-run-session", "--config-file=" + TEST_BUS_CONFIG, "--", sys.executable,
                                         os.path.abspath(__file__), *sys.argv[1:]], env)
 
     die_with_parent()

@@ -32,6 +32,9 @@ import threading
 import time
 import urllib.parse
 
+# A bus without service folders: nothing installed on the desktop is started on it.
+TEST_BUS_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "session-bus.conf")
+
 SNAPSHOT = "/tmp/pondly-debug-state.json"
 STATE_KEYS = {"answeredToday", "day", "history", "today"}
 RECORD_KEYS = {"answer", "date", "id", "question", "subject"}
@@ -366,7 +369,7 @@ def main():
     # Commands are broadcast on the session bus: the soak needs a bus no other app is on.
     if os.environ.get("PONDLY_SOAK_BUS") != "private":
         env = dict(os.environ, PONDLY_SOAK_BUS="private")
-        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable,
+        os.execvpe("dbus-run-session", ["dbus-run-session", "--config-file=" + TEST_BUS_CONFIG, "--", sys.executable,
                                         os.path.abspath(__file__), *sys.argv[1:],
                                         "--seed", str(args.seed)], env)
 

@@ -125,12 +125,19 @@ inline bool makeHomeFolders(const QTemporaryDir &home, std::initializer_list<con
     return ::chmod(QFile::encodeName(home.filePath(QStringLiteral("runtime"))).constData(), 0700) == 0;
 }
 
+// The session bus configuration without service folders: a test's bus has what the test puts
+// on it and nothing the desktop installed would start on demand (a notification daemon).
+inline QString testBusConfig()
+{
+    return QStringLiteral(PONDLY_SOURCE_DIR "/tests/support/session-bus.conf");
+}
+
 // A session bus of the test's own: at address when one is given (so that it can go away and come
 // back there), else where dbus-daemon picks. Returns once it listens, with its address; empty
 // when it does not start.
 inline QString startSessionBus(QProcess &bus, const QString &address = QString())
 {
-    QStringList arguments{QStringLiteral("--session"), QStringLiteral("--nofork")};
+    QStringList arguments{QStringLiteral("--config-file=") + testBusConfig(), QStringLiteral("--nofork")};
     if (!address.isEmpty())
         arguments.append(QStringLiteral("--address=") + address);
     arguments.append(QStringLiteral("--print-address=1"));

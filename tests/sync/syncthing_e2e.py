@@ -28,6 +28,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import syncthing_peers as st  # noqa: E402
 
+# A bus without service folders: nothing installed on the desktop is started on it.
+TEST_BUS_CONFIG = Path(__file__).resolve().parent.parent / "support" / "session-bus.conf"
+
 STEP_TIMEOUT = 60.0
 started = time.monotonic()
 
@@ -81,7 +84,7 @@ class App:
 
     def start(self):
         self.bus_address = "unix:path=%s" % (self.root / "bus")
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--address=" + self.bus_address,
+        self.bus = subprocess.Popen(["dbus-daemon", "--config-file=" + str(TEST_BUS_CONFIG), "--nofork", "--address=" + self.bus_address,
                                      "--print-address=1"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
                                     preexec_fn=st.die_with_parent)
         if not self.bus.stdout.readline():
