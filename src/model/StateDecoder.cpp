@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -219,12 +220,37 @@ bool odString(od::value v, QString &out)
     return true;
 }
 
+// More significant digits than a 64-bit integer holds: simdjson 3.0's slow path misreads some
+// of these (0.5 followed by twenty zeros reads as 9.3e-05).
+bool hasLongMantissa(std::string_view number)
+{
+    int digits = 0;
+    bool leading = true;
+    for (const char c : number) {
+        if (c == 'e' || c == 'E')
+            break;
+        if (c < '0' || c > '9')
+            continue;
+        leading = leading && c == '0';
+        if (!leading)
+            ++digits;
+    }
+    return digits > 19;
+}
+
 bool odNumber(od::value v, double &out)
 {
     od::json_type type;
     if (v.type().get(type) != simdjson::SUCCESS || type != od::json_type::number
         || v.get_double().get(out) != simdjson::SUCCESS)
         return false;
+    // A value read is never changed: such a number is read again by a correctly rounding parser.
+    if (const std::string_view token = trimmed(v.raw_json_token()); hasLongMantissa(token)) {
+        const char *end = token.data() + token.size();
+        const auto [at, error] = std::from_chars(token.data(), end, out);
+        if (error != std::errc() || at != end)
+            return false;
+    }
     out += 0.0; // -0 is 0, as Qt's reader takes it
     return true;
 }

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void readersAgree();
     void toUnixMSecs_data();
     void toUnixMSecs();
+    void longNumbersReadAsWritten_data();
+    void longNumbersReadAsWritten();
 };
 
 namespace {
@@ -558,6 +560,40 @@ void TestRecords::readersAgree()
     QVERIFY(sameState(StateCodec::decode(json), expected));
     QVERIFY(sameState(StateCodec::decodeWithQt(json), expected));
     QVERIFY(headAgrees(json));
+}
+
+void TestRecords::longNumbersReadAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("date");
+    // Past 19 significant digits the fast parser's own path misread some numbers.
+    QTest::newRow("a half with twenty zeros") << QByteArray("0.5000000000000000000000");
+    QTest::newRow("a negative half with twenty zeros") << QByteArray("-0.5000000000000000000000");
+    QTest::newRow("a date with twenty zeros") << QByteArray("763043415.50000000000000000000");
+    QTest::newRow("thirty digits") << QByteArray("0.123456789012345678901234567890");
+    QTest::newRow("long, with an exponent") << QByteArray("1234567890123456789012e-13");
+    QTest::newRow("nineteen digits") << QByteArray("0.5000000000000000000");
+    QTest::newRow("leading zeros do not count") << QByteArray("0.0000000000000000000000005");
+}
+
+void TestRecords::longNumbersReadAsWritten()
+{
+    QFETCH(QByteArray, date);
+    const QByteArray json = withReplaced("763043415.5", date.constData());
+    bool ok = false;
+    const double expected = date.toDouble(&ok);
+    QVERIFY(ok);
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const std::optional<State> state = StateCodec::decode(json);
+    QVERIFY(state);
+    QVERIFY2(same(state->history.first().date, expected), qPrintable(QString::number(state->history.first().date, 'g', 17)));
+    QVERIFY(sameState(state, StateCodec::decodeWithQt(json)));
+    const std::optional<StateCodec::StateHead> head = StateCodec::decodeHead(json);
+    QVERIFY(head && head->lastRecord);
+    QVERIFY(same(head->lastRecord->date(), expected));
+    // And written back as the same value.
+    const std::optional<State> again = StateCodec::decode(StateCodec::encode(*state));
+    QVERIFY(again);
+    QVERIFY(same(again->history.first().date, expected));
 }
 
 void TestRecords::toUnixMSecs_data()
