@@ -46,6 +46,9 @@ public:
     bool flush(int timeoutMs);
 
     const QString &path() const { return m_path; }
+    // While writing it fails: the path and the system's reason.
+    bool failing() const;
+    QString failureReason() const;
     QTimer *delayTimer() const { return m_delay; }
 
     static std::optional<Entry> read(const QString &path);
@@ -58,4 +61,5 @@ private:
     std::optional<Entry> m_entry;
     QTimer *m_delay;
     SaveQueue *m_saves;
+    bool m_saidFailing = false;
 };

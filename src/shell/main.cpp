@@ -7,6 +7,7 @@
 #include "TrayHostWatcher.h"
 #include "UpdateController.h"
 #include "RealMachine.h"
+#include "engine/AnswerDraft.h"
 #include "engine/QuitBound.h"
 #include "engine/Store.h"
 #include "popover/PopoverView.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,20 @@ bool hasDisplay(int argc, char **argv)
     }
     return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
         || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// What flushSaves left off the disk, in a few words: the answers' reason first.
+QString notOnDisk(const Store &store)
+{
+    if (store.savesFailing())
+        return store.saveError();
+    if (store.saves().hasUnsavedChanges())
+        return QCoreApplication::translate("main", "%1: the write did not end in time")
+            .arg(QDir(store.stateFolder()).filePath(QStringLiteral("state.json")));
+    const AnswerDraft &draft = store.answerDraft();
+    return draft.failing() ? QCoreApplication::translate("main", "the half-typed answer: %1").arg(draft.failureReason())
+                           : QCoreApplication::translate("main", "the half-typed answer: %1: the write did not end in time")
+                                 .arg(draft.path());
 }
 
 }
@@ -141,7 +157,7 @@ int main(int argc, char **argv)
     Store store(std::move(machine));
     automation.attach(store);
     // A logout, SIGTERM, SIGHUP, SIGINT or a lost display end Pondly as Quit does.
-    SessionEnd sessionEnd([&store] { store.flushSaves(quitBoundMs); });
+    SessionEnd sessionEnd([&store] { return store.flushSaves(quitBoundMs) ? QString() : notOnDisk(store); });
 
     // Watched for the whole session: a tray host that comes late still gets the item.
     TrayHostWatcher trayHosts;
@@ -155,6 +171,9 @@ int main(int argc, char **argv)
     pondly.start();
     FirstPaintProbe::attach(parser, pondly);
     pondly.warmUp();
-    // Leaving waits for the saves once, within the quit bound, as the Store goes.
-    return app.exec();
+    // Leaving waits for the saves once, within the quit bound, as the Store goes; after a
+    // signal just before, so that what is not on disk is said.
+    const int code = app.exec();
+    sessionEnd.finishAfterSignal();
+    return code;
 }
