@@ -3,6 +3,7 @@
 // and the commands and answers the automation hook is sent.
 
 #include "AutomationInput.h"
+#include "engine/AnswerDraft.h"
 #include "engine/Store.h"
 #include "engine/XdgAutostartService.h"
 #include "model/StateCodec.h"
@@ -114,6 +115,16 @@ void seedHandOff(const QList<AnswerRecord> &history)
     }
 }
 
+// Drafts as the app writes them: the answers half typed, and one that begins with U+FEFF.
+void seedDraft()
+{
+    int n = 0;
+    for (const QString &text : answers + QStringList{QChar(0xfeff) + QStringLiteral("Bom first")}) {
+        const AnswerDraft::Entry entry{QStringLiteral("biology:%1").arg(n), QStringLiteral("2025-03-07"), text.left(40)};
+        put(QStringLiteral("draft"), QStringLiteral("draft-%1.json").arg(n++), AnswerDraft::encode(entry));
+    }
+}
+
 void seedAutomation()
 {
     using namespace AutomationInput;
@@ -166,5 +177,6 @@ int main(int argc, char **argv)
     seedAutostart();
     seedHandOff(history);
     seedAutomation();
+    seedDraft();
     return 0;
 }

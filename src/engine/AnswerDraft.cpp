@@ -123,7 +123,12 @@ std::optional<AnswerDraft::Entry> AnswerDraft::read(const QString &path)
     QFile file;
     if (!RegularFile::openForReading(file, path) || file.size() > maxFileBytes)
         return std::nullopt;
-    const QJsonObject object = QJsonDocument::fromJson(Utf8Text::escapeLeadingMarks(file.read(maxFileBytes))).object();
+    return decode(file.read(maxFileBytes));
+}
+
+std::optional<AnswerDraft::Entry> AnswerDraft::decode(QByteArrayView bytes)
+{
+    const QJsonObject object = QJsonDocument::fromJson(Utf8Text::escapeLeadingMarks(bytes)).object();
     Entry entry{object.value(QLatin1String("question")).toString(), object.value(QLatin1String("day")).toString(),
                 object.value(QLatin1String("text")).toString()};
     if (entry.questionId.isEmpty() || entry.day.isEmpty() || HandOff::isBlank(entry.text))

@@ -52,6 +52,8 @@ public:
     QTimer *delayTimer() const { return m_delay; }
 
     static std::optional<Entry> read(const QString &path);
+    // The file's bytes and back; nothing for bytes that hold no draft.
+    static std::optional<Entry> decode(QByteArrayView bytes);
     static QByteArray encode(const Entry &entry);
 
 private:
