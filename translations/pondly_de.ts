@@ -422,6 +422,11 @@
         <source>It stays on the clipboard only while Pondly runs.</source>
         <translation>Er bleibt nur in der Zwischenablage, solange Pondly läuft.</translation>
     </message>
+    <message>
+        <source>Your half-typed answer can&apos;t be kept on disk, so a quit or a crash would take it.</source>
+        <extracomment>The system&apos;s reason follows on the next line.</extracomment>
+        <translation>Deine halb getippte Antwort kann nicht auf der Platte gesichert werden; nach einem Beenden oder Absturz wäre sie weg.</translation>
+    </message>
 </context>
 <context>
     <name>NoticeRow</name>

@@ -422,6 +422,11 @@
         <source>It stays on the clipboard only while Pondly runs.</source>
         <translation>Il ne reste dans le presse-papiers que tant que Pondly est ouvert.</translation>
     </message>
+    <message>
+        <source>Your half-typed answer can&apos;t be kept on disk, so a quit or a crash would take it.</source>
+        <extracomment>The system&apos;s reason follows on the next line.</extracomment>
+        <translation>Votre réponse à moitié tapée ne peut pas être gardée sur le disque&#xa0;: après un arrêt ou un plantage, elle serait perdue.</translation>
+    </message>
 </context>
 <context>
     <name>NoticeRow</name>

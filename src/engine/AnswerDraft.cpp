@@ -39,6 +39,7 @@ AnswerDraft::AnswerDraft(QString path, std::shared_ptr<StateWriter> writer, QObj
         if (failing && !m_saidFailing)
             qWarning("pondly: the half-typed answer cannot be kept on disk: %s", qUtf8Printable(m_saves->failureReason()));
         m_saidFailing = failing;
+        Q_EMIT statusChanged();
     });
 }
 

@@ -56,6 +56,10 @@ public:
     static std::optional<Entry> decode(QByteArrayView bytes);
     static QByteArray encode(const Entry &entry);
 
+Q_SIGNALS:
+    // failing() or failureReason() changed.
+    void statusChanged();
+
 private:
     StateWriter::Job job() const;
 

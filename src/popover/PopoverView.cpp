@@ -22,6 +22,7 @@
 #include "popover/widgets/ShadowCaster.h"
 #include "popover/Shortcuts.h"
 #include "popover/screens/VerdictChoice.h"
+#include "engine/AnswerDraft.h"
 #include "engine/HandOffController.h"
 #include "engine/History.h"
 #include "popover/widgets/Typography.h"
@@ -107,6 +108,7 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     connect(&m_store, &Store::remainingChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::currentChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::saveStatusChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_store.answerDraft(), &AnswerDraft::statusChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::bankChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_store, &Store::syncStatusChanged, this, &PopoverView::scheduleRefresh);
     // Which subjects are on decides whether a revisit is offered.
@@ -494,6 +496,7 @@ void PopoverView::refreshNotices()
         state.saveFailureReason = m_store.saveFailureReason();
         state.saveFailureNumber = m_store.saveFailureNumber();
     }
+    state.draftFailure = m_store.answerDraft().failureReason();
     state.exportedPath = m_exportedPath;
     state.clipboardKeptAfterQuit = m_handOff->copyKeptAfterQuit();
     m_notices->setState(state);
