@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -175,8 +177,18 @@ void TestReminderNotification::actionClosesIt()
 
 void TestReminderNotification::noServerNoNotification()
 {
+    // A session bus with no services to start: a notification server installed on the machine
+    // (its D-Bus service file) would otherwise be started on the first call.
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("bare.conf"));
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+               "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    file.close();
     QProcess bare;
-    bare.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+    bare.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                                 QStringLiteral("--print-address=1")});
     QVERIFY(bare.waitForStarted());
     QTRY_VERIFY(bare.canReadLine());
