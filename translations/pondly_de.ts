@@ -155,6 +155,42 @@
     </message>
 </context>
 <context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Gewusst</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>Teilweise</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Daneben</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <extracomment>A verdict that was never given.</extracomment>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Pondly-Antworten</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Noch keine Antworten.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Bewertung: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Unbekanntes Datum</translation>
+    </message>
+</context>
+<context>
     <name>HistoryExportFile</name>
     <message>
         <source>Markdown (*.md)</source>
@@ -208,6 +244,21 @@
     <message>
         <source>%1, %2, %3: %4 — %5</source>
         <translation>%1, %2, %3: %4 – %5</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Sync-Ordner …</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Synchronisierung beenden</translation>
+    </message>
+    <message>
+        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
+        <translation>Einen Verlauf auf mehreren Computern führen, über einen Ordner, den ein Sync-Programm abgleicht</translation>
     </message>
 </context>
 <context>
@@ -360,6 +411,7 @@
     </message>
     <message>
         <source>Your answers are kept until Pondly can save them.</source>
+        <extracomment>After what a failed save means; the system&apos;s reason follows on the next line.</extracomment>
         <translation>Deine Antworten bleiben erhalten, bis Pondly sie speichern kann.</translation>
     </message>
     <message>
@@ -369,6 +421,11 @@
     <message>
         <source>It stays on the clipboard only while Pondly runs.</source>
         <translation>Er bleibt nur in der Zwischenablage, solange Pondly läuft.</translation>
+    </message>
+    <message>
+        <source>Your half-typed answer can&apos;t be kept on disk, so a quit or a crash would take it.</source>
+        <extracomment>The system&apos;s reason follows on the next line.</extracomment>
+        <translation>Deine halb getippte Antwort kann nicht auf der Platte gesichert werden; nach einem Beenden oder Absturz wäre sie weg.</translation>
     </message>
 </context>
 <context>
@@ -542,6 +599,17 @@
     </message>
 </context>
 <context>
+    <name>SessionEnd</name>
+    <message>
+        <source>ended by %1 before everything was saved: %2</source>
+        <translation>durch %1 beendet, bevor alles gespeichert war: %2</translation>
+    </message>
+    <message>
+        <source>the loss of the display</source>
+        <translation>den Verlust des Bildschirms</translation>
+    </message>
+</context>
+<context>
     <name>SingleInstance</name>
     <message>
         <source>Pondly cannot use its private folder %1.</source>
@@ -558,6 +626,10 @@
     <message>
         <source>Another Pondly holds the folder %1.</source>
         <translation>Ein anderes Pondly belegt den Ordner %1.</translation>
+    </message>
+    <message>
+        <source>Pondly cannot lock its data folder, so it does not start: %1</source>
+        <translation>Pondly kann seinen Datenordner nicht sperren und startet daher nicht: %1</translation>
     </message>
 </context>
 <context>
@@ -611,6 +683,158 @@
         <source>Geography</source>
         <comment>the subject</comment>
         <translation>Geografie</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectsDialog</name>
+    <message>
+        <source>Add questions…</source>
+        <translation>Fragen hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Subjects</source>
+        <translation>Themen</translation>
+    </message>
+    <message>
+        <source>Add your own questions</source>
+        <translation>Eigene Fragen hinzufügen</translation>
+    </message>
+    <message>
+        <source>Questions (*.json *.txt);;All files (*)</source>
+        <translation>Fragen (*.json *.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
+        <translation>Die Fragen des Tages kommen aus den Themen, die du ankreuzt. Eine Änderung gilt ab der nächsten gewählten Frage.</translation>
+    </message>
+    <message>
+        <source>At least one subject stays on, so there is always something to ask.</source>
+        <translation>Mindestens ein Thema bleibt an, damit es immer etwas zu fragen gibt.</translation>
+    </message>
+    <message>
+        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
+        <translation>Eine Datei mit eigenen Fragen als Thema importieren: ein JSON-Array von Zeichenketten oder reiner Text mit einer Frage pro Zeile</translation>
+    </message>
+    <message>
+        <source>%1 (your questions)</source>
+        <translation>%1 (deine Fragen)</translation>
+    </message>
+    <message>
+        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
+        <translation>%1: Der Dateiname eines Themas darf nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein</translation>
+    </message>
+    <message>
+        <source>%1: not a JSON array of strings</source>
+        <translation>%1: kein JSON-Array von Zeichenketten</translation>
+    </message>
+    <message>
+        <source>Passed over in %1:
+%2</source>
+        <translation>Übergangen in %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Added “%1” with your questions. It is on from the next question picked.</source>
+        <translation>„%1“ mit deinen Fragen hinzugefügt. Es ist ab der nächsten gewählten Frage dabei.</translation>
+    </message>
+    <message>
+        <source>Nothing was added from %1: %2</source>
+        <translation>Aus %1 wurde nichts hinzugefügt: %2</translation>
+    </message>
+    <message>
+        <source>it could not be read (%1).</source>
+        <translation>sie konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>it is too big for a list of questions.</source>
+        <translation>sie ist zu groß für eine Liste von Fragen.</translation>
+    </message>
+    <message>
+        <source>line %1 is not UTF-8 text.</source>
+        <translation>Zeile %1 ist kein UTF-8-Text.</translation>
+    </message>
+    <message>
+        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
+        <translation>Zeile %1: Sie beginnt wie JSON, ist aber kein gültiges JSON-Array.</translation>
+    </message>
+    <message>
+        <source>line %1: every item of the array must be a question in quotes.</source>
+        <translation>Zeile %1: Jedes Element des Arrays muss eine Frage in Anführungszeichen sein.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is empty.</source>
+        <translation>Zeile %1: Die Frage ist leer.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is longer than %2 characters.</source>
+        <translation>Zeile %1: Die Frage ist länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+        <source>line %1 repeats the question on line %2.</source>
+        <translation>Zeile %1 wiederholt die Frage aus Zeile %2.</translation>
+    </message>
+    <message>
+        <source>it holds no questions.</source>
+        <translation>sie enthält keine Fragen.</translation>
+    </message>
+    <message>
+        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
+        <translation>Der Name eines Themas ist der Name seiner Datei, der nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein darf: Benenne die Datei um.</translation>
+    </message>
+    <message>
+        <source>the questions could not be saved (%1).</source>
+        <translation>die Fragen konnten nicht gespeichert werden (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>SyncStatus</name>
+    <message>
+        <source>The sync folder is missing</source>
+        <translation>Der Sync-Ordner fehlt</translation>
+    </message>
+    <message>
+        <source>A file in the sync folder can&apos;t be read: %1</source>
+        <translation>Eine Datei im Sync-Ordner lässt sich nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
+        <translation>Die Datei dieses Computers lässt sich nicht in den Sync-Ordner schreiben: %1</translation>
+    </message>
+    <message>
+        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
+        <translation>Ein anderer Computer hat die Sync-Kennung dieses Computers benutzt; dieser hat jetzt eine neue</translation>
+    </message>
+    <message>
+        <source>Syncing; no other device yet</source>
+        <translation>Synchronisierung an; noch kein anderes Gerät</translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device · last change %1</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices · last change %1</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -821,6 +1045,18 @@ Mit pondlyctl steuerst du ein laufendes Pondly aus Skripten.</translation>
         <source>no display to show Pondly on; to run it headless, start it as QT_QPA_PLATFORM=offscreen pondly</source>
         <translation>kein Bildschirm, auf dem Pondly erscheinen kann; ohne Bildschirm startest du es mit QT_QPA_PLATFORM=offscreen pondly</translation>
     </message>
+    <message>
+        <source>%1: the write did not end in time</source>
+        <translation>%1: das Schreiben wurde nicht rechtzeitig fertig</translation>
+    </message>
+    <message>
+        <source>the half-typed answer: %1</source>
+        <translation>die halb getippte Antwort: %1</translation>
+    </message>
+    <message>
+        <source>the half-typed answer: %1: the write did not end in time</source>
+        <translation>die halb getippte Antwort: %1: das Schreiben wurde nicht rechtzeitig fertig</translation>
+    </message>
 </context>
 <context>
     <name>pondlyctl</name>
@@ -921,6 +1157,30 @@ Mit pondlyctl steuerst du ein laufendes Pondly aus Skripten.</translation>
         <translation>es ist ein Ordner</translation>
     </message>
     <message>
+        <source>state, answer TEXT, status, skip, send RAW or export.</source>
+        <translation>state, answer TEXT, status, skip, send ROH oder export.</translation>
+    </message>
+    <message>
+        <source>cannot read the answer from standard input</source>
+        <translation>die Antwort kann nicht von der Standardeingabe gelesen werden</translation>
+    </message>
+    <message>
+        <source>the answer is %1 characters long; Pondly takes at most %2</source>
+        <translation>die Antwort ist %1 Zeichen lang; Pondly nimmt höchstens %2</translation>
+    </message>
+    <message>
+        <source>recorded, but Pondly did not say whether it is saved</source>
+        <translation>gespeichert, aber Pondly hat nicht gesagt, ob sie auf der Platte ist</translation>
+    </message>
+    <message>
+        <source>recorded, but not saved yet: %1</source>
+        <translation>gespeichert, aber noch nicht auf der Platte: %1</translation>
+    </message>
+    <message>
+        <source>saving is taking longer than usual</source>
+        <translation>das Speichern dauert länger als üblich</translation>
+    </message>
+    <message>
         <source>Drives a running Pondly through its automation hook on the session bus, and
 exports the history of answers.
 
@@ -950,8 +1210,9 @@ Commands:
 
 Exit status: 0 on success; 1 when there is no session bus or no app answered
 state, status or answer within 3 seconds, or export could not read the state
-file or write FILE; 2 for a usage error; 3 when the answer was recorded but is
-not on disk yet (the reason on standard error; Pondly keeps it and retries).
+file or write FILE; 2 for a usage error, or an answer that is blank or holds a
+NUL character; 3 when the answer was recorded but is not on disk yet (the
+reason on standard error; Pondly keeps it and retries).
 Options go before the command (export&apos;s own after it); everything after the
 command is taken as it is.</source>
         <translation>Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus und
@@ -989,236 +1250,23 @@ Befehle:
 Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt, keine App binnen
 3 Sekunden auf state, status oder answer geantwortet hat oder export die
 Zustandsdatei nicht lesen oder DATEI nicht schreiben konnte; 2 bei falschem
-Aufruf; 3, wenn die Antwort gespeichert, aber noch nicht auf der Platte ist (der
-Grund auf der Standardfehlerausgabe; Pondly behält sie und versucht es weiter).
+Aufruf oder einer Antwort, die leer ist oder ein NUL-Zeichen enthält; 3, wenn die
+Antwort gespeichert, aber noch nicht auf der Platte ist (der Grund auf der
+Standardfehlerausgabe; Pondly behält sie und versucht es weiter).
 Optionen stehen vor dem Befehl (die von export danach); alles nach dem Befehl
 wird genommen, wie es ist.</translation>
     </message>
     <message>
-        <source>state, answer TEXT, status, skip, send RAW or export.</source>
-        <translation>state, answer TEXT, status, skip, send ROH oder export.</translation>
+        <source>the answer holds a NUL character, which Pondly cannot take</source>
+        <translation>die Antwort enthält ein NUL-Zeichen, das Pondly nicht annehmen kann</translation>
     </message>
     <message>
-        <source>cannot read the answer from standard input</source>
-        <translation>die Antwort kann nicht von der Standardeingabe gelesen werden</translation>
+        <source>nothing to answer</source>
+        <translation>nichts zu beantworten</translation>
     </message>
     <message>
-        <source>the answer is %1 characters long; Pondly takes at most %2</source>
-        <translation>die Antwort ist %1 Zeichen lang; Pondly nimmt höchstens %2</translation>
-    </message>
-    <message>
-        <source>recorded, but Pondly did not say whether it is saved</source>
-        <translation>gespeichert, aber Pondly hat nicht gesagt, ob sie auf der Platte ist</translation>
-    </message>
-    <message>
-        <source>recorded, but not saved yet: %1</source>
-        <translation>gespeichert, aber noch nicht auf der Platte: %1</translation>
-    </message>
-    <message>
-        <source>saving is taking longer than usual</source>
-        <translation>das Speichern dauert länger als üblich</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryScreen</name>
-    <message>
-        <source>Sync folder…</source>
-        <translation>Sync-Ordner …</translation>
-    </message>
-    <message>
-        <source>Stop syncing</source>
-        <translation>Synchronisierung beenden</translation>
-    </message>
-    <message>
-        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
-        <translation>Einen Verlauf auf mehreren Computern führen, über einen Ordner, den ein Sync-Programm abgleicht</translation>
-    </message>
-</context>
-<context>
-    <name>SyncStatus</name>
-    <message>
-        <source>The sync folder is missing</source>
-        <translation>Der Sync-Ordner fehlt</translation>
-    </message>
-    <message>
-        <source>A file in the sync folder can&apos;t be read: %1</source>
-        <translation>Eine Datei im Sync-Ordner lässt sich nicht lesen: %1</translation>
-    </message>
-    <message>
-        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
-        <translation>Die Datei dieses Computers lässt sich nicht in den Sync-Ordner schreiben: %1</translation>
-    </message>
-    <message>
-        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
-        <translation>Ein anderer Computer hat die Sync-Kennung dieses Computers benutzt; dieser hat jetzt eine neue</translation>
-    </message>
-    <message>
-        <source>Syncing; no other device yet</source>
-        <translation>Synchronisierung an; noch kein anderes Gerät</translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device · last change %1</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices · last change %1</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>SubjectsDialog</name>
-    <message>
-        <source>Add questions…</source>
-        <translation>Fragen hinzufügen …</translation>
-    </message>
-    <message>
-        <source>Subjects</source>
-        <translation>Themen</translation>
-    </message>
-    <message>
-        <source>Add your own questions</source>
-        <translation>Eigene Fragen hinzufügen</translation>
-    </message>
-    <message>
-        <source>Questions (*.json *.txt);;All files (*)</source>
-        <translation>Fragen (*.json *.txt);;Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
-        <translation>Die Fragen des Tages kommen aus den Themen, die du ankreuzt. Eine Änderung gilt ab der nächsten gewählten Frage.</translation>
-    </message>
-    <message>
-        <source>At least one subject stays on, so there is always something to ask.</source>
-        <translation>Mindestens ein Thema bleibt an, damit es immer etwas zu fragen gibt.</translation>
-    </message>
-    <message>
-        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
-        <translation>Eine Datei mit eigenen Fragen als Thema importieren: ein JSON-Array von Zeichenketten oder reiner Text mit einer Frage pro Zeile</translation>
-    </message>
-    <message>
-        <source>%1 (your questions)</source>
-        <translation>%1 (deine Fragen)</translation>
-    </message>
-    <message>
-        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
-        <translation>%1: Der Dateiname eines Themas darf nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein</translation>
-    </message>
-    <message>
-        <source>%1: not a JSON array of strings</source>
-        <translation>%1: kein JSON-Array von Zeichenketten</translation>
-    </message>
-    <message>
-        <source>Passed over in %1:
-%2</source>
-        <translation>Übergangen in %1:
-%2</translation>
-    </message>
-    <message>
-        <source>Added “%1” with your questions. It is on from the next question picked.</source>
-        <translation>„%1“ mit deinen Fragen hinzugefügt. Es ist ab der nächsten gewählten Frage dabei.</translation>
-    </message>
-    <message>
-        <source>Nothing was added from %1: %2</source>
-        <translation>Aus %1 wurde nichts hinzugefügt: %2</translation>
-    </message>
-    <message>
-        <source>it could not be read (%1).</source>
-        <translation>sie konnte nicht gelesen werden (%1).</translation>
-    </message>
-    <message>
-        <source>it is too big for a list of questions.</source>
-        <translation>sie ist zu groß für eine Liste von Fragen.</translation>
-    </message>
-    <message>
-        <source>line %1 is not UTF-8 text.</source>
-        <translation>Zeile %1 ist kein UTF-8-Text.</translation>
-    </message>
-    <message>
-        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
-        <translation>Zeile %1: Sie beginnt wie JSON, ist aber kein gültiges JSON-Array.</translation>
-    </message>
-    <message>
-        <source>line %1: every item of the array must be a question in quotes.</source>
-        <translation>Zeile %1: Jedes Element des Arrays muss eine Frage in Anführungszeichen sein.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is empty.</source>
-        <translation>Zeile %1: Die Frage ist leer.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is longer than %2 characters.</source>
-        <translation>Zeile %1: Die Frage ist länger als %2 Zeichen.</translation>
-    </message>
-    <message>
-        <source>line %1 repeats the question on line %2.</source>
-        <translation>Zeile %1 wiederholt die Frage aus Zeile %2.</translation>
-    </message>
-    <message>
-        <source>it holds no questions.</source>
-        <translation>sie enthält keine Fragen.</translation>
-    </message>
-    <message>
-        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
-        <translation>Der Name eines Themas ist der Name seiner Datei, der nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein darf: Benenne die Datei um.</translation>
-    </message>
-    <message>
-        <source>the questions could not be saved (%1).</source>
-        <translation>die Fragen konnten nicht gespeichert werden (%1).</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryExport</name>
-    <message>
-        <source>Got it</source>
-        <translation>Gewusst</translation>
-    </message>
-    <message>
-        <source>Partly</source>
-        <translation>Teilweise</translation>
-    </message>
-    <message>
-        <source>Missed</source>
-        <translation>Daneben</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>keine</translation>
-    </message>
-    <message>
-        <source>Pondly answers</source>
-        <translation>Pondly-Antworten</translation>
-    </message>
-    <message>
-        <source>No answers yet.</source>
-        <translation>Noch keine Antworten.</translation>
-    </message>
-    <message>
-        <source>Verdict: %1</source>
-        <translation>Bewertung: %1</translation>
-    </message>
-    <message>
-        <source>Unknown date</source>
-        <translation>Unbekanntes Datum</translation>
+        <source>the app quit; the answer is on disk</source>
+        <translation>die App wurde beendet; die Antwort ist auf der Platte</translation>
     </message>
 </context>
 </TS>

@@ -155,6 +155,42 @@
     </message>
 </context>
 <context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Réussi</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>En partie</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Raté</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <extracomment>A verdict that was never given.</extracomment>
+        <translation>aucune</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Réponses Pondly</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Pas encore de réponse.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Évaluation&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Date inconnue</translation>
+    </message>
+</context>
+<context>
     <name>HistoryExportFile</name>
     <message>
         <source>Markdown (*.md)</source>
@@ -208,6 +244,21 @@
     <message>
         <source>%1, %2, %3: %4 — %5</source>
         <translation>%1, %2, %3&#x202f;: %4 – %5</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Dossier de synchronisation…</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Arrêter la synchronisation</translation>
+    </message>
+    <message>
+        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
+        <translation>Garder un seul historique sur plusieurs ordinateurs grâce à un dossier qu’un outil de synchronisation tient à jour</translation>
     </message>
 </context>
 <context>
@@ -360,6 +411,7 @@
     </message>
     <message>
         <source>Your answers are kept until Pondly can save them.</source>
+        <extracomment>After what a failed save means; the system&apos;s reason follows on the next line.</extracomment>
         <translation>Vos réponses sont conservées jusqu’à ce que Pondly puisse les enregistrer.</translation>
     </message>
     <message>
@@ -369,6 +421,11 @@
     <message>
         <source>It stays on the clipboard only while Pondly runs.</source>
         <translation>Il ne reste dans le presse-papiers que tant que Pondly est ouvert.</translation>
+    </message>
+    <message>
+        <source>Your half-typed answer can&apos;t be kept on disk, so a quit or a crash would take it.</source>
+        <extracomment>The system&apos;s reason follows on the next line.</extracomment>
+        <translation>Votre réponse à moitié tapée ne peut pas être gardée sur le disque&#xa0;: après un arrêt ou un plantage, elle serait perdue.</translation>
     </message>
 </context>
 <context>
@@ -542,6 +599,17 @@
     </message>
 </context>
 <context>
+    <name>SessionEnd</name>
+    <message>
+        <source>ended by %1 before everything was saved: %2</source>
+        <translation>arrêté par %1 avant que tout soit enregistré&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>the loss of the display</source>
+        <translation>la perte de l’affichage</translation>
+    </message>
+</context>
+<context>
     <name>SingleInstance</name>
     <message>
         <source>Pondly cannot use its private folder %1.</source>
@@ -558,6 +626,10 @@
     <message>
         <source>Another Pondly holds the folder %1.</source>
         <translation>Un autre Pondly occupe déjà le dossier %1.</translation>
+    </message>
+    <message>
+        <source>Pondly cannot lock its data folder, so it does not start: %1</source>
+        <translation>Pondly ne peut pas verrouiller son dossier de données et ne démarre donc pas&#xa0;: %1</translation>
     </message>
 </context>
 <context>
@@ -611,6 +683,158 @@
         <source>Geography</source>
         <comment>the subject</comment>
         <translation>Géographie</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectsDialog</name>
+    <message>
+        <source>Add questions…</source>
+        <translation>Ajouter des questions…</translation>
+    </message>
+    <message>
+        <source>Subjects</source>
+        <translation>Sujets</translation>
+    </message>
+    <message>
+        <source>Add your own questions</source>
+        <translation>Ajouter vos propres questions</translation>
+    </message>
+    <message>
+        <source>Questions (*.json *.txt);;All files (*)</source>
+        <translation>Questions (*.json *.txt);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
+        <translation>Les questions du jour viennent des sujets que vous cochez. Un changement vaut à partir de la prochaine question choisie.</translation>
+    </message>
+    <message>
+        <source>At least one subject stays on, so there is always something to ask.</source>
+        <translation>Au moins un sujet reste actif, pour qu’il y ait toujours une question à poser.</translation>
+    </message>
+    <message>
+        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
+        <translation>Importer un fichier de vos propres questions comme sujet : un tableau JSON de chaînes, ou du texte brut avec une question par ligne</translation>
+    </message>
+    <message>
+        <source>%1 (your questions)</source>
+        <translation>%1 (vos questions)</translation>
+    </message>
+    <message>
+        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
+        <translation>%1 : le nom de fichier d’un sujet ne prend que des lettres, des chiffres, - et _, et pas le nom d’un sujet fourni</translation>
+    </message>
+    <message>
+        <source>%1: not a JSON array of strings</source>
+        <translation>%1 : pas un tableau JSON de chaînes</translation>
+    </message>
+    <message>
+        <source>Passed over in %1:
+%2</source>
+        <translation>Ignorés dans %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Added “%1” with your questions. It is on from the next question picked.</source>
+        <translation>« %1 » ajouté avec vos questions. Il compte à partir de la prochaine question choisie.</translation>
+    </message>
+    <message>
+        <source>Nothing was added from %1: %2</source>
+        <translation>Rien n’a été ajouté depuis %1 : %2</translation>
+    </message>
+    <message>
+        <source>it could not be read (%1).</source>
+        <translation>il n’a pas pu être lu (%1).</translation>
+    </message>
+    <message>
+        <source>it is too big for a list of questions.</source>
+        <translation>il est trop gros pour une liste de questions.</translation>
+    </message>
+    <message>
+        <source>line %1 is not UTF-8 text.</source>
+        <translation>la ligne %1 n’est pas du texte UTF-8.</translation>
+    </message>
+    <message>
+        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
+        <translation>ligne %1 : il commence comme du JSON mais n’est pas un tableau JSON valide.</translation>
+    </message>
+    <message>
+        <source>line %1: every item of the array must be a question in quotes.</source>
+        <translation>ligne %1 : chaque élément du tableau doit être une question entre guillemets.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is empty.</source>
+        <translation>ligne %1 : la question est vide.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is longer than %2 characters.</source>
+        <translation>ligne %1 : la question dépasse %2 caractères.</translation>
+    </message>
+    <message>
+        <source>line %1 repeats the question on line %2.</source>
+        <translation>la ligne %1 répète la question de la ligne %2.</translation>
+    </message>
+    <message>
+        <source>it holds no questions.</source>
+        <translation>il ne contient aucune question.</translation>
+    </message>
+    <message>
+        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
+        <translation>le nom d’un sujet est celui de son fichier, qui ne peut contenir que des lettres, des chiffres, - et _ et ne doit pas être celui d’un sujet fourni : renommez le fichier.</translation>
+    </message>
+    <message>
+        <source>the questions could not be saved (%1).</source>
+        <translation>les questions n’ont pas pu être enregistrées (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>SyncStatus</name>
+    <message>
+        <source>The sync folder is missing</source>
+        <translation>Le dossier de synchronisation est introuvable</translation>
+    </message>
+    <message>
+        <source>A file in the sync folder can&apos;t be read: %1</source>
+        <translation>Un fichier du dossier de synchronisation est illisible : %1</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
+        <translation>Le fichier de cet ordinateur ne peut pas être écrit dans le dossier de synchronisation : %1</translation>
+    </message>
+    <message>
+        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
+        <translation>Un autre ordinateur utilisait l’identifiant de synchronisation de celui-ci ; celui-ci en a maintenant un nouveau</translation>
+    </message>
+    <message>
+        <source>Syncing; no other device yet</source>
+        <translation>Synchronisation active ; aucun autre appareil pour l’instant</translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device · last change %1</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices · last change %1</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -821,6 +1045,18 @@ Avec pondlyctl, pilotez un Pondly déjà lancé depuis vos scripts.</translation
         <source>no display to show Pondly on; to run it headless, start it as QT_QPA_PLATFORM=offscreen pondly</source>
         <translation>aucun écran où afficher Pondly&#x202f;; pour le lancer sans écran&#xa0;: QT_QPA_PLATFORM=offscreen pondly</translation>
     </message>
+    <message>
+        <source>%1: the write did not end in time</source>
+        <translation>%1&#xa0;: l’écriture ne s’est pas terminée à temps</translation>
+    </message>
+    <message>
+        <source>the half-typed answer: %1</source>
+        <translation>la réponse à moitié tapée&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>the half-typed answer: %1: the write did not end in time</source>
+        <translation>la réponse à moitié tapée&#xa0;: %1&#xa0;: l’écriture ne s’est pas terminée à temps</translation>
+    </message>
 </context>
 <context>
     <name>pondlyctl</name>
@@ -921,6 +1157,30 @@ Avec pondlyctl, pilotez un Pondly déjà lancé depuis vos scripts.</translation
         <translation>c’est un dossier</translation>
     </message>
     <message>
+        <source>state, answer TEXT, status, skip, send RAW or export.</source>
+        <translation>state, answer TEXTE, status, skip, send BRUT ou export.</translation>
+    </message>
+    <message>
+        <source>cannot read the answer from standard input</source>
+        <translation>impossible de lire la réponse sur l’entrée standard</translation>
+    </message>
+    <message>
+        <source>the answer is %1 characters long; Pondly takes at most %2</source>
+        <translation>la réponse fait %1 caractères&#xa0;; Pondly en accepte au plus %2</translation>
+    </message>
+    <message>
+        <source>recorded, but Pondly did not say whether it is saved</source>
+        <translation>enregistrée, mais Pondly n’a pas dit si elle est sauvegardée</translation>
+    </message>
+    <message>
+        <source>recorded, but not saved yet: %1</source>
+        <translation>enregistrée, mais pas encore sauvegardée&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>saving is taking longer than usual</source>
+        <translation>la sauvegarde prend plus de temps que d’habitude</translation>
+    </message>
+    <message>
         <source>Drives a running Pondly through its automation hook on the session bus, and
 exports the history of answers.
 
@@ -950,8 +1210,9 @@ Commands:
 
 Exit status: 0 on success; 1 when there is no session bus or no app answered
 state, status or answer within 3 seconds, or export could not read the state
-file or write FILE; 2 for a usage error; 3 when the answer was recorded but is
-not on disk yet (the reason on standard error; Pondly keeps it and retries).
+file or write FILE; 2 for a usage error, or an answer that is blank or holds a
+NUL character; 3 when the answer was recorded but is not on disk yet (the
+reason on standard error; Pondly keeps it and retries).
 Options go before the command (export&apos;s own after it); everything after the
 command is taken as it is.</source>
         <translation>Pilote un Pondly lancé via son interface d’automatisation (bus de session) et
@@ -990,237 +1251,24 @@ Commandes&#xa0;:
 
 Code de sortie&#xa0;: 0 en cas de succès&#xa0;; 1 s’il n’y a pas de bus de session, si
 aucune app n’a répondu à state, status ou answer en 3 secondes, ou si export n’a
-pu lire le fichier d’état ou écrire FICHIER&#xa0;; 2 en cas d’erreur d’utilisation&#xa0;;
-3 si la réponse est enregistrée mais pas encore sur le disque (la raison sur la
-sortie d’erreur&#xa0;; Pondly la garde et réessaie).
+pu lire le fichier d’état ou écrire FICHIER&#xa0;; 2 en cas d’erreur d’utilisation
+ou d’une réponse vide ou contenant un caractère NUL&#xa0;; 3 si la réponse est
+enregistrée mais pas encore sur le disque (la raison sur la sortie d’erreur&#xa0;;
+Pondly la garde et réessaie).
 Les options précèdent la commande (celles d’export la suivent)&#xa0;; tout ce qui
 suit la commande est pris tel quel.</translation>
     </message>
     <message>
-        <source>state, answer TEXT, status, skip, send RAW or export.</source>
-        <translation>state, answer TEXTE, status, skip, send BRUT ou export.</translation>
+        <source>the answer holds a NUL character, which Pondly cannot take</source>
+        <translation>la réponse contient un caractère NUL, que Pondly ne peut pas prendre</translation>
     </message>
     <message>
-        <source>cannot read the answer from standard input</source>
-        <translation>impossible de lire la réponse sur l’entrée standard</translation>
+        <source>nothing to answer</source>
+        <translation>rien à répondre</translation>
     </message>
     <message>
-        <source>the answer is %1 characters long; Pondly takes at most %2</source>
-        <translation>la réponse fait %1 caractères&#xa0;; Pondly en accepte au plus %2</translation>
-    </message>
-    <message>
-        <source>recorded, but Pondly did not say whether it is saved</source>
-        <translation>enregistrée, mais Pondly n’a pas dit si elle est sauvegardée</translation>
-    </message>
-    <message>
-        <source>recorded, but not saved yet: %1</source>
-        <translation>enregistrée, mais pas encore sauvegardée&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>saving is taking longer than usual</source>
-        <translation>la sauvegarde prend plus de temps que d’habitude</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryScreen</name>
-    <message>
-        <source>Sync folder…</source>
-        <translation>Dossier de synchronisation…</translation>
-    </message>
-    <message>
-        <source>Stop syncing</source>
-        <translation>Arrêter la synchronisation</translation>
-    </message>
-    <message>
-        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
-        <translation>Garder un seul historique sur plusieurs ordinateurs grâce à un dossier qu’un outil de synchronisation tient à jour</translation>
-    </message>
-</context>
-<context>
-    <name>SyncStatus</name>
-    <message>
-        <source>The sync folder is missing</source>
-        <translation>Le dossier de synchronisation est introuvable</translation>
-    </message>
-    <message>
-        <source>A file in the sync folder can&apos;t be read: %1</source>
-        <translation>Un fichier du dossier de synchronisation est illisible : %1</translation>
-    </message>
-    <message>
-        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
-        <translation>Le fichier de cet ordinateur ne peut pas être écrit dans le dossier de synchronisation : %1</translation>
-    </message>
-    <message>
-        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
-        <translation>Un autre ordinateur utilisait l’identifiant de synchronisation de celui-ci ; celui-ci en a maintenant un nouveau</translation>
-    </message>
-    <message>
-        <source>Syncing; no other device yet</source>
-        <translation>Synchronisation active ; aucun autre appareil pour l’instant</translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device · last change %1</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices · last change %1</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>SubjectsDialog</name>
-    <message>
-        <source>Add questions…</source>
-        <translation>Ajouter des questions…</translation>
-    </message>
-    <message>
-        <source>Subjects</source>
-        <translation>Sujets</translation>
-    </message>
-    <message>
-        <source>Add your own questions</source>
-        <translation>Ajouter vos propres questions</translation>
-    </message>
-    <message>
-        <source>Questions (*.json *.txt);;All files (*)</source>
-        <translation>Questions (*.json *.txt);;Tous les fichiers (*)</translation>
-    </message>
-    <message>
-        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
-        <translation>Les questions du jour viennent des sujets que vous cochez. Un changement vaut à partir de la prochaine question choisie.</translation>
-    </message>
-    <message>
-        <source>At least one subject stays on, so there is always something to ask.</source>
-        <translation>Au moins un sujet reste actif, pour qu’il y ait toujours une question à poser.</translation>
-    </message>
-    <message>
-        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
-        <translation>Importer un fichier de vos propres questions comme sujet : un tableau JSON de chaînes, ou du texte brut avec une question par ligne</translation>
-    </message>
-    <message>
-        <source>%1 (your questions)</source>
-        <translation>%1 (vos questions)</translation>
-    </message>
-    <message>
-        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
-        <translation>%1 : le nom de fichier d’un sujet ne prend que des lettres, des chiffres, - et _, et pas le nom d’un sujet fourni</translation>
-    </message>
-    <message>
-        <source>%1: not a JSON array of strings</source>
-        <translation>%1 : pas un tableau JSON de chaînes</translation>
-    </message>
-    <message>
-        <source>Passed over in %1:
-%2</source>
-        <translation>Ignorés dans %1 :
-%2</translation>
-    </message>
-    <message>
-        <source>Added “%1” with your questions. It is on from the next question picked.</source>
-        <translation>« %1 » ajouté avec vos questions. Il compte à partir de la prochaine question choisie.</translation>
-    </message>
-    <message>
-        <source>Nothing was added from %1: %2</source>
-        <translation>Rien n’a été ajouté depuis %1 : %2</translation>
-    </message>
-    <message>
-        <source>it could not be read (%1).</source>
-        <translation>il n’a pas pu être lu (%1).</translation>
-    </message>
-    <message>
-        <source>it is too big for a list of questions.</source>
-        <translation>il est trop gros pour une liste de questions.</translation>
-    </message>
-    <message>
-        <source>line %1 is not UTF-8 text.</source>
-        <translation>la ligne %1 n’est pas du texte UTF-8.</translation>
-    </message>
-    <message>
-        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
-        <translation>ligne %1 : il commence comme du JSON mais n’est pas un tableau JSON valide.</translation>
-    </message>
-    <message>
-        <source>line %1: every item of the array must be a question in quotes.</source>
-        <translation>ligne %1 : chaque élément du tableau doit être une question entre guillemets.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is empty.</source>
-        <translation>ligne %1 : la question est vide.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is longer than %2 characters.</source>
-        <translation>ligne %1 : la question dépasse %2 caractères.</translation>
-    </message>
-    <message>
-        <source>line %1 repeats the question on line %2.</source>
-        <translation>la ligne %1 répète la question de la ligne %2.</translation>
-    </message>
-    <message>
-        <source>it holds no questions.</source>
-        <translation>il ne contient aucune question.</translation>
-    </message>
-    <message>
-        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
-        <translation>le nom d’un sujet est celui de son fichier, qui ne peut contenir que des lettres, des chiffres, - et _ et ne doit pas être celui d’un sujet fourni : renommez le fichier.</translation>
-    </message>
-    <message>
-        <source>the questions could not be saved (%1).</source>
-        <translation>les questions n’ont pas pu être enregistrées (%1).</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryExport</name>
-    <message>
-        <source>Got it</source>
-        <translation>Réussi</translation>
-    </message>
-    <message>
-        <source>Partly</source>
-        <translation>En partie</translation>
-    </message>
-    <message>
-        <source>Missed</source>
-        <translation>Raté</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>aucune</translation>
-    </message>
-    <message>
-        <source>Pondly answers</source>
-        <translation>Réponses Pondly</translation>
-    </message>
-    <message>
-        <source>No answers yet.</source>
-        <translation>Pas encore de réponse.</translation>
-    </message>
-    <message>
-        <source>Verdict: %1</source>
-        <translation>Évaluation&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>Unknown date</source>
-        <translation>Date inconnue</translation>
+        <source>the app quit; the answer is on disk</source>
+        <translation>l’app s’est arrêtée&#xa0;; la réponse est sur le disque</translation>
     </message>
 </context>
 </TS>

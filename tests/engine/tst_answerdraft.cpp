@@ -6,7 +6,9 @@
 #include "engine/persist/AnswerDraft.h"
 #include "support/SessionParts.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +28,10 @@ private Q_SLOTS:
     void goneOnceItsQuestionIs();
     void unreadableFileIsNoDraft_data();
     void unreadableFileIsNoDraft();
+    void failingWriteIsSaidOnce();
+    void textBeginningWithAMarkKeepsIt();
+    void onlyARegularFileIsRead_data();
+    void onlyARegularFileIsRead();
 
 private:
     static QString draftPath(const SessionFixture &f) { return f.dataFolder() + QLatin1String("/Oxlet/draft.json"); }
@@ -208,6 +214,98 @@ void TestAnswerDraft::unreadableFileIsNoDraft()
     QCOMPARE(store.draft().text(), QString());
     QVERIFY(store.flush(5000));
     QVERIFY(!QFileInfo::exists(draftPath(f)));
+}
+
+namespace {
+QStringList warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        warnings.append(message);
+}
+}
+
+// A draft that cannot be written is said once, as a failing save is, not at every retry; once
+// it has been written again, a new failure is said again.
+void TestAnswerDraft::failingWriteIsSaidOnce()
+{
+    QTemporaryDir dir;
+    // A file where its folder should be: no draft can be written under it, not even by root.
+    const QString blocker = dir.filePath(QStringLiteral("Oxlet"));
+    QVERIFY(writeFile(blocker, "in the way"));
+    const QString path = blocker + QLatin1String("/draft.json");
+    AnswerDraft draft(path, nullptr);
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    for (const QString &text : {QStringLiteral("One"), QStringLiteral("One more"), QStringLiteral("One more time")}) {
+        draft.keep({QStringLiteral("physics:1"), QStringLiteral("2025-03-07"), text});
+        QVERIFY(!draft.flush(1000));
+    }
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().startsWith(QLatin1String("pondly: the half-typed answer cannot be kept on disk: ")),
+             qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().contains(path), qPrintable(warnings.first()));
+    QVERIFY(draft.failing());
+
+    QVERIFY(QFile::remove(blocker));
+    draft.keep({QStringLiteral("physics:1"), QStringLiteral("2025-03-07"), QStringLiteral("Written")});
+    QVERIFY(draft.flush(1000));
+    QVERIFY(!draft.failing());
+    QCOMPARE(warnings.size(), 1);
+
+    QVERIFY(QDir(blocker).removeRecursively());
+    QVERIFY(writeFile(blocker, "in the way again"));
+    draft.keep({QStringLiteral("physics:1"), QStringLiteral("2025-03-07"), QStringLiteral("Not written")});
+    QVERIFY(!draft.flush(1000));
+    QCOMPARE(warnings.size(), 2);
+}
+
+void TestAnswerDraft::textBeginningWithAMarkKeepsIt()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("draft.json"));
+    const AnswerDraft::Entry entry{QStringLiteral("physics:1"), QStringLiteral("2025-03-07"),
+                                   QChar(0xfeff) + QStringLiteral("Light scatters")};
+    QVERIFY(writeFile(path, AnswerDraft::encode(entry)));
+    QCOMPARE(AnswerDraft::read(path), std::optional<AnswerDraft::Entry>(entry));
+}
+
+void TestAnswerDraft::onlyARegularFileIsRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    // A pipe would hold the start until a writer came; a device never ends.
+    QTest::newRow("named pipe") << QStringLiteral("fifo");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero");
+    QTest::newRow("link to /dev/urandom") << QStringLiteral("/dev/urandom");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void TestAnswerDraft::onlyARegularFileIsRead()
+{
+    QFETCH(QString, kind);
+    SessionFixture f;
+    f.clock->now = march7Noon;
+    writeSmallBank(f);
+    const QString path = draftPath(f);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else
+        QVERIFY(QFile::link(kind, path));
+    QVERIFY(!AnswerDraft::read(path));
+
+    // The start goes on without a draft; what was in the way goes, and never what it led to.
+    Session store(f.environment());
+    QCOMPARE(store.draft().text(), QString());
+    store.draft().keep(QStringLiteral("typed after all"));
+    QVERIFY(store.flush(5000));
+    QCOMPARE(AnswerDraft::read(path).value_or(AnswerDraft::Entry{}).text, QStringLiteral("typed after all"));
+    if (kind.startsWith(u'/'))
+        QVERIFY(QFileInfo(kind).exists());
 }
 
 QTEST_GUILESS_MAIN(TestAnswerDraft)
