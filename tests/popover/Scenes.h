@@ -8,6 +8,7 @@
 
 #include "engine/reminder/Reminder.h"
 #include "engine/persist/AnswerDraft.h"
+#include "support/SessionParts.h"
 #include "model/AnswerRecord.h"
 #include "model/DeviceFile.h"
 #include "popover/history/HistoryDelegate.h"
@@ -327,7 +328,7 @@ inline QList<Scene> scenes()
              writeBank(s.f);
              QVERIFY(s.f.start());
              QVERIFY(QDir().mkpath(s.f.dataFolder() + QLatin1String("/Oxlet/draft.json/in the way")));
-             s.f.store->answerDraft().delayTimer()->setInterval(0);
+             AnswerDraftProbe::delayTimer(s.f.store->persistence().draftFile())->setInterval(0);
              QTest::keyClicks(s.f.find<QPlainTextEdit>("answerEditor"), QStringLiteral("Half an answer"));
              QTRY_VERIFY(s.f.find("draftNotice")->isVisible());
          }},

@@ -278,7 +278,7 @@ void TestNotices::draftNoticeComesAndGoes()
     const QString draft = f.dataFolder() + QLatin1String("/Oxlet/draft.json");
     // A folder with something in it where the draft goes: no write gets through, not even root's.
     QVERIFY(QDir().mkpath(draft + QLatin1String("/in the way")));
-    f.store->answerDraft().delayTimer()->setInterval(0);
+    AnswerDraftProbe::delayTimer(f.store->persistence().draftFile())->setInterval(0);
     auto *editor = f.find<QPlainTextEdit>("answerEditor");
     editor->setFocus();
     QTest::keyClicks(editor, QStringLiteral("half"));

@@ -49,7 +49,6 @@ public:
     // While writing it fails: the path and the system's reason.
     bool failing() const;
     QString failureReason() const;
-    QTimer *delayTimer() const { return m_delay; }
 
     static std::optional<Entry> read(const QString &path);
     // The file's bytes and back; nothing for bytes that hold no draft.
