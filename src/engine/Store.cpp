@@ -5,6 +5,7 @@
 #include "HandOff.h"
 #include "QuitBound.h"
 #include "model/QuestionBank.h"
+#include "model/QuestionKey.h"
 #include "model/StateFile.h"
 
 #include <QDeadlineTimer>
@@ -40,6 +41,8 @@ Store::Store(StoreEnvironment environment, QObject *parent)
         save();
     });
     connect(m_saves, &SaveQueue::statusChanged, this, &Store::saveStatusChanged);
+    // The start knows the ids answered; the records know the questions, own ones by wording.
+    connect(m_history, &History::completed, this, [this] { m_answeredEver = m_history->answeredKeys(); });
 
     // The first value comes from the system, without running the login-item update.
     m_launchAtLogin = m_env.loginItems && m_env.loginItems->status() == LoginItemStatus::Enabled;
@@ -167,6 +170,24 @@ std::variant<QString, OwnQuestions::Problem> Store::importQuestions(const QStrin
     if (std::holds_alternative<QString>(imported))
         reloadBank();
     return imported;
+}
+
+bool Store::removeOwnSubject(const QString &subject, QString *reason)
+{
+    if (!m_own.subjects.contains(subject))
+        return false;
+    if (!OwnQuestions::remove(subject, m_env.ownQuestionsFolder, reason))
+        return false;
+    // A subject of that name added later starts on.
+    if (m_off.contains(subject))
+        setSubjectOn(subject, true);
+    reloadBank();
+    return true;
+}
+
+qsizetype Store::questionCount(const QString &subject) const
+{
+    return std::count_if(m_bank.cbegin(), m_bank.cend(), [&subject](const Question &q) { return q.subject == subject; });
 }
 
 QList<Question> Store::remaining() const
@@ -361,7 +382,7 @@ HandOff::Submission Store::recordAnswer(const QString &answer)
     Q_EMIT answeredTodayChanged();
     emitDerived(question, oldRemaining);
 
-    m_answeredEver.insert(question->id);
+    m_answeredEver.insert(QuestionKey::of(*question));
     m_history->append(AnswerRecord{question->id, question->subject, question->text, text,
                                    ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch())});
 
@@ -528,14 +549,13 @@ bool Store::loadOwnQuestions()
         return false;
     m_ownLook = look.isNull() ? QByteArray("") : look;
     OwnQuestions::Folder own = OwnQuestions::load(m_env.ownQuestionsFolder);
-    for (const QString &path : std::as_const(own.malformed)) {
+    for (const QString &path : own.malformed + own.tooBig) {
         if (!m_reportedBankFiles.contains(path)) {
             m_reportedBankFiles.insert(path);
             QuestionBank::warnSkipped(path);
         }
     }
-    const bool changed = own.questions != m_own.questions || own.subjects != m_own.subjects
-        || own.refusedNames != m_own.refusedNames || own.malformed != m_own.malformed;
+    const bool changed = own != m_own;
     m_own = std::move(own);
     return changed;
 }

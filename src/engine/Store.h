@@ -55,7 +55,7 @@ public:
 
     // Every question of the shipped subjects and the user's own, on or off.
     const QList<Question> &bank() const { return m_bank; }
-    // Every question answered on any day: today's choice leaves them out.
+    // The key (QuestionKey) of every question answered on any day: today's choice leaves them out.
     const QSet<QString> &answeredEver() const { return m_answeredEver; }
     const QString &dayKey() const { return m_dayKey; }
     QTimer *rollTimer() const { return m_rollTimer; }
@@ -74,9 +74,16 @@ public:
     // and paths of files that did not read.
     const QStringList &refusedOwnFiles() const { return m_own.refusedNames; }
     const QStringList &malformedOwnFiles() const { return m_own.malformed; }
+    const QStringList &sameNameOwnFiles() const { return m_own.sameNames; }
+    const QStringList &tooBigOwnFiles() const { return m_own.tooBig; }
     const QString &ownQuestionsFolder() const { return m_env.ownQuestionsFolder; }
     // Imports a file of questions as an own subject (OwnQuestions::import) and takes it in at once.
     std::variant<QString, OwnQuestions::Problem> importQuestions(const QString &path);
+    // Takes an own subject's file away and the subject with it; its answers stay in the history.
+    // false, with the system's reason, when the file stays.
+    bool removeOwnSubject(const QString &subject, QString *reason = nullptr);
+    // How many questions of the subject the bank holds.
+    qsizetype questionCount(const QString &subject) const;
 
     QList<Question> remaining() const;
     std::optional<Question> current() const;

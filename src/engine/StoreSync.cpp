@@ -78,8 +78,8 @@ void Store::SyncPass::run()
         answeredHere = key == day.day && r.device().isEmpty();
     }
     shared = SharedDay::shared(day, answeredHere, others);
-    if (merged.changed)
-        records.forEach([this](const StoredRecord &r) { answeredEver.insert(r.id()); });
+    if (merged.changed && merged.index)
+        answeredEver = merged.index->keys();
     // The files read are let go of here, not on the GUI thread: freeing thousands of records
     // takes longer than a frame.
     others.clear();

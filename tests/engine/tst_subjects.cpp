@@ -1,4 +1,6 @@
+#include "engine/DayChoice.h"
 #include "engine/Store.h"
+#include "model/QuestionKey.h"
 #include "model/StateFile.h"
 #include "support/TestSupport.h"
 
@@ -36,6 +38,11 @@ QSet<QString> subjectsOf(const QList<Question> &questions)
     return subjects;
 }
 
+Question own(const QString &subject, const QString &text)
+{
+    return Question{QuestionKey::ownId(subject, text), subject, text};
+}
+
 const QStringList shippedFour{QStringLiteral("biology"), QStringLiteral("history"), QStringLiteral("physics"),
                               QStringLiteral("markets")};
 
@@ -53,6 +60,9 @@ private Q_SLOTS:
     void ownQuestionsAfterTheShipped();
     void handEditsAtTheNextDayCheck();
     void importTakesTheSubjectInAtOnce();
+    void removingASubjectKeepsItsAnswers();
+    void answersStayWithTheirWording_data();
+    void answersStayWithTheirWording();
     void revisitsOnlyOfSubjectsOn();
 };
 
@@ -149,7 +159,7 @@ void TestSubjects::ownQuestionsAfterTheShipped()
     QCOMPARE(store.subjects().size(), 12);
     QCOMPARE(store.subjects().mid(10), (QStringList{"chemistry", "word-roots"}));
     QCOMPARE(store.bank().size(), 5 + 3);
-    QCOMPARE(store.bank().last(), (Question{"word-roots:1", "word-roots", "Root of geo?"}));
+    QCOMPARE(store.bank().last(), own("word-roots", "Root of geo?"));
     QCOMPARE(subjectsOf(store.today()), QSet<QString>{"word-roots"});
     QCOMPARE(store.malformedOwnFiles(), QStringList{f.ownFolder() + "/broken.json"});
     QCOMPARE(store.refusedOwnFiles(), QStringList{"bad name.json"});
@@ -165,7 +175,7 @@ void TestSubjects::handEditsAtTheNextDayCheck()
     f.writeOff("biology");
     f.clock->now = march7Noon;
     Store store(f.environment());
-    QCOMPARE(store.today(), (QList<Question>{{"chemistry:0", "chemistry", "What is a mole?"}}));
+    QCOMPARE(store.today(), QList<Question>{own("chemistry", "What is a mole?")});
     store.submitAnswer("a lot of atoms");
     QSignalSpy bankChanged(&store, &Store::bankChanged);
 
@@ -199,6 +209,134 @@ void TestSubjects::importTakesTheSubjectInAtOnce()
     writeFile(f.dir.path() + "/roman.txt", "Alpha?\n\xff\n");
     QCOMPARE(std::get<OwnQuestions::Problem>(store.importQuestions(f.dir.path() + "/roman.txt")).line, 2);
     QVERIFY(!store.subjects().contains("roman"));
+}
+
+// The file goes, and the subject with it at once; its answers stay, and it is on again when a
+// file of its name comes back.
+void TestSubjects::removingASubjectKeepsItsAnswers()
+{
+    SubjectsFixture f;
+    f.writeSubjects({"biology"});
+    writeFile(f.ownFolder() + "/chemistry.json", bankJson({"What is a mole?"}));
+    f.writeOff("biology");
+    f.clock->now = march7Noon;
+    Store store(f.environment());
+    QCOMPARE(store.questionCount("chemistry"), 1);
+    QCOMPARE(store.questionCount("biology"), 5);
+    store.submitAnswer("a lot of atoms");
+    QVERIFY(store.setSubjectOn("biology", true));
+    QVERIFY(store.setSubjectOn("chemistry", false));
+    QSignalSpy subjectsChanged(&store, &Store::subjectsChanged);
+
+    QVERIFY(!store.removeOwnSubject("biology"));
+    QVERIFY(store.removeOwnSubject("chemistry"));
+    QVERIFY(!QFile::exists(f.ownFolder() + "/chemistry.json"));
+    QVERIFY(!store.subjects().contains("chemistry"));
+    QCOMPARE(store.questionCount("chemistry"), 0);
+    QVERIFY(subjectsChanged.size() >= 1);
+    QCOMPARE(store.history().size(), 1);
+    QCOMPARE(store.history().at(0).subject(), QString("chemistry"));
+    QCOMPARE(QSettings(f.settingsPath(), QSettings::IniFormat).value("subjects/off").toString(), QString());
+
+    writeFile(f.dir.path() + "/chemistry.txt", "What is a bond?\n");
+    QCOMPARE(std::get<QString>(store.importQuestions(f.dir.path() + "/chemistry.txt")), QString("chemistry"));
+    QVERIFY(store.isSubjectOn("chemistry"));
+}
+
+void TestSubjects::answersStayWithTheirWording_data()
+{
+    QTest::addColumn<QStringList>("edited");
+    const QString sky = QStringLiteral("Why is the sky blue?");
+    const QString nash = QStringLiteral("What is a Nash equilibrium?");
+    const QString mito = QStringLiteral("What do mitochondria do?");
+    const QString fresh = QStringLiteral("What is a prime?");
+    QTest::newRow("unchanged") << QStringList{sky, nash, mito};
+    QTest::newRow("reordered") << QStringList{nash, mito, sky};
+    QTest::newRow("one put in first") << QStringList{fresh, sky, nash, mito};
+    QTest::newRow("the first taken out") << QStringList{nash, mito};
+    QTest::newRow("an answered one taken out") << QStringList{sky, mito};
+    QTest::newRow("an answered one reworded") << QStringList{sky, QStringLiteral("What is a Nash equilibrium, in short?"), mito};
+    QTest::newRow("one out, one in, one moved") << QStringList{mito, nash, fresh};
+}
+
+// Answers given under the old ids (<name>:<position>) and under the new ones stay with the
+// wording they answered through a hand edit of the file: in what the day's choice leaves out,
+// in the revisit schedule, and in what the look-back shows as the time before.
+void TestSubjects::answersStayWithTheirWording()
+{
+    QFETCH(QStringList, edited);
+    const QString sky = QStringLiteral("Why is the sky blue?");
+    const QString nash = QStringLiteral("What is a Nash equilibrium?");
+    SubjectsFixture f;
+    f.writeSubjects({"biology"});
+    f.writeOff("biology");
+    writeFile(f.ownFolder() + "/words.json", bankJson({sky, nash, QStringLiteral("What do mitochondria do?")}));
+    f.clock->now = march7Noon;
+    const auto at = [](qint64 daysAgo) { return ReferenceDate::fromUnixMSecs(march7Noon - daysAgo * oneDay); };
+    State state;
+    // Today is answered already: a revisit is what comes next.
+    state.day = dayKeyFor(march7Noon);
+    state.history = {AnswerRecord{"words:0", "words", sky, "Rayleigh scattering.", at(10), Verdict::Right},
+                     AnswerRecord{"words:1", "words", nash, "Nobody gains by moving alone.", at(8), Verdict::Missed},
+                     AnswerRecord{QuestionKey::ownId("words", sky), "words", sky, "Short light scatters.", at(4), Verdict::Partly}};
+    StateFile(f.dataFolder()).write(state);
+    Store store(f.environment());
+    QTRY_VERIFY(store.history().isComplete());
+
+    QHash<QString, QDate> due;
+    QHash<QString, QDate> first;
+    for (const Question &q : store.bank()) {
+        if (q.text == sky || q.text == nash) {
+            due.insert(q.text, store.history().dueDay(q));
+            first.insert(q.text, store.history().firstAnswered(q));
+            QVERIFY(due.value(q.text).isValid());
+        }
+    }
+    QCOMPARE(due.size(), 2);
+    QCOMPARE(first.value(sky), QDateTime::fromMSecsSinceEpoch(march7Noon - 10 * oneDay).date());
+    const std::optional<Revisit::Due> before = store.dueRevisit();
+    QVERIFY(before);
+
+    writeFile(f.ownFolder() + "/words.json", bankJson(edited));
+    store.checkDay();
+    QCOMPARE(store.questionCount("words"), edited.size());
+
+    // The day's choice: the answered wordings are not new, whatever their place.
+    QStringList freshTexts;
+    for (const Question &q : DayChoice::replacementPool(store.bank(), {}, store.answeredEver())) {
+        if (q.subject == QLatin1String("words"))
+            freshTexts.append(q.text);
+    }
+    QStringList expectedFresh;
+    for (const QString &text : edited) {
+        if (text != sky && text != nash)
+            expectedFresh.append(text);
+    }
+    if (!expectedFresh.isEmpty())
+        QCOMPARE(freshTexts, expectedFresh);
+    // The schedule: each wording keeps its own; a new wording has none.
+    for (const Question &q : store.bank()) {
+        QCOMPARE(store.history().dueDay(q), due.value(q.text));
+        QCOMPARE(store.history().firstAnswered(q), first.value(q.text));
+    }
+    const std::optional<Revisit::Due> after = store.dueRevisit();
+    QVERIFY(after);
+    QCOMPARE(after->question.text, before->question.text);
+    QCOMPARE(after->firstAnswered, first.value(before->question.text));
+    QCOMPARE(after->overdueDays, before->overdueDays);
+
+    // The look-back: answered again, it shows the time before of the same wording.
+    store.revisitOne();
+    QCOMPARE(store.current()->text, before->question.text);
+    QVERIFY(store.recordAnswer("Once more.").recorded);
+    const qsizetype last = store.history().size() - 1;
+    const std::optional<qsizetype> earlier = store.history().earlierRecord(last);
+    QVERIFY(earlier);
+    QCOMPARE(store.history().at(*earlier).question(), before->question.text);
+    QCOMPARE(store.history().at(last).question(), before->question.text);
+    // Answered under the question's own id, which an edit does not move.
+    QCOMPARE(store.history().at(last).id(), QuestionKey::ownId("words", before->question.text));
+    QVERIFY(store.answeredEver().contains(store.history().at(last).id()));
 }
 
 void TestSubjects::revisitsOnlyOfSubjectsOn()
