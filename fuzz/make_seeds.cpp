@@ -5,6 +5,7 @@
 #include "AutomationInput.h"
 #include "engine/Store.h"
 #include "engine/XdgAutostartService.h"
+#include "model/HistoryExport.h"
 #include "model/StateCodec.h"
 #include "model/StateFile.h"
 
@@ -147,6 +148,23 @@ void seedAutomation()
 
 } // namespace
 
+// Files a user might add: plain text, a JSON array as the shipped bank's files, with a byte
+// order mark as some editors write it, and the history's exports, which are refused.
+void seedOwnQuestions(const QList<AnswerRecord> &history)
+{
+    QByteArray plain;
+    for (const AnswerRecord &r : history)
+        plain += r.question.toUtf8() + "\r\n";
+    put(QStringLiteral("ownquestions"), QStringLiteral("plain.txt"), plain);
+    put(QStringLiteral("ownquestions"), QStringLiteral("biology.json"), readAll(bankFolder + QLatin1String("/biology.json")));
+    put(QStringLiteral("ownquestions"), QStringLiteral("bom.json"), "\xEF\xBB\xBF" + readAll(bankFolder + QLatin1String("/physics.json")));
+    put(QStringLiteral("ownquestions"), QStringLiteral("escapes.json"),
+        R"(["Caf\u00e9 \ud83d\ude42?", "A \"quoted\" \\ word?", "\ud800 alone?"])");
+    QList<AnswerRecord> some = history.mid(0, 3);
+    put(QStringLiteral("ownquestions"), QStringLiteral("anki.txt"), HistoryExport::write(HistoryExport::Format::Anki, some));
+    put(QStringLiteral("ownquestions"), QStringLiteral("csv.txt"), HistoryExport::write(HistoryExport::Format::Csv, some));
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -163,6 +181,7 @@ int main(int argc, char **argv)
     }
     for (const QString &name : QDir(bankFolder).entryList({QStringLiteral("*.json")}, QDir::Files))
         put(QStringLiteral("bank"), name, readAll(bankFolder + QLatin1Char('/') + name));
+    seedOwnQuestions(history);
     seedAutostart();
     seedHandOff(history);
     seedAutomation();
