@@ -155,6 +155,42 @@
     </message>
 </context>
 <context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Gewusst</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>Teilweise</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Daneben</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <extracomment>A verdict that was never given.</extracomment>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Pondly-Antworten</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Noch keine Antworten.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Bewertung: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Unbekanntes Datum</translation>
+    </message>
+</context>
+<context>
     <name>HistoryExportFile</name>
     <message>
         <source>Markdown (*.md)</source>
@@ -208,6 +244,21 @@
     <message>
         <source>%1, %2, %3: %4 — %5</source>
         <translation>%1, %2, %3: %4 – %5</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Sync-Ordner …</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Synchronisierung beenden</translation>
+    </message>
+    <message>
+        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
+        <translation>Einen Verlauf auf mehreren Computern führen, über einen Ordner, den ein Sync-Programm abgleicht</translation>
     </message>
 </context>
 <context>
@@ -360,6 +411,7 @@
     </message>
     <message>
         <source>Your answers are kept until Pondly can save them.</source>
+        <extracomment>After what a failed save means; the system&apos;s reason follows on the next line.</extracomment>
         <translation>Deine Antworten bleiben erhalten, bis Pondly sie speichern kann.</translation>
     </message>
     <message>
@@ -611,6 +663,237 @@
         <source>Geography</source>
         <comment>the subject</comment>
         <translation>Geografie</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectsDialog</name>
+    <message>
+        <source>Add questions…</source>
+        <translation>Fragen hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Subjects</source>
+        <translation>Themen</translation>
+    </message>
+    <message>
+        <source>Add your own questions</source>
+        <translation>Eigene Fragen hinzufügen</translation>
+    </message>
+    <message>
+        <source>Questions (*.json *.txt);;All files (*)</source>
+        <translation>Fragen (*.json *.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
+        <translation>Die Fragen des Tages kommen aus den Themen, die du ankreuzt. Eine Änderung gilt ab der nächsten gewählten Frage.</translation>
+    </message>
+    <message>
+        <source>At least one subject stays on, so there is always something to ask.</source>
+        <translation>Mindestens ein Thema bleibt an, damit es immer etwas zu fragen gibt.</translation>
+    </message>
+    <message>
+        <source>%1 (your questions)</source>
+        <translation>%1 (deine Fragen)</translation>
+    </message>
+    <message>
+        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
+        <translation>%1: Der Dateiname eines Themas darf nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein</translation>
+    </message>
+    <message>
+        <source>%1: not a JSON array of strings</source>
+        <translation>%1: kein JSON-Array von Zeichenketten</translation>
+    </message>
+    <message>
+        <source>Passed over in %1:
+%2</source>
+        <translation>Übergangen in %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Added “%1” with your questions. It is on from the next question picked.</source>
+        <translation>„%1“ mit deinen Fragen hinzugefügt. Es ist ab der nächsten gewählten Frage dabei.</translation>
+    </message>
+    <message>
+        <source>Nothing was added from %1: %2</source>
+        <translation>Aus %1 wurde nichts hinzugefügt: %2</translation>
+    </message>
+    <message>
+        <source>it could not be read (%1).</source>
+        <translation>sie konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>it is too big for a list of questions.</source>
+        <translation>sie ist zu groß für eine Liste von Fragen.</translation>
+    </message>
+    <message>
+        <source>line %1 is not UTF-8 text.</source>
+        <translation>Zeile %1 ist kein UTF-8-Text.</translation>
+    </message>
+    <message>
+        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
+        <translation>Zeile %1: Sie beginnt wie JSON, ist aber kein gültiges JSON-Array.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is longer than %2 characters.</source>
+        <translation>Zeile %1: Die Frage ist länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+        <source>line %1 repeats the question on line %2.</source>
+        <translation>Zeile %1 wiederholt die Frage aus Zeile %2.</translation>
+    </message>
+    <message>
+        <source>it holds no questions.</source>
+        <translation>sie enthält keine Fragen.</translation>
+    </message>
+    <message>
+        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
+        <translation>Der Name eines Themas ist der Name seiner Datei, der nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein darf: Benenne die Datei um.</translation>
+    </message>
+    <message>
+        <source>the questions could not be saved (%1).</source>
+        <translation>die Fragen konnten nicht gespeichert werden (%1).</translation>
+    </message>
+    <message>
+        <source>Your own questions come from a file you add: plain text with one question on each line and no blank lines between them, or a JSON array of strings such as [&quot;What is a cell?&quot;, &quot;Why do leaves fall?&quot;]. The file&apos;s name is the subject&apos;s: word-roots.txt adds “word roots”.</source>
+        <translation>Eigene Fragen kommen aus einer Datei, die du hinzufügst: reiner Text mit einer Frage pro Zeile und ohne Leerzeilen dazwischen, oder ein JSON-Array von Zeichenketten wie [&quot;Was ist eine Zelle?&quot;, &quot;Warum fallen Blätter?&quot;]. Der Name der Datei ist der des Themas: word-roots.txt fügt „word roots“ hinzu.</translation>
+    </message>
+    <message>
+        <source>Remove…</source>
+        <translation>Entfernen …</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>%1 entfernen</translation>
+    </message>
+    <message>
+        <source>%1: another subject has this name in other capitals</source>
+        <translation>%1: Ein anderes Thema hat diesen Namen in anderer Groß- und Kleinschreibung</translation>
+    </message>
+    <message>
+        <source>%1: too big for a list of questions</source>
+        <translation>%1: zu groß für eine Liste von Fragen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Replace the %n questions of %1?</source>
+        <translation>
+            <numerusform>Die %n Frage von %1 ersetzen?</numerusform>
+            <numerusform>Die %n Fragen von %1 ersetzen?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The questions of %1 take their place. Your answers stay in the history.</source>
+        <translation>Die Fragen aus %1 treten an ihre Stelle. Deine Antworten bleiben im Verlauf.</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Remove “%1”?</source>
+        <translation>„%1“ entfernen?</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Removed “%1”. Your answers to its questions stay in the history.</source>
+        <translation>„%1“ entfernt. Deine Antworten auf seine Fragen bleiben im Verlauf.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be removed: %2</source>
+        <translation>„%1“ ließ sich nicht entfernen: %2</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): every item of the array must be a question in quotes.</source>
+        <translation>Eintrag %1 (Zeile %2): Jeder Eintrag des Arrays muss eine Frage in Anführungszeichen sein.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2) is empty: every item must be a question.</source>
+        <translation>Eintrag %1 (Zeile %2) ist leer: Jeder Eintrag muss eine Frage sein.</translation>
+    </message>
+    <message>
+        <source>line %1 is blank: every line must be a question.</source>
+        <translation>Zeile %1 ist leer: Jede Zeile muss eine Frage sein.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): the question is longer than %3 characters.</source>
+        <translation>Eintrag %1 (Zeile %2): Die Frage ist länger als %3 Zeichen.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2) repeats item %3 (line %4).</source>
+        <translation>Eintrag %1 (Zeile %2) wiederholt Eintrag %3 (Zeile %4).</translation>
+    </message>
+    <message>
+        <source>it is an export of answers (%1), not a file of questions.</source>
+        <translation>sie ist ein Export von Antworten (%1), keine Datei mit Fragen.</translation>
+    </message>
+    <message>
+        <source>Its file is deleted from %1. Your answers to its questions stay in the history.</source>
+        <translation>Seine Datei wird aus %1 gelöscht. Deine Antworten auf seine Fragen bleiben im Verlauf.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): the question holds an escape such as \ud800 that is only half of a character.</source>
+        <translation>Eintrag %1 (Zeile %2): Die Frage enthält ein Escape wie \ud800, das nur ein halbes Zeichen ist.</translation>
+    </message>
+    <message>
+        <source>line %1 has columns separated by tabs, like an export of answers: a file of questions has one question on each line and nothing else.</source>
+        <translation>Zeile %1 hat durch Tabulatoren getrennte Spalten wie ein Export von Antworten: Eine Datei mit Fragen hat eine Frage pro Zeile und sonst nichts.</translation>
+    </message>
+    <message>
+        <source>there is a subject %1 already, its name in other capitals: rename the file to %1 to replace it, or give it a name of its own.</source>
+        <translation>es gibt schon ein Thema %1 mit diesem Namen in anderer Groß- und Kleinschreibung: Benenne die Datei in %1 um, um es zu ersetzen, oder gib ihr einen eigenen Namen.</translation>
+    </message>
+</context>
+<context>
+    <name>SyncStatus</name>
+    <message>
+        <source>The sync folder is missing</source>
+        <translation>Der Sync-Ordner fehlt</translation>
+    </message>
+    <message>
+        <source>A file in the sync folder can&apos;t be read: %1</source>
+        <translation>Eine Datei im Sync-Ordner lässt sich nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
+        <translation>Die Datei dieses Computers lässt sich nicht in den Sync-Ordner schreiben: %1</translation>
+    </message>
+    <message>
+        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
+        <translation>Ein anderer Computer hat die Sync-Kennung dieses Computers benutzt; dieser hat jetzt eine neue</translation>
+    </message>
+    <message>
+        <source>Syncing; no other device yet</source>
+        <translation>Synchronisierung an; noch kein anderes Gerät</translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device · last change %1</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices · last change %1</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1017,208 +1300,6 @@ wird genommen, wie es ist.</translation>
     <message>
         <source>saving is taking longer than usual</source>
         <translation>das Speichern dauert länger als üblich</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryScreen</name>
-    <message>
-        <source>Sync folder…</source>
-        <translation>Sync-Ordner …</translation>
-    </message>
-    <message>
-        <source>Stop syncing</source>
-        <translation>Synchronisierung beenden</translation>
-    </message>
-    <message>
-        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
-        <translation>Einen Verlauf auf mehreren Computern führen, über einen Ordner, den ein Sync-Programm abgleicht</translation>
-    </message>
-</context>
-<context>
-    <name>SyncStatus</name>
-    <message>
-        <source>The sync folder is missing</source>
-        <translation>Der Sync-Ordner fehlt</translation>
-    </message>
-    <message>
-        <source>A file in the sync folder can&apos;t be read: %1</source>
-        <translation>Eine Datei im Sync-Ordner lässt sich nicht lesen: %1</translation>
-    </message>
-    <message>
-        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
-        <translation>Die Datei dieses Computers lässt sich nicht in den Sync-Ordner schreiben: %1</translation>
-    </message>
-    <message>
-        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
-        <translation>Ein anderer Computer hat die Sync-Kennung dieses Computers benutzt; dieser hat jetzt eine neue</translation>
-    </message>
-    <message>
-        <source>Syncing; no other device yet</source>
-        <translation>Synchronisierung an; noch kein anderes Gerät</translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device · last change %1</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices · last change %1</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>SubjectsDialog</name>
-    <message>
-        <source>Add questions…</source>
-        <translation>Fragen hinzufügen …</translation>
-    </message>
-    <message>
-        <source>Subjects</source>
-        <translation>Themen</translation>
-    </message>
-    <message>
-        <source>Add your own questions</source>
-        <translation>Eigene Fragen hinzufügen</translation>
-    </message>
-    <message>
-        <source>Questions (*.json *.txt);;All files (*)</source>
-        <translation>Fragen (*.json *.txt);;Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
-        <translation>Die Fragen des Tages kommen aus den Themen, die du ankreuzt. Eine Änderung gilt ab der nächsten gewählten Frage.</translation>
-    </message>
-    <message>
-        <source>At least one subject stays on, so there is always something to ask.</source>
-        <translation>Mindestens ein Thema bleibt an, damit es immer etwas zu fragen gibt.</translation>
-    </message>
-    <message>
-        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
-        <translation>Eine Datei mit eigenen Fragen als Thema importieren: ein JSON-Array von Zeichenketten oder reiner Text mit einer Frage pro Zeile</translation>
-    </message>
-    <message>
-        <source>%1 (your questions)</source>
-        <translation>%1 (deine Fragen)</translation>
-    </message>
-    <message>
-        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
-        <translation>%1: Der Dateiname eines Themas darf nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein</translation>
-    </message>
-    <message>
-        <source>%1: not a JSON array of strings</source>
-        <translation>%1: kein JSON-Array von Zeichenketten</translation>
-    </message>
-    <message>
-        <source>Passed over in %1:
-%2</source>
-        <translation>Übergangen in %1:
-%2</translation>
-    </message>
-    <message>
-        <source>Added “%1” with your questions. It is on from the next question picked.</source>
-        <translation>„%1“ mit deinen Fragen hinzugefügt. Es ist ab der nächsten gewählten Frage dabei.</translation>
-    </message>
-    <message>
-        <source>Nothing was added from %1: %2</source>
-        <translation>Aus %1 wurde nichts hinzugefügt: %2</translation>
-    </message>
-    <message>
-        <source>it could not be read (%1).</source>
-        <translation>sie konnte nicht gelesen werden (%1).</translation>
-    </message>
-    <message>
-        <source>it is too big for a list of questions.</source>
-        <translation>sie ist zu groß für eine Liste von Fragen.</translation>
-    </message>
-    <message>
-        <source>line %1 is not UTF-8 text.</source>
-        <translation>Zeile %1 ist kein UTF-8-Text.</translation>
-    </message>
-    <message>
-        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
-        <translation>Zeile %1: Sie beginnt wie JSON, ist aber kein gültiges JSON-Array.</translation>
-    </message>
-    <message>
-        <source>line %1: every item of the array must be a question in quotes.</source>
-        <translation>Zeile %1: Jedes Element des Arrays muss eine Frage in Anführungszeichen sein.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is empty.</source>
-        <translation>Zeile %1: Die Frage ist leer.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is longer than %2 characters.</source>
-        <translation>Zeile %1: Die Frage ist länger als %2 Zeichen.</translation>
-    </message>
-    <message>
-        <source>line %1 repeats the question on line %2.</source>
-        <translation>Zeile %1 wiederholt die Frage aus Zeile %2.</translation>
-    </message>
-    <message>
-        <source>it holds no questions.</source>
-        <translation>sie enthält keine Fragen.</translation>
-    </message>
-    <message>
-        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
-        <translation>Der Name eines Themas ist der Name seiner Datei, der nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein darf: Benenne die Datei um.</translation>
-    </message>
-    <message>
-        <source>the questions could not be saved (%1).</source>
-        <translation>die Fragen konnten nicht gespeichert werden (%1).</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryExport</name>
-    <message>
-        <source>Got it</source>
-        <translation>Gewusst</translation>
-    </message>
-    <message>
-        <source>Partly</source>
-        <translation>Teilweise</translation>
-    </message>
-    <message>
-        <source>Missed</source>
-        <translation>Daneben</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>keine</translation>
-    </message>
-    <message>
-        <source>Pondly answers</source>
-        <translation>Pondly-Antworten</translation>
-    </message>
-    <message>
-        <source>No answers yet.</source>
-        <translation>Noch keine Antworten.</translation>
-    </message>
-    <message>
-        <source>Verdict: %1</source>
-        <translation>Bewertung: %1</translation>
-    </message>
-    <message>
-        <source>Unknown date</source>
-        <translation>Unbekanntes Datum</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,30 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>DateText</name>
+    <message numerus="yes">
+        <source>Back in %n days</source>
+        <translation>
+            <numerusform>Back in %n day</numerusform>
+            <numerusform>Back in %n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n months</source>
+        <translation>
+            <numerusform>Back in about %n month</numerusform>
+            <numerusform>Back in about %n months</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n weeks</source>
+        <translation>
+            <numerusform>Back in about %n week</numerusform>
+            <numerusform>Back in about %n weeks</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>DoneCard</name>
     <message numerus="yes">
         <source>New questions tomorrow. %Ln answered all-time.</source>
@@ -83,6 +107,16 @@
     </message>
 </context>
 <context>
+    <name>SubjectsDialog</name>
+    <message numerus="yes">
+        <source>Replace the %n questions of %1?</source>
+        <translation>
+            <numerusform>Replace the %n question of %1?</numerusform>
+            <numerusform>Replace the %n questions of %1?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SyncStatus</name>
     <message numerus="yes">
         <source>Synced with %n other device</source>
@@ -127,30 +161,6 @@
         <translation>
             <numerusform>Pondly — %n question left today</numerusform>
             <numerusform>Pondly — %n questions left today</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>DateText</name>
-    <message numerus="yes">
-        <source>Back in %n days</source>
-        <translation>
-            <numerusform>Back in %n day</numerusform>
-            <numerusform>Back in %n days</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Back in about %n months</source>
-        <translation>
-            <numerusform>Back in about %n month</numerusform>
-            <numerusform>Back in about %n months</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Back in about %n weeks</source>
-        <translation>
-            <numerusform>Back in about %n week</numerusform>
-            <numerusform>Back in about %n weeks</numerusform>
         </translation>
     </message>
 </context>

@@ -155,6 +155,42 @@
     </message>
 </context>
 <context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Réussi</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>En partie</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Raté</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <extracomment>A verdict that was never given.</extracomment>
+        <translation>aucune</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Réponses Pondly</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Pas encore de réponse.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Évaluation&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Date inconnue</translation>
+    </message>
+</context>
+<context>
     <name>HistoryExportFile</name>
     <message>
         <source>Markdown (*.md)</source>
@@ -208,6 +244,21 @@
     <message>
         <source>%1, %2, %3: %4 — %5</source>
         <translation>%1, %2, %3&#x202f;: %4 – %5</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Dossier de synchronisation…</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Arrêter la synchronisation</translation>
+    </message>
+    <message>
+        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
+        <translation>Garder un seul historique sur plusieurs ordinateurs grâce à un dossier qu’un outil de synchronisation tient à jour</translation>
     </message>
 </context>
 <context>
@@ -360,6 +411,7 @@
     </message>
     <message>
         <source>Your answers are kept until Pondly can save them.</source>
+        <extracomment>After what a failed save means; the system&apos;s reason follows on the next line.</extracomment>
         <translation>Vos réponses sont conservées jusqu’à ce que Pondly puisse les enregistrer.</translation>
     </message>
     <message>
@@ -611,6 +663,237 @@
         <source>Geography</source>
         <comment>the subject</comment>
         <translation>Géographie</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectsDialog</name>
+    <message>
+        <source>Add questions…</source>
+        <translation>Ajouter des questions…</translation>
+    </message>
+    <message>
+        <source>Subjects</source>
+        <translation>Sujets</translation>
+    </message>
+    <message>
+        <source>Add your own questions</source>
+        <translation>Ajouter vos propres questions</translation>
+    </message>
+    <message>
+        <source>Questions (*.json *.txt);;All files (*)</source>
+        <translation>Questions (*.json *.txt);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
+        <translation>Les questions du jour viennent des sujets que vous cochez. Un changement vaut à partir de la prochaine question choisie.</translation>
+    </message>
+    <message>
+        <source>At least one subject stays on, so there is always something to ask.</source>
+        <translation>Au moins un sujet reste actif, pour qu’il y ait toujours une question à poser.</translation>
+    </message>
+    <message>
+        <source>%1 (your questions)</source>
+        <translation>%1 (vos questions)</translation>
+    </message>
+    <message>
+        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
+        <translation>%1 : le nom de fichier d’un sujet ne prend que des lettres, des chiffres, - et _, et pas le nom d’un sujet fourni</translation>
+    </message>
+    <message>
+        <source>%1: not a JSON array of strings</source>
+        <translation>%1 : pas un tableau JSON de chaînes</translation>
+    </message>
+    <message>
+        <source>Passed over in %1:
+%2</source>
+        <translation>Ignorés dans %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Added “%1” with your questions. It is on from the next question picked.</source>
+        <translation>« %1 » ajouté avec vos questions. Il compte à partir de la prochaine question choisie.</translation>
+    </message>
+    <message>
+        <source>Nothing was added from %1: %2</source>
+        <translation>Rien n’a été ajouté depuis %1 : %2</translation>
+    </message>
+    <message>
+        <source>it could not be read (%1).</source>
+        <translation>il n’a pas pu être lu (%1).</translation>
+    </message>
+    <message>
+        <source>it is too big for a list of questions.</source>
+        <translation>il est trop gros pour une liste de questions.</translation>
+    </message>
+    <message>
+        <source>line %1 is not UTF-8 text.</source>
+        <translation>la ligne %1 n’est pas du texte UTF-8.</translation>
+    </message>
+    <message>
+        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
+        <translation>ligne %1 : il commence comme du JSON mais n’est pas un tableau JSON valide.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is longer than %2 characters.</source>
+        <translation>ligne %1 : la question dépasse %2 caractères.</translation>
+    </message>
+    <message>
+        <source>line %1 repeats the question on line %2.</source>
+        <translation>la ligne %1 répète la question de la ligne %2.</translation>
+    </message>
+    <message>
+        <source>it holds no questions.</source>
+        <translation>il ne contient aucune question.</translation>
+    </message>
+    <message>
+        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
+        <translation>le nom d’un sujet est celui de son fichier, qui ne peut contenir que des lettres, des chiffres, - et _ et ne doit pas être celui d’un sujet fourni : renommez le fichier.</translation>
+    </message>
+    <message>
+        <source>the questions could not be saved (%1).</source>
+        <translation>les questions n’ont pas pu être enregistrées (%1).</translation>
+    </message>
+    <message>
+        <source>Your own questions come from a file you add: plain text with one question on each line and no blank lines between them, or a JSON array of strings such as [&quot;What is a cell?&quot;, &quot;Why do leaves fall?&quot;]. The file&apos;s name is the subject&apos;s: word-roots.txt adds “word roots”.</source>
+        <translation>Vos propres questions viennent d’un fichier que vous ajoutez : du texte brut avec une question par ligne, sans ligne vide entre elles, ou un tableau JSON de chaînes comme [&quot;Qu’est-ce qu’une cellule ?&quot;, &quot;Pourquoi les feuilles tombent-elles ?&quot;]. Le nom du fichier est celui du sujet : word-roots.txt ajoute « word roots ».</translation>
+    </message>
+    <message>
+        <source>Remove…</source>
+        <translation>Supprimer…</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>Supprimer %1</translation>
+    </message>
+    <message>
+        <source>%1: another subject has this name in other capitals</source>
+        <translation>%1 : un autre sujet porte ce nom avec d’autres majuscules</translation>
+    </message>
+    <message>
+        <source>%1: too big for a list of questions</source>
+        <translation>%1 : trop gros pour une liste de questions</translation>
+    </message>
+    <message numerus="yes">
+        <source>Replace the %n questions of %1?</source>
+        <translation>
+            <numerusform>Remplacer la %n question de %1 ?</numerusform>
+            <numerusform>Remplacer les %n questions de %1 ?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The questions of %1 take their place. Your answers stay in the history.</source>
+        <translation>Les questions de %1 prennent leur place. Vos réponses restent dans l’historique.</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>Remove “%1”?</source>
+        <translation>Supprimer « %1 » ?</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Removed “%1”. Your answers to its questions stay in the history.</source>
+        <translation>« %1 » supprimé. Vos réponses à ses questions restent dans l’historique.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be removed: %2</source>
+        <translation>« %1 » n’a pas pu être supprimé : %2</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): every item of the array must be a question in quotes.</source>
+        <translation>élément %1 (ligne %2) : chaque élément du tableau doit être une question entre guillemets.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2) is empty: every item must be a question.</source>
+        <translation>l’élément %1 (ligne %2) est vide : chaque élément doit être une question.</translation>
+    </message>
+    <message>
+        <source>line %1 is blank: every line must be a question.</source>
+        <translation>la ligne %1 est vide : chaque ligne doit être une question.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): the question is longer than %3 characters.</source>
+        <translation>élément %1 (ligne %2) : la question dépasse %3 caractères.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2) repeats item %3 (line %4).</source>
+        <translation>l’élément %1 (ligne %2) répète l’élément %3 (ligne %4).</translation>
+    </message>
+    <message>
+        <source>it is an export of answers (%1), not a file of questions.</source>
+        <translation>c’est un export de réponses (%1), pas un fichier de questions.</translation>
+    </message>
+    <message>
+        <source>Its file is deleted from %1. Your answers to its questions stay in the history.</source>
+        <translation>Son fichier est supprimé de %1. Vos réponses à ses questions restent dans l’historique.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): the question holds an escape such as \ud800 that is only half of a character.</source>
+        <translation>élément %1 (ligne %2) : la question contient un échappement comme \ud800 qui n’est que la moitié d’un caractère.</translation>
+    </message>
+    <message>
+        <source>line %1 has columns separated by tabs, like an export of answers: a file of questions has one question on each line and nothing else.</source>
+        <translation>la ligne %1 a des colonnes séparées par des tabulations, comme un export de réponses : un fichier de questions a une question par ligne et rien d’autre.</translation>
+    </message>
+    <message>
+        <source>there is a subject %1 already, its name in other capitals: rename the file to %1 to replace it, or give it a name of its own.</source>
+        <translation>il existe déjà un sujet %1, ce nom avec d’autres majuscules : renommez le fichier en %1 pour le remplacer, ou donnez-lui un nom à lui.</translation>
+    </message>
+</context>
+<context>
+    <name>SyncStatus</name>
+    <message>
+        <source>The sync folder is missing</source>
+        <translation>Le dossier de synchronisation est introuvable</translation>
+    </message>
+    <message>
+        <source>A file in the sync folder can&apos;t be read: %1</source>
+        <translation>Un fichier du dossier de synchronisation est illisible : %1</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
+        <translation>Le fichier de cet ordinateur ne peut pas être écrit dans le dossier de synchronisation : %1</translation>
+    </message>
+    <message>
+        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
+        <translation>Un autre ordinateur utilisait l’identifiant de synchronisation de celui-ci ; celui-ci en a maintenant un nouveau</translation>
+    </message>
+    <message>
+        <source>Syncing; no other device yet</source>
+        <translation>Synchronisation active ; aucun autre appareil pour l’instant</translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device · last change %1</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices · last change %1</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1019,208 +1302,6 @@ suit la commande est pris tel quel.</translation>
     <message>
         <source>saving is taking longer than usual</source>
         <translation>la sauvegarde prend plus de temps que d’habitude</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryScreen</name>
-    <message>
-        <source>Sync folder…</source>
-        <translation>Dossier de synchronisation…</translation>
-    </message>
-    <message>
-        <source>Stop syncing</source>
-        <translation>Arrêter la synchronisation</translation>
-    </message>
-    <message>
-        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
-        <translation>Garder un seul historique sur plusieurs ordinateurs grâce à un dossier qu’un outil de synchronisation tient à jour</translation>
-    </message>
-</context>
-<context>
-    <name>SyncStatus</name>
-    <message>
-        <source>The sync folder is missing</source>
-        <translation>Le dossier de synchronisation est introuvable</translation>
-    </message>
-    <message>
-        <source>A file in the sync folder can&apos;t be read: %1</source>
-        <translation>Un fichier du dossier de synchronisation est illisible : %1</translation>
-    </message>
-    <message>
-        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
-        <translation>Le fichier de cet ordinateur ne peut pas être écrit dans le dossier de synchronisation : %1</translation>
-    </message>
-    <message>
-        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
-        <translation>Un autre ordinateur utilisait l’identifiant de synchronisation de celui-ci ; celui-ci en a maintenant un nouveau</translation>
-    </message>
-    <message>
-        <source>Syncing; no other device yet</source>
-        <translation>Synchronisation active ; aucun autre appareil pour l’instant</translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device · last change %1</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices · last change %1</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>SubjectsDialog</name>
-    <message>
-        <source>Add questions…</source>
-        <translation>Ajouter des questions…</translation>
-    </message>
-    <message>
-        <source>Subjects</source>
-        <translation>Sujets</translation>
-    </message>
-    <message>
-        <source>Add your own questions</source>
-        <translation>Ajouter vos propres questions</translation>
-    </message>
-    <message>
-        <source>Questions (*.json *.txt);;All files (*)</source>
-        <translation>Questions (*.json *.txt);;Tous les fichiers (*)</translation>
-    </message>
-    <message>
-        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
-        <translation>Les questions du jour viennent des sujets que vous cochez. Un changement vaut à partir de la prochaine question choisie.</translation>
-    </message>
-    <message>
-        <source>At least one subject stays on, so there is always something to ask.</source>
-        <translation>Au moins un sujet reste actif, pour qu’il y ait toujours une question à poser.</translation>
-    </message>
-    <message>
-        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
-        <translation>Importer un fichier de vos propres questions comme sujet : un tableau JSON de chaînes, ou du texte brut avec une question par ligne</translation>
-    </message>
-    <message>
-        <source>%1 (your questions)</source>
-        <translation>%1 (vos questions)</translation>
-    </message>
-    <message>
-        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
-        <translation>%1 : le nom de fichier d’un sujet ne prend que des lettres, des chiffres, - et _, et pas le nom d’un sujet fourni</translation>
-    </message>
-    <message>
-        <source>%1: not a JSON array of strings</source>
-        <translation>%1 : pas un tableau JSON de chaînes</translation>
-    </message>
-    <message>
-        <source>Passed over in %1:
-%2</source>
-        <translation>Ignorés dans %1 :
-%2</translation>
-    </message>
-    <message>
-        <source>Added “%1” with your questions. It is on from the next question picked.</source>
-        <translation>« %1 » ajouté avec vos questions. Il compte à partir de la prochaine question choisie.</translation>
-    </message>
-    <message>
-        <source>Nothing was added from %1: %2</source>
-        <translation>Rien n’a été ajouté depuis %1 : %2</translation>
-    </message>
-    <message>
-        <source>it could not be read (%1).</source>
-        <translation>il n’a pas pu être lu (%1).</translation>
-    </message>
-    <message>
-        <source>it is too big for a list of questions.</source>
-        <translation>il est trop gros pour une liste de questions.</translation>
-    </message>
-    <message>
-        <source>line %1 is not UTF-8 text.</source>
-        <translation>la ligne %1 n’est pas du texte UTF-8.</translation>
-    </message>
-    <message>
-        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
-        <translation>ligne %1 : il commence comme du JSON mais n’est pas un tableau JSON valide.</translation>
-    </message>
-    <message>
-        <source>line %1: every item of the array must be a question in quotes.</source>
-        <translation>ligne %1 : chaque élément du tableau doit être une question entre guillemets.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is empty.</source>
-        <translation>ligne %1 : la question est vide.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is longer than %2 characters.</source>
-        <translation>ligne %1 : la question dépasse %2 caractères.</translation>
-    </message>
-    <message>
-        <source>line %1 repeats the question on line %2.</source>
-        <translation>la ligne %1 répète la question de la ligne %2.</translation>
-    </message>
-    <message>
-        <source>it holds no questions.</source>
-        <translation>il ne contient aucune question.</translation>
-    </message>
-    <message>
-        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
-        <translation>le nom d’un sujet est celui de son fichier, qui ne peut contenir que des lettres, des chiffres, - et _ et ne doit pas être celui d’un sujet fourni : renommez le fichier.</translation>
-    </message>
-    <message>
-        <source>the questions could not be saved (%1).</source>
-        <translation>les questions n’ont pas pu être enregistrées (%1).</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryExport</name>
-    <message>
-        <source>Got it</source>
-        <translation>Réussi</translation>
-    </message>
-    <message>
-        <source>Partly</source>
-        <translation>En partie</translation>
-    </message>
-    <message>
-        <source>Missed</source>
-        <translation>Raté</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>aucune</translation>
-    </message>
-    <message>
-        <source>Pondly answers</source>
-        <translation>Réponses Pondly</translation>
-    </message>
-    <message>
-        <source>No answers yet.</source>
-        <translation>Pas encore de réponse.</translation>
-    </message>
-    <message>
-        <source>Verdict: %1</source>
-        <translation>Évaluation&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>Unknown date</source>
-        <translation>Date inconnue</translation>
     </message>
 </context>
 </TS>

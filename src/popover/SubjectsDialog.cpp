@@ -88,7 +88,7 @@ SubjectsDialog::SubjectsDialog(Store &store, QWidget *parent)
 
     connect(&m_store, &Store::subjectsChanged, this, &SubjectsDialog::refresh);
     refresh();
-    resize(380, 520);
+    resize(400, 680);
 }
 
 void SubjectsDialog::refresh()
@@ -184,7 +184,7 @@ void SubjectsDialog::removeSubject(const QString &subject)
         return;
     const QString shown = SubjectNames::displayName(subject);
     if (!m_confirm(tr("Remove “%1”?").arg(shown),
-                   tr("Its file goes from %1. Your answers to its questions stay in the history.").arg(m_store.ownQuestionsFolder()),
+                   tr("Its file is deleted from %1. Your answers to its questions stay in the history.").arg(m_store.ownQuestionsFolder()),
                    tr("Remove")))
         return;
     QString reason;
@@ -215,7 +215,7 @@ QString SubjectsDialog::problemText(const OwnQuestions::Problem &problem)
     case P::NotStrings:
         return tr("item %1 (line %2): every item of the array must be a question in quotes.").arg(problem.item).arg(problem.line);
     case P::BadEscape:
-        return tr("item %1 (line %2): an escape in the question stands for no character (half of a \\u pair).").arg(problem.item).arg(problem.line);
+        return tr("item %1 (line %2): the question holds an escape such as \\ud800 that is only half of a character.").arg(problem.item).arg(problem.line);
     case P::Empty:
         return problem.item > 0 ? tr("item %1 (line %2) is empty: every item must be a question.").arg(problem.item).arg(problem.line)
                                 : tr("line %1 is blank: every line must be a question.").arg(problem.line);
@@ -231,11 +231,11 @@ QString SubjectsDialog::problemText(const OwnQuestions::Problem &problem)
     case P::Exported:
         return tr("it is an export of answers (%1), not a file of questions.").arg(problem.detail);
     case P::Columns:
-        return tr("line %1 has columns parted by tabs, as an export of answers has: a file of questions has one question on each line and nothing else.").arg(problem.line);
+        return tr("line %1 has columns separated by tabs, like an export of answers: a file of questions has one question on each line and nothing else.").arg(problem.line);
     case P::BadName:
         return tr("a subject's name is its file's name, which may hold letters, digits, - and _ only and must not be a shipped subject's: rename the file.");
     case P::SameName:
-        return tr("“%1” is a subject already, its name in other capitals: to replace it, name the file %2 as it is named; else give it another name.").arg(SubjectNames::displayName(problem.detail), problem.detail);
+        return tr("there is a subject %1 already, its name in other capitals: rename the file to %1 to replace it, or give it a name of its own.").arg(problem.detail);
     case P::Unwritable:
         return tr("the questions could not be saved (%1).").arg(problem.detail);
     }
