@@ -1,3 +1,4 @@
+#include "AnswerOnDisk.h"
 #include "ExportCommand.h"
 #include "NotificationSender.h"
 #include "SnapshotReader.h"
@@ -7,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -143,6 +145,7 @@ int main(int argc, char *argv[])
     int waitMs = 0;
     bool mustAnswer = false;
     bool isAnswer = false;
+    QString answerText;
     if (verb == QLatin1String("state") && args.size() == 1) {
         command = QStringLiteral("state");
         requiredMember = QStringLiteral("bankCount");
@@ -161,6 +164,13 @@ int main(int argc, char *argv[])
                 return fail(QCoreApplication::translate("pondlyctl", "cannot read the answer from standard input"), NoAnswer);
             answer = *in;
         }
+        // A string on the bus cannot hold U+0000: what follows it would be lost on the way.
+        if (answer.contains(QChar(0)))
+            return fail(QCoreApplication::translate("pondlyctl", "the answer holds a NUL character, which Pondly cannot take"),
+                        Usage);
+        // QString::trimmed takes off what the app does (every space, line and paragraph separator).
+        if (answer.trimmed().isEmpty())
+            return fail(QCoreApplication::translate("pondlyctl", "nothing to answer"), Usage);
         const QString prefix = QStringLiteral("answer:");
         // The app ignores longer commands: say so rather than wait for a reply that never comes.
         if (answer.size() > AutomationProtocol::maxCommandLength - prefix.size())
@@ -169,6 +179,7 @@ int main(int argc, char *argv[])
                             .arg(AutomationProtocol::maxCommandLength - prefix.size()),
                         Usage);
         command = prefix + answer;
+        answerText = answer.trimmed();
         requiredMember = QStringLiteral("wouldOpen");
         waitMs = answerTimeoutMs;
         mustAnswer = true;
@@ -206,6 +217,7 @@ int main(int argc, char *argv[])
     const QString noAnswer = QCoreApplication::translate("pondlyctl", "no answer from Pondly within 3 seconds; is it running?");
 
     const QDeadlineTimer saveDeadline(saveWaitMs);
+    const qint64 sentAtMs = QDateTime::currentMSecsSinceEpoch();
     std::optional<QByteArray> snapshot;
     if (!exchange(command, requiredMember, waitMs, snapshot))
         return fail(cannotSend, NoAnswer);
@@ -224,9 +236,17 @@ int main(int argc, char *argv[])
         if (!exchange(QLatin1String(AutomationProtocol::statusCommand),
                       QLatin1String(AutomationProtocol::saveStatusKey), answerTimeoutMs, reply))
             return fail(cannotSend, NoAnswer);
-        if (!reply)
+        if (!reply) {
+            // The app may have quit right after writing the answer: the file says.
+            if (AnswerOnDisk::find(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), answerText,
+                                   sentAtMs)) {
+                std::fprintf(stderr, "pondlyctl: %s\n",
+                             qPrintable(QCoreApplication::translate("pondlyctl", "the app quit; the answer is on disk")));
+                return Ok;
+            }
             return fail(QCoreApplication::translate("pondlyctl", "recorded, but Pondly did not say whether it is saved"),
                         NotSaved);
+        }
         const QJsonObject status = QJsonDocument::fromJson(*reply).object();
         const QString saveStatus = status.value(QLatin1String(AutomationProtocol::saveStatusKey)).toString();
         if (saveStatus == QLatin1String(AutomationProtocol::savedStatus))

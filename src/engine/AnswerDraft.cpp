@@ -3,6 +3,7 @@
 #include "HandOff.h"
 #include "SaveQueue.h"
 #include "model/AtomicFile.h"
+#include "model/RegularFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -98,10 +99,12 @@ QByteArray AnswerDraft::encode(const Entry &entry)
 
 std::optional<AnswerDraft::Entry> AnswerDraft::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
+    // Only a regular file: a named pipe put there would hold the start until a writer came, and
+    // a device (a link to /dev/zero) has no end to read to.
+    QFile file;
+    if (!RegularFile::openForReading(file, path) || file.size() > maxFileBytes)
         return std::nullopt;
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject object = QJsonDocument::fromJson(file.read(maxFileBytes)).object();
     Entry entry{object.value(QLatin1String("question")).toString(), object.value(QLatin1String("day")).toString(),
                 object.value(QLatin1String("text")).toString()};
     if (entry.questionId.isEmpty() || entry.day.isEmpty() || HandOff::isBlank(entry.text))

@@ -148,29 +148,10 @@ void appendFolded(QByteArray &out, QStringView text)
     }
 }
 
-int hexDigit(char c)
-{
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-}
-
-int hex4At(const char *p, const char *end)
-{
-    if (end - p < 4)
-        return -1;
-    int v = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int d = hexDigit(p[k]);
-        if (d < 0)
-            return -1;
-        v = v * 16 + d;
-    }
-    return v;
-}
-
 // The same for the text as memory holds it (escaped UTF-8, as in the file), read in place:
 // folding a long history is then mostly copying its ASCII runs in lower case, with no decoded
-// copy of each text. False, with out as it was, for what is not well-formed UTF-8 or an escape
-// JsonText does not write; the caller folds the decoded text then.
+// copy of each text. Its escapes read as JsonText reads them. False, with out as it was, for
+// what is not well-formed UTF-8; the caller folds the decoded text then.
 bool appendFoldedJson(QByteArray &out, QByteArrayView json)
 {
     const qsizetype had = out.size();
@@ -197,11 +178,6 @@ bool appendFoldedJson(QByteArray &out, QByteArrayView json)
     };
     const char *p = json.data();
     const char *const end = p + json.size();
-    // A byte order mark that begins the text is dropped by the decoding, raw or escaped.
-    if (json.startsWith("\xef\xbb\xbf"))
-        p += 3;
-    else if (json.startsWith("\\u") && hex4At(p + 2, end) == 0xfeff)
-        p += 6;
     while (p < end) {
         const auto c = static_cast<unsigned char>(*p);
         if (c < 0x80 && c != '\\') {
@@ -216,34 +192,16 @@ bool appendFoldedJson(QByteArray &out, QByteArrayView json)
         if (c == '\\') {
             if (end - p < 2)
                 return fail();
-            const char e = p[1];
-            p += 2;
-            switch (e) {
-            case 'n': out += '\n'; continue;
-            case 'r': out += '\r'; continue;
-            case 't': out += '\t'; continue;
-            case 'b': out += '\b'; continue;
-            case 'f': out += '\f'; continue;
-            case '"': case '\\': case '/': out += e; continue;
-            case 'u': break;
-            default: return fail();
-            }
-            const int v = hex4At(p, end);
-            if (v < 0)
+            const JsonText::Escape e = JsonText::readEscape(p + 1, end);
+            if (e.unknown) // none that the file's reader lets in
                 return fail();
-            p += 4;
-            if (QChar::isHighSurrogate(char16_t(v)) && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
-                const int low = hex4At(p + 2, end);
-                if (low >= 0 && QChar::isLowSurrogate(char16_t(low))) {
-                    p += 6;
-                    appendUtf8(QChar::surrogateToUcs4(char16_t(v), char16_t(low))); // outside the BMP: kept
-                    continue;
-                }
-            }
-            if (v < 0x80)
-                out += lower(char(v));
+            p = e.end;
+            if (e.codePoint < 0x80)
+                out += lower(char(e.codePoint));
+            else if (e.codePoint >= 0x10000)
+                appendUtf8(e.codePoint); // outside the BMP: kept
             else
-                out += foldedUtf8(QChar::isSurrogate(char16_t(v)) ? char16_t(0xfffd) : char16_t(v));
+                out += foldedUtf8(char16_t(e.codePoint));
             continue;
         }
         // A multi-byte sequence, checked as strictly as a decoder takes it.

@@ -1,5 +1,6 @@
 #include "QuestionBank.h"
 #include "RegularFile.h"
+#include "Utf8Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +37,7 @@ std::optional<QStringList> decodeFile(QByteArrayView json)
         std::string_view s;
         if (el.get_string().get(s) != simdjson::SUCCESS)
             return std::nullopt;
-        out.append(QString::fromUtf8(s.data(), qsizetype(s.size())));
+        out.append(Utf8Text::decode(QByteArrayView(s.data(), qsizetype(s.size()))));
     }
     return out;
 }

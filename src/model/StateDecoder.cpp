@@ -1,5 +1,6 @@
 #include "StateCodec.h"
 #include "StateCodec_p.h"
+#include "Utf8Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
+#include <charconv>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -25,7 +28,7 @@ using StateCodec::parserPadding;
 
 QString toQString(std::string_view s)
 {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return Utf8Text::decode(QByteArrayView(s.data(), qsizetype(s.size())));
 }
 
 // Ids and subjects repeat across the history (each bank question is answered again and again
@@ -42,7 +45,7 @@ public:
     }
 
 private:
-    // The views point into the file's bytes, which outlive this.
+    // The views point into the file's bytes or the reader's decoded texts, which outlive this.
     std::unordered_map<std::string_view, QString> m_strings;
 };
 
@@ -141,6 +144,34 @@ bool isEncodersUnicodeEscape(std::string_view hex4)
     return c != '\b' && c != '\t' && c != '\n' && c != '\f' && c != '\r';
 }
 
+// Whether every escape in a string's text is one JSON knows; canonical, when given, says whether
+// each is as the encoder writes it. What they stand for is JsonText's to say, for every text alike.
+bool knownEscapes(std::string_view text, bool *canonical = nullptr)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\')
+            continue;
+        if (++i == text.size())
+            return false;
+        const char e = text[i];
+        if (e == 'u') {
+            if (text.size() - i < 5)
+                return false;
+            for (size_t k = 1; k <= 4; ++k)
+                if (!std::isxdigit(static_cast<unsigned char>(text[i + k])))
+                    return false;
+            if (canonical)
+                *canonical = *canonical && isEncodersUnicodeEscape(text.substr(i + 1, 4));
+            i += 4;
+        } else if (!std::strchr("\"\\/bfnrt", e) || e == '\0') {
+            return false;
+        } else if (canonical) {
+            *canonical = *canonical && e != '/';
+        }
+    }
+    return true;
+}
+
 // A string's text as the file holds it, between the quotes, checked as a JSON reader checks it,
 // in the form the encoder writes: most texts are that already and are taken as they stand.
 // A lone surrogate escape reads as U+FFFD rather than failing the file.
@@ -158,28 +189,8 @@ bool canonicalText(od::value v, QByteArray *out, std::string_view *asIs = nullpt
         return false; // a raw control character is no JSON
     // Only the escapes JSON knows; those the encoder writes itself leave the text as it stands.
     bool canonical = true;
-    if (special.backslash) {
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] != '\\')
-                continue;
-            if (++i == text.size())
-                return false;
-            const char e = text[i];
-            if (e == 'u') {
-                if (text.size() - i < 5)
-                    return false;
-                for (size_t k = 1; k <= 4; ++k)
-                    if (!std::isxdigit(static_cast<unsigned char>(text[i + k])))
-                        return false;
-                canonical = canonical && isEncodersUnicodeEscape(text.substr(i + 1, 4));
-                i += 4;
-            } else if (!std::strchr("\"\\/bfnrt", e) || e == '\0') {
-                return false;
-            } else {
-                canonical = canonical && e != '/';
-            }
-        }
-    }
+    if (special.backslash && !knownEscapes(text, &canonical))
+        return false;
     if (canonical) {
         if (asIs)
             *asIs = text;
@@ -192,31 +203,61 @@ bool canonicalText(od::value v, QByteArray *out, std::string_view *asIs = nullpt
     return true;
 }
 
-// A plain string member, strictly: a lone surrogate in an id or a day is refused. One without
-// escapes (every id and subject the encoder writes) is taken where it stands, without a copy.
-bool odString(od::value v, std::string_view &out)
+// A plain string member's text between its quotes, its escapes checked.
+bool odRawString(od::value v, std::string_view &text)
 {
     od::json_type type;
     if (v.type().get(type) != simdjson::SUCCESS || type != od::json_type::string)
         return false;
     const std::string_view token = trimmed(v.raw_json_token());
-    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
-        const std::string_view text = token.substr(1, token.size() - 2);
-        if (text.find('\\') == std::string_view::npos) {
-            out = text;
-            return true;
-        }
+    if (token.size() < 2 || token.front() != '"' || token.back() != '"')
+        return false;
+    text = token.substr(1, token.size() - 2);
+    return text.find('\\') == std::string_view::npos || knownEscapes(text);
+}
+
+// A plain string member in UTF-8, read as every text is (a lone surrogate escape is U+FFFD). One
+// without escapes (every id and subject the encoder writes) is taken where it stands, without a
+// copy; one with them is decoded into decoded, which keeps it for as long as the view is used.
+bool odString(od::value v, std::string_view &out, std::deque<QByteArray> &decoded)
+{
+    std::string_view text;
+    if (!odRawString(v, text))
+        return false;
+    if (text.find('\\') == std::string_view::npos) {
+        out = text;
+        return true;
     }
-    return v.get_string().get(out) == simdjson::SUCCESS;
+    const QByteArray &utf8 = decoded.emplace_back(JsonText::unescapedUtf8(QByteArrayView(text.data(), qsizetype(text.size()))));
+    out = std::string_view(utf8.constData(), size_t(utf8.size()));
+    return true;
 }
 
 bool odString(od::value v, QString &out)
 {
-    std::string_view s;
-    if (!odString(v, s))
+    std::string_view text;
+    if (!odRawString(v, text))
         return false;
-    out = toQString(s);
+    out = JsonText::unescaped(QByteArrayView(text.data(), qsizetype(text.size())));
     return true;
+}
+
+// More significant digits than a 64-bit integer holds: simdjson 3.0's slow path misreads some
+// of these (0.5 followed by twenty zeros reads as 9.3e-05).
+bool hasLongMantissa(std::string_view number)
+{
+    int digits = 0;
+    bool leading = true;
+    for (const char c : number) {
+        if (c == 'e' || c == 'E')
+            break;
+        if (c < '0' || c > '9')
+            continue;
+        leading = leading && c == '0';
+        if (!leading)
+            ++digits;
+    }
+    return digits > 19;
 }
 
 bool odNumber(od::value v, double &out)
@@ -225,6 +266,13 @@ bool odNumber(od::value v, double &out)
     if (v.type().get(type) != simdjson::SUCCESS || type != od::json_type::number
         || v.get_double().get(out) != simdjson::SUCCESS)
         return false;
+    // A value read is never changed: such a number is read again by a correctly rounding parser.
+    if (const std::string_view token = trimmed(v.raw_json_token()); hasLongMantissa(token)) {
+        const char *end = token.data() + token.size();
+        const auto [at, error] = std::from_chars(token.data(), end, out);
+        if (error != std::errc() || at != end)
+            return false;
+    }
     out += 0.0; // -0 is 0, as Qt's reader takes it
     return true;
 }
@@ -308,6 +356,8 @@ void sortByName(UnknownMembers &members)
 
 struct RecordReader
 {
+    // The escaped ids and subjects decoded, behind the views that point at them.
+    std::deque<QByteArray> decoded;
     SharedStrings strings;
     SharedQuestions questions;
 
@@ -341,11 +391,11 @@ struct RecordReader
                 return false;
             // Each occurrence of a name decides alone: a wrong one followed by a right one is right.
             if (key == "id") {
-                hasId = odString(v, id);
+                hasId = odString(v, id, decoded);
             } else if (key == "date") {
                 hasDate = odNumber(v, date);
             } else if (key == "subject") {
-                hasSubject = odString(v, subject);
+                hasSubject = odString(v, subject, decoded);
             } else if (key == "question") {
                 question = {};
                 hasQuestion = canonicalText(v, full ? &questionJson : nullptr, full ? &question : nullptr);
@@ -434,10 +484,11 @@ bool readAnswered(od::value v, QStringList &out)
     if (v.get_array().get(array) != simdjson::SUCCESS)
         return false;
     for (auto el : array) {
-        std::string_view id;
-        if (el.get_string().get(id) != simdjson::SUCCESS)
+        od::value v;
+        QString id;
+        if (el.get(v) != simdjson::SUCCESS || !odString(v, id))
             return false;
-        out.append(toQString(id));
+        out.append(std::move(id));
     }
     return true;
 }
@@ -562,16 +613,29 @@ static_assert(parserPadding >= simdjson::SIMDJSON_PADDING);
 // same rules.
 std::optional<State> decodeWithQt(QByteArrayView json)
 {
+    // Where Qt's reader has rules of its own, it is given ours: a text that begins with U+FEFF
+    // keeps it, and a lone surrogate is U+FFFD.
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toByteArray(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(Utf8Text::escapeLeadingMarks(json), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonObject obj = doc.object();
-    const auto string = [](const QJsonObject &o, QLatin1String key, QString &out) {
+    const auto text = [](const QJsonValue &v) {
+        QString s = v.toString();
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const bool paired = i + 1 < s.size() && s.at(i).isHighSurrogate() && s.at(i + 1).isLowSurrogate();
+            if (paired)
+                ++i;
+            else if (s.at(i).isSurrogate())
+                s[i] = QChar(0xfffd);
+        }
+        return s;
+    };
+    const auto string = [&text](const QJsonObject &o, QLatin1String key, QString &out) {
         const QJsonValue v = o.value(key);
         if (!v.isString())
             return false;
-        out = v.toString();
+        out = text(v);
         return true;
     };
     State state;
@@ -593,7 +657,7 @@ std::optional<State> decodeWithQt(QByteArrayView json)
     for (const QJsonValue &v : answered.toArray()) {
         if (!v.isString())
             return std::nullopt;
-        state.answeredToday.append(v.toString());
+        state.answeredToday.append(text(v));
     }
     for (const QJsonValue &v : history.toArray()) {
         AnswerRecord r;

@@ -1,5 +1,6 @@
 #include "StoredRecord.h"
 #include "RecordList.h"
+#include "Utf8Text.h"
 
 #include <algorithm>
 #include <utility>
@@ -135,37 +136,58 @@ int hex4(const char *p, const char *end)
     }
     return v;
 }
+
+void appendCodePoint(QByteArray &utf8, char32_t cp)
+{
+    if (cp < 0x80) {
+        utf8.append(char(cp));
+    } else if (cp < 0x800) {
+        utf8.append(char(0xc0 | (cp >> 6)));
+        utf8.append(char(0x80 | (cp & 0x3f)));
+    } else if (cp < 0x10000) {
+        utf8.append(char(0xe0 | (cp >> 12)));
+        utf8.append(char(0x80 | ((cp >> 6) & 0x3f)));
+        utf8.append(char(0x80 | (cp & 0x3f)));
+    } else {
+        utf8.append(char(0xf0 | (cp >> 18)));
+        utf8.append(char(0x80 | ((cp >> 12) & 0x3f)));
+        utf8.append(char(0x80 | ((cp >> 6) & 0x3f)));
+        utf8.append(char(0x80 | (cp & 0x3f)));
+    }
+}
 }
 
-QString unescaped(QByteArrayView json)
+Escape readEscape(const char *p, const char *end)
+{
+    const char c = *p++;
+    switch (c) {
+    case 'n': return {U'\n', p};
+    case 'r': return {U'\r', p};
+    case 't': return {U'\t', p};
+    case 'b': return {U'\b', p};
+    case 'f': return {U'\f', p};
+    case 'u': break;
+    case '"': case '\\': case '/': return {char32_t(c), p};
+    default: return {char32_t(static_cast<unsigned char>(c)), p, true};
+    }
+    const int v = hex4(p, end);
+    if (v < 0)
+        return {0xfffd, p};
+    p += 4;
+    if (QChar::isHighSurrogate(char16_t(v)) && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+        const int low = hex4(p + 2, end);
+        if (low >= 0 && QChar::isLowSurrogate(char16_t(low)))
+            return {QChar::surrogateToUcs4(char16_t(v), char16_t(low)), p + 6};
+    }
+    return {QChar::isSurrogate(char16_t(v)) ? char32_t(0xfffd) : char32_t(v), p};
+}
+
+QByteArray unescapedUtf8(QByteArrayView json)
 {
     const char *p = json.data();
     const char *const end = p + json.size();
-    // Most texts have no escape at all: one conversion.
-    const char *firstEscape = std::find(p, end, '\\');
-    if (firstEscape == end)
-        return QString::fromUtf8(json);
     QByteArray utf8;
     utf8.reserve(json.size());
-    utf8.append(p, firstEscape - p);
-    p = firstEscape;
-    const auto appendCodePoint = [&utf8](char32_t cp) {
-        if (cp < 0x80) {
-            utf8.append(char(cp));
-        } else if (cp < 0x800) {
-            utf8.append(char(0xc0 | (cp >> 6)));
-            utf8.append(char(0x80 | (cp & 0x3f)));
-        } else if (cp < 0x10000) {
-            utf8.append(char(0xe0 | (cp >> 12)));
-            utf8.append(char(0x80 | ((cp >> 6) & 0x3f)));
-            utf8.append(char(0x80 | (cp & 0x3f)));
-        } else {
-            utf8.append(char(0xf0 | (cp >> 18)));
-            utf8.append(char(0x80 | ((cp >> 12) & 0x3f)));
-            utf8.append(char(0x80 | ((cp >> 6) & 0x3f)));
-            utf8.append(char(0x80 | (cp & 0x3f)));
-        }
-    };
     while (p < end) {
         if (*p != '\\') {
             const char *run = p;
@@ -176,35 +198,22 @@ QString unescaped(QByteArrayView json)
         }
         if (++p == end)
             break;
-        const char c = *p++;
-        switch (c) {
-        case 'n': utf8.append('\n'); break;
-        case 'r': utf8.append('\r'); break;
-        case 't': utf8.append('\t'); break;
-        case 'b': utf8.append('\b'); break;
-        case 'f': utf8.append('\f'); break;
-        case 'u': {
-            const int v = hex4(p, end);
-            if (v < 0) {
-                appendCodePoint(0xfffd);
-                break;
-            }
-            p += 4;
-            if (QChar::isHighSurrogate(char16_t(v)) && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
-                const int low = hex4(p + 2, end);
-                if (low >= 0 && QChar::isLowSurrogate(char16_t(low))) {
-                    p += 6;
-                    appendCodePoint(QChar::surrogateToUcs4(char16_t(v), char16_t(low)));
-                    break;
-                }
-            }
-            appendCodePoint(QChar::isSurrogate(char16_t(v)) ? char32_t(0xfffd) : char32_t(v));
-            break;
-        }
-        default: utf8.append(c); // '"', '\\', '/'
-        }
+        const Escape e = readEscape(p, end);
+        if (e.unknown)
+            utf8.append(char(e.codePoint));
+        else
+            appendCodePoint(utf8, e.codePoint);
+        p = e.end;
     }
-    return QString::fromUtf8(utf8);
+    return utf8;
+}
+
+QString unescaped(QByteArrayView json)
+{
+    // Most texts have no escape at all: one conversion.
+    if (!json.contains('\\'))
+        return Utf8Text::decode(json);
+    return Utf8Text::decode(unescapedUtf8(json));
 }
 
 } // namespace JsonText

@@ -107,6 +107,19 @@ char *writeEscaped(char *p, QStringView text);
 QByteArray escaped(QStringView text);
 // The same from UTF-8 that is already unescaped (as a JSON parser hands it out).
 void appendEscapedUtf8(QByteArray &out, QByteArrayView utf8);
-// What the escaped text stands for; a lone surrogate escape reads as U+FFFD.
+// What the escaped text stands for; a lone surrogate escape reads as U+FFFD, and a U+FEFF that
+// begins it stays. Every reader of the state file's texts decodes through these, so that one
+// text reads alike wherever it shows.
 QString unescaped(QByteArrayView json);
+QByteArray unescapedUtf8(QByteArrayView json);
+// One escape, p just past its backslash (and before end): the character it stands for and where
+// it ends. A \u escape cut short or a lone surrogate stands for U+FFFD (what follows is read as
+// it stands); an escape JSON does not know stands for the byte after the backslash (unknown).
+struct Escape
+{
+    char32_t codePoint;
+    const char *end;
+    bool unknown = false;
+};
+Escape readEscape(const char *p, const char *end);
 }

@@ -1,8 +1,10 @@
 #include "FolderLock.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <climits>
@@ -33,6 +35,54 @@ FolderLock::~FolderLock()
         ::close(m_fd); // lets go of the lock
 }
 
+namespace {
+
+enum class Opened { File, InTheWay, Error };
+
+// The lock file, made when missing; InTheWay when something else stands at its name (a
+// folder, a link, a pipe, a socket, a device), which is never opened and never followed.
+Opened openLockFile(int folder, int &fd)
+{
+    struct stat st {};
+    if (::fstatat(folder, FolderLock::fileName, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+        return Opened::InTheWay;
+    // Read-only: a lock needs no writing, and a file kept open for writing would stop the file
+    // system from being remounted read-only.
+    fd = ::openat(folder, FolderLock::fileName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return errno == ELOOP || errno == EISDIR || errno == ENXIO ? Opened::InTheWay : Opened::Error;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return Opened::InTheWay;
+    }
+    return Opened::File;
+}
+
+// Takes away what stands at the lock file's name, so that a regular one can be made there: a
+// link goes, never what it leads to; an empty folder goes; a folder with something in it stays
+// (false, errno ENOTEMPTY). Two starts may meet here: the folder's own flock lets one do it at
+// a time, and the other then finds a regular file, which nothing here ever removes.
+bool clearTheWay(int folder)
+{
+    const QDeadlineTimer deadline(2000);
+    while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK || deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    bool cleared = true;
+    struct stat st {};
+    if (::fstatat(folder, FolderLock::fileName, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+        cleared = ::unlinkat(folder, FolderLock::fileName, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
+    const int saved = errno;
+    ::flock(folder, LOCK_UN);
+    errno = saved;
+    return cleared;
+}
+
+}
+
 bool FolderLock::open()
 {
     if (m_fd >= 0)
@@ -49,22 +99,38 @@ bool FolderLock::open()
         m_error = m_folder + QLatin1String(": ") + reason();
         return false;
     }
-    const QByteArray path = QByteArray(resolved) + '/' + fileName;
-    m_lockPath = QFile::decodeName(path);
-    // Read-only: a lock needs no writing, and a file kept open for writing would stop the file
-    // system from being remounted read-only.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        m_error = m_lockPath + QLatin1String(": ") + reason();
+    m_lockPath = QFile::decodeName(QByteArray(resolved) + '/' + fileName);
+    const int folder = ::open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        m_error = QFile::decodeName(resolved) + QLatin1String(": ") + reason();
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    // Whatever else stands at the name is replaced by a fresh file: a lock that cannot be
+    // taken would let a second Pondly write the folder beside this one.
+    for (int attempt = 0; attempt < 3 && m_fd < 0; ++attempt) {
+        int fd = -1;
+        switch (openLockFile(folder, fd)) {
+        case Opened::File:
+            m_fd = fd;
+            break;
+        case Opened::InTheWay:
+            if (!clearTheWay(folder)) {
+                m_error = m_lockPath + QLatin1String(": ") + reason();
+                ::close(folder);
+                return false;
+            }
+            break;
+        case Opened::Error:
+            m_error = m_lockPath + QLatin1String(": ") + reason();
+            ::close(folder);
+            return false;
+        }
+    }
+    ::close(folder);
+    if (m_fd < 0) {
         m_error = m_lockPath + QLatin1String(": not a regular file");
         return false;
     }
-    m_fd = fd;
     return true;
 }
 
@@ -88,9 +154,16 @@ bool FolderLock::setNote(const QByteArray &note)
 {
     if (!m_held)
         return false;
-    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
+    // Only the file this lock holds: anything put at its name meanwhile is left as it is.
+    struct stat held {}, opened {};
+    if (::fstat(m_fd, &held) != 0 || ::fstat(fd, &opened) != 0 || held.st_dev != opened.st_dev
+        || held.st_ino != opened.st_ino || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
     const bool written = ::write(fd, note.constData(), size_t(note.size())) == note.size();
     return ::close(fd) == 0 && written;
 }

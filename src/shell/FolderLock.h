@@ -6,7 +6,9 @@
 // An flock on a file inside a folder, held while this object lives: the one writer of a data
 // folder, whatever the environment says (another runtime folder, none at all, the folder
 // reached through a link or spelled otherwise). The file is opened through the folder's
-// resolved path, is never a link, and is not inherited by the programs Pondly starts.
+// resolved path, is never a link, and is not inherited by the programs Pondly starts. What
+// stands at its name and is no regular file (a folder, a link, a pipe) is replaced by one;
+// only a folder with something in it is left, and the lock then fails.
 //
 // The holder leaves a note in the file (where it listens), which the next process reads.
 class FolderLock
@@ -15,7 +17,7 @@ public:
     enum class Result {
         Held,    // this process holds the folder
         Busy,    // another process holds it
-        Failed   // no lock file could be made or locked: see errorString()
+        Failed   // no lock file could be made or locked: see errorString(); never a reason to go on
     };
 
     // The folder is made (0700, with its parents) when it is missing.

@@ -100,9 +100,16 @@ SingleInstance::Role SingleInstance::start(int waitMs)
     for (;;) {
         const int askMs = int(qMin<qint64>(deadline.remainingTime(), 500));
         if (m_lock->isLocked() || m_lock->tryLock(0)) {
-            if (lockFolder()) {
+            const FolderLock::Result folderLock = m_folderLock->tryLock();
+            if (folderLock == FolderLock::Result::Held) {
+                m_folderLock->setNote(m_socketPath.toUtf8() + '\n');
                 listen();
                 return Role::Primary;
+            }
+            // Without the folder's lock nothing says that no other Pondly writes there.
+            if (folderLock == FolderLock::Result::Failed) {
+                m_error = tr("Pondly cannot lock its data folder, so it does not start: %1").arg(m_folderLock->errorString());
+                return Role::Unavailable;
             }
             // Another Pondly holds the folder from another runtime folder, or none: ask where
             // its note says it listens.
@@ -125,22 +132,6 @@ SingleInstance::Role SingleInstance::start(int waitMs)
         ? tr("Another Pondly holds the folder %1.").arg(QFileInfo(m_folderLock->lockPath()).path())
         : tr("Pondly is already running but did not answer.");
     return Role::Unavailable;
-}
-
-bool SingleInstance::lockFolder()
-{
-    switch (m_folderLock->tryLock()) {
-    case FolderLock::Result::Held:
-        m_folderLock->setNote(m_socketPath.toUtf8() + '\n');
-        return true;
-    case FolderLock::Result::Busy:
-        return false;
-    case FolderLock::Result::Failed:
-        break;
-    }
-    // A folder that takes no lock file takes no state file either: the runtime lock is all there is.
-    qWarning("pondly: cannot lock the data folder: %s", qPrintable(m_folderLock->errorString()));
-    return true;
 }
 
 bool SingleInstance::listen()

@@ -22,12 +22,11 @@ public:
     enum class Role {
         Primary,    // this process is the one instance
         Secondary,  // another instance runs and has shown its panel
-        Unavailable // another instance holds the folder but did not answer, or no private folder
+        Unavailable // another instance holds the folder but did not answer, no private folder, or
+                    // the folder's lock cannot be taken
     };
 
     // dataFolder as the Store is given it; the lock is in its state folder.
-
-
     explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
@@ -47,8 +46,6 @@ private:
     bool listen();
     void serve(QLocalSocket *socket);
     bool askPrimary(const QString &socketPath, int waitMs);
-    // Holding the runtime lock: takes the folder's; false while another process holds it.
-    bool lockFolder();
 
     QString m_socketPath;
     QString m_lockPath;

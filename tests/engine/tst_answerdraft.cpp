@@ -6,6 +6,7 @@
 #include "engine/AnswerDraft.h"
 #include "engine/Store.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void goneOnceItsQuestionIs();
     void unreadableFileIsNoDraft_data();
     void unreadableFileIsNoDraft();
+    void onlyARegularFileIsRead_data();
+    void onlyARegularFileIsRead();
 
 private:
     static QString draftPath(const StoreFixture &f) { return f.dataFolder() + QLatin1String("/Oxlet/draft.json"); }
@@ -198,6 +201,43 @@ void TestAnswerDraft::unreadableFileIsNoDraft()
     QCOMPARE(store.draft(), QString());
     QVERIFY(store.flushSaves(5000));
     QVERIFY(!QFileInfo::exists(draftPath(f)));
+}
+
+void TestAnswerDraft::onlyARegularFileIsRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    // A pipe would hold the start until a writer came; a device never ends.
+    QTest::newRow("named pipe") << QStringLiteral("fifo");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero");
+    QTest::newRow("link to /dev/urandom") << QStringLiteral("/dev/urandom");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void TestAnswerDraft::onlyARegularFileIsRead()
+{
+    QFETCH(QString, kind);
+    StoreFixture f;
+    f.clock->now = march7Noon;
+    writeSmallBank(f);
+    const QString path = draftPath(f);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else
+        QVERIFY(QFile::link(kind, path));
+    QVERIFY(!AnswerDraft::read(path));
+
+    // The start goes on without a draft; what was in the way goes, and never what it led to.
+    Store store(f.environment());
+    QCOMPARE(store.draft(), QString());
+    store.keepDraft(QStringLiteral("typed after all"));
+    QVERIFY(store.flushSaves(5000));
+    QCOMPARE(AnswerDraft::read(path).value_or(AnswerDraft::Entry{}).text, QStringLiteral("typed after all"));
+    if (kind.startsWith(u'/'))
+        QVERIFY(QFileInfo(kind).exists());
 }
 
 QTEST_GUILESS_MAIN(TestAnswerDraft)

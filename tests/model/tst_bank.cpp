@@ -15,6 +15,7 @@ private Q_SLOTS:
     void decodeFile_data();
     void decodeFile();
     void onlyOneSubject();
+    void questionBeginningWithAMarkKeepsIt();
     void badFileLeavesOnlyThatSubjectOut_data();
     void badFileLeavesOnlyThatSubjectOut();
     void bankOrderFollowsSubjects();
@@ -54,6 +55,14 @@ void TestBank::decodeFile()
     QFETCH(int, count);
     const auto texts = QuestionBank::decodeFile(json);
     QCOMPARE(texts ? int(texts->size()) : -1, count);
+}
+
+// U+FEFF at the start of a question (not of the file) is a character of its text.
+void TestBank::questionBeginningWithAMarkKeepsIt()
+{
+    const auto texts = QuestionBank::decodeFile("[\"\xef\xbb\xbfRaw?\", \"\\ufeffEscaped?\"]");
+    QVERIFY(texts);
+    QCOMPARE(*texts, (QStringList{QChar(0xfeff) + QStringLiteral("Raw?"), QChar(0xfeff) + QStringLiteral("Escaped?")}));
 }
 
 void TestBank::onlyOneSubject()

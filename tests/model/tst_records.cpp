@@ -45,6 +45,10 @@ private Q_SLOTS:
     void readersAgree();
     void toUnixMSecs_data();
     void toUnixMSecs();
+    void textsReadAlikeEverywhere_data();
+    void textsReadAlikeEverywhere();
+    void longNumbersReadAsWritten_data();
+    void longNumbersReadAsWritten();
 };
 
 namespace {
@@ -558,6 +562,101 @@ void TestRecords::readersAgree()
     QVERIFY(sameState(StateCodec::decode(json), expected));
     QVERIFY(sameState(StateCodec::decodeWithQt(json), expected));
     QVERIFY(headAgrees(json));
+}
+
+void TestRecords::textsReadAlikeEverywhere_data()
+{
+    // A text as the file spells it at one place, and what it reads as there.
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("expected");
+    const QString mark(QChar(0xfeff));
+    const QString replacement(QChar(0xfffd));
+    const auto at = [](const char *from, const QByteArray &to) { return withReplaced(from, to.constData()); };
+    // A leading U+FEFF is a character of the text, raw or escaped.
+    QTest::newRow("answer beginning with a raw mark") << at("Many reasons.", "\xef\xbb\xbfMany reasons.") << "answer" << mark + "Many reasons.";
+    QTest::newRow("answer beginning with an escaped mark") << at("Many reasons.", "\\ufeffMany reasons.") << "answer" << mark + "Many reasons.";
+    QTest::newRow("answer of two marks") << at("Many reasons.", "\xef\xbb\xbf\xef\xbb\xbf") << "answer" << mark + mark;
+    QTest::newRow("question beginning with a raw mark") << at(R"("question": "Why)", "\"question\": \"\xef\xbb\xbfWhy") << "question" << mark + "Why did Rome fall?";
+    QTest::newRow("question beginning with an escaped mark") << at(R"("question": "Why)", R"("question": "\uFEFFWhy)") << "question" << mark + "Why did Rome fall?";
+    QTest::newRow("day beginning with a raw mark") << at("\"2025-03-07\"", "\"\xef\xbb\xbf" "2025-03-07\"") << "day" << mark + "2025-03-07";
+    QTest::newRow("day beginning with an escaped mark") << at("\"2025-03-07\"", R"("\ufeff2025-03-07")") << "day" << mark + "2025-03-07";
+    QTest::newRow("today's text beginning with a mark") << at(R"("text": "Why)", "\"text\": \"\xef\xbb\xbfWhy") << "today" << mark + "Why did Rome fall?";
+    QTest::newRow("subject beginning with a mark") << at(R"("subject": "history", "question")", "\"subject\": \"\xef\xbb\xbfhistory\", \"question\"") << "subject" << mark + "history";
+    // A lone surrogate escape is U+FFFD wherever it stands, never a reason to refuse the file.
+    QTest::newRow("lone surrogate in a day") << at("\"2025-03-07\"", R"("2025-03-07\ud800")") << "day" << "2025-03-07" + replacement;
+    QTest::newRow("lone surrogate in today's text") << at(R"("text": "Why)", R"("text": "\udc00Why)") << "today" << replacement + "Why did Rome fall?";
+    QTest::newRow("lone surrogate in a record's id") << at(R"("id": "history:12", "subject": "history", "question")", R"("id": "history:12\ud800", "subject": "history", "question")") << "id" << "history:12" + replacement;
+    QTest::newRow("lone surrogate in a subject") << at(R"("subject": "history", "question")", R"("subject": "hi\ud800story", "question")") << "subject" << "hi" + replacement + "story";
+    QTest::newRow("lone surrogate in an answered id") << at(R"(["history:12"])", R"(["history:12\ud83d"])") << "answered" << "history:12" + replacement;
+}
+
+// Every reader of the file (the whole decode, the start's, Qt's, the texts as memory holds
+// them) reads a text alike, and a save writes back what was read.
+void TestRecords::textsReadAlikeEverywhere()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, place);
+    QFETCH(QString, expected);
+    const auto value = [&place](const State &state) {
+        if (place == QLatin1String("day"))
+            return state.day;
+        if (place == QLatin1String("today"))
+            return state.today.value(0).text;
+        if (place == QLatin1String("answered"))
+            return state.answeredToday.value(0);
+        const AnswerRecord r = state.history.value(0);
+        return place == QLatin1String("answer") ? r.answer : place == QLatin1String("question") ? r.question
+            : place == QLatin1String("id") ? r.id : r.subject;
+    };
+    const std::optional<State> state = StateCodec::decode(json);
+    QVERIFY(state);
+    QCOMPARE(value(*state), expected);
+    QVERIFY(sameState(state, StateCodec::decodeWithQt(json)));
+    QVERIFY(headAgrees(json));
+    const std::optional<StoredState> stored = StateCodec::decodeStored(json);
+    QVERIFY(stored);
+    QCOMPARE(stored->history.at(0).answer(), state->history.at(0).answer);
+    QCOMPARE(stored->history.at(0).question(), state->history.at(0).question);
+    const QByteArray saved = StateCodec::encode(*state);
+    const std::optional<State> again = StateCodec::decode(saved);
+    QVERIFY(again);
+    QCOMPARE(value(*again), expected);
+    QVERIFY(sameState(again, StateCodec::decodeWithQt(saved)));
+}
+
+void TestRecords::longNumbersReadAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("date");
+    // Past 19 significant digits the fast parser's own path misread some numbers.
+    QTest::newRow("a half with twenty zeros") << QByteArray("0.5000000000000000000000");
+    QTest::newRow("a negative half with twenty zeros") << QByteArray("-0.5000000000000000000000");
+    QTest::newRow("a date with twenty zeros") << QByteArray("763043415.50000000000000000000");
+    QTest::newRow("thirty digits") << QByteArray("0.123456789012345678901234567890");
+    QTest::newRow("long, with an exponent") << QByteArray("1234567890123456789012e-13");
+    QTest::newRow("nineteen digits") << QByteArray("0.5000000000000000000");
+    QTest::newRow("leading zeros do not count") << QByteArray("0.0000000000000000000000005");
+}
+
+void TestRecords::longNumbersReadAsWritten()
+{
+    QFETCH(QByteArray, date);
+    const QByteArray json = withReplaced("763043415.5", date.constData());
+    bool ok = false;
+    const double expected = date.toDouble(&ok);
+    QVERIFY(ok);
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const std::optional<State> state = StateCodec::decode(json);
+    QVERIFY(state);
+    QVERIFY2(same(state->history.first().date, expected), qPrintable(QString::number(state->history.first().date, 'g', 17)));
+    QVERIFY(sameState(state, StateCodec::decodeWithQt(json)));
+    const std::optional<StateCodec::StateHead> head = StateCodec::decodeHead(json);
+    QVERIFY(head && head->lastRecord);
+    QVERIFY(same(head->lastRecord->date(), expected));
+    // And written back as the same value.
+    const std::optional<State> again = StateCodec::decode(StateCodec::encode(*state));
+    QVERIFY(again);
+    QVERIFY(same(again->history.first().date, expected));
 }
 
 void TestRecords::toUnixMSecs_data()

@@ -6,10 +6,13 @@
 
 #include "support/AppProcess.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QDateTime>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -22,6 +25,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -227,9 +231,22 @@ private Q_SLOTS:
     void ctlAnswerOfAnyLength_data();
     void ctlAnswerOfAnyLength();
     void ctlAnswerOnAFailingDisk();
+    void ctlRefusesWhatCannotBeAnswered_data();
+    void ctlRefusesWhatCannotBeAnswered();
+    void ctlAnswerWhenTheAppQuitAfterIt_data();
+    void ctlAnswerWhenTheAppQuitAfterIt();
     void ctlAnswerOnAFrozenDisk();
 
+public Q_SLOTS:
+    // The Post signals on the bus, for a test that plays the app.
+    void onPost(const QDBusMessage &message)
+    {
+        if (m_onPost)
+            m_onPost(message);
+    }
+
 private:
+    std::function<void(const QDBusMessage &)> m_onPost;
     QProcessEnvironment environment() const;
     bool startApp();
     void stopApp();
@@ -524,8 +541,10 @@ void TestAutomationEndToEnd::labelAfterAnswersAndSkips()
     const QJsonObject start = state();
     QCOMPARE(title(start), QStringLiteral("???"));
 
-    // A blank answer records nothing and leaves the label alone.
-    QJsonObject reply = answer(QString());
+    // A blank answer records nothing and leaves the label alone (sent raw: pondlyctl refuses it).
+    const Run blank = ctl({QStringLiteral("send"), QStringLiteral("answer:  ")});
+    QCOMPARE(blank.exitCode, 0);
+    QJsonObject reply = jsonOf(blank.out);
     QCOMPARE(reply.keys(), answerKeys);
     QCOMPARE(wouldOpen(reply), QStringLiteral("nil"));
     QCOMPARE(title(reply), QStringLiteral("???"));
@@ -775,6 +794,97 @@ void TestAutomationEndToEnd::ctlAnswerOfAnyLength()
     QCOMPARE(jsonOf(run.out).value(QLatin1String("menuTitle")).toString(), QStringLiteral("??"));
     QCOMPARE(history.size(), 1);
     QVERIFY(history.first()[QLatin1String("answer")].toString() == text);
+}
+
+void TestAutomationEndToEnd::ctlRefusesWhatCannotBeAnswered_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input"); // standard input, for "answer -"
+    QTest::addColumn<QByteArray>("said");
+    const QStringList fromInput{QStringLiteral("answer"), QStringLiteral("-")};
+    // A bus string ends at U+0000: the rest would be lost on the way.
+    QTest::newRow("NUL inside the input") << fromInput << QByteArray("before\0after", 12) << QByteArray("NUL");
+    QTest::newRow("NUL at the start") << fromInput << QByteArray("\0x", 2) << QByteArray("NUL");
+    QTest::newRow("empty input") << fromInput << QByteArray() << QByteArray("nothing to answer");
+    QTest::newRow("blank input") << fromInput << QByteArray(" \n\t\xe2\x80\xa8\n") << QByteArray("nothing to answer");
+    QTest::newRow("blank argument") << QStringList{QStringLiteral("answer"), QStringLiteral("  ")} << QByteArray()
+                                    << QByteArray("nothing to answer");
+}
+
+// Refused in one line with 2 before anything is sent; nothing is recorded.
+void TestAutomationEndToEnd::ctlRefusesWhatCannotBeAnswered()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, said);
+
+    SnapshotWatch watch;
+    const Run run = runCtl(environment(), arguments, input);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.contains(said), run.err.constData());
+    QCOMPARE(watch.writes(), 0);
+    QCOMPARE(ctl({QStringLiteral("state")}).exitCode, 0);
+    QCOMPARE(stateFile().value(QLatin1String("history")).toArray().size(), 0);
+}
+
+void TestAutomationEndToEnd::ctlAnswerWhenTheAppQuitAfterIt_data()
+{
+    QTest::addColumn<bool>("onDisk");
+    QTest::newRow("the answer is on disk") << true;
+    QTest::newRow("the answer is not on disk") << false;
+}
+
+// An app that writes the answer and its reply and then is gone: this test plays it on the bus,
+// so that nothing replies to the status asked next.
+void TestAutomationEndToEnd::ctlAnswerWhenTheAppQuitAfterIt()
+{
+    QFETCH(bool, onDisk);
+    stopApp();
+    const QString snapshot = m_home->filePath(QStringLiteral("snapshot.json"));
+    const QString state = m_home->filePath(QStringLiteral("data/Oxlet/state.json"));
+    const QString text = QStringLiteral("written just before the end");
+    QStringList commands;
+    m_onPost = [&](const QDBusMessage &message) {
+        const QString command = qdbus_cast<QVariantMap>(message.arguments().value(2)).value(QStringLiteral("cmd")).toString();
+        commands.append(command);
+        if (command != QLatin1String("answer:") + text)
+            return;
+        // The answer made now, in seconds since 2001, as the app stamps it.
+        const double date = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+        const QByteArray record = "{\"answer\": \"" + (onDisk ? text.toUtf8() : QByteArray("another answer"))
+            + "\", \"date\": " + QByteArray::number(date, 'f', 3)
+            + ", \"id\": \"physics:1\", \"question\": \"What is entropy?\", \"subject\": \"physics\"}";
+        QVERIFY(writeFile(state, "{\"answeredToday\": [\"physics:1\"], \"day\": \"2025-03-07\", \"history\": [" + record
+                                     + "], \"today\": []}"));
+        // As the app replies: a file of the user's alone, renamed into place.
+        const QString written = snapshot + QLatin1String(".new");
+        QVERIFY(writeFile(written, "{\"menuTitle\": \"??\", \"wouldOpen\": \"https://chat.example/?q=x\"}"));
+        QVERIFY(QFile::setPermissions(written, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(::rename(QFile::encodeName(written).constData(), QFile::encodeName(snapshot).constData()) == 0);
+    };
+    const auto unhook = qScopeGuard([this] { m_onPost = {}; });
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QVERIFY(bus.connect(QString(), QString(), interfaceName, QStringLiteral("Post"), this, SLOT(onPost(QDBusMessage))));
+    const auto disconnect = qScopeGuard([&] {
+        bus.disconnect(QString(), QString(), interfaceName, QStringLiteral("Post"), this, SLOT(onPost(QDBusMessage)));
+    });
+
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(ctlPath(), {QStringLiteral("--snapshot"), snapshot, QStringLiteral("answer"), text});
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 20000);
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(commands, (QStringList{QLatin1String("answer:") + text, QStringLiteral("status")}));
+    QCOMPARE(jsonOf(process.readAllStandardOutput()).value(QLatin1String("menuTitle")).toString(), QStringLiteral("??"));
+    if (onDisk) {
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(err, QByteArray("pondlyctl: the app quit; the answer is on disk\n"));
+    } else {
+        QCOMPARE(process.exitCode(), 3);
+        QCOMPARE(err, QByteArray("pondlyctl: recorded, but Pondly did not say whether it is saved\n"));
+    }
 }
 
 // A save that fails: recorded, kept in memory, and said so; once the disk takes it again,

@@ -12,6 +12,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+bool writeTarget(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("left alone") == 10;
+}
+QByteArray readTarget(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}
+
 // How the second start sees the data folder the first holds.
 enum class Second { NoRuntimeFolder, OtherRuntimeFolder, LinkAtStateFolder, LinkAtDataFolder, OtherSpelling, HolderAway };
 Q_DECLARE_METATYPE(Second)
@@ -32,6 +45,8 @@ private Q_SLOTS:
     void oneWriterPerFolder_data();
     void oneWriterPerFolder();
     void folderLockIsNoLinkAndNotInherited();
+    void somethingInTheWayOfTheLock_data();
+    void somethingInTheWayOfTheLock();
 
 private:
     QString dataFolder() const { return m_home->path() + QLatin1String("/data"); }
@@ -249,11 +264,12 @@ void tst_SingleInstance::folderLockIsNoLinkAndNotInherited()
     const QString elsewhere = m_home->path() + QLatin1String("/elsewhere");
     QVERIFY(QFile::link(elsewhere, lock));
     {
+        // The link is replaced, and nothing is made where it led.
         FolderLock planted(folder);
-        QCOMPARE(planted.tryLock(), FolderLock::Result::Failed);
+        QCOMPARE(planted.tryLock(), FolderLock::Result::Held);
         QVERIFY(!QFileInfo::exists(elsewhere));
+        QVERIFY(!QFileInfo(lock).isSymLink());
     }
-    QVERIFY(QFile::remove(lock));
 
     // A program Pondly starts (the browser) does not keep the folder after Pondly has gone.
     QProcess child;
@@ -267,6 +283,68 @@ void tst_SingleInstance::folderLockIsNoLinkAndNotInherited()
     QCOMPARE(next.tryLock(), FolderLock::Result::Held);
     child.kill();
     child.waitForFinished();
+}
+
+void tst_SingleInstance::somethingInTheWayOfTheLock_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("replaced"); // else the start is refused
+    QTest::newRow("empty folder") << QStringLiteral("folder") << true;
+    QTest::newRow("dangling link") << QStringLiteral("dangling") << true;
+    QTest::newRow("link to a file") << QStringLiteral("link") << true;
+    QTest::newRow("named pipe") << QStringLiteral("fifo") << true;
+    QTest::newRow("folder with a file in it") << QStringLiteral("full folder") << false;
+}
+
+// Whatever stands at Oxlet/.lock, two real starts from two runtime folders (two logins) never
+// run side by side: the lock is taken on a fresh file, or the first start says why it cannot.
+void tst_SingleInstance::somethingInTheWayOfTheLock()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, replaced);
+    const QString folder = dataFolder() + QLatin1String("/Oxlet");
+    QVERIFY(QDir().mkpath(folder));
+    const QString lock = folder + QLatin1Char('/') + QLatin1String(FolderLock::fileName);
+    const QString target = m_home->path() + QLatin1String("/target");
+    QVERIFY(writeTarget(target));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(lock));
+    } else if (kind == QLatin1String("full folder")) {
+        QVERIFY(QDir().mkdir(lock));
+        QVERIFY(writeTarget(lock + QLatin1String("/kept")));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(m_home->path() + QLatin1String("/nothing"), lock));
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, lock));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    }
+
+    QProcess *first = startPondly(environment(), QProcess::SeparateChannels);
+    QVERIFY(first->waitForStarted());
+    if (!replaced) {
+        QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(first->exitCode(), 1);
+        const QByteArray err = first->readAllStandardError();
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(err.startsWith("pondly: Pondly cannot lock its data folder, so it does not start: "), err.constData());
+        QVERIFY2(err.contains(QFile::encodeName(lock)), err.constData());
+        QVERIFY(QFileInfo::exists(lock + QLatin1String("/kept")));
+        QVERIFY(!QFileInfo::exists(folder + QLatin1String("/state.json")));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SingleInstance::socketPath(dataFolder())), 10000);
+    QVERIFY(QFileInfo(lock).isFile() && !QFileInfo(lock).isSymLink());
+    QCOMPARE(readTarget(target), QByteArray("left alone"));
+
+    QProcessEnvironment env = environment();
+    const QString otherRuntime = m_home->path() + QLatin1String("/runtime2");
+    QVERIFY(QDir().mkdir(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
+    QProcess *second = startPondly(env, QProcess::SeparateChannels);
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(first->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)
