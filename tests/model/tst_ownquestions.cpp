@@ -63,6 +63,9 @@ void TestOwnQuestions::accepted_data()
     QTest::newRow("a byte order mark before a JSON array")
         << QByteArray("\xEF\xBB\xBF[\"What is a?\",\n \"What is b?\"]\n") << QStringList{"What is a?", "What is b?"};
     QTest::newRow("a byte order mark before plain text") << QByteArray("\xEF\xBB\xBFWhat is a?\n") << QStringList{"What is a?"};
+    // Not the file's mark: part of the question, as the loader reads it back.
+    QTest::newRow("U+FEFF starting a later line") << QByteArray("Why?\n\xEF\xBB\xBFHow?\n")
+                                                 << QStringList{"Why?", QChar(0xFEFF) + QStringLiteral("How?")};
     QTest::newRow("a # and a colon that are no export's header")
         << QByteArray("#1: what comes first?\n") << QStringList{"#1: what comes first?"};
     QTest::newRow("a surrogate pair escaped") << QByteArray(R"(["Why \ud83c\udf0d?"])") << QStringList{QString::fromUtf8("Why 🌍?")};
