@@ -166,13 +166,13 @@ void Index::recount(const RecordList &history, qsizetype changed)
 {
     if (changed < 0 || changed >= history.size())
         return;
-    const StoredRecord &of = history.at(changed);
-    const QString key = QuestionKey::of(of);
+    QuestionKey::Matcher question(history.at(changed));
+    const QString key = question.key();
     m_byId.remove(key);
     Seen seen;
     bool any = false;
     for (qsizetype i = 0; i < history.size(); ++i) {
-        if (QuestionKey::same(of, history.at(i))) {
+        if (question.matches(history.at(i))) {
             count(seen, history.at(i), i, !any);
             any = true;
         }
@@ -261,9 +261,9 @@ std::optional<qsizetype> earlierRecord(const RecordList &history, qsizetype inde
 {
     if (index <= 0 || index >= history.size())
         return std::nullopt;
-    const StoredRecord &of = history.at(index);
+    QuestionKey::Matcher question(history.at(index));
     for (qsizetype i = index - 1; i >= 0; --i) {
-        if (QuestionKey::same(of, history.at(i)))
+        if (question.matches(history.at(i)))
             return i;
     }
     return std::nullopt;

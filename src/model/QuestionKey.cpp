@@ -16,7 +16,7 @@ bool isShipped(const QString &subject)
 
 QString ownId(const QString &subject, const QString &text)
 {
-    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(text.trimmed().toUtf8(), QCryptographicHash::Sha256);
     return subject + QLatin1Char(':') + QString::fromLatin1(digest.first(8).toHex());
 }
 
@@ -30,14 +30,30 @@ QString of(const StoredRecord &record)
     return isShipped(record.subject()) ? record.id() : ownId(record.subject(), record.question());
 }
 
-bool same(const StoredRecord &a, const StoredRecord &b)
+Matcher::Matcher(const StoredRecord &of)
+    : m_of(of)
+    , m_key(QuestionKey::of(of))
+    , m_shipped(isShipped(of.subject()))
 {
-    if (a.sharedAsked() == b.sharedAsked())
+}
+
+bool Matcher::matches(const StoredRecord &record)
+{
+    if (record.sharedAsked() == m_of.sharedAsked())
         return true;
+    // A shipped question's key is its id, which no own one has.
+    if (m_shipped)
+        return record.id() == m_of.id() && isShipped(record.subject());
+    if (record.subject() != m_of.subject())
+        return false;
     // The texts are escaped one way only, so equal wordings have equal bytes.
-    if (!isShipped(a.subject()))
-        return a.subject() == b.subject() && a.questionJson() == b.questionJson();
-    return a.id() == b.id() && isShipped(b.subject());
+    if (record.questionJson() == m_of.questionJson())
+        return true;
+    const void *question = record.sharedAsked().data();
+    auto it = m_seen.find(question);
+    if (it == m_seen.end())
+        it = m_seen.insert(question, QuestionKey::of(record) == m_key);
+    return *it;
 }
 
 const QString &Cache::of(const StoredRecord &record)

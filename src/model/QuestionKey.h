@@ -15,15 +15,29 @@ namespace QuestionKey {
 // Whether the subject is one of the shipped ten.
 bool isShipped(const QString &subject);
 
-// The id an own question goes by: "<name>:" and 16 hex digits of its wording's SHA-256.
+// The id an own question goes by: "<name>:" and 16 hex digits of the SHA-256 of its wording,
+// spaces around it aside (an older version kept them from a hand-made file).
 QString ownId(const QString &subject, const QString &text);
 
 QString of(const QString &subject, const QString &id, const QString &text);
 inline QString of(const Question &q) { return of(q.subject, q.id, q.text); }
 QString of(const StoredRecord &record);
 
-// Whether two records answer the same question, without decoding either's wording.
-bool same(const StoredRecord &a, const StoredRecord &b);
+// The records of one record's question, found without decoding more than each other question's
+// wording once. Only for one pass over records that outlive it.
+class Matcher
+{
+public:
+    explicit Matcher(const StoredRecord &of);
+    const QString &key() const { return m_key; }
+    bool matches(const StoredRecord &record);
+
+private:
+    const StoredRecord &m_of;
+    QString m_key;
+    bool m_shipped;
+    QHash<const void *, bool> m_seen;
+};
 
 // The keys of many records: the records of one question share their wording's block, so each
 // is worked out once. Only for one pass over records that outlive it.

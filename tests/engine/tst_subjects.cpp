@@ -276,7 +276,8 @@ void TestSubjects::answersStayWithTheirWording()
     State state;
     // Today is answered already: a revisit is what comes next.
     state.day = dayKeyFor(march7Noon);
-    state.history = {AnswerRecord{"words:0", "words", sky, "Rayleigh scattering.", at(10), Verdict::Right},
+    // The oldest as an older version kept a hand-made file's wording, spaces and all.
+    state.history = {AnswerRecord{"words:0", "words", "  " + sky + " ", "Rayleigh scattering.", at(10), Verdict::Right},
                      AnswerRecord{"words:1", "words", nash, "Nobody gains by moving alone.", at(8), Verdict::Missed},
                      AnswerRecord{QuestionKey::ownId("words", sky), "words", sky, "Short light scatters.", at(4), Verdict::Partly}};
     StateFile(f.dataFolder()).write(state);
