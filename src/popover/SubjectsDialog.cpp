@@ -1,6 +1,6 @@
 #include "popover/SubjectsDialog.h"
 
-#include "engine/Store.h"
+#include "engine/bank/QuestionSource.h"
 #include "model/QuestionBank.h"
 #include "popover/SubjectNames.h"
 
@@ -16,9 +16,9 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-SubjectsDialog::SubjectsDialog(Store &store, QWidget *parent)
+SubjectsDialog::SubjectsDialog(QuestionSource &questions, QWidget *parent)
     : QDialog(parent)
-    , m_store(store)
+    , m_questions(questions)
     , m_boxes(new QVBoxLayout)
     , m_lastOn(new QLabel(this))
     , m_passedOver(new QLabel(this))
@@ -86,14 +86,14 @@ SubjectsDialog::SubjectsDialog(Store &store, QWidget *parent)
     column->addWidget(m_outcome);
     column->addWidget(buttons);
 
-    connect(&m_store, &Store::subjectsChanged, this, &SubjectsDialog::refresh);
+    connect(&m_questions, &QuestionSource::subjectsChanged, this, &SubjectsDialog::refresh);
     refresh();
     resize(400, 680);
 }
 
 void SubjectsDialog::refresh()
 {
-    const QStringList subjects = m_store.subjects();
+    const QStringList subjects = m_questions.subjects();
     while (m_rows.size() > subjects.size())
         delete m_rows.takeLast().row;
     while (m_rows.size() < subjects.size()) {
@@ -104,7 +104,7 @@ void SubjectsDialog::refresh()
         line->addWidget(row.remove);
         m_boxes->insertWidget(int(m_rows.size()), row.row);
         connect(row.check, &QCheckBox::toggled, this, [this, check = row.check](bool on) {
-            if (!m_store.setSubjectOn(check->property("subject").toString(), on))
+            if (!m_questions.setSubjectOn(check->property("subject").toString(), on))
                 refresh();
         });
         connect(row.remove, &QPushButton::clicked, this, [this, remove = row.remove] {
@@ -122,7 +122,7 @@ void SubjectsDialog::refresh()
     for (qsizetype i = 0; i < subjects.size(); ++i) {
         QCheckBox *check = m_rows.at(i).check;
         const QString &subject = subjects.at(i);
-        const bool isOn = m_store.isSubjectOn(subject);
+        const bool isOn = m_questions.isSubjectOn(subject);
         const bool isOwn = own.contains(subject);
         QPushButton *remove = m_rows.at(i).remove;
         remove->setVisible(isOwn);
@@ -136,7 +136,7 @@ void SubjectsDialog::refresh()
                              : SubjectNames::displayName(subject));
         check->setChecked(isOn);
         // The last one on with questions stays on, and says why.
-        const bool held = isOn && !m_store.canTurnOff(subject);
+        const bool held = isOn && !m_questions.canTurnOff(subject);
         anyHeld = anyHeld || held;
         check->setEnabled(!held);
         check->setToolTip(held ? m_lastOn->text() : QString());
@@ -144,16 +144,16 @@ void SubjectsDialog::refresh()
     m_lastOn->setVisible(anyHeld);
 
     QStringList passedOver;
-    for (const QString &name : m_store.refusedOwnFiles())
+    for (const QString &name : m_questions.refusedOwnFiles())
         passedOver.append(tr("%1: a subject's file name takes letters, digits, - and _ only, and no shipped subject's name").arg(name));
-    for (const QString &name : m_store.sameNameOwnFiles())
+    for (const QString &name : m_questions.sameNameOwnFiles())
         passedOver.append(tr("%1: another subject has this name in other capitals").arg(name));
-    for (const QString &path : m_store.malformedOwnFiles())
+    for (const QString &path : m_questions.malformedOwnFiles())
         passedOver.append(tr("%1: not a JSON array of strings").arg(QFileInfo(path).fileName()));
-    for (const QString &path : m_store.tooBigOwnFiles())
+    for (const QString &path : m_questions.tooBigOwnFiles())
         passedOver.append(tr("%1: too big for a list of questions").arg(QFileInfo(path).fileName()));
     m_passedOver->setText(passedOver.isEmpty() ? QString()
-                                               : tr("Passed over in %1:\n%2").arg(m_store.ownQuestionsFolder(), passedOver.join(QLatin1Char('\n'))));
+                                               : tr("Passed over in %1:\n%2").arg(m_questions.ownQuestionsFolder(), passedOver.join(QLatin1Char('\n'))));
     m_passedOver->setVisible(!passedOver.isEmpty());
 }
 
@@ -163,14 +163,14 @@ void SubjectsDialog::addQuestions()
     if (path.isEmpty())
         return;
     const QString name = OwnQuestions::nameOf(path);
-    if (m_store.subjects().mid(QuestionBank::subjects().size()).contains(name)) {
-        const int count = int(m_store.questionCount(name));
+    if (m_questions.subjects().mid(QuestionBank::subjects().size()).contains(name)) {
+        const int count = int(m_questions.questionCount(name));
         if (!m_confirm(tr("Replace the %n questions of %1?", nullptr, count).arg(SubjectNames::displayName(name)),
                        tr("The questions of %1 take their place. Your answers stay in the history.").arg(QFileInfo(path).fileName()),
                        tr("Replace")))
             return;
     }
-    const std::variant<QString, OwnQuestions::Problem> imported = m_store.importQuestions(path);
+    const std::variant<QString, OwnQuestions::Problem> imported = m_questions.importQuestions(path);
     if (const QString *added = std::get_if<QString>(&imported)) {
         showOutcome(tr("Added “%1” with your questions. It is on from the next question picked.").arg(SubjectNames::displayName(*added)));
     } else {
@@ -180,15 +180,15 @@ void SubjectsDialog::addQuestions()
 
 void SubjectsDialog::removeSubject(const QString &subject)
 {
-    if (!m_store.subjects().mid(QuestionBank::subjects().size()).contains(subject))
+    if (!m_questions.subjects().mid(QuestionBank::subjects().size()).contains(subject))
         return;
     const QString shown = SubjectNames::displayName(subject);
     if (!m_confirm(tr("Remove “%1”?").arg(shown),
-                   tr("Its file is deleted from %1. Your answers to its questions stay in the history.").arg(m_store.ownQuestionsFolder()),
+                   tr("Its file is deleted from %1. Your answers to its questions stay in the history.").arg(m_questions.ownQuestionsFolder()),
                    tr("Remove")))
         return;
     QString reason;
-    if (m_store.removeOwnSubject(subject, &reason))
+    if (m_questions.removeOwnSubject(subject, &reason))
         showOutcome(tr("Removed “%1”. Your answers to its questions stay in the history.").arg(shown));
     else
         showOutcome(tr("“%1” could not be removed: %2").arg(shown, reason));

@@ -9,7 +9,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-class Store;
+class QuestionSource;
 
 // "Subjects…": a box per subject, ticked when the day's choice may take from it, the import of
 // a file of the user's own questions and the removal of an own subject. The last ticked box
@@ -21,7 +21,7 @@ class SubjectsDialog : public QDialog
 
 public:
     // chooseFile: asks for the file to import; an empty path when the user gave up.
-    explicit SubjectsDialog(Store &store, QWidget *parent = nullptr);
+    explicit SubjectsDialog(QuestionSource &questions, QWidget *parent = nullptr);
 
     void setFileChooser(std::function<QString()> chooseFile) { m_chooseFile = std::move(chooseFile); }
     // Asks before something goes: the question and the name of the action that goes on; true
@@ -41,7 +41,7 @@ private:
     void refresh();
     void showOutcome(const QString &text);
 
-    Store &m_store;
+    QuestionSource &m_questions;
     std::function<QString()> m_chooseFile;
     Confirm m_confirm;
     QVBoxLayout *m_boxes;

@@ -26,7 +26,7 @@ public:
                     // the folder's lock cannot be taken
     };
 
-    // dataFolder as the Store is given it; the lock is in its state folder.
+    // dataFolder as the session is given it; the lock is in its state folder.
     explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 

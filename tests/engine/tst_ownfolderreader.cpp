@@ -1,4 +1,4 @@
-#include "engine/OwnFolderReader.h"
+#include "engine/bank/OwnFolderReader.h"
 #include "model/QuestionKey.h"
 #include "support/Files.h"
 

@@ -1,5 +1,5 @@
-#include "engine/DayChoice.h"
-#include "engine/Store.h"
+#include "support/SessionParts.h"
+#include "engine/day/DayChoice.h"
 #include "model/QuestionKey.h"
 #include "model/StateFile.h"
 #include "support/TestSupport.h"
@@ -11,7 +11,7 @@
 namespace {
 
 // A bank of the given subjects, five questions each, and subjects/off in the settings file
-// before the Store starts.
+// before the Session starts.
 struct SubjectsFixture : StoreFixture
 {
     void writeSubjects(const QStringList &subjects) const
@@ -90,16 +90,16 @@ void TestSubjects::dayChoiceFollowsTheSubjectsOn()
         f.writeOff(off);
         f.clock->now = march7Noon;
         f.random->fallback = seed;
-        Store store(f.environment());
-        QCOMPARE(store.today().size(), 3);
-        const QSet<QString> picked = subjectsOf(store.today());
+        Session store(f.environment());
+        QCOMPARE(store.day().today().size(), 3);
+        const QSet<QString> picked = subjectsOf(store.day().today());
         QVERIFY(picked.size() == std::min<qsizetype>(3, onSet.size()));
         QVERIFY(onSet.contains(picked));
-        store.askAnother();
-        store.skipQuestion();
-        QVERIFY(onSet.contains(subjectsOf(store.today())));
+        store.day().askAnother();
+        store.day().skipQuestion();
+        QVERIFY(onSet.contains(subjectsOf(store.day().today())));
         for (const QString &subject : shippedFour)
-            QCOMPARE(store.isSubjectOn(subject), onSet.contains(subject));
+            QCOMPARE(store.questions().isSubjectOn(subject), onSet.contains(subject));
     }
 }
 
@@ -107,23 +107,23 @@ void TestSubjects::oneSubjectStaysOn()
 {
     SubjectsFixture f;
     f.writeSubjects(shippedFour);
-    Store store(f.environment());
-    QSignalSpy changed(&store, &Store::subjectsChanged);
+    Session store(f.environment());
+    QSignalSpy changed(&store.questions(), &QuestionSource::subjectsChanged);
     for (const QString &subject : QStringList{"history", "physics", "markets"})
-        QVERIFY(store.setSubjectOn(subject, false));
+        QVERIFY(store.questions().setSubjectOn(subject, false));
     QCOMPARE(changed.size(), 3);
-    QVERIFY(!store.setSubjectOn("biology", false));
-    QVERIFY(store.isSubjectOn("biology"));
-    QVERIFY(!store.setSubjectOn("no-such-subject", false));
+    QVERIFY(!store.questions().setSubjectOn("biology", false));
+    QVERIFY(store.questions().isSubjectOn("biology"));
+    QVERIFY(!store.questions().setSubjectOn("no-such-subject", false));
     QCOMPARE(changed.size(), 3);
 
     // Also the shipped subjects without a file count, and the list survives a restart.
-    QVERIFY(store.setSubjectOn("geography", false));
+    QVERIFY(store.questions().setSubjectOn("geography", false));
     QCOMPARE(QSettings(f.settingsPath(), QSettings::IniFormat).value("subjects/off").toString(),
              QString("geography,history,markets,physics"));
-    Store again(f.environment());
-    QVERIFY(!again.isSubjectOn("history"));
-    QVERIFY(again.isSubjectOn("biology"));
+    Session again(f.environment());
+    QVERIFY(!again.questions().isSubjectOn("history"));
+    QVERIFY(again.questions().isSubjectOn("biology"));
 }
 
 // Today's questions stay as they are; "one more" already takes only what is on.
@@ -132,17 +132,17 @@ void TestSubjects::aChangeAppliesFromTheNextPick()
     SubjectsFixture f;
     f.writeSubjects(shippedFour);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    const QList<Question> today = store.today();
+    Session store(f.environment());
+    const QList<Question> today = store.day().today();
     for (const QString &subject : QStringList{"biology", "history", "physics"})
-        store.setSubjectOn(subject, false);
-    QCOMPARE(store.today(), today);
-    store.askAnother();
-    QCOMPARE(store.today().size(), 4);
-    QCOMPARE(store.today().last().subject, QString("markets"));
+        store.questions().setSubjectOn(subject, false);
+    QCOMPARE(store.day().today(), today);
+    store.day().askAnother();
+    QCOMPARE(store.day().today().size(), 4);
+    QCOMPARE(store.day().today().last().subject, QString("markets"));
     f.clock->now += oneDay;
-    store.checkDay();
-    QCOMPARE(subjectsOf(store.today()), QSet<QString>{"markets"});
+    store.day().checkDay();
+    QCOMPARE(subjectsOf(store.day().today()), QSet<QString>{"markets"});
 }
 
 void TestSubjects::ownQuestionsAfterTheShipped()
@@ -155,17 +155,18 @@ void TestSubjects::ownQuestionsAfterTheShipped()
     writeFile(f.ownFolder() + "/bad name.json", bankJson({"Refused?"}));
     f.writeOff("biology,chemistry");
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    QCOMPARE(store.subjects().size(), 12);
-    QCOMPARE(store.subjects().mid(10), (QStringList{"chemistry", "word-roots"}));
-    QCOMPARE(store.bank().size(), 5 + 3);
-    QCOMPARE(store.bank().last(), own("word-roots", "Root of geo?"));
-    QCOMPARE(subjectsOf(store.today()), QSet<QString>{"word-roots"});
-    QCOMPARE(store.malformedOwnFiles(), QStringList{f.ownFolder() + "/broken.json"});
-    QCOMPARE(store.refusedOwnFiles(), QStringList{"bad name.json"});
+    Session store(f.environment());
+    QCOMPARE(store.questions().subjects().size(), 12);
+    QCOMPARE(store.questions().subjects().mid(10), (QStringList{"chemistry", "word-roots"}));
+    QCOMPARE(store.questions().bank().size(), 5 + 3);
+    QCOMPARE(store.questions().bank().last(), own("word-roots", "Root of geo?"));
+    QCOMPARE(subjectsOf(store.day().today()), QSet<QString>{"word-roots"});
+    QCOMPARE(store.questions().malformedOwnFiles(), QStringList{f.ownFolder() + "/broken.json"});
+    QCOMPARE(store.questions().refusedOwnFiles(), QStringList{"bad name.json"});
 }
 
-// A file edited, added or removed by hand is read at the next minute's check; the answers to a
+// A file edited, added or removed by hand is read at the next minute's check, off the GUI
+// thread; the answers to a
 // removed question stay in the history.
 void TestSubjects::handEditsAtTheNextDayCheck()
 {
@@ -174,41 +175,43 @@ void TestSubjects::handEditsAtTheNextDayCheck()
     writeFile(f.ownFolder() + "/chemistry.json", bankJson({"What is a mole?"}));
     f.writeOff("biology");
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    QCOMPARE(store.today(), QList<Question>{own("chemistry", "What is a mole?")});
-    store.submitAnswer("a lot of atoms");
-    QSignalSpy bankChanged(&store, &Store::bankChanged);
+    Session store(f.environment());
+    QCOMPARE(store.day().today(), QList<Question>{own("chemistry", "What is a mole?")});
+    store.day().submitAnswer("a lot of atoms");
+    QSignalSpy bankChanged(&store.questions(), &QuestionSource::bankChanged);
 
     QVERIFY(QFile::remove(f.ownFolder() + "/chemistry.json"));
     writeFile(f.ownFolder() + "/latin.json", bankJson({"Amo, amas?", "Veni, vidi?"}));
-    store.checkDay();
-    QCOMPARE(bankChanged.size(), 1);
-    QVERIFY(store.subjects().contains("latin"));
-    QVERIFY(!store.subjects().contains("chemistry"));
+    store.day().checkDay();
+    // Read on a worker, taken in when it is done.
+    QTRY_COMPARE(bankChanged.size(), 1);
+    QVERIFY(store.questions().subjects().contains("latin"));
+    QVERIFY(!store.questions().subjects().contains("chemistry"));
     QCOMPARE(store.history().size(), 1);
     QCOMPARE(store.history().at(0).question(), QString("What is a mole?"));
     // Unchanged files are not a change.
-    store.checkDay();
+    store.day().checkDay();
+    QVERIFY(store.questions().waitForOwnQuestions(10000));
     QCOMPARE(bankChanged.size(), 1);
     // The new subject is on at once: "one more" takes from it.
-    store.askAnother();
-    QCOMPARE(store.today().last().subject, QString("latin"));
+    store.day().askAnother();
+    QCOMPARE(store.day().today().last().subject, QString("latin"));
 }
 
 void TestSubjects::importTakesTheSubjectInAtOnce()
 {
     SubjectsFixture f;
     f.writeSubjects({"biology"});
-    Store store(f.environment());
-    QSignalSpy subjectsChanged(&store, &Store::subjectsChanged);
+    Session store(f.environment());
+    QSignalSpy subjectsChanged(&store.questions(), &QuestionSource::subjectsChanged);
     writeFile(f.dir.path() + "/greek.txt", "Alpha?\nBeta?\n");
-    QCOMPARE(std::get<QString>(store.importQuestions(f.dir.path() + "/greek.txt")), QString("greek"));
+    QCOMPARE(std::get<QString>(store.questions().importQuestions(f.dir.path() + "/greek.txt")), QString("greek"));
     QCOMPARE(subjectsChanged.size(), 1);
-    QCOMPARE(store.subjects().last(), QString("greek"));
-    QVERIFY(store.isSubjectOn("greek"));
+    QCOMPARE(store.questions().subjects().last(), QString("greek"));
+    QVERIFY(store.questions().isSubjectOn("greek"));
     writeFile(f.dir.path() + "/roman.txt", "Alpha?\n\xff\n");
-    QCOMPARE(std::get<OwnQuestions::Problem>(store.importQuestions(f.dir.path() + "/roman.txt")).line, 2);
-    QVERIFY(!store.subjects().contains("roman"));
+    QCOMPARE(std::get<OwnQuestions::Problem>(store.questions().importQuestions(f.dir.path() + "/roman.txt")).line, 2);
+    QVERIFY(!store.questions().subjects().contains("roman"));
 }
 
 // The file goes, and the subject with it at once; its answers stay, and it is on again when a
@@ -220,27 +223,29 @@ void TestSubjects::removingASubjectKeepsItsAnswers()
     writeFile(f.ownFolder() + "/chemistry.json", bankJson({"What is a mole?"}));
     f.writeOff("biology");
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    QCOMPARE(store.questionCount("chemistry"), 1);
-    QCOMPARE(store.questionCount("biology"), 5);
-    store.submitAnswer("a lot of atoms");
-    QVERIFY(store.setSubjectOn("biology", true));
-    QVERIFY(store.setSubjectOn("chemistry", false));
-    QSignalSpy subjectsChanged(&store, &Store::subjectsChanged);
+    Session session(f.environment());
+    QuestionSource &questions = session.questions();
+    DaySession &day = session.day();
+    QCOMPARE(questions.questionCount("chemistry"), 1);
+    QCOMPARE(questions.questionCount("biology"), 5);
+    day.submitAnswer("a lot of atoms");
+    QVERIFY(questions.setSubjectOn("biology", true));
+    QVERIFY(questions.setSubjectOn("chemistry", false));
+    QSignalSpy subjectsChanged(&questions, &QuestionSource::subjectsChanged);
 
-    QVERIFY(!store.removeOwnSubject("biology"));
-    QVERIFY(store.removeOwnSubject("chemistry"));
+    QVERIFY(!questions.removeOwnSubject("biology"));
+    QVERIFY(questions.removeOwnSubject("chemistry"));
     QVERIFY(!QFile::exists(f.ownFolder() + "/chemistry.json"));
-    QVERIFY(!store.subjects().contains("chemistry"));
-    QCOMPARE(store.questionCount("chemistry"), 0);
+    QVERIFY(!questions.subjects().contains("chemistry"));
+    QCOMPARE(questions.questionCount("chemistry"), 0);
     QVERIFY(subjectsChanged.size() >= 1);
-    QCOMPARE(store.history().size(), 1);
-    QCOMPARE(store.history().at(0).subject(), QString("chemistry"));
+    QCOMPARE(session.history().size(), 1);
+    QCOMPARE(session.history().at(0).subject(), QString("chemistry"));
     QCOMPARE(QSettings(f.settingsPath(), QSettings::IniFormat).value("subjects/off").toString(), QString());
 
     writeFile(f.dir.path() + "/chemistry.txt", "What is a bond?\n");
-    QCOMPARE(std::get<QString>(store.importQuestions(f.dir.path() + "/chemistry.txt")), QString("chemistry"));
-    QVERIFY(store.isSubjectOn("chemistry"));
+    QCOMPARE(std::get<QString>(questions.importQuestions(f.dir.path() + "/chemistry.txt")), QString("chemistry"));
+    QVERIFY(questions.isSubjectOn("chemistry"));
 }
 
 void TestSubjects::answersStayWithTheirWording_data()
@@ -281,30 +286,35 @@ void TestSubjects::answersStayWithTheirWording()
                      AnswerRecord{"words:1", "words", nash, "Nobody gains by moving alone.", at(8), Verdict::Missed},
                      AnswerRecord{QuestionKey::ownId("words", sky), "words", sky, "Short light scatters.", at(4), Verdict::Partly}};
     StateFile(f.dataFolder()).write(state);
-    Store store(f.environment());
-    QTRY_VERIFY(store.history().isComplete());
+    Session session(f.environment());
+    QuestionSource &questions = session.questions();
+    DaySession &day = session.day();
+    QTRY_VERIFY(session.history().isComplete());
+    // Today was picked already: the own questions come from the worker in their time.
+    QTRY_COMPARE(questions.questionCount("words"), 3);
 
     QHash<QString, QDate> due;
     QHash<QString, QDate> first;
-    for (const Question &q : store.bank()) {
+    for (const Question &q : questions.bank()) {
         if (q.text == sky || q.text == nash) {
-            due.insert(q.text, store.history().dueDay(q));
-            first.insert(q.text, store.history().firstAnswered(q));
+            due.insert(q.text, session.history().dueDay(q));
+            first.insert(q.text, session.history().firstAnswered(q));
             QVERIFY(due.value(q.text).isValid());
         }
     }
     QCOMPARE(due.size(), 2);
     QCOMPARE(first.value(sky), QDateTime::fromMSecsSinceEpoch(march7Noon - 10 * oneDay).date());
-    const std::optional<Revisit::Due> before = store.dueRevisit();
+    const std::optional<Revisit::Due> before = day.dueRevisit();
     QVERIFY(before);
 
     writeFile(f.ownFolder() + "/words.json", bankJson(edited));
-    store.checkDay();
-    QCOMPARE(store.questionCount("words"), edited.size());
+    day.checkDay();
+    QVERIFY(questions.waitForOwnQuestions(10000));
+    QCOMPARE(questions.questionCount("words"), edited.size());
 
     // The day's choice: the answered wordings are not new, whatever their place.
     QStringList freshTexts;
-    for (const Question &q : DayChoice::replacementPool(store.bank(), {}, store.answeredEver())) {
+    for (const Question &q : DayChoice::replacementPool(questions.bank(), {}, DaySessionProbe::answeredEver(day))) {
         if (q.subject == QLatin1String("words"))
             freshTexts.append(q.text);
     }
@@ -316,28 +326,28 @@ void TestSubjects::answersStayWithTheirWording()
     if (!expectedFresh.isEmpty())
         QCOMPARE(freshTexts, expectedFresh);
     // The schedule: each wording keeps its own; a new wording has none.
-    for (const Question &q : store.bank()) {
-        QCOMPARE(store.history().dueDay(q), due.value(q.text));
-        QCOMPARE(store.history().firstAnswered(q), first.value(q.text));
+    for (const Question &q : questions.bank()) {
+        QCOMPARE(session.history().dueDay(q), due.value(q.text));
+        QCOMPARE(session.history().firstAnswered(q), first.value(q.text));
     }
-    const std::optional<Revisit::Due> after = store.dueRevisit();
+    const std::optional<Revisit::Due> after = day.dueRevisit();
     QVERIFY(after);
     QCOMPARE(after->question.text, before->question.text);
     QCOMPARE(after->firstAnswered, first.value(before->question.text));
     QCOMPARE(after->overdueDays, before->overdueDays);
 
     // The look-back: answered again, it shows the time before of the same wording.
-    store.revisitOne();
-    QCOMPARE(store.current()->text, before->question.text);
-    QVERIFY(store.recordAnswer("Once more.").recorded);
-    const qsizetype last = store.history().size() - 1;
-    const std::optional<qsizetype> earlier = store.history().earlierRecord(last);
+    day.revisitOne();
+    QCOMPARE(day.current()->text, before->question.text);
+    QVERIFY(day.recordAnswer("Once more.").recorded);
+    const qsizetype last = session.history().size() - 1;
+    const std::optional<qsizetype> earlier = session.history().earlierRecord(last);
     QVERIFY(earlier);
-    QCOMPARE(store.history().at(*earlier).question(), before->question.text);
-    QCOMPARE(store.history().at(last).question(), before->question.text);
+    QCOMPARE(session.history().at(*earlier).question(), before->question.text);
+    QCOMPARE(session.history().at(last).question(), before->question.text);
     // Answered under the question's own id, which an edit does not move.
-    QCOMPARE(store.history().at(last).id(), QuestionKey::ownId("words", before->question.text));
-    QVERIFY(store.answeredEver().contains(store.history().at(last).id()));
+    QCOMPARE(session.history().at(last).id(), QuestionKey::ownId("words", before->question.text));
+    QVERIFY(DaySessionProbe::answeredEver(day).contains(session.history().at(last).id()));
 }
 
 void TestSubjects::revisitsOnlyOfSubjectsOn()
@@ -353,13 +363,13 @@ void TestSubjects::revisitsOnlyOfSubjectsOn()
     // The biology one is the more overdue.
     state.history = {missed("biology:1", march7Noon - 6 * oneDay), missed("history:1", march7Noon - 4 * oneDay)};
     StateFile(f.dataFolder()).write(state);
-    Store store(f.environment());
+    Session store(f.environment());
     QTRY_VERIFY(store.history().isComplete());
-    QCOMPARE(store.dueRevisit()->question.id, QString("biology:1"));
-    store.setSubjectOn("biology", false);
-    QCOMPARE(store.dueRevisit()->question.id, QString("history:1"));
-    store.setSubjectOn("history", false);
-    QVERIFY(!store.dueRevisit());
+    QCOMPARE(store.day().dueRevisit()->question.id, QString("biology:1"));
+    store.questions().setSubjectOn("biology", false);
+    QCOMPARE(store.day().dueRevisit()->question.id, QString("history:1"));
+    store.questions().setSubjectOn("history", false);
+    QVERIFY(!store.day().dueRevisit());
 }
 
 QTEST_GUILESS_MAIN(TestSubjects)

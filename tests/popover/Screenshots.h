@@ -55,8 +55,8 @@ inline void subjectsDialog(const QString &dir, const QString &suffix)
     writeFile(f.ownFolder() + QLatin1String("/broken.json"), "[nope");
     QVERIFY(f.start());
     SubjectsDialog *dialog = f.view->openSubjects();
-    f.store->setSubjectOn(QStringLiteral("history"), false);
-    f.store->setSubjectOn(QStringLiteral("word-roots"), false);
+    f.store->questions().setSubjectOn(QStringLiteral("history"), false);
+    f.store->questions().setSubjectOn(QStringLiteral("word-roots"), false);
     writeFile(f.dir.filePath(QStringLiteral("answers.txt")), "#separator:tab\n#html:false\nWhy?\tBecause.\tbiology\n");
     dialog->setFileChooser([&f] { return f.dir.filePath(QStringLiteral("answers.txt")); });
     dialog->addQuestions();
@@ -80,7 +80,7 @@ inline void subjectsDialog(const QString &dir, const QString &suffix)
     poll.start(20);
     dialog->addQuestions();
     QVERIFY(pictured);
-    QCOMPARE(f.store->questionCount(QStringLiteral("word-roots")), 2);
+    QCOMPARE(f.store->questions().questionCount(QStringLiteral("word-roots")), 2);
 }
 
 // Types the answer into the editor and presses "Answer".

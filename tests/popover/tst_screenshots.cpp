@@ -4,7 +4,7 @@
 #include "Scenes.h"
 #include "Screenshots.h"
 
-#include "engine/Reminder.h"
+#include "engine/reminder/Reminder.h"
 #include "popover/FooterRow.h"
 #include "popover/SubjectsDialog.h"
 #include "popover/widgets/Typography.h"
