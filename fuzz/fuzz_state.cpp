@@ -6,6 +6,7 @@
 #include "model/StateCodec.h"
 #include "model/StateCodec_p.h"
 #include "model/HistoryExport.h"
+#include "model/Utf8Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,9 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(sameState(*state, *again));
     FUZZ_CHECK(StateCodec::encode(*again) == encoded);
 
-    // Another parser must read the writer's text too, with the same strings.
+    // Another parser must read the writer's text too, with the same strings (Qt's told to keep
+    // a text's leading U+FEFF, which it alone drops).
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(encoded, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(Utf8Text::escapeLeadingMarks(encoded), &error);
     FUZZ_CHECK(error.error == QJsonParseError::NoError && doc.isObject());
     FUZZ_CHECK(doc.object().value(QLatin1String("day")).toString() == state->day);
 

@@ -4,6 +4,7 @@
 
 #include "AutomationInput.h"
 #include "engine/Session.h"
+#include "engine/persist/AnswerDraft.h"
 #include "engine/day/DaySession.h"
 #include "engine/history/History.h"
 #include "engine/login/XdgAutostartService.h"
@@ -120,6 +121,16 @@ void seedHandOff(const QList<AnswerRecord> &history)
     }
 }
 
+// Drafts as the app writes them: the answers half typed, and one that begins with U+FEFF.
+void seedDraft()
+{
+    int n = 0;
+    for (const QString &text : answers + QStringList{QChar(0xfeff) + QStringLiteral("Bom first")}) {
+        const AnswerDraft::Entry entry{QStringLiteral("biology:%1").arg(n), QStringLiteral("2025-03-07"), text.left(40)};
+        put(QStringLiteral("draft"), QStringLiteral("draft-%1.json").arg(n++), AnswerDraft::encode(entry));
+    }
+}
+
 void seedAutomation()
 {
     using namespace AutomationInput;
@@ -190,5 +201,6 @@ int main(int argc, char **argv)
     seedAutostart();
     seedHandOff(history);
     seedAutomation();
+    seedDraft();
     return 0;
 }

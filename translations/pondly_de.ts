@@ -422,6 +422,11 @@
         <source>It stays on the clipboard only while Pondly runs.</source>
         <translation>Er bleibt nur in der Zwischenablage, solange Pondly läuft.</translation>
     </message>
+    <message>
+        <source>Your half-typed answer can&apos;t be kept on disk, so a quit or a crash would take it.</source>
+        <extracomment>The system&apos;s reason follows on the next line.</extracomment>
+        <translation>Deine halb getippte Antwort kann nicht auf der Platte gesichert werden; nach einem Beenden oder Absturz wäre sie weg.</translation>
+    </message>
 </context>
 <context>
     <name>NoticeRow</name>
@@ -594,6 +599,17 @@
     </message>
 </context>
 <context>
+    <name>SessionEnd</name>
+    <message>
+        <source>ended by %1 before everything was saved: %2</source>
+        <translation>durch %1 beendet, bevor alles gespeichert war: %2</translation>
+    </message>
+    <message>
+        <source>the loss of the display</source>
+        <translation>den Verlust des Bildschirms</translation>
+    </message>
+</context>
+<context>
     <name>SingleInstance</name>
     <message>
         <source>Pondly cannot use its private folder %1.</source>
@@ -610,6 +626,10 @@
     <message>
         <source>Another Pondly holds the folder %1.</source>
         <translation>Ein anderes Pondly belegt den Ordner %1.</translation>
+    </message>
+    <message>
+        <source>Pondly cannot lock its data folder, so it does not start: %1</source>
+        <translation>Pondly kann seinen Datenordner nicht sperren und startet daher nicht: %1</translation>
     </message>
 </context>
 <context>
@@ -1104,6 +1124,18 @@ Mit pondlyctl steuerst du ein laufendes Pondly aus Skripten.</translation>
         <source>no display to show Pondly on; to run it headless, start it as QT_QPA_PLATFORM=offscreen pondly</source>
         <translation>kein Bildschirm, auf dem Pondly erscheinen kann; ohne Bildschirm startest du es mit QT_QPA_PLATFORM=offscreen pondly</translation>
     </message>
+    <message>
+        <source>%1: the write did not end in time</source>
+        <translation>%1: das Schreiben wurde nicht rechtzeitig fertig</translation>
+    </message>
+    <message>
+        <source>the half-typed answer: %1</source>
+        <translation>die halb getippte Antwort: %1</translation>
+    </message>
+    <message>
+        <source>the half-typed answer: %1: the write did not end in time</source>
+        <translation>die halb getippte Antwort: %1: das Schreiben wurde nicht rechtzeitig fertig</translation>
+    </message>
 </context>
 <context>
     <name>pondlyctl</name>
@@ -1204,6 +1236,30 @@ Mit pondlyctl steuerst du ein laufendes Pondly aus Skripten.</translation>
         <translation>es ist ein Ordner</translation>
     </message>
     <message>
+        <source>state, answer TEXT, status, skip, send RAW or export.</source>
+        <translation>state, answer TEXT, status, skip, send ROH oder export.</translation>
+    </message>
+    <message>
+        <source>cannot read the answer from standard input</source>
+        <translation>die Antwort kann nicht von der Standardeingabe gelesen werden</translation>
+    </message>
+    <message>
+        <source>the answer is %1 characters long; Pondly takes at most %2</source>
+        <translation>die Antwort ist %1 Zeichen lang; Pondly nimmt höchstens %2</translation>
+    </message>
+    <message>
+        <source>recorded, but Pondly did not say whether it is saved</source>
+        <translation>gespeichert, aber Pondly hat nicht gesagt, ob sie auf der Platte ist</translation>
+    </message>
+    <message>
+        <source>recorded, but not saved yet: %1</source>
+        <translation>gespeichert, aber noch nicht auf der Platte: %1</translation>
+    </message>
+    <message>
+        <source>saving is taking longer than usual</source>
+        <translation>das Speichern dauert länger als üblich</translation>
+    </message>
+    <message>
         <source>Drives a running Pondly through its automation hook on the session bus, and
 exports the history of answers.
 
@@ -1233,8 +1289,9 @@ Commands:
 
 Exit status: 0 on success; 1 when there is no session bus or no app answered
 state, status or answer within 3 seconds, or export could not read the state
-file or write FILE; 2 for a usage error; 3 when the answer was recorded but is
-not on disk yet (the reason on standard error; Pondly keeps it and retries).
+file or write FILE; 2 for a usage error, or an answer that is blank or holds a
+NUL character; 3 when the answer was recorded but is not on disk yet (the
+reason on standard error; Pondly keeps it and retries).
 Options go before the command (export&apos;s own after it); everything after the
 command is taken as it is.</source>
         <translation>Steuert ein laufendes Pondly über seine Automatisierung auf dem Sitzungsbus und
@@ -1272,34 +1329,23 @@ Befehle:
 Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt, keine App binnen
 3 Sekunden auf state, status oder answer geantwortet hat oder export die
 Zustandsdatei nicht lesen oder DATEI nicht schreiben konnte; 2 bei falschem
-Aufruf; 3, wenn die Antwort gespeichert, aber noch nicht auf der Platte ist (der
-Grund auf der Standardfehlerausgabe; Pondly behält sie und versucht es weiter).
+Aufruf oder einer Antwort, die leer ist oder ein NUL-Zeichen enthält; 3, wenn die
+Antwort gespeichert, aber noch nicht auf der Platte ist (der Grund auf der
+Standardfehlerausgabe; Pondly behält sie und versucht es weiter).
 Optionen stehen vor dem Befehl (die von export danach); alles nach dem Befehl
 wird genommen, wie es ist.</translation>
     </message>
     <message>
-        <source>state, answer TEXT, status, skip, send RAW or export.</source>
-        <translation>state, answer TEXT, status, skip, send ROH oder export.</translation>
+        <source>the answer holds a NUL character, which Pondly cannot take</source>
+        <translation>die Antwort enthält ein NUL-Zeichen, das Pondly nicht annehmen kann</translation>
     </message>
     <message>
-        <source>cannot read the answer from standard input</source>
-        <translation>die Antwort kann nicht von der Standardeingabe gelesen werden</translation>
+        <source>nothing to answer</source>
+        <translation>nichts zu beantworten</translation>
     </message>
     <message>
-        <source>the answer is %1 characters long; Pondly takes at most %2</source>
-        <translation>die Antwort ist %1 Zeichen lang; Pondly nimmt höchstens %2</translation>
-    </message>
-    <message>
-        <source>recorded, but Pondly did not say whether it is saved</source>
-        <translation>gespeichert, aber Pondly hat nicht gesagt, ob sie auf der Platte ist</translation>
-    </message>
-    <message>
-        <source>recorded, but not saved yet: %1</source>
-        <translation>gespeichert, aber noch nicht auf der Platte: %1</translation>
-    </message>
-    <message>
-        <source>saving is taking longer than usual</source>
-        <translation>das Speichern dauert länger als üblich</translation>
+        <source>the app quit; the answer is on disk</source>
+        <translation>die App wurde beendet; die Antwort ist auf der Platte</translation>
     </message>
 </context>
 </TS>

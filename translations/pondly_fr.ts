@@ -422,6 +422,11 @@
         <source>It stays on the clipboard only while Pondly runs.</source>
         <translation>Il ne reste dans le presse-papiers que tant que Pondly est ouvert.</translation>
     </message>
+    <message>
+        <source>Your half-typed answer can&apos;t be kept on disk, so a quit or a crash would take it.</source>
+        <extracomment>The system&apos;s reason follows on the next line.</extracomment>
+        <translation>Votre réponse à moitié tapée ne peut pas être gardée sur le disque&#xa0;: après un arrêt ou un plantage, elle serait perdue.</translation>
+    </message>
 </context>
 <context>
     <name>NoticeRow</name>
@@ -594,6 +599,17 @@
     </message>
 </context>
 <context>
+    <name>SessionEnd</name>
+    <message>
+        <source>ended by %1 before everything was saved: %2</source>
+        <translation>arrêté par %1 avant que tout soit enregistré&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>the loss of the display</source>
+        <translation>la perte de l’affichage</translation>
+    </message>
+</context>
+<context>
     <name>SingleInstance</name>
     <message>
         <source>Pondly cannot use its private folder %1.</source>
@@ -610,6 +626,10 @@
     <message>
         <source>Another Pondly holds the folder %1.</source>
         <translation>Un autre Pondly occupe déjà le dossier %1.</translation>
+    </message>
+    <message>
+        <source>Pondly cannot lock its data folder, so it does not start: %1</source>
+        <translation>Pondly ne peut pas verrouiller son dossier de données et ne démarre donc pas&#xa0;: %1</translation>
     </message>
 </context>
 <context>
@@ -1104,6 +1124,18 @@ Avec pondlyctl, pilotez un Pondly déjà lancé depuis vos scripts.</translation
         <source>no display to show Pondly on; to run it headless, start it as QT_QPA_PLATFORM=offscreen pondly</source>
         <translation>aucun écran où afficher Pondly&#x202f;; pour le lancer sans écran&#xa0;: QT_QPA_PLATFORM=offscreen pondly</translation>
     </message>
+    <message>
+        <source>%1: the write did not end in time</source>
+        <translation>%1&#xa0;: l’écriture ne s’est pas terminée à temps</translation>
+    </message>
+    <message>
+        <source>the half-typed answer: %1</source>
+        <translation>la réponse à moitié tapée&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>the half-typed answer: %1: the write did not end in time</source>
+        <translation>la réponse à moitié tapée&#xa0;: %1&#xa0;: l’écriture ne s’est pas terminée à temps</translation>
+    </message>
 </context>
 <context>
     <name>pondlyctl</name>
@@ -1204,6 +1236,30 @@ Avec pondlyctl, pilotez un Pondly déjà lancé depuis vos scripts.</translation
         <translation>c’est un dossier</translation>
     </message>
     <message>
+        <source>state, answer TEXT, status, skip, send RAW or export.</source>
+        <translation>state, answer TEXTE, status, skip, send BRUT ou export.</translation>
+    </message>
+    <message>
+        <source>cannot read the answer from standard input</source>
+        <translation>impossible de lire la réponse sur l’entrée standard</translation>
+    </message>
+    <message>
+        <source>the answer is %1 characters long; Pondly takes at most %2</source>
+        <translation>la réponse fait %1 caractères&#xa0;; Pondly en accepte au plus %2</translation>
+    </message>
+    <message>
+        <source>recorded, but Pondly did not say whether it is saved</source>
+        <translation>enregistrée, mais Pondly n’a pas dit si elle est sauvegardée</translation>
+    </message>
+    <message>
+        <source>recorded, but not saved yet: %1</source>
+        <translation>enregistrée, mais pas encore sauvegardée&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>saving is taking longer than usual</source>
+        <translation>la sauvegarde prend plus de temps que d’habitude</translation>
+    </message>
+    <message>
         <source>Drives a running Pondly through its automation hook on the session bus, and
 exports the history of answers.
 
@@ -1233,8 +1289,9 @@ Commands:
 
 Exit status: 0 on success; 1 when there is no session bus or no app answered
 state, status or answer within 3 seconds, or export could not read the state
-file or write FILE; 2 for a usage error; 3 when the answer was recorded but is
-not on disk yet (the reason on standard error; Pondly keeps it and retries).
+file or write FILE; 2 for a usage error, or an answer that is blank or holds a
+NUL character; 3 when the answer was recorded but is not on disk yet (the
+reason on standard error; Pondly keeps it and retries).
 Options go before the command (export&apos;s own after it); everything after the
 command is taken as it is.</source>
         <translation>Pilote un Pondly lancé via son interface d’automatisation (bus de session) et
@@ -1273,35 +1330,24 @@ Commandes&#xa0;:
 
 Code de sortie&#xa0;: 0 en cas de succès&#xa0;; 1 s’il n’y a pas de bus de session, si
 aucune app n’a répondu à state, status ou answer en 3 secondes, ou si export n’a
-pu lire le fichier d’état ou écrire FICHIER&#xa0;; 2 en cas d’erreur d’utilisation&#xa0;;
-3 si la réponse est enregistrée mais pas encore sur le disque (la raison sur la
-sortie d’erreur&#xa0;; Pondly la garde et réessaie).
+pu lire le fichier d’état ou écrire FICHIER&#xa0;; 2 en cas d’erreur d’utilisation
+ou d’une réponse vide ou contenant un caractère NUL&#xa0;; 3 si la réponse est
+enregistrée mais pas encore sur le disque (la raison sur la sortie d’erreur&#xa0;;
+Pondly la garde et réessaie).
 Les options précèdent la commande (celles d’export la suivent)&#xa0;; tout ce qui
 suit la commande est pris tel quel.</translation>
     </message>
     <message>
-        <source>state, answer TEXT, status, skip, send RAW or export.</source>
-        <translation>state, answer TEXTE, status, skip, send BRUT ou export.</translation>
+        <source>the answer holds a NUL character, which Pondly cannot take</source>
+        <translation>la réponse contient un caractère NUL, que Pondly ne peut pas prendre</translation>
     </message>
     <message>
-        <source>cannot read the answer from standard input</source>
-        <translation>impossible de lire la réponse sur l’entrée standard</translation>
+        <source>nothing to answer</source>
+        <translation>rien à répondre</translation>
     </message>
     <message>
-        <source>the answer is %1 characters long; Pondly takes at most %2</source>
-        <translation>la réponse fait %1 caractères&#xa0;; Pondly en accepte au plus %2</translation>
-    </message>
-    <message>
-        <source>recorded, but Pondly did not say whether it is saved</source>
-        <translation>enregistrée, mais Pondly n’a pas dit si elle est sauvegardée</translation>
-    </message>
-    <message>
-        <source>recorded, but not saved yet: %1</source>
-        <translation>enregistrée, mais pas encore sauvegardée&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>saving is taking longer than usual</source>
-        <translation>la sauvegarde prend plus de temps que d’habitude</translation>
+        <source>the app quit; the answer is on disk</source>
+        <translation>l’app s’est arrêtée&#xa0;; la réponse est sur le disque</translation>
     </message>
 </context>
 </TS>

@@ -100,8 +100,9 @@ int main(int argc, char *argv[])
         "\n"
         "Exit status: 0 on success; 1 when there is no session bus or no app answered\n"
         "state, status or answer within 3 seconds, or export could not read the state\n"
-        "file or write FILE; 2 for a usage error; 3 when the answer was recorded but is\n"
-        "not on disk yet (the reason on standard error; Pondly keeps it and retries).\n"
+        "file or write FILE; 2 for a usage error, or an answer that is blank or holds a\n"
+        "NUL character; 3 when the answer was recorded but is not on disk yet (the\n"
+        "reason on standard error; Pondly keeps it and retries).\n"
         "Options go before the command (export's own after it); everything after the\n"
         "command is taken as it is."));
     parser.addHelpOption();

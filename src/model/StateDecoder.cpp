@@ -148,6 +148,7 @@ bool isEncodersUnicodeEscape(std::string_view hex4)
 // each is as the encoder writes it. What they stand for is JsonText's to say, for every text alike.
 bool knownEscapes(std::string_view text, bool *canonical = nullptr)
 {
+    bool asEncoded = true;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\')
             continue;
@@ -160,15 +161,16 @@ bool knownEscapes(std::string_view text, bool *canonical = nullptr)
             for (size_t k = 1; k <= 4; ++k)
                 if (!std::isxdigit(static_cast<unsigned char>(text[i + k])))
                     return false;
-            if (canonical)
-                *canonical = *canonical && isEncodersUnicodeEscape(text.substr(i + 1, 4));
+            asEncoded = asEncoded && isEncodersUnicodeEscape(text.substr(i + 1, 4));
             i += 4;
         } else if (!std::strchr("\"\\/bfnrt", e) || e == '\0') {
             return false;
-        } else if (canonical) {
-            *canonical = *canonical && e != '/';
+        } else {
+            asEncoded = asEncoded && e != '/';
         }
     }
+    if (canonical)
+        *canonical = asEncoded;
     return true;
 }
 
@@ -267,7 +269,8 @@ bool odNumber(od::value v, double &out)
         || v.get_double().get(out) != simdjson::SUCCESS)
         return false;
     // A value read is never changed: such a number is read again by a correctly rounding parser.
-    if (const std::string_view token = trimmed(v.raw_json_token()); hasLongMantissa(token)) {
+    // Twenty digits take twenty characters at least: a date as the encoder writes it is shorter.
+    if (const std::string_view token = trimmed(v.raw_json_token()); token.size() >= 20 && hasLongMantissa(token)) {
         const char *end = token.data() + token.size();
         const auto [at, error] = std::from_chars(token.data(), end, out);
         if (error != std::errc() || at != end)

@@ -182,12 +182,14 @@ Escape readEscape(const char *p, const char *end)
     return {QChar::isSurrogate(char16_t(v)) ? char32_t(0xfffd) : char32_t(v), p};
 }
 
-QByteArray unescapedUtf8(QByteArrayView json)
+namespace {
+// From the first escape on; the bytes before it are taken as they stand.
+QByteArray unescapedFrom(QByteArrayView json, const char *p)
 {
-    const char *p = json.data();
-    const char *const end = p + json.size();
+    const char *const end = json.data() + json.size();
     QByteArray utf8;
     utf8.reserve(json.size());
+    utf8.append(json.data(), p - json.data());
     while (p < end) {
         if (*p != '\\') {
             const char *run = p;
@@ -207,13 +209,21 @@ QByteArray unescapedUtf8(QByteArrayView json)
     }
     return utf8;
 }
+}
+
+QByteArray unescapedUtf8(QByteArrayView json)
+{
+    return unescapedFrom(json, std::find(json.data(), json.data() + json.size(), '\\'));
+}
 
 QString unescaped(QByteArrayView json)
 {
     // Most texts have no escape at all: one conversion.
-    if (!json.contains('\\'))
+    const char *const end = json.data() + json.size();
+    const char *const firstEscape = std::find(json.data(), end, '\\');
+    if (firstEscape == end)
         return Utf8Text::decode(json);
-    return Utf8Text::decode(unescapedUtf8(json));
+    return Utf8Text::decode(unescapedFrom(json, firstEscape));
 }
 
 } // namespace JsonText

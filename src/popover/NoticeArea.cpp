@@ -20,6 +20,7 @@ NoticeArea::NoticeArea(QWidget *parent)
     , m_quarantineRow(new NoticeRow(this))
     , m_slowSaveRow(new NoticeRow(this))
     , m_exportRow(new NoticeRow(this))
+    , m_draftRow(new NoticeRow(this))
 {
     setObjectName(QStringLiteral("notices"));
     auto *column = new QVBoxLayout(this);
@@ -49,11 +50,13 @@ NoticeArea::NoticeArea(QWidget *parent)
         Q_EMIT quarantineDismissed();
     });
 
+    m_draftRow->setObjectName(QStringLiteral("draftNotice"));
+
     m_exportRow->setObjectName(QStringLiteral("exportNotice"));
     m_exportRow->setDismissable(true);
     connect(m_exportRow, &NoticeRow::dismissRequested, this, &NoticeArea::exportDismissRequested);
 
-    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_slowSaveRow, m_quarantineRow, m_exportRow}) {
+    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_slowSaveRow, m_draftRow, m_quarantineRow, m_exportRow}) {
         row->hide();
         column->addWidget(row);
     }
@@ -84,6 +87,15 @@ void NoticeArea::setState(const State &state)
     // A failure says more than slowness: once the write fails, that notice alone.
     m_slowSaveRow->setVisible(state.savesSlow && !state.savesFailing);
 
+    // A failing save says it already: the draft fails for the same reason then.
+    const bool showDraft = !state.draftFailure.isEmpty() && !state.savesFailing;
+    if (showDraft) {
+        //: The system's reason follows on the next line.
+        m_draftRow->setText(tr("Your half-typed answer can't be kept on disk, so a quit or a crash would take it.")
+                            + QLatin1Char('\n') + NoticeRow::breakablePath(state.draftFailure));
+    }
+    m_draftRow->setVisible(showDraft);
+
     const bool showQuarantine = !state.quarantinedPath.isEmpty() && !m_quarantineDismissed;
     if (showQuarantine) {
         m_quarantineRow->setText(tr("Your previous Pondly data could not be read and was kept as %1.")
@@ -99,7 +111,7 @@ void NoticeArea::setState(const State &state)
 
     // An empty area would still take the panel's spacing.
     setVisible(!m_handOffRow->isHidden() || !m_saveRow->isHidden() || !m_slowSaveRow->isHidden()
-               || !m_quarantineRow->isHidden() || !m_exportRow->isHidden());
+               || !m_draftRow->isHidden() || !m_quarantineRow->isHidden() || !m_exportRow->isHidden());
 }
 
 QString NoticeArea::saveFailureText(const QString &stateFolder, int errorNumber, const QString &reason)

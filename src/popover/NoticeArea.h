@@ -8,7 +8,8 @@
 class NoticeRow;
 
 // The panel's notices above the footer, each in its own row: the hand-off that did not reach
-// the browser, the saves that fail, the state file kept aside. Hidden while none has anything
+// the browser, the saves that fail, the half-typed answer that cannot be kept, the state file
+// kept aside. Hidden while none has anything
 // to say. Waving away the kept file is the area's own state; the hand-off's notice belongs to
 // whoever made the hand-off, so the area only passes its buttons on.
 class NoticeArea : public QWidget
@@ -27,6 +28,7 @@ public:
         bool savesSlow = false;  // a write has been on its way for seconds
         QString exportedPath;    // empty: no export to tell of
         bool clipboardKeptAfterQuit = true; // the hand-off's prompt outlives Pondly on the clipboard
+        QString draftFailure; // while the half-typed answer cannot be written: its path and the reason
     };
 
     explicit NoticeArea(QWidget *parent = nullptr);
@@ -41,6 +43,7 @@ public:
     NoticeRow *quarantineRow() const { return m_quarantineRow; }
     NoticeRow *slowSaveRow() const { return m_slowSaveRow; }
     NoticeRow *exportRow() const { return m_exportRow; }
+    NoticeRow *draftRow() const { return m_draftRow; }
 
 Q_SIGNALS:
     void copyAgainRequested();
@@ -57,5 +60,6 @@ private:
     NoticeRow *m_quarantineRow;
     NoticeRow *m_slowSaveRow;
     NoticeRow *m_exportRow;
+    NoticeRow *m_draftRow;
     bool m_quarantineDismissed = false;
 };

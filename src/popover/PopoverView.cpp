@@ -29,6 +29,7 @@
 #include "engine/bank/QuestionSource.h"
 #include "engine/day/DaySession.h"
 #include "engine/day/Draft.h"
+#include "engine/persist/AnswerDraft.h"
 #include "engine/login/LoginItem.h"
 #include "engine/persist/StatePersistence.h"
 #include "engine/sync/SyncController.h"
@@ -122,6 +123,7 @@ PopoverView::PopoverView(Session &session, AppActions &actions, UrlOpener &opene
     connect(&m_day, &DaySession::remainingChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_day, &DaySession::currentChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_persistence, &StatePersistence::statusChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_persistence.draftFile(), &AnswerDraft::statusChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_questions, &QuestionSource::bankChanged, this, &PopoverView::scheduleRefresh);
     connect(&m_sync, &SyncController::statusChanged, this, &PopoverView::scheduleRefresh);
     // Which subjects are on decides whether a revisit is offered.
@@ -507,6 +509,7 @@ void PopoverView::refreshNotices()
         state.saveFailureReason = m_persistence.saves().failureReason();
         state.saveFailureNumber = m_persistence.saves().failureNumber();
     }
+    state.draftFailure = m_persistence.draftFile().failureReason();
     state.exportedPath = m_exportedPath;
     state.clipboardKeptAfterQuit = m_handOff->copyKeptAfterQuit();
     m_notices->setState(state);

@@ -49,7 +49,7 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
 
 } // namespace
 
-SessionEnd::SessionEnd(std::function<void()> finishSaves, QObject *parent)
+SessionEnd::SessionEnd(FinishSaves finishSaves, QObject *parent)
     : QObject(parent)
     , m_finishSaves(std::move(finishSaves))
 {
@@ -73,6 +73,7 @@ SessionEnd::SessionEnd(std::function<void()> finishSaves, QObject *parent)
     // once the session does.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
+            // What is not on disk yet is said if the end comes.
             m_finishSaves();
         }, Qt::DirectConnection);
     }
@@ -95,22 +96,47 @@ bool SessionEnd::isDisplayLost(const QString &message)
         || message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
 }
 
+bool SessionEnd::finishSaves(const QString &cause)
+{
+    const QString unsaved = m_finishSaves();
+    if (unsaved.isEmpty())
+        return true;
+    std::fprintf(stderr, "pondly: %s\n",
+                 qPrintable(tr("ended by %1 before everything was saved: %2").arg(cause, unsaved)));
+    return false;
+}
+
 void SessionEnd::finishSavesNow()
 {
     current = nullptr; // once
-    m_finishSaves();
+    const bool saved = finishSaves(tr("the loss of the display"));
     std::fflush(nullptr);
     // Not exit(): the toolkit's own ending runs the static destructors under threads that
     // still use what they destroy, and with no display there is nothing more to do.
-    std::_Exit(0);
+    std::_Exit(saved ? 0 : 1);
+}
+
+void SessionEnd::finishAfterSignal()
+{
+    if (m_signal == 0)
+        return;
+    const char *name = m_signal == SIGTERM ? "SIGTERM" : m_signal == SIGHUP ? "SIGHUP" : "SIGINT";
+    if (finishSaves(QString::fromLatin1(name)))
+        return;
+    std::fflush(nullptr);
+    // The write that did not end would be waited for again as the core goes.
+    std::_Exit(1);
 }
 
 void SessionEnd::readSignals()
 {
     char numbers[16];
     bool any = false;
-    while (::read(signalPipe[0], numbers, sizeof numbers) > 0)
+    ssize_t n = 0;
+    while ((n = ::read(signalPipe[0], numbers, sizeof numbers)) > 0) {
         any = true;
+        m_signal = numbers[n - 1];
+    }
     if (any)
         Q_EMIT quitRequested();
 }

@@ -20,8 +20,10 @@ class SessionEnd : public QObject
     Q_OBJECT
 
 public:
-    // finishSaves waits for the saves within the quit bound.
-    explicit SessionEnd(std::function<void()> finishSaves, QObject *parent = nullptr);
+    // finishSaves waits for the saves within the quit bound, and says what is not on disk then
+    // (empty: everything is).
+    using FinishSaves = std::function<QString()>;
+    explicit SessionEnd(FinishSaves finishSaves, QObject *parent = nullptr);
     // The signals stay caught for the rest of the process: one that comes while the saves are
     // finished after the event loop changes nothing.
     ~SessionEnd() override;
@@ -30,8 +32,12 @@ public:
 
     // Whether a message of the platform says that its display connection broke.
     static bool isDisplayLost(const QString &message);
-    // For when the event loop cannot go on: finishes the saves and ends the process with 0.
+    // For when the event loop cannot go on: finishes the saves and ends the process.
     [[noreturn]] void finishSavesNow();
+    // Once the event loop has ended: after a signal, finishes the saves and, when something is
+    // not on disk, says so and ends the process with 1 (nothing after waits again). Returns
+    // when the loop ended otherwise, or everything is saved.
+    void finishAfterSignal();
 
 Q_SIGNALS:
     // SIGTERM, SIGHUP or SIGINT came: leave the event loop as Quit does.
@@ -39,7 +45,10 @@ Q_SIGNALS:
 
 private:
     void readSignals();
+    // finishSaves, and the line that says what is not on disk; false when something is not.
+    bool finishSaves(const QString &cause);
 
-    std::function<void()> m_finishSaves;
+    FinishSaves m_finishSaves;
+    int m_signal = 0; // the last of SIGTERM, SIGHUP and SIGINT that came
     QSocketNotifier *m_notifier = nullptr;
 };

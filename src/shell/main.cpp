@@ -9,12 +9,15 @@
 #include "RealMachine.h"
 #include "engine/persist/QuitBound.h"
 #include "engine/Session.h"
+#include "engine/persist/AnswerDraft.h"
+#include "engine/persist/StatePersistence.h"
 #include "popover/PopoverView.h"
 #include "shell/automation/AutomationHook.h"
 #include "l10n/Translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +47,20 @@ bool hasDisplay(int argc, char **argv)
     }
     return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
         || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// What flushSaves left off the disk, in a few words: the answers' reason first.
+QString notOnDisk(StatePersistence &persistence)
+{
+    if (persistence.saves().failing())
+        return persistence.saveError();
+    if (persistence.saves().hasUnsavedChanges())
+        return QCoreApplication::translate("main", "%1: the write did not end in time")
+            .arg(QDir(persistence.stateFolder()).filePath(QStringLiteral("state.json")));
+    const AnswerDraft &draft = persistence.draftFile();
+    return draft.failing() ? QCoreApplication::translate("main", "the half-typed answer: %1").arg(draft.failureReason())
+                           : QCoreApplication::translate("main", "the half-typed answer: %1: the write did not end in time")
+                                 .arg(draft.path());
 }
 
 }
@@ -141,7 +158,7 @@ int main(int argc, char **argv)
     Session session(std::move(machine));
     automation.attach(session);
     // A logout, SIGTERM, SIGHUP, SIGINT or a lost display end Pondly as Quit does.
-    SessionEnd sessionEnd([&session] { session.flush(quitBoundMs); });
+    SessionEnd sessionEnd([&session] { return session.flush(quitBoundMs) ? QString() : notOnDisk(session.persistence()); });
 
     // Watched for the whole session: a tray host that comes late still gets the item.
     TrayHostWatcher trayHosts;
@@ -155,6 +172,9 @@ int main(int argc, char **argv)
     pondly.start();
     FirstPaintProbe::attach(parser, pondly);
     pondly.warmUp();
-    // Leaving waits for the saves once, within the quit bound, as the session goes.
-    return app.exec();
+    // Leaving waits for the saves once, within the quit bound, as the session goes; after a
+    // signal just before, so that what is not on disk is said.
+    const int code = app.exec();
+    sessionEnd.finishAfterSignal();
+    return code;
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void goneOnceItsQuestionIs();
     void unreadableFileIsNoDraft_data();
     void unreadableFileIsNoDraft();
+    void failingWriteIsSaidOnce();
+    void textBeginningWithAMarkKeepsIt();
     void onlyARegularFileIsRead_data();
     void onlyARegularFileIsRead();
 
@@ -201,6 +204,61 @@ void TestAnswerDraft::unreadableFileIsNoDraft()
     QCOMPARE(store.draft().text(), QString());
     QVERIFY(store.flush(5000));
     QVERIFY(!QFileInfo::exists(draftPath(f)));
+}
+
+namespace {
+QStringList warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        warnings.append(message);
+}
+}
+
+// A draft that cannot be written is said once, as a failing save is, not at every retry; once
+// it has been written again, a new failure is said again.
+void TestAnswerDraft::failingWriteIsSaidOnce()
+{
+    QTemporaryDir dir;
+    // A file where its folder should be: no draft can be written under it, not even by root.
+    const QString blocker = dir.filePath(QStringLiteral("Oxlet"));
+    QVERIFY(writeFile(blocker, "in the way"));
+    const QString path = blocker + QLatin1String("/draft.json");
+    AnswerDraft draft(path, nullptr);
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    for (const QString &text : {QStringLiteral("One"), QStringLiteral("One more"), QStringLiteral("One more time")}) {
+        draft.keep({QStringLiteral("physics:1"), QStringLiteral("2025-03-07"), text});
+        QVERIFY(!draft.flush(1000));
+    }
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().startsWith(QLatin1String("pondly: the half-typed answer cannot be kept on disk: ")),
+             qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().contains(path), qPrintable(warnings.first()));
+    QVERIFY(draft.failing());
+
+    QVERIFY(QFile::remove(blocker));
+    draft.keep({QStringLiteral("physics:1"), QStringLiteral("2025-03-07"), QStringLiteral("Written")});
+    QVERIFY(draft.flush(1000));
+    QVERIFY(!draft.failing());
+    QCOMPARE(warnings.size(), 1);
+
+    QVERIFY(QDir(blocker).removeRecursively());
+    QVERIFY(writeFile(blocker, "in the way again"));
+    draft.keep({QStringLiteral("physics:1"), QStringLiteral("2025-03-07"), QStringLiteral("Not written")});
+    QVERIFY(!draft.flush(1000));
+    QCOMPARE(warnings.size(), 2);
+}
+
+void TestAnswerDraft::textBeginningWithAMarkKeepsIt()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("draft.json"));
+    const AnswerDraft::Entry entry{QStringLiteral("physics:1"), QStringLiteral("2025-03-07"),
+                                   QChar(0xfeff) + QStringLiteral("Light scatters")};
+    QVERIFY(writeFile(path, AnswerDraft::encode(entry)));
+    QCOMPARE(AnswerDraft::read(path), std::optional<AnswerDraft::Entry>(entry));
 }
 
 void TestAnswerDraft::onlyARegularFileIsRead_data()

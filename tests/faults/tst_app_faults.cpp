@@ -23,6 +23,7 @@
 
 #include <memory>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void fullDisk();
+    void signalWithAnswersNotOnDisk_data();
+    void signalWithAnswersNotOnDisk();
     void readOnlyStateFolder();
     void immutableStateFolderRecoversByItself();
     void stateFileReplacedWhileRunning_data();
@@ -223,6 +226,49 @@ void TestAppFaults::fullDisk()
     QCOMPARE(ctl({QStringLiteral("answer"), QStringLiteral("space is back")}).exitCode, 0);
     QCOMPARE(answersInFile(), (QStringList{"first", "while the disk is full", "space is back"}));
     QCOMPARE(m_process->state(), QProcess::Running);
+}
+
+void TestAppFaults::signalWithAnswersNotOnDisk_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QByteArray("SIGTERM");
+    QTest::newRow("SIGHUP") << int(SIGHUP) << QByteArray("SIGHUP");
+}
+
+// A signal ends Pondly while an answer is in memory only: it never asks, says in one line what
+// is not on disk and why, and leaves with 1 rather than 0.
+void TestAppFaults::signalWithAnswersNotOnDisk()
+{
+    QFETCH(int, signal);
+    QFETCH(QByteArray, name);
+    ScratchDisk disk("256k");
+    if (!disk.isMounted())
+        QSKIP("a small tmpfs needs root to mount");
+    m_dataHome = disk.filePath(QStringLiteral("data"));
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(environment());
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->start(m_app, {});
+    QVERIFY(m_process->waitForStarted() && appAnswers());
+    QVERIFY(disk.fill());
+    QVERIFY(!answerKeptInMemory(QStringLiteral("only in memory"), "No space left on device").isEmpty());
+    m_process->readAllStandardError(); // what was said before
+
+    QCOMPARE(::kill(pid_t(m_process->processId()), signal), 0);
+    QVERIFY(m_process->waitForFinished(30000));
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_process->exitCode(), 1);
+    QList<QByteArray> said;
+    for (const QByteArray &line : m_process->readAllStandardError().split('\n')) {
+        if (line.startsWith("pondly: "))
+            said.append(line);
+    }
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith("pondly: ended by " + name + " before everything was saved: "), said.first().constData());
+    QVERIFY2(said.first().contains(QFile::encodeName(statePath())) && said.first().contains("No space left on device"),
+             said.first().constData());
+    QVERIFY(answersInFile().isEmpty());
 }
 
 void TestAppFaults::readOnlyStateFolder()

@@ -7,6 +7,7 @@
 #include "popover/Screenshots.h"
 
 #include "engine/reminder/Reminder.h"
+#include "engine/persist/AnswerDraft.h"
 #include "model/AnswerRecord.h"
 #include "model/DeviceFile.h"
 #include "popover/history/HistoryDelegate.h"
@@ -321,6 +322,14 @@ inline QList<Scene> scenes()
              QVERIFY(QDir().mkpath(s.f.statePath()));
              answer(s.f, QStringLiteral("ATP."));
              QTRY_VERIFY(s.f.find("saveNotice")->isVisible());
+         }},
+        {"22-notice-draft-failing.png", [](Stage &s) {
+             writeBank(s.f);
+             QVERIFY(s.f.start());
+             QVERIFY(QDir().mkpath(s.f.dataFolder() + QLatin1String("/Oxlet/draft.json/in the way")));
+             s.f.store->persistence().draftFile().delayTimer()->setInterval(0);
+             QTest::keyClicks(s.f.find<QPlainTextEdit>("answerEditor"), QStringLiteral("Half an answer"));
+             QTRY_VERIFY(s.f.find("draftNotice")->isVisible());
          }},
         {"23-notice-state-kept.png", [](Stage &s) {
              writeBank(s.f);

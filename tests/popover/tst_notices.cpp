@@ -3,6 +3,7 @@
 // A real Session in temporary folders, a recording opener and clipboard.
 
 #include "PanelFixture.h"
+#include "engine/persist/AnswerDraft.h"
 
 #include "engine/handoff/HandOff.h"
 #include "support/FakeStateWriter.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void lookBackDiscussesAgainAndCopies_data();
     void lookBackDiscussesAgainAndCopies();
     void saveNoticeComesAndGoes();
+    void draftNoticeComesAndGoes();
     void saveFailureInWords_data();
     void saveFailureInWords();
     void aSaveThatHangsIsSaid();
@@ -262,6 +264,36 @@ void TestNotices::saveNoticeComesAndGoes()
     // Typing lands in the editor after the click, as after any notice's button.
     QTest::keyClicks(nullptr, QStringLiteral("next"));
     QCOMPARE(f.find<QPlainTextEdit>("answerEditor")->toPlainText(), QStringLiteral("next"));
+}
+
+// The half-typed answer that cannot be kept on disk is said in the panel while it cannot, not
+// at every retry, and goes once it is written.
+void TestNotices::draftNoticeComesAndGoes()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    auto *row = f.find<NoticeRow>("draftNotice");
+    const QString draft = f.dataFolder() + QLatin1String("/Oxlet/draft.json");
+    // A folder with something in it where the draft goes: no write gets through, not even root's.
+    QVERIFY(QDir().mkpath(draft + QLatin1String("/in the way")));
+    f.store->persistence().draftFile().delayTimer()->setInterval(0);
+    auto *editor = f.find<QPlainTextEdit>("answerEditor");
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("half"));
+    QTRY_VERIFY(row->isVisible());
+    QString shown = row->text();
+    shown.remove(QChar(0x200B));
+    QVERIFY2(shown.startsWith(QStringLiteral("Your half-typed answer can't be kept on disk, so a quit or a crash would take it.\n")
+                              + draft + QLatin1String(": ")),
+             qPrintable(shown));
+    QVERIFY(!row->dismissButton()->isVisible());
+    QVERIFY(!f.find<NoticeRow>("saveNotice")->isVisible());
+
+    QVERIFY(QDir(draft).removeRecursively());
+    QTest::keyClicks(editor, QStringLiteral(" typed"));
+    QTRY_VERIFY(!row->isVisible());
+    QCOMPARE(AnswerDraft::read(draft).value_or(AnswerDraft::Entry{}).text, QStringLiteral("half typed"));
 }
 
 void TestNotices::saveFailureInWords_data()

@@ -8,7 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
+#include <vector>
+#include <QThread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +49,7 @@ private Q_SLOTS:
     void oneWriterPerFolder_data();
     void oneWriterPerFolder();
     void folderLockIsNoLinkAndNotInherited();
+    void oneHolderWhenManyReplaceAtOnce();
     void somethingInTheWayOfTheLock_data();
     void somethingInTheWayOfTheLock();
 
@@ -283,6 +288,38 @@ void tst_SingleInstance::folderLockIsNoLinkAndNotInherited()
     QCOMPARE(next.tryLock(), FolderLock::Result::Held);
     child.kill();
     child.waitForFinished();
+}
+
+// Starts that find a pipe at .lock together: each replaces it at most once, none replaces the
+// fresh file another already holds, so one holds the folder and the rest find it busy.
+void tst_SingleInstance::oneHolderWhenManyReplaceAtOnce()
+{
+    const QString folder = dataFolder() + QLatin1String("/Oxlet");
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray lock = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(FolderLock::fileName));
+    constexpr int starts = 8;
+    for (int round = 0; round < 20; ++round) {
+        ::unlink(lock.constData());
+        QCOMPARE(::mkfifo(lock.constData(), 0600), 0);
+        std::atomic<bool> go{false};
+        std::vector<std::unique_ptr<FolderLock>> locks;
+        std::vector<FolderLock::Result> results(starts, FolderLock::Result::Failed);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < starts; ++i) {
+            locks.push_back(std::make_unique<FolderLock>(folder));
+            threads.emplace_back(QThread::create([&, i] {
+                while (!go.load())
+                    ;
+                results[size_t(i)] = locks[size_t(i)]->tryLock();
+            }));
+            threads.back()->start();
+        }
+        go = true;
+        for (auto &t : threads)
+            QVERIFY(t->wait(10000));
+        QCOMPARE(std::count(results.begin(), results.end(), FolderLock::Result::Held), 1);
+        QCOMPARE(std::count(results.begin(), results.end(), FolderLock::Result::Busy), starts - 1);
+    }
 }
 
 void tst_SingleInstance::somethingInTheWayOfTheLock_data()

@@ -4,6 +4,7 @@
 #include "engine/persist/SaveQueue.h"
 #include "model/AtomicFile.h"
 #include "model/RegularFile.h"
+#include "model/Utf8Text.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -31,6 +32,15 @@ AnswerDraft::AnswerDraft(QString path, std::shared_ptr<StateWriter> writer, QObj
     m_delay->setSingleShot(true);
     m_delay->setInterval(defaultDelayMs);
     connect(m_delay, &QTimer::timeout, m_saves, &SaveQueue::save);
+    // Said once when writing it starts to fail (and again only after it worked meanwhile), as a
+    // failing save is; the retries that fail alike say nothing more.
+    connect(m_saves, &SaveQueue::statusChanged, this, [this] {
+        const bool failing = m_saves->failing();
+        if (failing && !m_saidFailing)
+            qWarning("pondly: the half-typed answer cannot be kept on disk: %s", qUtf8Printable(m_saves->failureReason()));
+        m_saidFailing = failing;
+        Q_EMIT statusChanged();
+    });
 }
 
 AnswerDraft::~AnswerDraft() = default;
@@ -71,6 +81,16 @@ bool AnswerDraft::flush(int timeoutMs)
     return m_saves->flush(timeoutMs);
 }
 
+bool AnswerDraft::failing() const
+{
+    return m_saves->failing();
+}
+
+QString AnswerDraft::failureReason() const
+{
+    return m_saves->failing() ? m_saves->failureReason() : QString();
+}
+
 StateWriter::Job AnswerDraft::job() const
 {
     return [path = m_path, bytes = m_entry ? encode(*m_entry) : QByteArray()] {
@@ -104,7 +124,12 @@ std::optional<AnswerDraft::Entry> AnswerDraft::read(const QString &path)
     QFile file;
     if (!RegularFile::openForReading(file, path) || file.size() > maxFileBytes)
         return std::nullopt;
-    const QJsonObject object = QJsonDocument::fromJson(file.read(maxFileBytes)).object();
+    return decode(file.read(maxFileBytes));
+}
+
+std::optional<AnswerDraft::Entry> AnswerDraft::decode(QByteArrayView bytes)
+{
+    const QJsonObject object = QJsonDocument::fromJson(Utf8Text::escapeLeadingMarks(bytes)).object();
     Entry entry{object.value(QLatin1String("question")).toString(), object.value(QLatin1String("day")).toString(),
                 object.value(QLatin1String("text")).toString()};
     if (entry.questionId.isEmpty() || entry.day.isEmpty() || HandOff::isBlank(entry.text))

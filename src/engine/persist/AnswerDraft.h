@@ -46,10 +46,19 @@ public:
     bool flush(int timeoutMs);
 
     const QString &path() const { return m_path; }
+    // While writing it fails: the path and the system's reason.
+    bool failing() const;
+    QString failureReason() const;
     QTimer *delayTimer() const { return m_delay; }
 
     static std::optional<Entry> read(const QString &path);
+    // The file's bytes and back; nothing for bytes that hold no draft.
+    static std::optional<Entry> decode(QByteArrayView bytes);
     static QByteArray encode(const Entry &entry);
+
+Q_SIGNALS:
+    // failing() or failureReason() changed.
+    void statusChanged();
 
 private:
     StateWriter::Job job() const;
@@ -58,4 +67,5 @@ private:
     std::optional<Entry> m_entry;
     QTimer *m_delay;
     SaveQueue *m_saves;
+    bool m_saidFailing = false;
 };
