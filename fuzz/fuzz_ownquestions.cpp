@@ -5,12 +5,16 @@
 #include "model/OwnQuestions.h"
 #include "model/QuestionKey.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
+    // In memory where there is such a folder: the import writes and syncs a file every run.
+    static QTemporaryDir dir((QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath())
+                             + QStringLiteral("/fuzz_ownquestions-XXXXXX"));
     static const QString source = dir.filePath(QStringLiteral("fuzzed.txt"));
     static const QString folder = dir.filePath(QStringLiteral("own"));
     static const QString written = folder + QStringLiteral("/fuzzed.json");
