@@ -2,7 +2,7 @@
 # each for FUZZ_SECONDS, starting from the seeds (real files) and what earlier runs found;
 # fuzz/regressions/<target>/ holds inputs that once failed and are replayed on every run.
 FUZZ_SECONDS ?= 120
-FUZZ_TARGETS := state bank automation handoff autostart draft
+FUZZ_TARGETS := state bank ownquestions automation handoff autostart draft
 # The state file's reader once more on simdjson's portable kernel, which a CPU without AVX2 runs.
 FUZZ_PORTABLE := state-portable
 FUZZ_PACKAGES := clang libclang-rt-14-dev

@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 #include "engine/persist/AnswerDraft.h"
-#include "engine/HandOff.h"
+#include "engine/handoff/HandOff.h"
 
 namespace {
 

@@ -4,9 +4,11 @@
 
 #include "AutomationInput.h"
 #include "engine/Session.h"
+#include "engine/persist/AnswerDraft.h"
 #include "engine/day/DaySession.h"
 #include "engine/history/History.h"
 #include "engine/login/XdgAutostartService.h"
+#include "model/HistoryExport.h"
 #include "model/StateCodec.h"
 #include "model/StateFile.h"
 
@@ -69,18 +71,20 @@ QList<AnswerRecord> seedState()
     const QString statePath = home.path() + QLatin1String("/Oxlet/state.json");
 
     Session session(env);
-    DaySession &day = session.day();
+    DaySession &today = session.day();
+    session.flush(5000);
     put(QStringLiteral("state"), QStringLiteral("first-day.json"), readAll(statePath));
     qsizetype n = 0;
-    for (int i = 0; i < 3; ++i) {
-        day.skipQuestion();
-        while (day.current())
-            day.submitAnswer(answers.at(n++ % answers.size()));
-        day.askAnother();
-        day.submitAnswer(answers.at(n++ % answers.size()));
-        put(QStringLiteral("state"), QStringLiteral("day-%1.json").arg(i), readAll(statePath));
+    for (int day = 0; day < 3; ++day) {
+        today.skipQuestion();
+        while (today.current())
+            today.submitAnswer(answers.at(n++ % answers.size()));
+        today.askAnother();
+        today.submitAnswer(answers.at(n++ % answers.size()));
+        session.flush(5000);
+        put(QStringLiteral("state"), QStringLiteral("day-%1.json").arg(day), readAll(statePath));
         clock->now += 24LL * 3600 * 1000 + 1234;
-        day.checkDay();
+        today.checkDay();
     }
     // The same file once the user gave verdicts: each kind, and none.
     if (auto state = StateCodec::decode(readAll(statePath))) {
@@ -160,6 +164,23 @@ void seedAutomation()
 
 } // namespace
 
+// Files a user might add: plain text, a JSON array as the shipped bank's files, with a byte
+// order mark as some editors write it, and the history's exports, which are refused.
+void seedOwnQuestions(const QList<AnswerRecord> &history)
+{
+    QByteArray plain;
+    for (const AnswerRecord &r : history)
+        plain += r.question.toUtf8() + "\r\n";
+    put(QStringLiteral("ownquestions"), QStringLiteral("plain.txt"), plain);
+    put(QStringLiteral("ownquestions"), QStringLiteral("biology.json"), readAll(bankFolder + QLatin1String("/biology.json")));
+    put(QStringLiteral("ownquestions"), QStringLiteral("bom.json"), "\xEF\xBB\xBF" + readAll(bankFolder + QLatin1String("/physics.json")));
+    put(QStringLiteral("ownquestions"), QStringLiteral("escapes.json"),
+        R"(["Caf\u00e9 \ud83d\ude42?", "A \"quoted\" \\ word?", "\ud800 alone?"])");
+    QList<AnswerRecord> some = history.mid(0, 3);
+    put(QStringLiteral("ownquestions"), QStringLiteral("anki.txt"), HistoryExport::write(HistoryExport::Format::Anki, some));
+    put(QStringLiteral("ownquestions"), QStringLiteral("csv.txt"), HistoryExport::write(HistoryExport::Format::Csv, some));
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -176,6 +197,7 @@ int main(int argc, char **argv)
     }
     for (const QString &name : QDir(bankFolder).entryList({QStringLiteral("*.json")}, QDir::Files))
         put(QStringLiteral("bank"), name, readAll(bankFolder + QLatin1Char('/') + name));
+    seedOwnQuestions(history);
     seedAutostart();
     seedHandOff(history);
     seedAutomation();

@@ -712,10 +712,6 @@
         <translation>Mindestens ein Thema bleibt an, damit es immer etwas zu fragen gibt.</translation>
     </message>
     <message>
-        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
-        <translation>Eine Datei mit eigenen Fragen als Thema importieren: ein JSON-Array von Zeichenketten oder reiner Text mit einer Frage pro Zeile</translation>
-    </message>
-    <message>
         <source>%1 (your questions)</source>
         <translation>%1 (deine Fragen)</translation>
     </message>
@@ -758,14 +754,6 @@
         <translation>Zeile %1: Sie beginnt wie JSON, ist aber kein gültiges JSON-Array.</translation>
     </message>
     <message>
-        <source>line %1: every item of the array must be a question in quotes.</source>
-        <translation>Zeile %1: Jedes Element des Arrays muss eine Frage in Anführungszeichen sein.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is empty.</source>
-        <translation>Zeile %1: Die Frage ist leer.</translation>
-    </message>
-    <message>
         <source>line %1: the question is longer than %2 characters.</source>
         <translation>Zeile %1: Die Frage ist länger als %2 Zeichen.</translation>
     </message>
@@ -784,6 +772,97 @@
     <message>
         <source>the questions could not be saved (%1).</source>
         <translation>die Fragen konnten nicht gespeichert werden (%1).</translation>
+    </message>
+    <message>
+        <source>Your own questions come from a file you add: plain text with one question on each line and no blank lines between them, or a JSON array of strings such as [&quot;What is a cell?&quot;, &quot;Why do leaves fall?&quot;]. The file&apos;s name is the subject&apos;s: word-roots.txt adds “word roots”.</source>
+        <translation>Eigene Fragen kommen aus einer Datei, die du hinzufügst: reiner Text mit einer Frage pro Zeile und ohne Leerzeilen dazwischen, oder ein JSON-Array von Zeichenketten wie [&quot;Was ist eine Zelle?&quot;, &quot;Warum fallen Blätter?&quot;]. Der Name der Datei ist der des Themas: word-roots.txt fügt „word roots“ hinzu.</translation>
+    </message>
+    <message>
+        <source>Remove…</source>
+        <translation>Entfernen …</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>%1 entfernen</translation>
+    </message>
+    <message>
+        <source>%1: another subject has this name in other capitals</source>
+        <translation>%1: Ein anderes Thema hat diesen Namen in anderer Groß- und Kleinschreibung</translation>
+    </message>
+    <message>
+        <source>%1: too big for a list of questions</source>
+        <translation>%1: zu groß für eine Liste von Fragen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Replace the %n questions of %1?</source>
+        <translation>
+            <numerusform>Die %n Frage von %1 ersetzen?</numerusform>
+            <numerusform>Die %n Fragen von %1 ersetzen?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The questions of %1 take their place. Your answers stay in the history.</source>
+        <translation>Die Fragen aus %1 treten an ihre Stelle. Deine Antworten bleiben im Verlauf.</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Remove “%1”?</source>
+        <translation>„%1“ entfernen?</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Removed “%1”. Your answers to its questions stay in the history.</source>
+        <translation>„%1“ entfernt. Deine Antworten auf seine Fragen bleiben im Verlauf.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be removed: %2</source>
+        <translation>„%1“ ließ sich nicht entfernen: %2</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): every item of the array must be a question in quotes.</source>
+        <translation>Eintrag %1 (Zeile %2): Jeder Eintrag des Arrays muss eine Frage in Anführungszeichen sein.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2) is empty: every item must be a question.</source>
+        <translation>Eintrag %1 (Zeile %2) ist leer: Jeder Eintrag muss eine Frage sein.</translation>
+    </message>
+    <message>
+        <source>line %1 is blank: every line must be a question.</source>
+        <translation>Zeile %1 ist leer: Jede Zeile muss eine Frage sein.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): the question is longer than %3 characters.</source>
+        <translation>Eintrag %1 (Zeile %2): Die Frage ist länger als %3 Zeichen.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2) repeats item %3 (line %4).</source>
+        <translation>Eintrag %1 (Zeile %2) wiederholt Eintrag %3 (Zeile %4).</translation>
+    </message>
+    <message>
+        <source>it is an export of answers (%1), not a file of questions.</source>
+        <translation>sie ist ein Export von Antworten (%1), keine Datei mit Fragen.</translation>
+    </message>
+    <message>
+        <source>Its file is deleted from %1. Your answers to its questions stay in the history.</source>
+        <translation>Seine Datei wird aus %1 gelöscht. Deine Antworten auf seine Fragen bleiben im Verlauf.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): the question holds an escape such as \ud800 that is only half of a character.</source>
+        <translation>Eintrag %1 (Zeile %2): Die Frage enthält ein Escape wie \ud800, das nur ein halbes Zeichen ist.</translation>
+    </message>
+    <message>
+        <source>line %1 has columns separated by tabs, like an export of answers: a file of questions has one question on each line and nothing else.</source>
+        <translation>Zeile %1 hat durch Tabulatoren getrennte Spalten wie ein Export von Antworten: Eine Datei mit Fragen hat eine Frage pro Zeile und sonst nichts.</translation>
+    </message>
+    <message>
+        <source>there is a subject %1 already, its name in other capitals: rename the file to %1 to replace it, or give it a name of its own.</source>
+        <translation>es gibt schon ein Thema %1 mit diesem Namen in anderer Groß- und Kleinschreibung: Benenne die Datei in %1 um, um es zu ersetzen, oder gib ihr einen eigenen Namen.</translation>
     </message>
 </context>
 <context>

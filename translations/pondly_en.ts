@@ -107,6 +107,16 @@
     </message>
 </context>
 <context>
+    <name>SubjectsDialog</name>
+    <message numerus="yes">
+        <source>Replace the %n questions of %1?</source>
+        <translation>
+            <numerusform>Replace the %n question of %1?</numerusform>
+            <numerusform>Replace the %n questions of %1?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SyncStatus</name>
     <message numerus="yes">
         <source>Synced with %n other device</source>

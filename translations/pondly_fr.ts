@@ -712,10 +712,6 @@
         <translation>Au moins un sujet reste actif, pour qu’il y ait toujours une question à poser.</translation>
     </message>
     <message>
-        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
-        <translation>Importer un fichier de vos propres questions comme sujet : un tableau JSON de chaînes, ou du texte brut avec une question par ligne</translation>
-    </message>
-    <message>
         <source>%1 (your questions)</source>
         <translation>%1 (vos questions)</translation>
     </message>
@@ -758,14 +754,6 @@
         <translation>ligne %1 : il commence comme du JSON mais n’est pas un tableau JSON valide.</translation>
     </message>
     <message>
-        <source>line %1: every item of the array must be a question in quotes.</source>
-        <translation>ligne %1 : chaque élément du tableau doit être une question entre guillemets.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is empty.</source>
-        <translation>ligne %1 : la question est vide.</translation>
-    </message>
-    <message>
         <source>line %1: the question is longer than %2 characters.</source>
         <translation>ligne %1 : la question dépasse %2 caractères.</translation>
     </message>
@@ -784,6 +772,97 @@
     <message>
         <source>the questions could not be saved (%1).</source>
         <translation>les questions n’ont pas pu être enregistrées (%1).</translation>
+    </message>
+    <message>
+        <source>Your own questions come from a file you add: plain text with one question on each line and no blank lines between them, or a JSON array of strings such as [&quot;What is a cell?&quot;, &quot;Why do leaves fall?&quot;]. The file&apos;s name is the subject&apos;s: word-roots.txt adds “word roots”.</source>
+        <translation>Vos propres questions viennent d’un fichier que vous ajoutez : du texte brut avec une question par ligne, sans ligne vide entre elles, ou un tableau JSON de chaînes comme [&quot;Qu’est-ce qu’une cellule ?&quot;, &quot;Pourquoi les feuilles tombent-elles ?&quot;]. Le nom du fichier est celui du sujet : word-roots.txt ajoute « word roots ».</translation>
+    </message>
+    <message>
+        <source>Remove…</source>
+        <translation>Supprimer…</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>Supprimer %1</translation>
+    </message>
+    <message>
+        <source>%1: another subject has this name in other capitals</source>
+        <translation>%1 : un autre sujet porte ce nom avec d’autres majuscules</translation>
+    </message>
+    <message>
+        <source>%1: too big for a list of questions</source>
+        <translation>%1 : trop gros pour une liste de questions</translation>
+    </message>
+    <message numerus="yes">
+        <source>Replace the %n questions of %1?</source>
+        <translation>
+            <numerusform>Remplacer la %n question de %1 ?</numerusform>
+            <numerusform>Remplacer les %n questions de %1 ?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The questions of %1 take their place. Your answers stay in the history.</source>
+        <translation>Les questions de %1 prennent leur place. Vos réponses restent dans l’historique.</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>Remove “%1”?</source>
+        <translation>Supprimer « %1 » ?</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Removed “%1”. Your answers to its questions stay in the history.</source>
+        <translation>« %1 » supprimé. Vos réponses à ses questions restent dans l’historique.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be removed: %2</source>
+        <translation>« %1 » n’a pas pu être supprimé : %2</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): every item of the array must be a question in quotes.</source>
+        <translation>élément %1 (ligne %2) : chaque élément du tableau doit être une question entre guillemets.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2) is empty: every item must be a question.</source>
+        <translation>l’élément %1 (ligne %2) est vide : chaque élément doit être une question.</translation>
+    </message>
+    <message>
+        <source>line %1 is blank: every line must be a question.</source>
+        <translation>la ligne %1 est vide : chaque ligne doit être une question.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): the question is longer than %3 characters.</source>
+        <translation>élément %1 (ligne %2) : la question dépasse %3 caractères.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2) repeats item %3 (line %4).</source>
+        <translation>l’élément %1 (ligne %2) répète l’élément %3 (ligne %4).</translation>
+    </message>
+    <message>
+        <source>it is an export of answers (%1), not a file of questions.</source>
+        <translation>c’est un export de réponses (%1), pas un fichier de questions.</translation>
+    </message>
+    <message>
+        <source>Its file is deleted from %1. Your answers to its questions stay in the history.</source>
+        <translation>Son fichier est supprimé de %1. Vos réponses à ses questions restent dans l’historique.</translation>
+    </message>
+    <message>
+        <source>item %1 (line %2): the question holds an escape such as \ud800 that is only half of a character.</source>
+        <translation>élément %1 (ligne %2) : la question contient un échappement comme \ud800 qui n’est que la moitié d’un caractère.</translation>
+    </message>
+    <message>
+        <source>line %1 has columns separated by tabs, like an export of answers: a file of questions has one question on each line and nothing else.</source>
+        <translation>la ligne %1 a des colonnes séparées par des tabulations, comme un export de réponses : un fichier de questions a une question par ligne et rien d’autre.</translation>
+    </message>
+    <message>
+        <source>there is a subject %1 already, its name in other capitals: rename the file to %1 to replace it, or give it a name of its own.</source>
+        <translation>il existe déjà un sujet %1, ce nom avec d’autres majuscules : renommez le fichier en %1 pour le remplacer, ou donnez-lui un nom à lui.</translation>
     </message>
 </context>
 <context>

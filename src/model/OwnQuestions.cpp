@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "QuestionBank.h"
+#include "QuestionKey.h"
 #include "RegularFile.h"
 
 #include <QDir>
@@ -12,14 +13,12 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace OwnQuestions {
 
 namespace {
-
-// More than anyone writes by hand; a file this big is not a list of questions.
-constexpr qint64 largestImport = 4 * 1024 * 1024;
 
 Problem problem(Problem::Kind kind, int line = 0, int otherLine = 0, const QString &detail = {})
 {
@@ -31,15 +30,27 @@ Problem problem(Problem::Kind kind, int line = 0, int otherLine = 0, const QStri
     return p;
 }
 
-int lineAt(QByteArrayView bytes, qsizetype offset)
+QByteArrayView withoutBom(QByteArrayView bytes)
 {
-    return int(bytes.first(std::min(offset, bytes.size())).count('\n')) + 1;
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
 }
 
-// The line each element of a valid JSON array starts on, in order.
-QList<int> elementLines(QByteArrayView bytes)
+int lineAt(QByteArrayView bytes, qsizetype offset)
 {
-    QList<int> lines;
+    return int(bytes.first(std::clamp<qsizetype>(offset, 0, bytes.size())).count('\n')) + 1;
+}
+
+// Where each element of a valid JSON array stands: its bytes and the line it starts on.
+struct Element
+{
+    qsizetype begin = 0;
+    qsizetype end = -1;
+    int line = 0;
+};
+
+QList<Element> elements(QByteArrayView bytes)
+{
+    QList<Element> out;
     int line = 1;
     int depth = 0;
     bool inString = false;
@@ -58,8 +69,15 @@ QList<int> elementLines(QByteArrayView bytes)
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
             continue;
         if (awaiting && depth == 1 && c != ']') {
-            lines.append(line);
+            out.append({i, -1, line});
             awaiting = false;
+        }
+        const bool ends = depth == 1 && (c == ',' || c == ']');
+        if (ends && !out.isEmpty() && out.last().end < 0) {
+            qsizetype end = i;
+            while (end > out.last().begin && QByteArrayView(" \t\r\n").contains(bytes.at(end - 1)))
+                --end;
+            out.last().end = end;
         }
         if (c == '"')
             inString = true;
@@ -70,7 +88,7 @@ QList<int> elementLines(QByteArrayView bytes)
         else if (c == ',' && depth == 1)
             awaiting = true;
     }
-    return lines;
+    return out;
 }
 
 // The first line whose bytes are not UTF-8; 0 when all are.
@@ -92,20 +110,36 @@ int firstNonUtf8Line(QByteArrayView bytes)
     return 0;
 }
 
-std::variant<QStringList, Problem> checkTexts(const QList<std::pair<QString, int>> &texts)
+// A question and where it stands: its line, and its item in a JSON array (0 in plain text).
+struct Placed
+{
+    QString text;
+    int line = 0;
+    int item = 0;
+};
+
+Problem placed(Problem::Kind kind, const Placed &at, const Placed *other = nullptr)
+{
+    Problem p = problem(kind, at.line, other ? other->line : 0);
+    p.item = at.item;
+    p.otherItem = other ? other->item : 0;
+    return p;
+}
+
+std::variant<QStringList, Problem> checkTexts(const QList<Placed> &texts)
 {
     QStringList out;
-    QHash<QString, int> seen; // folded text -> its line
-    for (const auto &[raw, line] : texts) {
-        const QString text = raw.trimmed();
+    QHash<QString, qsizetype> seen; // folded text -> its place in texts
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString text = texts.at(i).text.trimmed();
         if (text.isEmpty())
-            return problem(Problem::Empty, line);
+            return placed(Problem::Empty, texts.at(i));
         if (text.toUcs4().size() > longestQuestion)
-            return problem(Problem::TooLong, line);
+            return placed(Problem::TooLong, texts.at(i));
         const QString folded = text.simplified().toCaseFolded();
         if (const auto it = seen.constFind(folded); it != seen.cend())
-            return problem(Problem::Duplicate, line, *it);
-        seen.insert(folded, line);
+            return placed(Problem::Duplicate, texts.at(i), &texts.at(*it));
+        seen.insert(folded, i);
         out.append(text);
     }
     if (out.isEmpty())
@@ -113,12 +147,82 @@ std::variant<QStringList, Problem> checkTexts(const QList<std::pair<QString, int
     return out;
 }
 
+std::variant<QStringList, Problem> checkJson(QByteArrayView bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return problem(Problem::NotJson, lineAt(bytes, error.offset));
+    const QJsonArray array = doc.array();
+    const QList<Element> at = elements(bytes);
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (!array.at(i).isString())
+            return placed(Problem::NotStrings, {{}, at.value(i).line, int(i) + 1});
+    }
+    // The loader's reader decides, so that what was imported also loads, as it was imported.
+    const std::optional<QStringList> decoded = QuestionBank::decodeFile(bytes);
+    if (!decoded || decoded->size() != array.size() || at.size() != array.size()) {
+        for (qsizetype i = 0; i < at.size(); ++i) {
+            if (at.at(i).end < 0)
+                break;
+            const QByteArray one = '[' + bytes.sliced(at.at(i).begin, at.at(i).end - at.at(i).begin).toByteArray() + ']';
+            if (!QuestionBank::decodeFile(one))
+                return placed(Problem::BadEscape, {{}, at.at(i).line, int(i) + 1});
+        }
+        return problem(Problem::NotJson, 1);
+    }
+    QList<Placed> texts;
+    for (qsizetype i = 0; i < decoded->size(); ++i)
+        texts.append({decoded->at(i), at.at(i).line, int(i) + 1});
+    return checkTexts(texts);
+}
+
+// Anki's text files start with such lines; Pondly's own export writes them.
+bool isAnkiHeader(const QString &line)
+{
+    static const QRegularExpression header(QStringLiteral(
+        "^#(separator|html|notetype|deck|tags|columns|guid|notetype column|deck column|tags column|guid column):"));
+    return header.match(line).hasMatch();
+}
+
+std::variant<QStringList, Problem> checkPlain(QByteArrayView bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    // Blank lines after the last question move nothing.
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (!lines.isEmpty() && isAnkiHeader(lines.first()))
+        return problem(Problem::Exported, 1, 0, QStringLiteral("Anki"));
+    // The history's CSV export.
+    if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("date,subject,id,question,answer")))
+        return problem(Problem::Exported, 1, 0, QStringLiteral("CSV"));
+    QList<Placed> texts;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(QLatin1Char('\t')) && !lines.at(i).trimmed().isEmpty())
+            return problem(Problem::Columns, int(i) + 1);
+        texts.append({lines.at(i), int(i) + 1, 0});
+    }
+    return checkTexts(texts);
+}
+
 } // namespace
 
 bool isValidName(const QString &name)
 {
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    return allowed.match(name).hasMatch() && !QuestionBank::subjects().contains(name);
+    if (!allowed.match(name).hasMatch())
+        return false;
+    const QStringList &shipped = QuestionBank::subjects();
+    return std::none_of(shipped.cbegin(), shipped.cend(), [&name](const QString &s) { return sameName(s, name); });
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 QString displayName(const QString &name)
@@ -128,6 +232,11 @@ QString displayName(const QString &name)
     return shown;
 }
 
+std::optional<QStringList> decode(QByteArrayView bytes)
+{
+    return QuestionBank::decodeFile(withoutBom(bytes));
+}
+
 Folder load(const QString &folder)
 {
     Folder out;
@@ -135,81 +244,87 @@ Folder load(const QString &folder)
         return out;
     const QDir dir(folder);
     const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Name);
+    QSet<QString> taken; // case-folded names of the subjects so far
     for (const QString &fileName : files) {
         const QString name = fileName.chopped(5);
         if (!isValidName(name)) {
             out.refusedNames.append(fileName);
             continue;
         }
+        if (taken.contains(name.toCaseFolded())) {
+            out.sameNames.append(fileName);
+            continue;
+        }
         const QString path = dir.filePath(fileName);
         QFile file;
         std::optional<QStringList> texts;
-        if (RegularFile::openForReading(file, path))
-            texts = QuestionBank::decodeFile(file.readAll());
+        if (RegularFile::openForReading(file, path)) {
+            // A hand-made file gets the import's bound: read no more than it lets in.
+            const QByteArray bytes = file.read(largestFile + 1);
+            if (bytes.size() > largestFile) {
+                out.tooBig.append(path);
+                continue;
+            }
+            if (file.error() == QFileDevice::NoError)
+                texts = decode(bytes);
+        }
         if (!texts) {
             out.malformed.append(path);
             continue;
         }
-        // Positions stay the ids even where a hand edit left a blank.
-        const QString prefix = name + QLatin1Char(':');
-        bool any = false;
-        for (qsizetype n = 0; n < texts->size(); ++n) {
-            if (texts->at(n).trimmed().isEmpty())
+        QSet<QString> ids;
+        for (const QString &raw : std::as_const(*texts)) {
+            const QString text = raw.trimmed();
+            if (text.isEmpty())
                 continue;
-            out.questions.append(Question{prefix + QString::number(n), name, texts->at(n)});
-            any = true;
+            const QString id = QuestionKey::ownId(name, text);
+            if (ids.contains(id))
+                continue;
+            ids.insert(id);
+            out.questions.append(Question{id, name, text});
         }
-        if (any)
+        if (!ids.isEmpty()) {
             out.subjects.append(name);
+            taken.insert(name.toCaseFolded());
+        }
     }
     return out;
 }
 
 std::variant<QStringList, Problem> check(QByteArrayView bytes)
 {
+    bytes = withoutBom(bytes);
     if (const int line = firstNonUtf8Line(bytes))
         return problem(Problem::NotUtf8, line);
-    const QByteArray trimmed = bytes.toByteArray().trimmed();
-    QList<std::pair<QString, int>> texts;
-    if (trimmed.startsWith('[')) {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes.toByteArray(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isArray())
-            return problem(Problem::NotJson, lineAt(bytes, error.offset));
-        const QJsonArray array = doc.array();
-        const QList<int> lines = elementLines(bytes);
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            if (!array.at(i).isString())
-                return problem(Problem::NotStrings, lines.value(i));
-            texts.append({array.at(i).toString(), lines.value(i)});
-        }
-    } else {
-        const QString text = QString::fromUtf8(bytes);
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            QString line = lines.at(i);
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (!line.trimmed().isEmpty())
-                texts.append({line, int(i) + 1});
-        }
-    }
-    return checkTexts(texts);
+    if (bytes.toByteArray().trimmed().startsWith('['))
+        return checkJson(bytes);
+    return checkPlain(bytes);
+}
+
+QString nameOf(const QString &sourcePath)
+{
+    return QFileInfo(sourcePath).completeBaseName();
 }
 
 std::variant<QString, Problem> import(const QString &sourcePath, const QString &folder)
 {
-    const QString name = QFileInfo(sourcePath).completeBaseName();
+    const QString name = nameOf(sourcePath);
     if (!isValidName(name))
         return problem(Problem::BadName, 0, 0, QFileInfo(sourcePath).fileName());
+    for (const QString &subject : load(folder).subjects) {
+        if (subject != name && sameName(subject, name))
+            return problem(Problem::SameName, 0, 0, subject);
+    }
     QFile file;
     if (!RegularFile::openForReading(file, sourcePath))
         return problem(Problem::Unreadable, 0, 0, file.errorString());
-    if (file.size() > largestImport)
+    if (file.size() > largestFile)
         return problem(Problem::TooBig);
-    const QByteArray bytes = file.read(largestImport + 1);
+    const QByteArray bytes = file.read(largestFile + 1);
     if (file.error() != QFileDevice::NoError)
         return problem(Problem::Unreadable, 0, 0, file.errorString());
+    if (bytes.size() > largestFile)
+        return problem(Problem::TooBig);
     std::variant<QStringList, Problem> checked = check(bytes);
     if (const Problem *problem = std::get_if<Problem>(&checked))
         return *problem;
@@ -221,6 +336,18 @@ std::variant<QString, Problem> import(const QString &sourcePath, const QString &
     if (!AtomicFile::write(folder + QLatin1Char('/') + name + QLatin1String(".json"), json, &reason))
         return problem(Problem::Unwritable, 0, 0, reason);
     return name;
+}
+
+bool remove(const QString &name, const QString &folder, QString *reason)
+{
+    if (!isValidName(name) || folder.isEmpty())
+        return false;
+    QFile file(folder + QLatin1Char('/') + name + QLatin1String(".json"));
+    if (file.remove() || !file.exists())
+        return true;
+    if (reason)
+        *reason = file.errorString();
+    return false;
 }
 
 }

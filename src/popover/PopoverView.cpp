@@ -29,6 +29,7 @@
 #include "engine/bank/QuestionSource.h"
 #include "engine/day/DaySession.h"
 #include "engine/day/Draft.h"
+#include "engine/persist/AnswerDraft.h"
 #include "engine/login/LoginItem.h"
 #include "engine/persist/StatePersistence.h"
 #include "engine/persist/AnswerDraft.h"
@@ -374,13 +375,13 @@ void PopoverView::refresh()
 
     switch (m_screen) {
     case Screen::Question:
-        m_questionScreen->setState(*current, m_answer, history.firstAnswered(current->id));
+        m_questionScreen->setState(*current, m_answer, history.firstAnswered(*current));
         m_screens->setCurrent(m_questionScreen);
         break;
     case Screen::LookingBack:
     {
         const std::optional<qsizetype> earlier = history.earlierRecord(records - m_back);
-        const QDate due = history.dueDay(lookingAt->id);
+        const QDate due = history.dueDay(Question{lookingAt->id, lookingAt->subject, lookingAt->question});
         const QDate today = sessionDay();
         m_lookBackScreen->setState(*lookingAt, current.has_value(),
                                    earlier ? std::optional(history.at(*earlier).toRecord()) : std::nullopt,

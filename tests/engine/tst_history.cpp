@@ -271,7 +271,7 @@ void TestHistory::changesBeforeTheRecordsArrive()
     QVERIFY(!history.isComplete());
     QCOMPARE(history.size(), 3);
     QCOMPARE(history.last()->id(), QStringLiteral("physics:0"));
-    QVERIFY(history.firstAnswered(QStringLiteral("biology:0")).isValid());
+    QVERIFY(history.firstAnswered(Question{QStringLiteral("biology:0"), QStringLiteral("biology"), {}}).isValid());
 
     change(history);
     QVERIFY(!history.isComplete());
@@ -313,7 +313,7 @@ void TestHistory::revisitIndexFollowsChanges()
     QCOMPARE(history->dueRevisit({}, bank)->question.id, QStringLiteral("biology:0"));
     history->append(rec("biology:0", march7Ref));
     QCOMPARE(history->dueRevisit({}, bank)->question.id, QStringLiteral("history:0"));
-    QCOMPARE(history->firstAnswered(QStringLiteral("biology:0")), march7.addDays(-9));
+    QCOMPARE(history->firstAnswered(Question{QStringLiteral("biology:0"), QStringLiteral("biology"), {}}), march7.addDays(-9));
     QCOMPARE(history->earlierRecord(2), std::optional<qsizetype>(1));
     // Another device's answer, newer than all: the index takes it in as it does an answer.
     history->merge(RecordList(QList<AnswerRecord>{rec("history:0", march7Ref + 60)}));

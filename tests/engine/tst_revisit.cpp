@@ -1,5 +1,6 @@
 #include "engine/history/Revisit.h"
 #include "support/SessionParts.h"
+#include "model/QuestionKey.h"
 #include "model/StateCodec.h"
 #include "support/SessionHistory.h"
 #include "support/TestSupport.h"
@@ -23,6 +24,13 @@ AnswerRecord answer(const QString &id, const QDate &day, Verdict verdict = Verdi
 {
     return AnswerRecord{id, id.section(QLatin1Char(':'), 0, 0), id + QLatin1String(" then?"), QStringLiteral("an answer"),
                         noonOf(day), verdict};
+}
+
+// What the index knows a question by, for the records answer() makes: subjects such as "a" are
+// no shipped ones, so they go by wording.
+QString keyOf(const QString &id, const QString &text = {})
+{
+    return QuestionKey::of(id.section(QLatin1Char(':'), 0, 0), id, text.isNull() ? id + QLatin1String(" then?") : text);
 }
 
 State readState(const SessionFixture &f)
@@ -132,8 +140,8 @@ void TestRevisit::localDaysOfTheZone()
     const int sameDay = Revisit::waitDays({{may1, Verdict::Right}, {may1, Verdict::Right}});
     const int nextDay = Revisit::waitDays({{may1, Verdict::Right}, {may1.addDays(1), Verdict::Right}});
     QVERIFY(sameDay != nextDay);
-    QCOMPARE(Revisit::Index(history, newYork).dueDay(QStringLiteral("a:1")), may1.addDays(sameDay));
-    QCOMPARE(Revisit::Index(history, utc).dueDay(QStringLiteral("a:1")), may1.addDays(1 + nextDay));
+    QCOMPARE(Revisit::Index(history, newYork).dueDay(keyOf(QStringLiteral("a:1"), QStringLiteral("Q?"))), may1.addDays(sameDay));
+    QCOMPARE(Revisit::Index(history, utc).dueDay(keyOf(QStringLiteral("a:1"), QStringLiteral("Q?"))), may1.addDays(1 + nextDay));
 }
 
 void TestRevisit::localDaysAcrossClockChanges_data()
@@ -215,8 +223,8 @@ void TestRevisit::earlierRecord()
     QCOMPARE(Revisit::earlierRecord(RecordList(history), 1), std::nullopt);
     QCOMPARE(Revisit::earlierRecord(RecordList(history), 0), std::nullopt);
     QCOMPARE(Revisit::earlierRecord(RecordList(history), 7), std::nullopt);
-    QCOMPARE(Revisit::firstAnswered(RecordList(history), QStringLiteral("a:1"), utc), may1);
-    QVERIFY(!Revisit::firstAnswered(RecordList(history), QStringLiteral("c:1"), utc).isValid());
+    QCOMPARE(Revisit::firstAnswered(RecordList(history), keyOf(QStringLiteral("a:1")), utc), may1);
+    QVERIFY(!Revisit::firstAnswered(RecordList(history), keyOf(QStringLiteral("c:1")), utc).isValid());
 }
 
 void TestRevisit::indexKeptWithChanges_data()
@@ -232,7 +240,7 @@ void TestRevisit::indexKeptWithChanges_data()
     };
     const auto judge = [](RecordList &history, Revisit::Index &index, qsizetype at, Verdict v) {
         history.setVerdict(at, v);
-        index.recount(history, history.at(at).id());
+        index.recount(history, at);
     };
     QTest::newRow("every record appended to an empty index") << IndexedChanges([=](RecordList &h, Revisit::Index &i) {
         for (const AnswerRecord &r : start)
@@ -276,8 +284,11 @@ void TestRevisit::indexKeptWithChanges()
             QCOMPARE(a->firstAnswered, b->firstAnswered);
         }
     }
-    for (const QString &id : {QStringLiteral("a:1"), QStringLiteral("b:1"), QStringLiteral("c:1"), QStringLiteral("d:1")})
-        QCOMPARE(kept.firstAnswered(id), Revisit::firstAnswered(RecordList(history), id, utc));
+    for (const QString &id : {QStringLiteral("a:1"), QStringLiteral("b:1"), QStringLiteral("c:1"), QStringLiteral("d:1")}) {
+        const QString key = keyOf(id);
+        QVERIFY(Revisit::firstAnswered(RecordList(history), key, utc).isValid() || id == QLatin1String("d:1"));
+        QCOMPARE(kept.firstAnswered(key), Revisit::firstAnswered(RecordList(history), key, utc));
+    }
 }
 
 void TestRevisit::setVerdictSavesAndClears()
@@ -363,7 +374,7 @@ void TestRevisit::revisitOneAppendsTheMostOverdue()
     QCOMPARE(store.day().today().mid(0, before.size()), before);
     QCOMPARE(store.day().today().last().id, QStringLiteral("biology:3"));
     QCOMPARE(readState(f).today.last().id, QStringLiteral("biology:3"));
-    QCOMPARE(store.history().firstAnswered(QStringLiteral("biology:3")), today.addDays(-3));
+    QCOMPARE(store.history().firstAnswered(store.day().today().last()), today.addDays(-3));
 
     // Both answered questions are in today now: nothing more to revisit, nothing written.
     QVERIFY(!store.day().dueRevisit());

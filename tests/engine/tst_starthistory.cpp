@@ -67,7 +67,7 @@ struct Answers
     {
         Answers a{store.history().size(), DaySessionProbe::answeredEver(store.day()), store.history().recordAwaitingVerdict(), {}, false, {}};
         for (const QString id : {"biology:0", "history:0", "physics:0", "history:1", "unknown:9"})
-            a.firstAnswered.append(store.history().firstAnswered(id));
+            a.firstAnswered.append(store.history().firstAnswered(Question{id, id.section(QLatin1Char(':'), 0, 0), {}}));
         if (const std::optional<StoredRecord> last = store.history().last()) {
             a.lastPresent = true;
             a.lastAnswer = last->answer();
@@ -153,7 +153,7 @@ void TestStartHistory::firstReaderFindsWholeHistory_data()
     const Reader none = [](Session &) {};
     // The day each question was first answered is known from the start.
     QTest::newRow("first answered") << Reader([](Session &s) {
-        QCOMPARE(s.history().firstAnswered("history:0"), QDate(2025, 2, 28));
+        QCOMPARE(s.history().firstAnswered(Question{"history:0", "history", {}}), QDate(2025, 2, 28));
         QVERIFY(!s.history().isComplete());
     }) << 0 << false << false;
     QTest::newRow("history()") << Reader([](Session &s) { QCOMPARE(s.history().size(), 4); }) << 0 << false << false;

@@ -1,4 +1,6 @@
 #include "support/SessionParts.h"
+#include "engine/day/DayChoice.h"
+#include "model/QuestionKey.h"
 #include "model/StateFile.h"
 #include "support/TestSupport.h"
 
@@ -36,6 +38,11 @@ QSet<QString> subjectsOf(const QList<Question> &questions)
     return subjects;
 }
 
+Question own(const QString &subject, const QString &text)
+{
+    return Question{QuestionKey::ownId(subject, text), subject, text};
+}
+
 const QStringList shippedFour{QStringLiteral("biology"), QStringLiteral("history"), QStringLiteral("physics"),
                               QStringLiteral("markets")};
 
@@ -53,6 +60,9 @@ private Q_SLOTS:
     void ownQuestionsAfterTheShipped();
     void handEditsAtTheNextDayCheck();
     void importTakesTheSubjectInAtOnce();
+    void removingASubjectKeepsItsAnswers();
+    void answersStayWithTheirWording_data();
+    void answersStayWithTheirWording();
     void revisitsOnlyOfSubjectsOn();
 };
 
@@ -149,13 +159,14 @@ void TestSubjects::ownQuestionsAfterTheShipped()
     QCOMPARE(store.questions().subjects().size(), 12);
     QCOMPARE(store.questions().subjects().mid(10), (QStringList{"chemistry", "word-roots"}));
     QCOMPARE(store.questions().bank().size(), 5 + 3);
-    QCOMPARE(store.questions().bank().last(), (Question{"word-roots:1", "word-roots", "Root of geo?"}));
+    QCOMPARE(store.questions().bank().last(), own("word-roots", "Root of geo?"));
     QCOMPARE(subjectsOf(store.day().today()), QSet<QString>{"word-roots"});
     QCOMPARE(store.questions().malformedOwnFiles(), QStringList{f.ownFolder() + "/broken.json"});
     QCOMPARE(store.questions().refusedOwnFiles(), QStringList{"bad name.json"});
 }
 
-// A file edited, added or removed by hand is read at the next minute's check; the answers to a
+// A file edited, added or removed by hand is read at the next minute's check, off the GUI
+// thread; the answers to a
 // removed question stay in the history.
 void TestSubjects::handEditsAtTheNextDayCheck()
 {
@@ -165,20 +176,22 @@ void TestSubjects::handEditsAtTheNextDayCheck()
     f.writeOff("biology");
     f.clock->now = march7Noon;
     Session store(f.environment());
-    QCOMPARE(store.day().today(), (QList<Question>{{"chemistry:0", "chemistry", "What is a mole?"}}));
+    QCOMPARE(store.day().today(), QList<Question>{own("chemistry", "What is a mole?")});
     store.day().submitAnswer("a lot of atoms");
     QSignalSpy bankChanged(&store.questions(), &QuestionSource::bankChanged);
 
     QVERIFY(QFile::remove(f.ownFolder() + "/chemistry.json"));
     writeFile(f.ownFolder() + "/latin.json", bankJson({"Amo, amas?", "Veni, vidi?"}));
     store.day().checkDay();
-    QCOMPARE(bankChanged.size(), 1);
+    // Read on a worker, taken in when it is done.
+    QTRY_COMPARE(bankChanged.size(), 1);
     QVERIFY(store.questions().subjects().contains("latin"));
     QVERIFY(!store.questions().subjects().contains("chemistry"));
     QCOMPARE(store.history().size(), 1);
     QCOMPARE(store.history().at(0).question(), QString("What is a mole?"));
     // Unchanged files are not a change.
     store.day().checkDay();
+    QVERIFY(store.questions().waitForOwnQuestions(10000));
     QCOMPARE(bankChanged.size(), 1);
     // The new subject is on at once: "one more" takes from it.
     store.day().askAnother();
@@ -199,6 +212,142 @@ void TestSubjects::importTakesTheSubjectInAtOnce()
     writeFile(f.dir.path() + "/roman.txt", "Alpha?\n\xff\n");
     QCOMPARE(std::get<OwnQuestions::Problem>(store.questions().importQuestions(f.dir.path() + "/roman.txt")).line, 2);
     QVERIFY(!store.questions().subjects().contains("roman"));
+}
+
+// The file goes, and the subject with it at once; its answers stay, and it is on again when a
+// file of its name comes back.
+void TestSubjects::removingASubjectKeepsItsAnswers()
+{
+    SubjectsFixture f;
+    f.writeSubjects({"biology"});
+    writeFile(f.ownFolder() + "/chemistry.json", bankJson({"What is a mole?"}));
+    f.writeOff("biology");
+    f.clock->now = march7Noon;
+    Session session(f.environment());
+    QuestionSource &questions = session.questions();
+    DaySession &day = session.day();
+    QCOMPARE(questions.questionCount("chemistry"), 1);
+    QCOMPARE(questions.questionCount("biology"), 5);
+    day.submitAnswer("a lot of atoms");
+    QVERIFY(questions.setSubjectOn("biology", true));
+    QVERIFY(questions.setSubjectOn("chemistry", false));
+    QSignalSpy subjectsChanged(&questions, &QuestionSource::subjectsChanged);
+
+    QVERIFY(!questions.removeOwnSubject("biology"));
+    QVERIFY(questions.removeOwnSubject("chemistry"));
+    QVERIFY(!QFile::exists(f.ownFolder() + "/chemistry.json"));
+    QVERIFY(!questions.subjects().contains("chemistry"));
+    QCOMPARE(questions.questionCount("chemistry"), 0);
+    QVERIFY(subjectsChanged.size() >= 1);
+    QCOMPARE(session.history().size(), 1);
+    QCOMPARE(session.history().at(0).subject(), QString("chemistry"));
+    QCOMPARE(QSettings(f.settingsPath(), QSettings::IniFormat).value("subjects/off").toString(), QString());
+
+    writeFile(f.dir.path() + "/chemistry.txt", "What is a bond?\n");
+    QCOMPARE(std::get<QString>(questions.importQuestions(f.dir.path() + "/chemistry.txt")), QString("chemistry"));
+    QVERIFY(questions.isSubjectOn("chemistry"));
+}
+
+void TestSubjects::answersStayWithTheirWording_data()
+{
+    QTest::addColumn<QStringList>("edited");
+    const QString sky = QStringLiteral("Why is the sky blue?");
+    const QString nash = QStringLiteral("What is a Nash equilibrium?");
+    const QString mito = QStringLiteral("What do mitochondria do?");
+    const QString fresh = QStringLiteral("What is a prime?");
+    QTest::newRow("unchanged") << QStringList{sky, nash, mito};
+    QTest::newRow("reordered") << QStringList{nash, mito, sky};
+    QTest::newRow("one put in first") << QStringList{fresh, sky, nash, mito};
+    QTest::newRow("the first taken out") << QStringList{nash, mito};
+    QTest::newRow("an answered one taken out") << QStringList{sky, mito};
+    QTest::newRow("an answered one reworded") << QStringList{sky, QStringLiteral("What is a Nash equilibrium, in short?"), mito};
+    QTest::newRow("one out, one in, one moved") << QStringList{mito, nash, fresh};
+}
+
+// Answers given under the old ids (<name>:<position>) and under the new ones stay with the
+// wording they answered through a hand edit of the file: in what the day's choice leaves out,
+// in the revisit schedule, and in what the look-back shows as the time before.
+void TestSubjects::answersStayWithTheirWording()
+{
+    QFETCH(QStringList, edited);
+    const QString sky = QStringLiteral("Why is the sky blue?");
+    const QString nash = QStringLiteral("What is a Nash equilibrium?");
+    SubjectsFixture f;
+    f.writeSubjects({"biology"});
+    f.writeOff("biology");
+    writeFile(f.ownFolder() + "/words.json", bankJson({sky, nash, QStringLiteral("What do mitochondria do?")}));
+    f.clock->now = march7Noon;
+    const auto at = [](qint64 daysAgo) { return ReferenceDate::fromUnixMSecs(march7Noon - daysAgo * oneDay); };
+    State state;
+    // Today is answered already: a revisit is what comes next.
+    state.day = dayKeyFor(march7Noon);
+    // The oldest as an older version kept a hand-made file's wording, spaces and all.
+    state.history = {AnswerRecord{"words:0", "words", "  " + sky + " ", "Rayleigh scattering.", at(10), Verdict::Right},
+                     AnswerRecord{"words:1", "words", nash, "Nobody gains by moving alone.", at(8), Verdict::Missed},
+                     AnswerRecord{QuestionKey::ownId("words", sky), "words", sky, "Short light scatters.", at(4), Verdict::Partly}};
+    StateFile(f.dataFolder()).write(state);
+    Session session(f.environment());
+    QuestionSource &questions = session.questions();
+    DaySession &day = session.day();
+    QTRY_VERIFY(session.history().isComplete());
+    // Today was picked already: the own questions come from the worker in their time.
+    QTRY_COMPARE(questions.questionCount("words"), 3);
+
+    QHash<QString, QDate> due;
+    QHash<QString, QDate> first;
+    for (const Question &q : questions.bank()) {
+        if (q.text == sky || q.text == nash) {
+            due.insert(q.text, session.history().dueDay(q));
+            first.insert(q.text, session.history().firstAnswered(q));
+            QVERIFY(due.value(q.text).isValid());
+        }
+    }
+    QCOMPARE(due.size(), 2);
+    QCOMPARE(first.value(sky), QDateTime::fromMSecsSinceEpoch(march7Noon - 10 * oneDay).date());
+    const std::optional<Revisit::Due> before = day.dueRevisit();
+    QVERIFY(before);
+
+    writeFile(f.ownFolder() + "/words.json", bankJson(edited));
+    day.checkDay();
+    QVERIFY(questions.waitForOwnQuestions(10000));
+    QCOMPARE(questions.questionCount("words"), edited.size());
+
+    // The day's choice: the answered wordings are not new, whatever their place.
+    QStringList freshTexts;
+    for (const Question &q : DayChoice::replacementPool(questions.bank(), {}, DaySessionProbe::answeredEver(day))) {
+        if (q.subject == QLatin1String("words"))
+            freshTexts.append(q.text);
+    }
+    QStringList expectedFresh;
+    for (const QString &text : edited) {
+        if (text != sky && text != nash)
+            expectedFresh.append(text);
+    }
+    if (!expectedFresh.isEmpty())
+        QCOMPARE(freshTexts, expectedFresh);
+    // The schedule: each wording keeps its own; a new wording has none.
+    for (const Question &q : questions.bank()) {
+        QCOMPARE(session.history().dueDay(q), due.value(q.text));
+        QCOMPARE(session.history().firstAnswered(q), first.value(q.text));
+    }
+    const std::optional<Revisit::Due> after = day.dueRevisit();
+    QVERIFY(after);
+    QCOMPARE(after->question.text, before->question.text);
+    QCOMPARE(after->firstAnswered, first.value(before->question.text));
+    QCOMPARE(after->overdueDays, before->overdueDays);
+
+    // The look-back: answered again, it shows the time before of the same wording.
+    day.revisitOne();
+    QCOMPARE(day.current()->text, before->question.text);
+    QVERIFY(day.recordAnswer("Once more.").recorded);
+    const qsizetype last = session.history().size() - 1;
+    const std::optional<qsizetype> earlier = session.history().earlierRecord(last);
+    QVERIFY(earlier);
+    QCOMPARE(session.history().at(*earlier).question(), before->question.text);
+    QCOMPARE(session.history().at(last).question(), before->question.text);
+    // Answered under the question's own id, which an edit does not move.
+    QCOMPARE(session.history().at(last).id(), QuestionKey::ownId("words", before->question.text));
+    QVERIFY(DaySessionProbe::answeredEver(day).contains(session.history().at(last).id()));
 }
 
 void TestSubjects::revisitsOnlyOfSubjectsOn()

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void cleanup();
     void screens_data();
     void screens();
+    void subjectsDialog_data();
+    void subjectsDialog();
 
 private:
     QString m_dir;
@@ -66,6 +68,21 @@ void TestScreenshotsL10n::screens()
     QCOMPARE(image.width(), PopoverView::panelWidth());
     QVERIFY(image.save(m_dir + QLatin1String("/panel-") + QLocale(locale).name().left(2) + QLatin1Char('-')
                        + QLatin1String(s.file)));
+}
+
+void TestScreenshotsL10n::subjectsDialog_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("de") << QStringLiteral("de_DE");
+    QTest::newRow("fr") << QStringLiteral("fr_FR");
+}
+
+void TestScreenshotsL10n::subjectsDialog()
+{
+    QFETCH(QString, locale);
+    const Translations translations{QLocale(locale)};
+    QLocale::setDefault(QLocale(locale));
+    Shots::subjectsDialog(m_dir, QLatin1Char('-') + locale.left(2));
 }
 
 int main(int argc, char **argv)

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimeEdit>
 
@@ -691,6 +692,47 @@ void TestLearningLoop::subjectsDialog()
     auto *own = dialog->findChild<QCheckBox *>("subject_word-roots");
     QVERIFY(own && own->isChecked());
     QCOMPARE(own->text(), QStringLiteral("word roots (your questions)"));
+    QVERIFY(!dialog->findChild<QPushButton *>("remove_biology")->isVisible());
+    QVERIFY(dialog->findChild<QLabel *>("questionsFormatLabel")->text().contains(QStringLiteral("one question on each line")));
+
+    // The same name again replaces the subject, once asked.
+    QStringList asked;
+    bool agree = false;
+    dialog->setConfirm([&](const QString &question, const QString &, const QString &action) {
+        asked.append(question + QLatin1String(" / ") + action);
+        return agree;
+    });
+    writeFile(f.dir.filePath("word-roots.txt"), "What does astro mean?\n");
+    dialog->addQuestions();
+    QCOMPARE(asked, QStringList{QStringLiteral("Replace the 2 questions of word roots? / Replace")});
+    QCOMPARE(f.store->questions().questionCount(QStringLiteral("word-roots")), 2);
+    agree = true;
+    dialog->addQuestions();
+    QCOMPARE(f.store->questions().questionCount(QStringLiteral("word-roots")), 1);
+    QCOMPARE(asked.size(), 2);
+
+    // An export of answers is refused with the reason.
+    writeFile(f.dir.filePath("answers.txt"), "#separator:tab\n#html:false\nWhat is a gene?\tA stretch of DNA.\tbiology\n");
+    dialog->setFileChooser([&f] { return f.dir.filePath("answers.txt"); });
+    dialog->addQuestions();
+    QCOMPARE(outcome->text(), QStringLiteral("Nothing was added from answers.txt: it is an export of answers (Anki), not a file of questions."));
+    QCOMPARE(asked.size(), 2);
+
+    // Removing asks, then the file and the box go.
+    agree = false;
+    auto *remove = dialog->findChild<QPushButton *>("remove_word-roots");
+    QVERIFY(remove);
+    QTRY_VERIFY(remove->isVisible());
+    remove->click();
+    QTRY_COMPARE(asked.size(), 3);
+    QCOMPARE(asked.last(), QStringLiteral("Remove “word roots”? / Remove"));
+    QVERIFY(f.store->questions().subjects().contains(QStringLiteral("word-roots")));
+    agree = true;
+    remove->click();
+    QTRY_VERIFY(!f.store->questions().subjects().contains(QStringLiteral("word-roots")));
+    QVERIFY(!QFile::exists(f.ownFolder() + QLatin1String("/word-roots.json")));
+    QVERIFY(!dialog->findChild<QCheckBox *>("subject_word-roots"));
+    QCOMPARE(outcome->text(), QStringLiteral("Removed “word roots”. Your answers to its questions stay in the history."));
 }
 
 // The history's filter and progress list own subjects after the shipped ones, then a subject

@@ -101,20 +101,9 @@ void TestScreenshots::largeDesktopText()
     QApplication::setFont(appFont);
 }
 
-// "Subjects…" with two subjects off, one own subject and a file passed over.
 void TestScreenshots::subjectsDialog()
 {
-    PanelFixture f;
-    Shots::writeBank(f);
-    writeFile(f.ownFolder() + QLatin1String("/word-roots.json"), bankJson({QStringLiteral("What does 'bio' mean?")}));
-    writeFile(f.ownFolder() + QLatin1String("/broken.json"), "[nope");
-    QVERIFY(f.start());
-    SubjectsDialog *dialog = f.view->openSubjects();
-    f.store->questions().setSubjectOn(QStringLiteral("history"), false);
-    f.store->questions().setSubjectOn(QStringLiteral("word-roots"), false);
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    QCoreApplication::processEvents();
-    QVERIFY(dialog->grab().toImage().save(m_dir + QLatin1String("/subjects-dialog.png")));
+    Shots::subjectsDialog(m_dir, QString());
 }
 
 int main(int argc, char **argv)

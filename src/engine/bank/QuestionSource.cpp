@@ -1,10 +1,9 @@
 #include "engine/bank/QuestionSource.h"
 
+#include "engine/bank/OwnFolderReader.h"
 #include "model/QuestionBank.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
@@ -17,6 +16,7 @@ QString QuestionSource::offKey()
 QuestionSource::QuestionSource(Folders folders, const QVariant &offAtStart, QObject *parent)
     : QObject(parent)
     , m_folders(std::move(folders))
+    , m_ownReader(new OwnFolderReader(m_folders.own, this))
 {
     for (const QString &folder : std::as_const(m_folders.bank)) {
         const QString clean = folder.isEmpty() ? folder : QDir::cleanPath(folder);
@@ -25,8 +25,9 @@ QuestionSource::QuestionSource(Folders folders, const QVariant &offAtStart, QObj
     }
     readSubjectsOff(offAtStart);
     m_shippedBank = loadBank();
-    loadOwnQuestions();
     setBank();
+    connect(m_ownReader, &OwnFolderReader::changed, this, &QuestionSource::takeOwn);
+    m_ownReader->refresh();
 }
 
 bool QuestionSource::leavesQuestions(const QSet<QString> &off) const
@@ -117,8 +118,29 @@ std::variant<QString, OwnQuestions::Problem> QuestionSource::importQuestions(con
     }
     std::variant<QString, OwnQuestions::Problem> imported = OwnQuestions::import(path, m_folders.own);
     if (std::holds_alternative<QString>(imported))
-        reload();
+        m_ownReader->readNow();
     return imported;
+}
+
+bool QuestionSource::removeOwnSubject(const QString &subject, QString *reason)
+{
+    if (!m_own.subjects.contains(subject) || !OwnQuestions::remove(subject, m_folders.own, reason))
+        return false;
+    // A subject of that name added later starts on.
+    if (m_off.contains(subject))
+        setSubjectOn(subject, true);
+    m_ownReader->readNow();
+    return true;
+}
+
+qsizetype QuestionSource::questionCount(const QString &subject) const
+{
+    return std::count_if(m_bank.cbegin(), m_bank.cend(), [&subject](const Question &q) { return q.subject == subject; });
+}
+
+bool QuestionSource::waitForOwnQuestions(int timeoutMs)
+{
+    return m_ownReader->waitForReading(timeoutMs);
 }
 
 QList<Question> QuestionSource::loadBank()
@@ -134,32 +156,21 @@ QList<Question> QuestionSource::loadBank()
     return bank;
 }
 
-bool QuestionSource::loadOwnQuestions()
+void QuestionSource::takeOwn(const OwnQuestions::Folder &own)
 {
-    if (m_folders.own.isEmpty())
-        return false;
-    // What the files look like, so that an unchanged folder is not read again every minute.
-    QByteArray look;
-    const QFileInfoList files = QDir(m_folders.own).entryInfoList({QStringLiteral("*.json")},
-                                                                 QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo &info : files) {
-        look += info.fileName().toUtf8() + '\0' + QByteArray::number(info.size()) + '\0'
-            + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
-    }
-    if (!m_ownLook.isNull() && look == m_ownLook)
-        return false;
-    m_ownLook = look.isNull() ? QByteArray("") : look;
-    OwnQuestions::Folder own = OwnQuestions::load(m_folders.own);
-    for (const QString &path : std::as_const(own.malformed)) {
+    for (const QString &path : own.malformed + own.tooBig) {
         if (!m_reportedBankFiles.contains(path)) {
             m_reportedBankFiles.insert(path);
             QuestionBank::warnSkipped(path);
         }
     }
-    const bool changed = own.questions != m_own.questions || own.subjects != m_own.subjects
-        || own.refusedNames != m_own.refusedNames || own.malformed != m_own.malformed;
-    m_own = std::move(own);
-    return changed;
+    if (own == m_own)
+        return;
+    Q_EMIT aboutToChange();
+    m_own = own;
+    setBank();
+    Q_EMIT bankChanged();
+    Q_EMIT subjectsChanged();
 }
 
 void QuestionSource::setBank()
@@ -176,7 +187,7 @@ bool QuestionSource::reload()
         m_shippedBank = loadBank();
         changed = !m_shippedBank.isEmpty();
     }
-    changed = loadOwnQuestions() || changed;
+    m_ownReader->refresh();
     if (!changed)
         return false;
     Q_EMIT aboutToChange();

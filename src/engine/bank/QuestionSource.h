@@ -17,6 +17,8 @@
 // from their folder, and which subjects are on (kept in the settings file as "subjects/off").
 // Nothing of it is in the state file, so it has no modified(): a change is said by bankChanged
 // or subjectsChanged.
+class OwnFolderReader;
+
 class QuestionSource : public QObject
 {
     Q_OBJECT
@@ -29,8 +31,8 @@ public:
         QString settings;   // the INI file of "subjects/off"; none: all subjects on
     };
 
-    // Reads the bank and the own questions at once; offAtStart: the settings' "subjects/off" as
-    // the start read them.
+    // Reads the bank at once and starts reading the own questions on a worker (they come with
+    // bankChanged); offAtStart: the settings' "subjects/off" as the start read them.
     QuestionSource(Folders folders, const QVariant &offAtStart, QObject *parent = nullptr);
     static QString offKey();
 
@@ -57,12 +59,23 @@ public:
     // and paths of files that did not read.
     const QStringList &refusedOwnFiles() const { return m_own.refusedNames; }
     const QStringList &malformedOwnFiles() const { return m_own.malformed; }
+    const QStringList &sameNameOwnFiles() const { return m_own.sameNames; }
+    const QStringList &tooBigOwnFiles() const { return m_own.tooBig; }
     const QString &ownQuestionsFolder() const { return m_folders.own; }
     // Imports a file of questions as an own subject (OwnQuestions::import) and takes it in at once.
     std::variant<QString, OwnQuestions::Problem> importQuestions(const QString &path);
+    // Deletes an own subject's file and takes the subject out at once; its answers stay in the
+    // history. false, with the system's reason, when the file stays.
+    bool removeOwnSubject(const QString &subject, QString *reason = nullptr);
+    // How many questions of the subject the bank holds.
+    qsizetype questionCount(const QString &subject) const;
+    // Waits up to timeoutMs for the own questions' reading on its way (a new day's choice takes
+    // from them); true when none is left.
+    bool waitForOwnQuestions(int timeoutMs);
 
-    // Looks again: an empty shipped bank is looked for, the own folder read when its files
-    // changed. bankChanged and subjectsChanged follow a change; true when there was one.
+    // Looks again: an empty shipped bank is looked for at once, and the own folder read on a
+    // worker when its files changed. bankChanged and subjectsChanged follow a change; true when
+    // the shipped bank changed.
     bool reload();
 
 Q_SIGNALS:
@@ -75,7 +88,7 @@ Q_SIGNALS:
 
 private:
     QList<Question> loadBank();
-    bool loadOwnQuestions();
+    void takeOwn(const OwnQuestions::Folder &own);
     void setBank();
     bool leavesQuestions(const QSet<QString> &off) const;
     void readSubjectsOff(const QVariant &value);
@@ -85,7 +98,7 @@ private:
     QList<Question> m_bank;
     QList<Question> m_shippedBank;
     OwnQuestions::Folder m_own;
-    QByteArray m_ownLook; // the folder's names, sizes and times at the last read
+    OwnFolderReader *m_ownReader;
     QStringList m_subjects;
     QSet<QString> m_off;
     QSet<QString> m_reportedBankFiles; // said once, not at every retry

@@ -1,12 +1,14 @@
 #include "engine/day/DayChoice.h"
 
+#include "model/QuestionKey.h"
+
 namespace DayChoice {
 
 QList<Question> pickToday(const QList<Question> &bank, const QSet<QString> &answeredEver, RandomSource &random)
 {
     QList<Question> pool;
     for (const Question &q : bank) {
-        if (!answeredEver.contains(q.id))
+        if (!answeredEver.contains(QuestionKey::of(q)))
             pool.append(q);
     }
     if (pool.size() < smallestFreshPool)
@@ -40,14 +42,22 @@ QList<Question> pickToday(const QList<Question> &bank, const QSet<QString> &answ
 QList<Question> replacementPool(const QList<Question> &bank, const QList<Question> &today,
                                 const QSet<QString> &answeredEver)
 {
+    // A shipped question is in today in all three fields; an own one by its key, whatever id
+    // today's copy was picked under.
     const QSet<Question> inToday(today.cbegin(), today.cend());
+    QSet<QString> ownInToday;
+    for (const Question &q : today) {
+        if (!QuestionKey::isShipped(q.subject))
+            ownInToday.insert(QuestionKey::of(q));
+    }
     QList<Question> fresh;
     QList<Question> outsideToday;
     for (const Question &q : bank) {
-        if (inToday.contains(q))
+        const QString key = QuestionKey::of(q);
+        if (inToday.contains(q) || ownInToday.contains(key))
             continue;
         outsideToday.append(q);
-        if (!answeredEver.contains(q.id))
+        if (!answeredEver.contains(key))
             fresh.append(q);
     }
     return fresh.isEmpty() ? outsideToday : fresh;

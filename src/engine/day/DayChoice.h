@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+// answeredEver holds question keys (QuestionKey).
 namespace DayChoice {
 
 inline constexpr int questionsPerDay = 3;

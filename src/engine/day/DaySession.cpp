@@ -4,8 +4,14 @@
 #include "engine/day/DayChoice.h"
 #include "engine/history/History.h"
 #include "engine/persist/SaveGate.h"
+#include "model/QuestionKey.h"
 
 #include <algorithm>
+
+namespace {
+// Long enough for any folder the size bound lets through; a stuck disk does not hold the start.
+constexpr int ownQuestionsWaitMs = 2000;
+}
 
 DaySession::DaySession(Links links, QuestionSource &questions, History &history, SaveGate &gate, QObject *parent)
     : QObject(parent)
@@ -26,16 +32,21 @@ DaySession::DaySession(Links links, QuestionSource &questions, History &history,
             pickAfresh();
         }
     });
+    // The start knows the ids answered; the records know the questions, own ones by wording.
+    connect(&m_history, &History::completed, this, [this] { m_answeredEver = m_history.answeredKeys(); });
 }
 
 void DaySession::start(Start start)
 {
+    // A new day's choice takes from the own questions too, whose first reading is on its way.
+    if (start.day != dayKeyFor(nowMSecsSinceEpoch()))
+        m_questions.waitForOwnQuestions(ownQuestionsWaitMs);
     const SaveGate::Batch batch = m_gate.batch();
     const auto oldCurrent = current();
     m_day.restore(std::move(start.day));
     m_today.restore(std::move(start.today));
     m_answeredToday.restore(QSet<QString>(start.answeredToday.cbegin(), start.answeredToday.cend()));
-    m_answeredEver = std::move(start.answeredEver);
+    m_answeredEver = m_history.isComplete() ? m_history.answeredKeys() : std::move(start.answeredEver);
     if (!m_today->isEmpty()) {
         Q_EMIT todayChanged();
         Q_EMIT remainingChanged();
@@ -166,7 +177,7 @@ HandOff::Submission DaySession::recordAnswer(const QString &answer)
     Q_EMIT answeredTodayChanged();
     emitDerived(question, oldRemaining);
 
-    m_answeredEver.insert(question->id);
+    m_answeredEver.insert(QuestionKey::of(*question));
     m_history.append(AnswerRecord{question->id, question->subject, question->text, text, now()});
 
     HandOff::Submission submission;

@@ -42,7 +42,8 @@ public:
         std::shared_ptr<RandomSource> random;
         QString chatUrl; // the chat assistant's address
     };
-    // What the state file held for the day at start, and every id answered on any day.
+    // What the state file held for the day at start, and every id answered on any day (the
+    // question keys once the history's records are here).
     struct Start
     {
         QString day;
@@ -87,7 +88,8 @@ public:
     // The day as the sync folder shares it, and when its questions were picked.
     SharedDay::Day shared() const;
     // A merge's outcome: `shared` was worked out from `began`; a change made since (a skip)
-    // waits for the next merge. answeredEver: every id answered, when the merge changed the history.
+    // waits for the next merge. answeredEver: every question key answered, when the merge changed
+    // the history.
     void takeShared(const SharedDay::Day &began, const SharedDay::Day &shared,
                     const std::optional<QSet<QString>> &answeredEver);
 
@@ -128,7 +130,7 @@ private:
     Persisted<QString> m_day;
     Persisted<QList<Question>> m_today;
     Persisted<QSet<QString>> m_answeredToday;
-    // Every question answered on any day: today's choice leaves them out.
+    // The key (QuestionKey) of every question answered on any day: today's choice leaves them out.
     QSet<QString> m_answeredEver;
     // When today's questions were picked (seconds since 2001; 0: not known).
     double m_picked = 0;

@@ -2,6 +2,7 @@
 #include "engine/PoolTask.h"
 
 #include "model/DeviceFile.h"
+#include "model/QuestionKey.h"
 
 #include <QDeadlineTimer>
 #include <QFutureWatcher>
@@ -172,19 +173,36 @@ std::optional<StoredRecord> History::last() const
     return m_records->last();
 }
 
-QDate History::firstAnswered(const QString &id) const
+QDate History::firstAnswered(const Question &question) const
 {
+    const QString key = QuestionKey::of(question);
     if (!isComplete()) {
-        // Every record queued meanwhile is newer than the start's.
-        const auto it = m_head.firstDates.constFind(id);
+        // Every record queued meanwhile is newer than the start's. The start knows ids only:
+        // an own question answered under its position is known by it until the records come.
+        auto it = m_head.firstDates.constFind(key);
+        if (it == m_head.firstDates.cend())
+            it = m_head.firstDates.constFind(question.id);
         return it == m_head.firstDates.cend() ? QDate() : Revisit::localDay(*it, QTimeZone::systemTimeZone());
     }
-    return revisits().firstAnswered(id);
+    return revisits().firstAnswered(key);
 }
 
-QDate History::dueDay(const QString &id) const
+QDate History::dueDay(const Question &question) const
 {
-    return isComplete() ? revisits().dueDay(id) : QDate();
+    return isComplete() ? revisits().dueDay(QuestionKey::of(question)) : QDate();
+}
+
+QSet<QString> History::answeredKeys() const
+{
+    if (isComplete())
+        return revisits().keys();
+    QSet<QString> keys;
+    for (auto it = m_head.firstDates.cbegin(); it != m_head.firstDates.cend(); ++it)
+        keys.insert(it.key());
+    for (const Change &change : *m_queued)
+        if (const auto *record = std::get_if<StoredRecord>(&change))
+            keys.insert(QuestionKey::of(*record));
+    return keys;
 }
 
 std::optional<Revisit::Due> History::dueRevisit(const QList<Question> &todayQuestions, const QList<Question> &bank,
@@ -224,8 +242,9 @@ void History::append(StoredRecord record)
     Q_EMIT aboutToChange();
     if (!isComplete()) {
         m_head.last = record;
-        if (!m_head.firstDates.contains(record.id()))
-            m_head.firstDates.insert(record.id(), record.date());
+        const QString key = QuestionKey::of(record);
+        if (!m_head.firstDates.contains(key))
+            m_head.firstDates.insert(key, record.date());
         m_queued.edit([&](std::vector<Change> &queued) { queued.emplace_back(std::move(record)); });
     } else {
         m_records.edit([&](RecordList &records) { records.append(std::move(record)); });
@@ -290,7 +309,7 @@ void History::applyVerdict(RecordList &records, qsizetype index, Verdict verdict
 {
     records.setVerdict(index, verdict, date);
     if (m_revisits)
-        m_revisits->recount(records, records.at(index).id());
+        m_revisits->recount(records, index);
 }
 
 void History::merge(const RecordList &records, const QString &device, const QString &ownDevice)

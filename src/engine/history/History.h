@@ -57,10 +57,13 @@ public:
     RecordList records() const { return *m_records; }
     // The newest record, known from the start.
     std::optional<StoredRecord> last() const;
-    // The day `id` was first answered; invalid when never.
-    QDate firstAnswered(const QString &id) const;
-    // The day `id` comes back for a revisit; invalid while incomplete or when never answered.
-    QDate dueDay(const QString &id) const;
+    // The day the question was first answered; invalid when never. A question is known by its
+    // key (QuestionKey): an own one by its wording, under whatever id it was answered.
+    QDate firstAnswered(const Question &question) const;
+    // The day the question comes back for a revisit; invalid while incomplete or when never answered.
+    QDate dueDay(const Question &question) const;
+    // The key of every question with a record; while incomplete, the start's by their ids.
+    QSet<QString> answeredKeys() const;
     // The answered question most overdue for another go, outside `todayQuestions`; nothing while
     // incomplete or when none is due.
     std::optional<Revisit::Due> dueRevisit(const QList<Question> &todayQuestions, const QList<Question> &bank,

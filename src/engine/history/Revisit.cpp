@@ -1,5 +1,7 @@
 #include "engine/history/Revisit.h"
 
+#include "model/QuestionKey.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
@@ -107,9 +109,10 @@ Index::Index(const RecordList &history, const QTimeZone &zone)
 {
     double first = 0;
     double last = 0;
+    QuestionKey::Cache keys;
     for (qsizetype i = 0; i < history.size(); ++i) {
         const StoredRecord &r = history.at(i);
-        add(r, i);
+        add(keys.of(r), r, i);
         first = i == 0 ? r.date() : std::min(first, r.date());
         last = i == 0 ? r.date() : std::max(last, r.date());
     }
@@ -144,48 +147,59 @@ void Index::settle(Seen &s, const LocalDays &days) const
     s.dueDay = answers.last().day.addDays(waitDays(answers));
 }
 
-Index::Seen &Index::add(const StoredRecord &record, qsizetype index)
+Index::Seen &Index::add(const QString &key, const StoredRecord &record, qsizetype index)
 {
-    auto it = m_byId.find(record.id());
+    auto it = m_byId.find(key);
     const bool first = it == m_byId.end();
     if (first)
-        it = m_byId.insert(record.id(), Seen{});
+        it = m_byId.insert(key, Seen{});
     count(*it, record, index, first);
     return *it;
 }
 
 void Index::append(const StoredRecord &record, qsizetype index)
 {
-    settle(add(record, index));
+    settle(add(QuestionKey::of(record), record, index));
 }
 
-void Index::recount(const RecordList &history, const QString &id)
+void Index::recount(const RecordList &history, qsizetype changed)
 {
-    m_byId.remove(id);
+    if (changed < 0 || changed >= history.size())
+        return;
+    QuestionKey::Matcher question(history.at(changed));
+    const QString key = question.key();
+    m_byId.remove(key);
     Seen seen;
     bool any = false;
     for (qsizetype i = 0; i < history.size(); ++i) {
-        if (history.at(i).id() == id) {
+        if (question.matches(history.at(i))) {
             count(seen, history.at(i), i, !any);
             any = true;
         }
     }
-    if (!any)
-        return;
     settle(seen);
-    m_byId.insert(id, seen);
+    m_byId.insert(key, seen);
 }
 
-QDate Index::firstAnswered(const QString &id) const
+QDate Index::firstAnswered(const QString &key) const
 {
-    const auto it = m_byId.constFind(id);
+    const auto it = m_byId.constFind(key);
     return it == m_byId.cend() ? QDate() : it->firstDay;
 }
 
-QDate Index::dueDay(const QString &id) const
+QDate Index::dueDay(const QString &key) const
 {
-    const auto it = m_byId.constFind(id);
+    const auto it = m_byId.constFind(key);
     return it == m_byId.cend() ? QDate() : it->dueDay;
+}
+
+QSet<QString> Index::keys() const
+{
+    QSet<QString> out;
+    out.reserve(m_byId.size());
+    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it)
+        out.insert(it.key());
+    return out;
 }
 
 std::optional<Due> Index::mostOverdue(const RecordList &history, const QList<Question> &todayQuestions,
@@ -194,7 +208,7 @@ std::optional<Due> Index::mostOverdue(const RecordList &history, const QList<Que
 {
     QSet<QString> inToday;
     for (const Question &q : todayQuestions)
-        inToday.insert(q.id);
+        inToday.insert(QuestionKey::of(q));
 
     const Seen *best = nullptr;
     QString bestId;
@@ -203,7 +217,7 @@ std::optional<Due> Index::mostOverdue(const RecordList &history, const QList<Que
         const Seen &s = it.value();
         if (!s.dueDay.isValid() || s.dueDay > today || inToday.contains(it.key()))
             continue;
-        // An id is <subject>:<position>.
+        // A key is "<subject>:" and the rest.
         if (!offSubjects.isEmpty() && offSubjects.contains(it.key().left(it.key().lastIndexOf(QLatin1Char(':')))))
             continue;
         const int overdue = int(s.dueDay.daysTo(today));
@@ -219,9 +233,11 @@ std::optional<Due> Index::mostOverdue(const RecordList &history, const QList<Que
         return std::nullopt;
 
     const StoredRecord &r = history.at(best->lastIndex);
-    const auto inBank = std::find_if(bank.cbegin(), bank.cend(), [&](const Question &q) { return q.id == r.id(); });
-    // The record's wording is decoded only when the bank no longer has the question.
-    const Question question = inBank != bank.cend() ? *inBank : Question{r.id(), r.subject(), r.question()};
+    // A bank question's id is its key.
+    const auto inBank = std::find_if(bank.cbegin(), bank.cend(), [&](const Question &q) { return q.id == bestId; });
+    // The record's wording is decoded only when the bank no longer has the question, which is
+    // then asked under its key, so that its next answer joins the ones before.
+    const Question question = inBank != bank.cend() ? *inBank : Question{bestId, r.subject(), r.question()};
     return Due{question, best->firstDay, bestOverdue};
 }
 
@@ -231,10 +247,11 @@ std::optional<Due> mostOverdue(const RecordList &history, const QList<Question> 
     return Index(history, zone).mostOverdue(history, todayQuestions, bank, today);
 }
 
-QDate firstAnswered(const RecordList &history, const QString &id, const QTimeZone &zone)
+QDate firstAnswered(const RecordList &history, const QString &key, const QTimeZone &zone)
 {
+    QuestionKey::Cache keys;
     for (qsizetype i = 0; i < history.size(); ++i) {
-        if (history.at(i).id() == id)
+        if (keys.of(history.at(i)) == key)
             return localDay(history.at(i).date(), zone);
     }
     return {};
@@ -244,9 +261,9 @@ std::optional<qsizetype> earlierRecord(const RecordList &history, qsizetype inde
 {
     if (index <= 0 || index >= history.size())
         return std::nullopt;
-    const QString &id = history.at(index).id();
+    QuestionKey::Matcher question(history.at(index));
     for (qsizetype i = index - 1; i >= 0; --i) {
-        if (history.at(i).id() == id)
+        if (question.matches(history.at(i)))
             return i;
     }
     return std::nullopt;

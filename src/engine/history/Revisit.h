@@ -44,7 +44,8 @@ struct Due
 class LocalDays;
 
 // Per question, what the wait and the revisit choice need of its records, kept up to date as
-// records come, so that a long history is gone through once and not on every look.
+// records come, so that a long history is gone through once and not on every look. A question
+// is known by its key (QuestionKey): an own question's answers under any id meet by wording.
 class Index
 {
 public:
@@ -52,18 +53,20 @@ public:
 
     // The record at `index`, the history's newest, has just been appended.
     void append(const StoredRecord &record, qsizetype index);
-    // A record of `id` changed in place (its verdict): its records are counted again.
-    void recount(const RecordList &history, const QString &id);
+    // The record at `changed` changed in place (its verdict): its question's records are counted again.
+    void recount(const RecordList &history, qsizetype changed);
 
     // As the function below; `history` is the one indexed.
     // offSubjects: subjects whose questions are left out.
     std::optional<Due> mostOverdue(const RecordList &history, const QList<Question> &todayQuestions,
                                    const QList<Question> &bank, const QDate &today,
                                    const QSet<QString> &offSubjects = {}) const;
-    // The day of the oldest record of `id`; invalid when it has none.
-    QDate firstAnswered(const QString &id) const;
-    // The day `id` falls due again; invalid when it has no record.
-    QDate dueDay(const QString &id) const;
+    // The day of the oldest record of the question with `key`; invalid when it has none.
+    QDate firstAnswered(const QString &key) const;
+    // The day the question with `key` falls due again; invalid when it has no record.
+    QDate dueDay(const QString &key) const;
+    // The keys of every question answered.
+    QSet<QString> keys() const;
 
 private:
     struct Seen
@@ -78,7 +81,7 @@ private:
     };
     static void count(Seen &seen, const StoredRecord &record, qsizetype index, bool first);
     // Counts the record into its question's entry, without the days.
-    Seen &add(const StoredRecord &record, qsizetype index);
+    Seen &add(const QString &key, const StoredRecord &record, qsizetype index);
     void settle(Seen &seen) const;
     void settle(Seen &seen, const LocalDays &days) const;
 
@@ -87,17 +90,17 @@ private:
 };
 
 // The question most overdue on `today`, if any is due: by days overdue, then the older latest
-// answer, then the id. A due day after `today` (a clock that went back) is not due. Questions in
-// `today` are left out; the wording is the bank's when the bank still has the id.
+// answer, then the key. A due day after `today` (a clock that went back) is not due. Questions in
+// `today` are left out; the question is the bank's when the bank still has it.
 std::optional<Due> mostOverdue(const RecordList &history, const QList<Question> &todayQuestions,
                                const QList<Question> &bank, const QDate &today,
                                const QTimeZone &zone = QTimeZone::systemTimeZone());
 
-// The day of the oldest record of `id`; invalid when it has none.
-QDate firstAnswered(const RecordList &history, const QString &id,
+// The day of the oldest record of the question with `key`; invalid when it has none.
+QDate firstAnswered(const RecordList &history, const QString &key,
                     const QTimeZone &zone = QTimeZone::systemTimeZone());
 
-// The newest record before position `index` with the same id: what was answered the time before.
+// The newest record before position `index` of the same question: what was answered the time before.
 std::optional<qsizetype> earlierRecord(const RecordList &history, qsizetype index);
 
 }

@@ -87,10 +87,8 @@ void SyncController::Pass::run()
         answeredHere = key == day.day && r.device().isEmpty();
     }
     shared = SharedDay::shared(day, answeredHere, others);
-    if (merged.changed) {
-        answeredEver.emplace();
-        records.forEach([this](const StoredRecord &r) { answeredEver->insert(r.id()); });
-    }
+    if (merged.changed && merged.index)
+        answeredEver = merged.index->keys();
 }
 
 SyncController::SyncController(Options options, History &history, StatePersistence &persistence, DayLink day,
