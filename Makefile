@@ -3,7 +3,8 @@ DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev libsimdjson-dev \
 	xvfb xauth dbus dbus-x11 fonts-quicksand fonts-dejavu-core \
 	appstream desktop-file-utils faketime dpkg-dev file groff-base tzdata e2fsprogs \
-	qt6-base-private-dev trayer xdotool xfce4-clipman x11-utils at-spi2-core python3-pyatspi xclip nodejs syncthing iproute2
+	qt6-base-private-dev trayer xdotool xfce4-clipman x11-utils at-spi2-core python3-pyatspi xclip nodejs syncthing iproute2 \
+	qtkeychain-qt6-dev gnome-keyring libsecret-tools
 # Only for make package: Debian's checker of the built package.
 PACKAGE_PACKAGES := lintian
 

@@ -273,6 +273,53 @@ bool History::setVerdict(qsizetype index, Verdict verdict, std::optional<double>
     return true;
 }
 
+std::optional<qsizetype> History::indexOf(const QString &id, double date) const
+{
+    if (!isComplete())
+        return std::nullopt;
+    // The answers asked about are nearly always the newest.
+    for (qsizetype i = m_records.size() - 1; i >= 0; --i) {
+        const StoredRecord &r = m_records.at(i);
+        if (r.date() == date && r.id() == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+bool History::setGrade(const QString &id, double date, const std::optional<Grade> &grade)
+{
+    const auto same = [&](const StoredRecord &r) { return r.date() == date && r.id() == id; };
+    if (!isComplete()) {
+        qsizetype at = m_head.count;
+        for (Change &change : m_queued) {
+            auto *record = std::get_if<StoredRecord>(&change);
+            if (!record)
+                continue;
+            if (same(*record)) {
+                Q_EMIT aboutToChange();
+                record->setGrade(grade);
+                if (m_head.last && same(*m_head.last))
+                    m_head.last->setGrade(grade);
+                ++m_revision;
+                Q_EMIT changed(at);
+                return true;
+            }
+            ++at;
+        }
+        return false;
+    }
+    const std::optional<qsizetype> index = indexOf(id, date);
+    if (!index)
+        return false;
+    if (m_records.at(*index).grade() == grade)
+        return true;
+    Q_EMIT aboutToChange();
+    m_records.setGrade(*index, grade);
+    ++m_revision;
+    Q_EMIT changed(*index);
+    return true;
+}
+
 void History::applyVerdict(qsizetype index, Verdict verdict, std::optional<double> date)
 {
     m_records.setVerdict(index, verdict, date);

@@ -295,11 +295,23 @@ QStringList queryWords(const QString &words)
     return kept;
 }
 
+namespace {
+// A bit for each of the last 32 of the first `count` records that has members beyond the usual.
+quint32 tailMembers(const RecordList &history, qsizetype count)
+{
+    quint32 mask = 0;
+    for (qsizetype i = std::max<qsizetype>(0, count - 32); i < count; ++i)
+        mask = (mask << 1) | (history.at(i).unknownMembers().isEmpty() ? 0u : 1u);
+    return mask;
+}
+}
+
 qsizetype Index::pending(const RecordList &history) const
 {
     const size_t had = m_starts.size();
     const bool extends = size_t(history.size()) >= had
-        && (had == 0 || (history.at(qsizetype(had) - 1).date() == m_lastDate && history.at(qsizetype(had) - 1).id() == m_lastId));
+        && (had == 0 || (history.at(qsizetype(had) - 1).date() == m_lastDate && history.at(qsizetype(had) - 1).id() == m_lastId
+                         && tailMembers(history, qsizetype(had)) == m_tailMembers));
     return extends ? history.size() - qsizetype(had) : history.size();
 }
 
@@ -330,6 +342,13 @@ qsizetype foldRecords(const RecordList &history, qsizetype from, qsizetype to, Q
         text += '\n';
         if (!appendFoldedJson(text, r.answerJson()))
             appendFolded(text, r.answer());
+        // A model's words on the answer are found with it.
+        if (!r.unknownMembers().isEmpty()) {
+            if (const std::optional<Grade> grade = r.grade()) {
+                text += ' ';
+                appendFolded(text, grade->remember + u' ' + grade->missed);
+            }
+        }
         text += '\n';
     }
     return to - from;
@@ -391,6 +410,7 @@ void Index::noteLast(const RecordList &history)
         m_lastDate = last.date();
         m_lastId = last.id();
     }
+    m_tailMembers = tailMembers(history, qsizetype(m_starts.size()));
 }
 
 void Index::update(const RecordList &history, const std::function<bool()> &stopped)

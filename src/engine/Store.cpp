@@ -438,6 +438,16 @@ bool Store::setVerdict(qsizetype recordIndex, Verdict verdict)
     return true;
 }
 
+bool Store::setGrade(const QString &id, double date, const Grade &grade)
+{
+    const quint64 revision = m_history->revision();
+    if (!m_history->setGrade(id, date, grade))
+        return false;
+    if (m_history->revision() != revision)
+        save();
+    return true;
+}
+
 std::optional<qsizetype> Store::recordAwaitingVerdict() const
 {
     const std::optional<StoredRecord> last = m_history->last();

@@ -108,6 +108,9 @@ public:
     // The user's own verdict on the record at `recordIndex` (oldest first); Verdict::None
     // clears it. Saved like any other change; false when there is no such record.
     bool setVerdict(qsizetype recordIndex, Verdict verdict);
+    // A model's verdict on the record known by id and date, saved with it; false when no such
+    // record is here.
+    bool setGrade(const QString &id, double date, const Grade &grade);
     // The most recent record, when it is at most 12 hours old and has no verdict yet.
     std::optional<qsizetype> recordAwaitingVerdict() const;
 

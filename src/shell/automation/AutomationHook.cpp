@@ -68,6 +68,9 @@ void AutomationHook::runCommand(const QString &text)
         // What is known when it goes out, after the replies before it.
         queueReply([this] { return Snapshot::saveStatus(*m_store); }, true);
         break;
+    case AutomationCommand::Kind::Grade:
+        queueReply([this] { return Snapshot::grade(*m_store, m_grader); }, true);
+        break;
     case AutomationCommand::Kind::Skip:
         store.skipQuestion();
         break;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+class Grader;
 class Store;
 
 // The JSON the hook answers with. Members are named as the readers expect them.
@@ -16,6 +17,8 @@ QJsonObject full(const Store &store);
 QJsonObject answer(const QString &menuTitle, const QUrl &wouldOpen);
 // saveError and saveStatus: whether every change is on disk, as the protocol names it.
 QJsonObject saveStatus(const Store &store);
+// gradeStatus and grade or gradeError: the model's verdict on the latest answer.
+QJsonObject grade(const Store &store, const Grader *grader);
 // Keys sorted, indented, one member per line.
 QByteArray toJson(const QJsonObject &snapshot);
 
