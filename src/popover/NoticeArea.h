@@ -8,7 +8,7 @@
 class NoticeRow;
 
 // The panel's notices above the footer, each in its own row: the hand-off that did not reach
-// the browser, the saves that fail, the state file kept aside. Hidden while none has anything
+// the browser, the saves that fail, the state file kept aside, the model grading an answer. Hidden while none has anything
 // to say. Waving away the kept file is the area's own state; the hand-off's notice belongs to
 // whoever made the hand-off, so the area only passes its buttons on.
 class NoticeArea : public QWidget
@@ -27,6 +27,8 @@ public:
         bool savesSlow = false;  // a write has been on its way for seconds
         QString exportedPath;    // empty: no export to tell of
         bool clipboardKeptAfterQuit = true; // the hand-off's prompt outlives Pondly on the clipboard
+        QString grade;           // the model at work ("Asking …") or what failed; empty: nothing
+        bool gradeAsking = false; // at work: the row offers Cancel, else it can be waved away
     };
 
     explicit NoticeArea(QWidget *parent = nullptr);
@@ -41,6 +43,7 @@ public:
     NoticeRow *quarantineRow() const { return m_quarantineRow; }
     NoticeRow *slowSaveRow() const { return m_slowSaveRow; }
     NoticeRow *exportRow() const { return m_exportRow; }
+    NoticeRow *gradeRow() const { return m_gradeRow; }
 
 Q_SIGNALS:
     void copyAgainRequested();
@@ -48,6 +51,8 @@ Q_SIGNALS:
     // The failing save's "Try again now".
     void saveRetryRequested();
     void exportDismissRequested();
+    void gradeCancelRequested();
+    void gradeDismissRequested();
     // The kept file's notice was waved away; the next setState hides it, for the session.
     void quarantineDismissed();
 
@@ -57,5 +62,6 @@ private:
     NoticeRow *m_quarantineRow;
     NoticeRow *m_slowSaveRow;
     NoticeRow *m_exportRow;
+    NoticeRow *m_gradeRow;
     bool m_quarantineDismissed = false;
 };

@@ -8,11 +8,17 @@
 #include "TrayHostWatcher.h"
 #include "TrayItem.h"
 #include "UpdateDialog.h"
+#include "KeychainSecretStore.h"
+#include "NetworkTransport.h"
+#include "engine/Grader.h"
+#include "engine/GraderLink.h"
 #include "engine/QuitBound.h"
 #include "engine/Reminder.h"
 #include "engine/Store.h"
+#include "popover/GraderDialog.h"
 #include "popover/PopoverView.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
@@ -78,6 +84,8 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
 PondlyApp::~PondlyApp()
 {
     delete m_dialog;
+    delete m_graderDialog;
+    delete m_graderLink;
 }
 
 PanelWindow::Mode PondlyApp::panelMode() const
@@ -100,6 +108,7 @@ void PondlyApp::makeTray()
             view->openSubjects();
     });
     connect(m_tray, &TrayItem::reminderSettingsRequested, this, &PondlyApp::showReminderSettings);
+    connect(m_tray, &TrayItem::graderSettingsRequested, this, &PondlyApp::showGraderSettings);
     connect(m_tray, &TrayItem::syncFolderRequested, this, &PondlyApp::chooseSyncFolder);
     connect(m_tray, &TrayItem::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });
     connect(m_tray, &TrayItem::quitRequested, this, [this] { m_actions.quitApplication(); });
@@ -195,6 +204,42 @@ void PondlyApp::enableReminder(const QString &settingsPath, const QDBusConnectio
     connect(m_reminder.get(), &Reminder::due, this, &PondlyApp::remind);
     connect(m_notifier, &DesktopNotifier::openRequested, this, &PondlyApp::showPanel);
     m_view->setReminder(m_reminder.get());
+}
+
+void PondlyApp::enableGrader(const QString &settingsPath, std::unique_ptr<HttpTransport> transport,
+                             std::unique_ptr<SecretStore> secrets)
+{
+    m_view->setGrader(nullptr);
+    delete m_graderDialog;
+    delete m_graderLink;
+    m_grader.reset();
+    m_transport = transport ? std::move(transport) : std::make_unique<NetworkTransport>();
+    m_secrets = secrets ? std::move(secrets) : std::make_unique<KeychainSecretStore>();
+    m_grader = std::make_unique<Grader>(std::make_shared<SystemClock>(), settingsPath, *m_transport, m_secrets.get());
+    GraderLink::Writes writes;
+    writes.setGrade = [this](const QString &id, double date, const Grade &grade) { m_store.setGrade(id, date, grade); };
+    writes.setVerdict = [this](qsizetype index, Verdict verdict) { m_store.setVerdict(index, verdict); };
+    m_graderLink = new GraderLink(m_store.history(), *m_grader, std::move(writes), std::make_shared<SystemClock>(), this);
+    m_view->setGrader(m_grader.get());
+    if (!m_graderAction) {
+        m_graderAction = new QAction(tr("Verdict from a model…"), this);
+        m_graderAction->setObjectName(QStringLiteral("graderMenuAction"));
+        connect(m_graderAction, &QAction::triggered, this, &PondlyApp::showGraderSettings);
+        m_view->addMenuAction(m_graderAction);
+    }
+}
+
+void PondlyApp::showGraderSettings()
+{
+    if (!m_grader)
+        return;
+    if (!m_graderDialog) {
+        m_graderDialog = new GraderDialog(*m_grader);
+        m_graderDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_graderDialog->show();
+    m_graderDialog->raise();
+    m_graderDialog->activateWindow();
 }
 
 void PondlyApp::showReminderSettings()
