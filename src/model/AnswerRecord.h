@@ -37,6 +37,7 @@ struct AnswerRecord
     std::optional<Grade> grade = std::nullopt; // the model's suggestion, if one came
 };
 
+Q_DECLARE_METATYPE(Grade)
 Q_DECLARE_METATYPE(AnswerRecord)
 
 // The stored names, "right", "partly" and "missed"; empty for None.
