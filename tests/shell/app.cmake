@@ -98,3 +98,7 @@ endif()
 pondly_add_test(shell_sync_e2e SNAPSHOT SOURCES ${_here}/tst_sync_e2e.cpp LIBS Qt6::Core)
 target_include_directories(shell_sync_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_dependencies(shell_sync_e2e pondly pondlyctl)
+
+# The grader against a fake model server on loopback, through Qt Network, with the panel.
+pondly_add_test(shell_grader_server SOURCES ${_here}/tst_grader_server.cpp LIBS pondly_shell GUI)
+target_include_directories(shell_grader_server PRIVATE ${PROJECT_SOURCE_DIR}/tests)
