@@ -102,3 +102,6 @@ add_dependencies(shell_sync_e2e pondly pondlyctl)
 # The grader against a fake model server on loopback, through Qt Network, with the panel.
 pondly_add_test(shell_grader_server SOURCES ${_here}/tst_grader_server.cpp LIBS pondly_shell GUI)
 target_include_directories(shell_grader_server PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# The API key in gnome-keyring-daemon on a bus of the test's own, through QtKeychain.
+pondly_add_test(shell_secretstore SOURCES ${_here}/tst_secretstore.cpp LIBS pondly_shell)
+target_include_directories(shell_secretstore PRIVATE ${PROJECT_SOURCE_DIR}/tests)
