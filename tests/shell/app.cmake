@@ -105,3 +105,7 @@ target_include_directories(shell_grader_server PRIVATE ${PROJECT_SOURCE_DIR}/tes
 # The API key in gnome-keyring-daemon on a bus of the test's own, through QtKeychain.
 pondly_add_test(shell_secretstore SOURCES ${_here}/tst_secretstore.cpp LIBS pondly_shell)
 target_include_directories(shell_secretstore PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# The verdict from a model with the real app and a fake model server on loopback.
+pondly_add_test(shell_grader_e2e SNAPSHOT SOURCES ${_here}/tst_grader_e2e.cpp LIBS pondly_engine)
+target_include_directories(shell_grader_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+add_dependencies(shell_grader_e2e pondly pondlyctl)
