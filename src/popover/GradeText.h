@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Grader.h"
+#include "engine/grader/Grader.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "SyncStatusText.h"
 
-#include "engine/Store.h"
+#include "engine/sync/SyncController.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,9 +8,9 @@
 
 namespace SyncStatusText {
 
-QString text(const Store &store)
+QString text(const SyncController &sync)
 {
-    const std::optional<SyncFolder::Status> status = store.syncStatus();
+    const std::optional<SyncFolder::Status> status = sync.status();
     if (!status)
         return {};
     // What is wrong first: it is what the user can act on.
@@ -23,7 +23,7 @@ QString text(const Store &store)
         return QCoreApplication::translate("SyncStatus", "This computer's file can't be written to the sync folder: %1")
             .arg(status->writeError);
     QString line;
-    if (store.syncIdRenewed())
+    if (sync.idRenewed())
         line = QCoreApplication::translate("SyncStatus", "Another computer used this computer's sync id; this one "
                                                          "has a new one now")
             + QLatin1Char('\n');

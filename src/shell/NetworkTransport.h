@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HttpTransport.h"
+#include "engine/grader/HttpTransport.h"
 
 #include <QHash>
 #include <QObject>

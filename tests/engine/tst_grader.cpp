@@ -1,9 +1,9 @@
 #include "FakeModelServer.h"
-#include "engine/GradeExchange.h"
-#include "engine/Grader.h"
-#include "engine/GraderLink.h"
-#include "engine/HistorySearch.h"
-#include "engine/Store.h"
+#include "engine/grader/GradeExchange.h"
+#include "engine/grader/Grader.h"
+#include "engine/grader/GraderLink.h"
+#include "engine/history/HistorySearch.h"
+#include "support/SessionParts.h"
 #include "model/Grade.h"
 #include "support/TestSupport.h"
 
@@ -435,7 +435,7 @@ namespace {
 struct LinkedStore : StoreFixture
 {
     ScriptedTransport transport;
-    std::unique_ptr<Store> store;
+    std::unique_ptr<Session> store;
     std::unique_ptr<Grader> grader;
     std::unique_ptr<GraderLink> link;
 
@@ -444,17 +444,13 @@ struct LinkedStore : StoreFixture
         clock->now = march7Noon;
         writeBank(QStringLiteral("physics"), {QStringLiteral("Why is the sky blue?"), QStringLiteral("What is inertia?"),
                                                QStringLiteral("What is a joule?")});
-        store = std::make_unique<Store>(environment());
+        store = std::make_unique<Session>(environment());
         grader = std::make_unique<Grader>(clock, settingsPath(), transport);
         Grader::Settings s = grader->settings();
         s.enabled = true;
         s.model = QStringLiteral("llama3.2:3b");
         grader->setSettings(s);
-        link = std::make_unique<GraderLink>(
-            store->history(), *grader,
-            GraderLink::Writes{[this](const QString &id, double date, const Grade &g) { store->setGrade(id, date, g); },
-                               [this](qsizetype i, Verdict v) { store->setVerdict(i, v); }},
-            clock);
+        link = std::make_unique<GraderLink>(store->history(), *grader, clock);
     }
     QJsonObject savedRecord(qsizetype i) const
     {
@@ -470,7 +466,7 @@ void GraderTest::gradeIsKeptWithItsRecord()
 {
     LinkedStore s;
     s.start();
-    QVERIFY(s.store->recordAnswer(QStringLiteral("Light scatters")).recorded);
+    QVERIFY(s.store->day().recordAnswer(QStringLiteral("Light scatters")).recorded);
     QTRY_COMPARE(s.transport.sent.size(), 1);
     const QJsonObject sent = QJsonDocument::fromJson(s.transport.sent.first().request.body).object();
     QVERIFY(sent.value("messages").toArray().at(1).toObject().value("content").toString().endsWith("Answer: Light scatters"));
@@ -497,7 +493,7 @@ void GraderTest::gradeIsKeptWithItsRecord()
     QVERIFY(bytes.indexOf("\"grade\"") < bytes.indexOf("\"id\""));
     QVERIFY(bytes.contains(R"("grade": {"date":)"));
     // The user confirms it: both are kept.
-    QVERIFY(s.store->setVerdict(0, Verdict::Partly));
+    QVERIFY(s.store->history().setVerdict(0, Verdict::Partly));
     QTRY_COMPARE(s.savedRecord(0).value("verdict").toString(), QStringLiteral("partly"));
     QVERIFY(s.savedRecord(0).contains("grade"));
 }
@@ -507,12 +503,12 @@ void GraderTest::unconfirmedGradeCountsAfterTwelveHours()
     LinkedStore s;
     s.start();
     s.transport.autoReply = ok(completion(quoted(goodVerdict)));
-    s.store->recordAnswer(QStringLiteral("one"));
+    s.store->day().recordAnswer(QStringLiteral("one"));
     QTRY_VERIFY(s.store->history().last()->grade().has_value());
-    s.store->recordAnswer(QStringLiteral("two"));
+    s.store->day().recordAnswer(QStringLiteral("two"));
     QTRY_VERIFY(s.store->history().last()->grade().has_value());
     // The user picked another verdict for the second: theirs stays.
-    s.store->setVerdict(1, Verdict::Right);
+    s.store->history().setVerdict(1, Verdict::Right);
     QVERIFY(s.link->timer()->isActive());
     s.clock->now += 12 * 3600 * 1000 - 60000;
     s.link->settle();
@@ -527,9 +523,9 @@ void GraderTest::unconfirmedGradeCountsAfterTwelveHours()
     LinkedStore again;
     again.start();
     again.transport.autoReply = ok(completion(quoted(goodVerdict)));
-    again.store->recordAnswer(QStringLiteral("three"));
+    again.store->day().recordAnswer(QStringLiteral("three"));
     QTRY_VERIFY(again.store->history().last()->grade().has_value());
-    QVERIFY(again.store->flushSaves(2000));
+    QVERIFY(again.store->flush(2000));
     again.link.reset();
     again.grader.reset();
     again.store.reset();

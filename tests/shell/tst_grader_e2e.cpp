@@ -7,7 +7,7 @@
 
 #include "shell/FakeModelServerProcess.h"
 #include "support/AppProcess.h"
-#include "engine/QuitBound.h"
+#include "engine/persist/QuitBound.h"
 
 #include <QJsonArray>
 #include <QSettings>

@@ -5,8 +5,8 @@
 #include "popover/PanelFixture.h"
 #include "shell/FakeModelServerProcess.h"
 #include "shell/NetworkTransport.h"
-#include "engine/Grader.h"
-#include "engine/GraderLink.h"
+#include "engine/grader/Grader.h"
+#include "engine/grader/GraderLink.h"
 #include "popover/GradeText.h"
 #include "popover/GraderDialog.h"
 #include "popover/NoticeArea.h"
@@ -52,11 +52,7 @@ struct GradedPanel : PanelFixture
         s.server = server;
         s.model = model;
         grader->setSettings(s);
-        link = std::make_unique<GraderLink>(
-            store->history(), *grader,
-            GraderLink::Writes{[this](const QString &id, double date, const Grade &g) { store->setGrade(id, date, g); },
-                               [this](qsizetype i, Verdict v) { store->setVerdict(i, v); }},
-            clock);
+        link = std::make_unique<GraderLink>(store->history(), *grader, clock);
         view->setGrader(grader.get());
         return true;
     }
@@ -133,7 +129,7 @@ void GraderServerTest::failureTable()
     // A connect bound shorter than the late reply: once connected, only the whole bound counts.
     f.grader->setTimeouts(1000, model == u"neverends" ? 1500 : 20000, 1000);
     QSignalSpy changed(f.grader.get(), &Grader::changed);
-    QVERIFY(f.store->recordAnswer(sampleAnswer).recorded);
+    QVERIFY(f.store->day().recordAnswer(sampleAnswer).recorded);
     QTRY_VERIFY(f.grader->asking());
     QTRY_VERIFY_WITH_TIMEOUT(!f.grader->asking(), 30000);
     f.settle();
@@ -172,8 +168,8 @@ void GraderServerTest::theServerIsSentTheThreeTextsAlone()
     QVERIFY(server.start(flavor));
     GradedPanel f;
     QVERIFY(f.start(server.base(), QStringLiteral("good")));
-    const Question asked = *f.store->current();
-    QVERIFY(f.store->recordAnswer(sampleAnswer).recorded);
+    const Question asked = *f.store->day().current();
+    QVERIFY(f.store->day().recordAnswer(sampleAnswer).recorded);
     QTRY_VERIFY(f.store->history().last()->grade());
     const QList<QJsonObject> requests = server.requests();
     QCOMPARE(requests.size(), 1);
@@ -233,7 +229,7 @@ void GraderServerTest::suggestionIsConfirmedWithOneClick()
     QVERIFY(server.start(QStringLiteral("llama")));
     GradedPanel f;
     QVERIFY(f.start(server.base(), QStringLiteral("good")));
-    QVERIFY(f.store->recordAnswer(QStringLiteral("Light scatters")).recorded);
+    QVERIFY(f.store->day().recordAnswer(QStringLiteral("Light scatters")).recorded);
     QTRY_VERIFY(f.store->history().last()->grade());
     // The panel opens again: the "How did it go?" row suggests the model's verdict.
     f.window->hide();
@@ -287,7 +283,7 @@ void GraderServerTest::theChatIsLeftOutWhenAsked()
     QTest::mouseClick(f.find("answerButton"), Qt::LeftButton);
     QTRY_COMPARE(f.opener.opened.size(), 1);
     // The hand-off's address is what it always was.
-    QCOMPARE(f.opener.opened.first(), f.store->handOffFor(f.store->history().last()->toRecord()).address);
+    QCOMPARE(f.opener.opened.first(), f.store->day().handOffFor(f.store->history().last()->toRecord()).address);
 }
 
 void GraderServerTest::modelListAndTest_data()
@@ -350,7 +346,7 @@ void GraderServerTest::nothingLeavesLoopbackUnconfirmed()
     f.grader->setTimeouts(1000, 3000, 1000);
 
     // Plain http to another machine: refused before any connection.
-    QVERIFY(f.store->recordAnswer(QStringLiteral("one")).recorded);
+    QVERIFY(f.store->day().recordAnswer(QStringLiteral("one")).recorded);
     QTRY_COMPARE(f.grader->failure(), Failure::NeedsHttps);
     f.settle();
     QCOMPARE(f.noticeText(), QStringLiteral("A server on another machine needs an https address."));
@@ -373,7 +369,7 @@ void GraderServerTest::nothingLeavesLoopbackUnconfirmed()
     Grader::Settings edited = f.grader->settings();
     edited.server = https;
     f.grader->setSettings(edited);
-    QVERIFY(f.store->recordAnswer(QStringLiteral("two")).recorded);
+    QVERIFY(f.store->day().recordAnswer(QStringLiteral("two")).recorded);
     QTRY_COMPARE(f.grader->failure(), Failure::NotConfirmed);
     f.grader->listModels(edited, &dialog, [](const Grader::Probe &) {});
     QTest::qWait(300);
@@ -383,7 +379,7 @@ void GraderServerTest::nothingLeavesLoopbackUnconfirmed()
     yes = true;
     QVERIFY(dialog.apply());
     QCOMPARE(f.grader->settings().confirmedHost, QStringLiteral("127.0.0.2"));
-    QVERIFY(f.store->recordAnswer(QStringLiteral("three")).recorded);
+    QVERIFY(f.store->day().recordAnswer(QStringLiteral("three")).recorded);
     QTRY_VERIFY_WITH_TIMEOUT(!remote.log().isEmpty(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!f.grader->asking(), 10000);
     // The fake speaks no TLS: no grade, and the answer as given.

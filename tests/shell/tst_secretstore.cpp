@@ -4,9 +4,9 @@
 #include "shell/FakeModelServerProcess.h"
 #include "shell/KeychainSecretStore.h"
 #include "shell/NetworkTransport.h"
-#include "engine/Grader.h"
-#include "engine/GraderLink.h"
-#include "engine/Store.h"
+#include "engine/grader/Grader.h"
+#include "engine/grader/GraderLink.h"
+#include "support/SessionParts.h"
 #include "support/AppProcess.h"
 #include "support/TestSupport.h"
 
@@ -170,7 +170,7 @@ void SecretStoreTest::keyGoesOnlyToTheServer()
     StoreFixture home;
     home.clock->now = march7Noon;
     home.writeBank(QStringLiteral("physics"), {QStringLiteral("Why is the sky blue?")});
-    Store store(home.environment());
+    Session store(home.environment());
     KeychainSecretStore secrets;
     NetworkTransport transport;
     Grader grader(home.clock, home.settingsPath(), transport, &secrets);
@@ -186,13 +186,10 @@ void SecretStoreTest::keyGoesOnlyToTheServer()
     s.keyStored = true;
     grader.setSettings(s);
 
-    GraderLink link(store.history(), grader,
-                    {[&](const QString &id, double date, const Grade &g) { store.setGrade(id, date, g); },
-                     [&](qsizetype i, Verdict v) { store.setVerdict(i, v); }},
-                    home.clock);
-    QVERIFY(store.recordAnswer(QStringLiteral("Light scatters")).recorded);
+    GraderLink link(store.history(), grader, home.clock);
+    QVERIFY(store.day().recordAnswer(QStringLiteral("Light scatters")).recorded);
     QTRY_VERIFY_WITH_TIMEOUT(store.history().last()->grade().has_value(), 20000);
-    QVERIFY(store.flushSaves(5000));
+    QVERIFY(store.flush(5000));
 
     const QList<QJsonObject> requests = server.requests();
     QCOMPARE(requests.size(), 1);
