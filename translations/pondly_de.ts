@@ -144,6 +144,163 @@
     </message>
 </context>
 <context>
+    <name>GradeNote</name>
+    <message>
+        <source>Missed: %1</source>
+        <translation>Verpasst: %1</translation>
+    </message>
+    <message>
+        <source>Remember: %1</source>
+        <translation>Merken: %1</translation>
+    </message>
+</context>
+<context>
+    <name>GradeText</name>
+    <message>
+        <source>Asking %1… %2 s</source>
+        <extracomment>The model grading the answer just given, and how long it has been at it.</extracomment>
+        <translation>Frage %1 … %2 s</translation>
+    </message>
+    <message>
+        <source>No model server is running at %1.</source>
+        <translation>Unter %1 läuft kein Modellserver.</translation>
+    </message>
+    <message>
+        <source>The server has no model named “%1”.</source>
+        <translation>Der Server hat kein Modell namens „%1“.</translation>
+    </message>
+    <message>
+        <source>The model server answered with error %1.</source>
+        <translation>Der Modellserver antwortete mit Fehler %1.</translation>
+    </message>
+    <message>
+        <source>The model&apos;s reply couldn&apos;t be read</source>
+        <translation>Die Antwort des Modells ließ sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>The model took too long to answer.</source>
+        <translation>Das Modell hat zu lange für die Antwort gebraucht.</translation>
+    </message>
+    <message>
+        <source>The connection to the model server was cut.</source>
+        <translation>Die Verbindung zum Modellserver ist abgebrochen.</translation>
+    </message>
+    <message>
+        <source>A server on another machine needs an https address.</source>
+        <translation>Ein Server auf einem anderen Rechner braucht eine https-Adresse.</translation>
+    </message>
+    <message>
+        <source>Answers go to %1 only once you confirm it in “Verdict from a model…”.</source>
+        <translation>Antworten gehen erst an %1, wenn du es unter „Urteil von einem Modell …“ bestätigst.</translation>
+    </message>
+    <message>
+        <source>Choose a model in “Verdict from a model…”.</source>
+        <translation>Wähle unter „Urteil von einem Modell …“ ein Modell.</translation>
+    </message>
+    <message>
+        <source>Pondly couldn&apos;t read the server&apos;s key from your desktop&apos;s secret store.</source>
+        <translation>Pondly konnte den Schlüssel des Servers nicht aus dem Schlüsselbund deines Desktops lesen.</translation>
+    </message>
+    <message>
+        <source>“%1” isn&apos;t a server address.</source>
+        <translation>„%1“ ist keine Serveradresse.</translation>
+    </message>
+</context>
+<context>
+    <name>GraderDialog</name>
+    <message>
+        <source>Ask a model for a verdict on each answer</source>
+        <translation>Ein Modell jede Antwort beurteilen lassen</translation>
+    </message>
+    <message>
+        <source>Forget the key</source>
+        <translation>Schlüssel vergessen</translation>
+    </message>
+    <message>
+        <source>Hand off to the chat too</source>
+        <translation>Auch an den Chat übergeben</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>Testen</translation>
+    </message>
+    <message>
+        <source>Verdict from a model</source>
+        <translation>Urteil von einem Modell</translation>
+    </message>
+    <message>
+        <source>Ollama on this computer</source>
+        <translation>Ollama auf diesem Rechner</translation>
+    </message>
+    <message>
+        <source>llama-server on this computer</source>
+        <translation>llama-server auf diesem Rechner</translation>
+    </message>
+    <message>
+        <source>Another server</source>
+        <translation>Ein anderer Server</translation>
+    </message>
+    <message>
+        <source>Kept in your desktop&apos;s secret store</source>
+        <translation>Im Schlüsselbund deines Desktops aufbewahrt</translation>
+    </message>
+    <message>
+        <source>A model running on your computer reads the question, its subject and your answer, and suggests a verdict. Nothing else is sent.</source>
+        <translation>Ein Modell auf deinem Rechner liest die Frage, ihr Fach und deine Antwort und schlägt ein Urteil vor. Sonst wird nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Model:</source>
+        <translation>Modell:</translation>
+    </message>
+    <message>
+        <source>API key:</source>
+        <translation>API-Schlüssel:</translation>
+    </message>
+    <message>
+        <source>The key is gone from the secret store.</source>
+        <translation>Der Schlüssel ist aus dem Schlüsselbund entfernt.</translation>
+    </message>
+    <message>
+        <source>For every answer you give, Pondly will send the question, its subject and your answer to %1. Send your answers there?</source>
+        <translation>Für jede Antwort schickt Pondly die Frage, ihr Fach und deine Antwort an %1. Deine Antworten dorthin senden?</translation>
+    </message>
+    <message>
+        <source>Send answers to %1?</source>
+        <translation>Antworten an %1 senden?</translation>
+    </message>
+    <message>
+        <source>Looking for models…</source>
+        <translation>Suche nach Modellen …</translation>
+    </message>
+    <message>
+        <source>The server didn&apos;t list its models in time.</source>
+        <translation>Der Server hat seine Modelle nicht rechtzeitig genannt.</translation>
+    </message>
+    <message>
+        <source>The server has no models yet.</source>
+        <translation>Der Server hat noch keine Modelle.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln models on the server</source>
+        <translation>
+            <numerusform>%Ln Modell auf dem Server</numerusform>
+            <numerusform>%Ln Modelle auf dem Server</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Asking %1…</source>
+        <translation>Frage %1 …</translation>
+    </message>
+    <message>
+        <source>%1 answered in %2 s (%3).</source>
+        <translation>%1 hat in %2 s geantwortet (%3).</translation>
+    </message>
+</context>
+<context>
     <name>HistoryDelegate</name>
     <message>
         <source>Show less</source>
@@ -152,6 +309,50 @@
     <message>
         <source>Show more</source>
         <translation>Mehr zeigen</translation>
+    </message>
+    <message>
+        <source>Remember: %1</source>
+        <translation>Merken: %1</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Gewusst</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>Teilweise</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Daneben</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <extracomment>A verdict that was never given.</extracomment>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Pondly-Antworten</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Noch keine Antworten.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Bewertung: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Unbekanntes Datum</translation>
+    </message>
+    <message>
+        <source>Remember: %1</source>
+        <translation>Merken: %1</translation>
     </message>
 </context>
 <context>
@@ -208,6 +409,21 @@
     <message>
         <source>%1, %2, %3: %4 — %5</source>
         <translation>%1, %2, %3: %4 – %5</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Sync-Ordner …</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Synchronisierung beenden</translation>
+    </message>
+    <message>
+        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
+        <translation>Einen Verlauf auf mehreren Computern führen, über einen Ordner, den ein Sync-Programm abgleicht</translation>
     </message>
 </context>
 <context>
@@ -360,6 +576,7 @@
     </message>
     <message>
         <source>Your answers are kept until Pondly can save them.</source>
+        <extracomment>After what a failed save means; the system&apos;s reason follows on the next line.</extracomment>
         <translation>Deine Antworten bleiben erhalten, bis Pondly sie speichern kann.</translation>
     </message>
     <message>
@@ -369,6 +586,10 @@
     <message>
         <source>It stays on the clipboard only while Pondly runs.</source>
         <translation>Er bleibt nur in der Zwischenablage, solange Pondly läuft.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -398,6 +619,10 @@
     <message>
         <source>Choose a folder that a sync tool (Syncthing, Nextcloud, Dropbox) keeps alike on your computers</source>
         <translation>Wähle einen Ordner, den ein Sync-Programm (Syncthing, Nextcloud, Dropbox) auf deinen Computern abgleicht</translation>
+    </message>
+    <message>
+        <source>Verdict from a model…</source>
+        <translation>Urteil von einem Modell …</translation>
     </message>
 </context>
 <context>
@@ -614,6 +839,158 @@
     </message>
 </context>
 <context>
+    <name>SubjectsDialog</name>
+    <message>
+        <source>Add questions…</source>
+        <translation>Fragen hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Subjects</source>
+        <translation>Themen</translation>
+    </message>
+    <message>
+        <source>Add your own questions</source>
+        <translation>Eigene Fragen hinzufügen</translation>
+    </message>
+    <message>
+        <source>Questions (*.json *.txt);;All files (*)</source>
+        <translation>Fragen (*.json *.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
+        <translation>Die Fragen des Tages kommen aus den Themen, die du ankreuzt. Eine Änderung gilt ab der nächsten gewählten Frage.</translation>
+    </message>
+    <message>
+        <source>At least one subject stays on, so there is always something to ask.</source>
+        <translation>Mindestens ein Thema bleibt an, damit es immer etwas zu fragen gibt.</translation>
+    </message>
+    <message>
+        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
+        <translation>Eine Datei mit eigenen Fragen als Thema importieren: ein JSON-Array von Zeichenketten oder reiner Text mit einer Frage pro Zeile</translation>
+    </message>
+    <message>
+        <source>%1 (your questions)</source>
+        <translation>%1 (deine Fragen)</translation>
+    </message>
+    <message>
+        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
+        <translation>%1: Der Dateiname eines Themas darf nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein</translation>
+    </message>
+    <message>
+        <source>%1: not a JSON array of strings</source>
+        <translation>%1: kein JSON-Array von Zeichenketten</translation>
+    </message>
+    <message>
+        <source>Passed over in %1:
+%2</source>
+        <translation>Übergangen in %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Added “%1” with your questions. It is on from the next question picked.</source>
+        <translation>„%1“ mit deinen Fragen hinzugefügt. Es ist ab der nächsten gewählten Frage dabei.</translation>
+    </message>
+    <message>
+        <source>Nothing was added from %1: %2</source>
+        <translation>Aus %1 wurde nichts hinzugefügt: %2</translation>
+    </message>
+    <message>
+        <source>it could not be read (%1).</source>
+        <translation>sie konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>it is too big for a list of questions.</source>
+        <translation>sie ist zu groß für eine Liste von Fragen.</translation>
+    </message>
+    <message>
+        <source>line %1 is not UTF-8 text.</source>
+        <translation>Zeile %1 ist kein UTF-8-Text.</translation>
+    </message>
+    <message>
+        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
+        <translation>Zeile %1: Sie beginnt wie JSON, ist aber kein gültiges JSON-Array.</translation>
+    </message>
+    <message>
+        <source>line %1: every item of the array must be a question in quotes.</source>
+        <translation>Zeile %1: Jedes Element des Arrays muss eine Frage in Anführungszeichen sein.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is empty.</source>
+        <translation>Zeile %1: Die Frage ist leer.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is longer than %2 characters.</source>
+        <translation>Zeile %1: Die Frage ist länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+        <source>line %1 repeats the question on line %2.</source>
+        <translation>Zeile %1 wiederholt die Frage aus Zeile %2.</translation>
+    </message>
+    <message>
+        <source>it holds no questions.</source>
+        <translation>sie enthält keine Fragen.</translation>
+    </message>
+    <message>
+        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
+        <translation>Der Name eines Themas ist der Name seiner Datei, der nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein darf: Benenne die Datei um.</translation>
+    </message>
+    <message>
+        <source>the questions could not be saved (%1).</source>
+        <translation>die Fragen konnten nicht gespeichert werden (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>SyncStatus</name>
+    <message>
+        <source>The sync folder is missing</source>
+        <translation>Der Sync-Ordner fehlt</translation>
+    </message>
+    <message>
+        <source>A file in the sync folder can&apos;t be read: %1</source>
+        <translation>Eine Datei im Sync-Ordner lässt sich nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
+        <translation>Die Datei dieses Computers lässt sich nicht in den Sync-Ordner schreiben: %1</translation>
+    </message>
+    <message>
+        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
+        <translation>Ein anderer Computer hat die Sync-Kennung dieses Computers benutzt; dieser hat jetzt eine neue</translation>
+    </message>
+    <message>
+        <source>Syncing; no other device yet</source>
+        <translation>Synchronisierung an; noch kein anderes Gerät</translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device · last change %1</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices · last change %1</source>
+        <translation>
+            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
+            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TrayItem</name>
     <message>
         <source>Open Pondly</source>
@@ -651,6 +1028,10 @@
     <message>
         <source>Subjects…</source>
         <translation>Themen …</translation>
+    </message>
+    <message>
+        <source>Verdict from a model…</source>
+        <translation>Urteil von einem Modell …</translation>
     </message>
 </context>
 <context>
@@ -789,6 +1170,14 @@
         <source>Missed</source>
         <translation>Daneben</translation>
     </message>
+    <message>
+        <source>Suggested by the model: click to confirm</source>
+        <translation>Vom Modell vorgeschlagen: zum Bestätigen klicken</translation>
+    </message>
+    <message>
+        <source>Suggested by %1: click to confirm</source>
+        <translation>Von %1 vorgeschlagen: zum Bestätigen klicken</translation>
+    </message>
 </context>
 <context>
     <name>VerdictPromptRow</name>
@@ -921,6 +1310,26 @@ Mit pondlyctl steuerst du ein laufendes Pondly aus Skripten.</translation>
         <translation>es ist ein Ordner</translation>
     </message>
     <message>
+        <source>cannot read the answer from standard input</source>
+        <translation>die Antwort kann nicht von der Standardeingabe gelesen werden</translation>
+    </message>
+    <message>
+        <source>the answer is %1 characters long; Pondly takes at most %2</source>
+        <translation>die Antwort ist %1 Zeichen lang; Pondly nimmt höchstens %2</translation>
+    </message>
+    <message>
+        <source>recorded, but Pondly did not say whether it is saved</source>
+        <translation>gespeichert, aber Pondly hat nicht gesagt, ob sie auf der Platte ist</translation>
+    </message>
+    <message>
+        <source>recorded, but not saved yet: %1</source>
+        <translation>gespeichert, aber noch nicht auf der Platte: %1</translation>
+    </message>
+    <message>
+        <source>saving is taking longer than usual</source>
+        <translation>das Speichern dauert länger als üblich</translation>
+    </message>
+    <message>
         <source>Drives a running Pondly through its automation hook on the session bus, and
 exports the history of answers.
 
@@ -935,6 +1344,8 @@ Commands:
                 &quot;saving&quot; or &quot;failing&quot;, and saveError, the reason of a failure.
   skip          Swap the current question for another. Prints nothing; the
                 app sends no reply, so success only means the request was sent.
+  grade         Print the model&apos;s verdict on the last answer as JSON; exit 1
+                saying why when there is none (not yet, grading, failed).
   send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
                 appears within 1 second; succeeds once sent either way.
   export [--format markdown|csv|json|anki] [--output FILE]
@@ -971,6 +1382,9 @@ Befehle:
                 eines Fehlers.
   skip          Die aktuelle Frage gegen eine andere tauschen. Gibt nichts aus;
                 die App antwortet nicht, Erfolg heißt also nur: gesendet.
+  grade         Das Urteil des Modells zur letzten Antwort als JSON ausgeben;
+                Ende mit 1 und dem Grund, wenn es keins gibt (noch nicht,
+                wird beurteilt, fehlgeschlagen).
   send ROH      ROH unverändert als Befehl senden. Gibt einen Schnappschuss
                 aus, wenn binnen 1 Sekunde einer erscheint; gelingt in jedem
                 Fall, sobald gesendet.
@@ -995,230 +1409,20 @@ Optionen stehen vor dem Befehl (die von export danach); alles nach dem Befehl
 wird genommen, wie es ist.</translation>
     </message>
     <message>
-        <source>state, answer TEXT, status, skip, send RAW or export.</source>
-        <translation>state, answer TEXT, status, skip, send ROH oder export.</translation>
+        <source>state, answer TEXT, status, skip, grade, send RAW or export.</source>
+        <translation>state, answer TEXT, status, skip, grade, send ROH oder export.</translation>
     </message>
     <message>
-        <source>cannot read the answer from standard input</source>
-        <translation>die Antwort kann nicht von der Standardeingabe gelesen werden</translation>
+        <source>no grade yet: the model is still grading the last answer</source>
+        <translation>noch kein Urteil: das Modell beurteilt die letzte Antwort noch</translation>
     </message>
     <message>
-        <source>the answer is %1 characters long; Pondly takes at most %2</source>
-        <translation>die Antwort ist %1 Zeichen lang; Pondly nimmt höchstens %2</translation>
+        <source>no grade: grading failed: %1</source>
+        <translation>kein Urteil: die Beurteilung ist fehlgeschlagen: %1</translation>
     </message>
     <message>
-        <source>recorded, but Pondly did not say whether it is saved</source>
-        <translation>gespeichert, aber Pondly hat nicht gesagt, ob sie auf der Platte ist</translation>
-    </message>
-    <message>
-        <source>recorded, but not saved yet: %1</source>
-        <translation>gespeichert, aber noch nicht auf der Platte: %1</translation>
-    </message>
-    <message>
-        <source>saving is taking longer than usual</source>
-        <translation>das Speichern dauert länger als üblich</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryScreen</name>
-    <message>
-        <source>Sync folder…</source>
-        <translation>Sync-Ordner …</translation>
-    </message>
-    <message>
-        <source>Stop syncing</source>
-        <translation>Synchronisierung beenden</translation>
-    </message>
-    <message>
-        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
-        <translation>Einen Verlauf auf mehreren Computern führen, über einen Ordner, den ein Sync-Programm abgleicht</translation>
-    </message>
-</context>
-<context>
-    <name>SyncStatus</name>
-    <message>
-        <source>The sync folder is missing</source>
-        <translation>Der Sync-Ordner fehlt</translation>
-    </message>
-    <message>
-        <source>A file in the sync folder can&apos;t be read: %1</source>
-        <translation>Eine Datei im Sync-Ordner lässt sich nicht lesen: %1</translation>
-    </message>
-    <message>
-        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
-        <translation>Die Datei dieses Computers lässt sich nicht in den Sync-Ordner schreiben: %1</translation>
-    </message>
-    <message>
-        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
-        <translation>Ein anderer Computer hat die Sync-Kennung dieses Computers benutzt; dieser hat jetzt eine neue</translation>
-    </message>
-    <message>
-        <source>Syncing; no other device yet</source>
-        <translation>Synchronisierung an; noch kein anderes Gerät</translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device · last change %1</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices · last change %1</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>SubjectsDialog</name>
-    <message>
-        <source>Add questions…</source>
-        <translation>Fragen hinzufügen …</translation>
-    </message>
-    <message>
-        <source>Subjects</source>
-        <translation>Themen</translation>
-    </message>
-    <message>
-        <source>Add your own questions</source>
-        <translation>Eigene Fragen hinzufügen</translation>
-    </message>
-    <message>
-        <source>Questions (*.json *.txt);;All files (*)</source>
-        <translation>Fragen (*.json *.txt);;Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
-        <translation>Die Fragen des Tages kommen aus den Themen, die du ankreuzt. Eine Änderung gilt ab der nächsten gewählten Frage.</translation>
-    </message>
-    <message>
-        <source>At least one subject stays on, so there is always something to ask.</source>
-        <translation>Mindestens ein Thema bleibt an, damit es immer etwas zu fragen gibt.</translation>
-    </message>
-    <message>
-        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
-        <translation>Eine Datei mit eigenen Fragen als Thema importieren: ein JSON-Array von Zeichenketten oder reiner Text mit einer Frage pro Zeile</translation>
-    </message>
-    <message>
-        <source>%1 (your questions)</source>
-        <translation>%1 (deine Fragen)</translation>
-    </message>
-    <message>
-        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
-        <translation>%1: Der Dateiname eines Themas darf nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein</translation>
-    </message>
-    <message>
-        <source>%1: not a JSON array of strings</source>
-        <translation>%1: kein JSON-Array von Zeichenketten</translation>
-    </message>
-    <message>
-        <source>Passed over in %1:
-%2</source>
-        <translation>Übergangen in %1:
-%2</translation>
-    </message>
-    <message>
-        <source>Added “%1” with your questions. It is on from the next question picked.</source>
-        <translation>„%1“ mit deinen Fragen hinzugefügt. Es ist ab der nächsten gewählten Frage dabei.</translation>
-    </message>
-    <message>
-        <source>Nothing was added from %1: %2</source>
-        <translation>Aus %1 wurde nichts hinzugefügt: %2</translation>
-    </message>
-    <message>
-        <source>it could not be read (%1).</source>
-        <translation>sie konnte nicht gelesen werden (%1).</translation>
-    </message>
-    <message>
-        <source>it is too big for a list of questions.</source>
-        <translation>sie ist zu groß für eine Liste von Fragen.</translation>
-    </message>
-    <message>
-        <source>line %1 is not UTF-8 text.</source>
-        <translation>Zeile %1 ist kein UTF-8-Text.</translation>
-    </message>
-    <message>
-        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
-        <translation>Zeile %1: Sie beginnt wie JSON, ist aber kein gültiges JSON-Array.</translation>
-    </message>
-    <message>
-        <source>line %1: every item of the array must be a question in quotes.</source>
-        <translation>Zeile %1: Jedes Element des Arrays muss eine Frage in Anführungszeichen sein.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is empty.</source>
-        <translation>Zeile %1: Die Frage ist leer.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is longer than %2 characters.</source>
-        <translation>Zeile %1: Die Frage ist länger als %2 Zeichen.</translation>
-    </message>
-    <message>
-        <source>line %1 repeats the question on line %2.</source>
-        <translation>Zeile %1 wiederholt die Frage aus Zeile %2.</translation>
-    </message>
-    <message>
-        <source>it holds no questions.</source>
-        <translation>sie enthält keine Fragen.</translation>
-    </message>
-    <message>
-        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
-        <translation>Der Name eines Themas ist der Name seiner Datei, der nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein darf: Benenne die Datei um.</translation>
-    </message>
-    <message>
-        <source>the questions could not be saved (%1).</source>
-        <translation>die Fragen konnten nicht gespeichert werden (%1).</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryExport</name>
-    <message>
-        <source>Got it</source>
-        <translation>Gewusst</translation>
-    </message>
-    <message>
-        <source>Partly</source>
-        <translation>Teilweise</translation>
-    </message>
-    <message>
-        <source>Missed</source>
-        <translation>Daneben</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>keine</translation>
-    </message>
-    <message>
-        <source>Pondly answers</source>
-        <translation>Pondly-Antworten</translation>
-    </message>
-    <message>
-        <source>No answers yet.</source>
-        <translation>Noch keine Antworten.</translation>
-    </message>
-    <message>
-        <source>Verdict: %1</source>
-        <translation>Bewertung: %1</translation>
-    </message>
-    <message>
-        <source>Unknown date</source>
-        <translation>Unbekanntes Datum</translation>
+        <source>no grade yet for the last answer</source>
+        <translation>noch kein Urteil zur letzten Antwort</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,30 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>DateText</name>
+    <message numerus="yes">
+        <source>Back in %n days</source>
+        <translation>
+            <numerusform>Back in %n day</numerusform>
+            <numerusform>Back in %n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n months</source>
+        <translation>
+            <numerusform>Back in about %n month</numerusform>
+            <numerusform>Back in about %n months</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n weeks</source>
+        <translation>
+            <numerusform>Back in about %n week</numerusform>
+            <numerusform>Back in about %n weeks</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>DoneCard</name>
     <message numerus="yes">
         <source>New questions tomorrow. %Ln answered all-time.</source>
@@ -18,6 +42,16 @@
         <translation>
             <numerusform>History (%Ln)</numerusform>
             <numerusform>History (%Ln)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GraderDialog</name>
+    <message numerus="yes">
+        <source>%Ln models on the server</source>
+        <translation>
+            <numerusform>%Ln model on the server</numerusform>
+            <numerusform>%Ln models on the server</numerusform>
         </translation>
     </message>
 </context>
@@ -127,30 +161,6 @@
         <translation>
             <numerusform>Pondly — %n question left today</numerusform>
             <numerusform>Pondly — %n questions left today</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>DateText</name>
-    <message numerus="yes">
-        <source>Back in %n days</source>
-        <translation>
-            <numerusform>Back in %n day</numerusform>
-            <numerusform>Back in %n days</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Back in about %n months</source>
-        <translation>
-            <numerusform>Back in about %n month</numerusform>
-            <numerusform>Back in about %n months</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Back in about %n weeks</source>
-        <translation>
-            <numerusform>Back in about %n week</numerusform>
-            <numerusform>Back in about %n weeks</numerusform>
         </translation>
     </message>
 </context>

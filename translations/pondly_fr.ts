@@ -144,6 +144,163 @@
     </message>
 </context>
 <context>
+    <name>GradeNote</name>
+    <message>
+        <source>Missed: %1</source>
+        <translation>Manqué : %1</translation>
+    </message>
+    <message>
+        <source>Remember: %1</source>
+        <translation>À retenir : %1</translation>
+    </message>
+</context>
+<context>
+    <name>GradeText</name>
+    <message>
+        <source>Asking %1… %2 s</source>
+        <extracomment>The model grading the answer just given, and how long it has been at it.</extracomment>
+        <translation>Question à %1… %2 s</translation>
+    </message>
+    <message>
+        <source>No model server is running at %1.</source>
+        <translation>Aucun serveur de modèle ne tourne à %1.</translation>
+    </message>
+    <message>
+        <source>The server has no model named “%1”.</source>
+        <translation>Le serveur n’a pas de modèle nommé « %1 ».</translation>
+    </message>
+    <message>
+        <source>The model server answered with error %1.</source>
+        <translation>Le serveur de modèle a répondu par l’erreur %1.</translation>
+    </message>
+    <message>
+        <source>The model&apos;s reply couldn&apos;t be read</source>
+        <translation>La réponse du modèle est illisible</translation>
+    </message>
+    <message>
+        <source>The model took too long to answer.</source>
+        <translation>Le modèle a mis trop de temps à répondre.</translation>
+    </message>
+    <message>
+        <source>The connection to the model server was cut.</source>
+        <translation>La connexion au serveur de modèle a été coupée.</translation>
+    </message>
+    <message>
+        <source>A server on another machine needs an https address.</source>
+        <translation>Un serveur sur une autre machine demande une adresse https.</translation>
+    </message>
+    <message>
+        <source>Answers go to %1 only once you confirm it in “Verdict from a model…”.</source>
+        <translation>Les réponses ne partent vers %1 qu’une fois confirmé dans « Verdict d’un modèle… ».</translation>
+    </message>
+    <message>
+        <source>Choose a model in “Verdict from a model…”.</source>
+        <translation>Choisissez un modèle dans « Verdict d’un modèle… ».</translation>
+    </message>
+    <message>
+        <source>Pondly couldn&apos;t read the server&apos;s key from your desktop&apos;s secret store.</source>
+        <translation>Pondly n’a pas pu lire la clé du serveur dans le trousseau de votre bureau.</translation>
+    </message>
+    <message>
+        <source>“%1” isn&apos;t a server address.</source>
+        <translation>« %1 » n’est pas une adresse de serveur.</translation>
+    </message>
+</context>
+<context>
+    <name>GraderDialog</name>
+    <message>
+        <source>Ask a model for a verdict on each answer</source>
+        <translation>Demander à un modèle un verdict sur chaque réponse</translation>
+    </message>
+    <message>
+        <source>Forget the key</source>
+        <translation>Oublier la clé</translation>
+    </message>
+    <message>
+        <source>Hand off to the chat too</source>
+        <translation>Passer aussi au chat</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>Tester</translation>
+    </message>
+    <message>
+        <source>Verdict from a model</source>
+        <translation>Verdict d’un modèle</translation>
+    </message>
+    <message>
+        <source>Ollama on this computer</source>
+        <translation>Ollama sur cet ordinateur</translation>
+    </message>
+    <message>
+        <source>llama-server on this computer</source>
+        <translation>llama-server sur cet ordinateur</translation>
+    </message>
+    <message>
+        <source>Another server</source>
+        <translation>Un autre serveur</translation>
+    </message>
+    <message>
+        <source>Kept in your desktop&apos;s secret store</source>
+        <translation>Gardée dans le trousseau de votre bureau</translation>
+    </message>
+    <message>
+        <source>A model running on your computer reads the question, its subject and your answer, and suggests a verdict. Nothing else is sent.</source>
+        <translation>Un modèle sur votre ordinateur lit la question, son sujet et votre réponse, et propose un verdict. Rien d’autre n’est envoyé.</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Serveur :</translation>
+    </message>
+    <message>
+        <source>Model:</source>
+        <translation>Modèle :</translation>
+    </message>
+    <message>
+        <source>API key:</source>
+        <translation>Clé d’API :</translation>
+    </message>
+    <message>
+        <source>The key is gone from the secret store.</source>
+        <translation>La clé a été retirée du trousseau.</translation>
+    </message>
+    <message>
+        <source>For every answer you give, Pondly will send the question, its subject and your answer to %1. Send your answers there?</source>
+        <translation>Pour chaque réponse, Pondly enverra la question, son sujet et votre réponse à %1. Y envoyer vos réponses ?</translation>
+    </message>
+    <message>
+        <source>Send answers to %1?</source>
+        <translation>Envoyer les réponses à %1 ?</translation>
+    </message>
+    <message>
+        <source>Looking for models…</source>
+        <translation>Recherche des modèles…</translation>
+    </message>
+    <message>
+        <source>The server didn&apos;t list its models in time.</source>
+        <translation>Le serveur n’a pas listé ses modèles à temps.</translation>
+    </message>
+    <message>
+        <source>The server has no models yet.</source>
+        <translation>Le serveur n’a encore aucun modèle.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln models on the server</source>
+        <translation>
+            <numerusform>%Ln modèle sur le serveur</numerusform>
+            <numerusform>%Ln modèles sur le serveur</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Asking %1…</source>
+        <translation>Question à %1…</translation>
+    </message>
+    <message>
+        <source>%1 answered in %2 s (%3).</source>
+        <translation>%1 a répondu en %2 s (%3).</translation>
+    </message>
+</context>
+<context>
     <name>HistoryDelegate</name>
     <message>
         <source>Show less</source>
@@ -152,6 +309,50 @@
     <message>
         <source>Show more</source>
         <translation>Afficher plus</translation>
+    </message>
+    <message>
+        <source>Remember: %1</source>
+        <translation>À retenir : %1</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Réussi</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>En partie</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Raté</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <extracomment>A verdict that was never given.</extracomment>
+        <translation>aucune</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Réponses Pondly</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Pas encore de réponse.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Évaluation&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Date inconnue</translation>
+    </message>
+    <message>
+        <source>Remember: %1</source>
+        <translation>À retenir : %1</translation>
     </message>
 </context>
 <context>
@@ -208,6 +409,21 @@
     <message>
         <source>%1, %2, %3: %4 — %5</source>
         <translation>%1, %2, %3&#x202f;: %4 – %5</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Dossier de synchronisation…</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Arrêter la synchronisation</translation>
+    </message>
+    <message>
+        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
+        <translation>Garder un seul historique sur plusieurs ordinateurs grâce à un dossier qu’un outil de synchronisation tient à jour</translation>
     </message>
 </context>
 <context>
@@ -360,6 +576,7 @@
     </message>
     <message>
         <source>Your answers are kept until Pondly can save them.</source>
+        <extracomment>After what a failed save means; the system&apos;s reason follows on the next line.</extracomment>
         <translation>Vos réponses sont conservées jusqu’à ce que Pondly puisse les enregistrer.</translation>
     </message>
     <message>
@@ -369,6 +586,10 @@
     <message>
         <source>It stays on the clipboard only while Pondly runs.</source>
         <translation>Il ne reste dans le presse-papiers que tant que Pondly est ouvert.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>
@@ -398,6 +619,10 @@
     <message>
         <source>Choose a folder that a sync tool (Syncthing, Nextcloud, Dropbox) keeps alike on your computers</source>
         <translation>Choisissez un dossier qu’un outil de synchronisation (Syncthing, Nextcloud, Dropbox) tient à jour sur vos ordinateurs</translation>
+    </message>
+    <message>
+        <source>Verdict from a model…</source>
+        <translation>Verdict d’un modèle…</translation>
     </message>
 </context>
 <context>
@@ -614,6 +839,158 @@
     </message>
 </context>
 <context>
+    <name>SubjectsDialog</name>
+    <message>
+        <source>Add questions…</source>
+        <translation>Ajouter des questions…</translation>
+    </message>
+    <message>
+        <source>Subjects</source>
+        <translation>Sujets</translation>
+    </message>
+    <message>
+        <source>Add your own questions</source>
+        <translation>Ajouter vos propres questions</translation>
+    </message>
+    <message>
+        <source>Questions (*.json *.txt);;All files (*)</source>
+        <translation>Questions (*.json *.txt);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
+        <translation>Les questions du jour viennent des sujets que vous cochez. Un changement vaut à partir de la prochaine question choisie.</translation>
+    </message>
+    <message>
+        <source>At least one subject stays on, so there is always something to ask.</source>
+        <translation>Au moins un sujet reste actif, pour qu’il y ait toujours une question à poser.</translation>
+    </message>
+    <message>
+        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
+        <translation>Importer un fichier de vos propres questions comme sujet : un tableau JSON de chaînes, ou du texte brut avec une question par ligne</translation>
+    </message>
+    <message>
+        <source>%1 (your questions)</source>
+        <translation>%1 (vos questions)</translation>
+    </message>
+    <message>
+        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
+        <translation>%1 : le nom de fichier d’un sujet ne prend que des lettres, des chiffres, - et _, et pas le nom d’un sujet fourni</translation>
+    </message>
+    <message>
+        <source>%1: not a JSON array of strings</source>
+        <translation>%1 : pas un tableau JSON de chaînes</translation>
+    </message>
+    <message>
+        <source>Passed over in %1:
+%2</source>
+        <translation>Ignorés dans %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Added “%1” with your questions. It is on from the next question picked.</source>
+        <translation>« %1 » ajouté avec vos questions. Il compte à partir de la prochaine question choisie.</translation>
+    </message>
+    <message>
+        <source>Nothing was added from %1: %2</source>
+        <translation>Rien n’a été ajouté depuis %1 : %2</translation>
+    </message>
+    <message>
+        <source>it could not be read (%1).</source>
+        <translation>il n’a pas pu être lu (%1).</translation>
+    </message>
+    <message>
+        <source>it is too big for a list of questions.</source>
+        <translation>il est trop gros pour une liste de questions.</translation>
+    </message>
+    <message>
+        <source>line %1 is not UTF-8 text.</source>
+        <translation>la ligne %1 n’est pas du texte UTF-8.</translation>
+    </message>
+    <message>
+        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
+        <translation>ligne %1 : il commence comme du JSON mais n’est pas un tableau JSON valide.</translation>
+    </message>
+    <message>
+        <source>line %1: every item of the array must be a question in quotes.</source>
+        <translation>ligne %1 : chaque élément du tableau doit être une question entre guillemets.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is empty.</source>
+        <translation>ligne %1 : la question est vide.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is longer than %2 characters.</source>
+        <translation>ligne %1 : la question dépasse %2 caractères.</translation>
+    </message>
+    <message>
+        <source>line %1 repeats the question on line %2.</source>
+        <translation>la ligne %1 répète la question de la ligne %2.</translation>
+    </message>
+    <message>
+        <source>it holds no questions.</source>
+        <translation>il ne contient aucune question.</translation>
+    </message>
+    <message>
+        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
+        <translation>le nom d’un sujet est celui de son fichier, qui ne peut contenir que des lettres, des chiffres, - et _ et ne doit pas être celui d’un sujet fourni : renommez le fichier.</translation>
+    </message>
+    <message>
+        <source>the questions could not be saved (%1).</source>
+        <translation>les questions n’ont pas pu être enregistrées (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>SyncStatus</name>
+    <message>
+        <source>The sync folder is missing</source>
+        <translation>Le dossier de synchronisation est introuvable</translation>
+    </message>
+    <message>
+        <source>A file in the sync folder can&apos;t be read: %1</source>
+        <translation>Un fichier du dossier de synchronisation est illisible : %1</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
+        <translation>Le fichier de cet ordinateur ne peut pas être écrit dans le dossier de synchronisation : %1</translation>
+    </message>
+    <message>
+        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
+        <translation>Un autre ordinateur utilisait l’identifiant de synchronisation de celui-ci ; celui-ci en a maintenant un nouveau</translation>
+    </message>
+    <message>
+        <source>Syncing; no other device yet</source>
+        <translation>Synchronisation active ; aucun autre appareil pour l’instant</translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other device · last change %1</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Synced with %n other devices · last change %1</source>
+        <translation>
+            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
+            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TrayItem</name>
     <message>
         <source>Open Pondly</source>
@@ -651,6 +1028,10 @@
     <message>
         <source>Subjects…</source>
         <translation>Sujets…</translation>
+    </message>
+    <message>
+        <source>Verdict from a model…</source>
+        <translation>Verdict d’un modèle…</translation>
     </message>
 </context>
 <context>
@@ -789,6 +1170,14 @@
         <source>Missed</source>
         <translation>Raté</translation>
     </message>
+    <message>
+        <source>Suggested by the model: click to confirm</source>
+        <translation>Proposé par le modèle : cliquez pour confirmer</translation>
+    </message>
+    <message>
+        <source>Suggested by %1: click to confirm</source>
+        <translation>Proposé par %1 : cliquez pour confirmer</translation>
+    </message>
 </context>
 <context>
     <name>VerdictPromptRow</name>
@@ -921,6 +1310,26 @@ Avec pondlyctl, pilotez un Pondly déjà lancé depuis vos scripts.</translation
         <translation>c’est un dossier</translation>
     </message>
     <message>
+        <source>cannot read the answer from standard input</source>
+        <translation>impossible de lire la réponse sur l’entrée standard</translation>
+    </message>
+    <message>
+        <source>the answer is %1 characters long; Pondly takes at most %2</source>
+        <translation>la réponse fait %1 caractères&#xa0;; Pondly en accepte au plus %2</translation>
+    </message>
+    <message>
+        <source>recorded, but Pondly did not say whether it is saved</source>
+        <translation>enregistrée, mais Pondly n’a pas dit si elle est sauvegardée</translation>
+    </message>
+    <message>
+        <source>recorded, but not saved yet: %1</source>
+        <translation>enregistrée, mais pas encore sauvegardée&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>saving is taking longer than usual</source>
+        <translation>la sauvegarde prend plus de temps que d’habitude</translation>
+    </message>
+    <message>
         <source>Drives a running Pondly through its automation hook on the session bus, and
 exports the history of answers.
 
@@ -935,6 +1344,8 @@ Commands:
                 &quot;saving&quot; or &quot;failing&quot;, and saveError, the reason of a failure.
   skip          Swap the current question for another. Prints nothing; the
                 app sends no reply, so success only means the request was sent.
+  grade         Print the model&apos;s verdict on the last answer as JSON; exit 1
+                saying why when there is none (not yet, grading, failed).
   send RAW      Send RAW as the command, unchanged. Prints a snapshot if one
                 appears within 1 second; succeeds once sent either way.
   export [--format markdown|csv|json|anki] [--output FILE]
@@ -957,270 +1368,63 @@ command is taken as it is.</source>
         <translation>Pilote un Pondly lancé via son interface d’automatisation (bus de session) et
 exporte l’historique des réponses.
 
-Commandes&#xa0;:
+Commandes :
   state         Affiche l’état de l’app (titre du menu, question en cours,
                 compteurs).
   answer TEXTE  Répond à la question en cours par TEXTE et affiche le titre du
-                menu et l’adresse que la réponse ouvrirait («&#xa0;nil&#xa0;» si rien
+                menu et l’adresse que la réponse ouvrirait (« nil » si rien
                 n’a été enregistré). Aucun navigateur ne s’ouvre. Attend jusqu’à
-                5 secondes que la réponse soit sur le disque. TEXTE «&#xa0;-&#xa0;» lit
+                5 secondes que la réponse soit sur le disque. TEXTE « - » lit
                 la réponse sur l’entrée standard (pour les réponses plus longues
                 qu’un argument ne peut l’être).
-  status        Indique si chaque réponse est sur le disque&#xa0;: saveStatus
-                «&#xa0;saved&#xa0;», «&#xa0;saving&#xa0;» ou «&#xa0;failing&#xa0;», et saveError, la
+  status        Indique si chaque réponse est sur le disque : saveStatus
+                « saved », « saving » ou « failing », et saveError, la
                 raison d’un échec.
-  skip          Remplace la question en cours par une autre. N’affiche rien&#xa0;;
+  skip          Remplace la question en cours par une autre. N’affiche rien ;
                 l’app ne répond pas, donc un succès signifie seulement que la
                 demande est partie.
+  grade         Affiche en JSON le verdict du modèle sur la dernière réponse ;
+                sort avec 1 en disant pourquoi s’il n’y en a pas (pas encore,
+                en cours, échec).
   send BRUT     Envoie BRUT tel quel comme commande. Affiche un instantané s’il
-                en paraît un dans la seconde&#xa0;; réussit dès l’envoi dans tous
+                en paraît un dans la seconde ; réussit dès l’envoi dans tous
                 les cas.
   export [--format markdown|csv|json|anki] [--output FICHIER]
                 Affiche toutes les réponses, ou les écrit dans FICHIER (un
-                fichier ordinaire est remplacé en entier, une fois complet&#xa0;; un
+                fichier ordinaire est remplacé en entier, une fois complet ; un
                 périphérique, une FIFO ou un tube est écrit tel quel). Lit le
                 fichier d’état Oxlet/state.json sous $XDG_DATA_HOME (par défaut
-                ~/.local/share), qui n’est jamais modifié&#xa0;; Pondly n’a pas
-                besoin de tourner. Markdown par défaut&#xa0;: une section par jour,
-                la plus récente d’abord. CSV et JSON&#xa0;: un enregistrement par
+                ~/.local/share), qui n’est jamais modifié ; Pondly n’a pas
+                besoin de tourner. Markdown par défaut : une section par jour,
+                la plus récente d’abord. CSV et JSON : un enregistrement par
                 réponse, le plus ancien d’abord, dates en ISO 8601 avec le
-                décalage local. Anki&#xa0;: des notes pour l’import de texte d’Anki,
+                décalage local. Anki : des notes pour l’import de texte d’Anki,
                 question, réponse et étiquettes (matière, évaluation) séparées
                 par des tabulations.
 
-Code de sortie&#xa0;: 0 en cas de succès&#xa0;; 1 s’il n’y a pas de bus de session, si
+Code de sortie : 0 en cas de succès ; 1 s’il n’y a pas de bus de session, si
 aucune app n’a répondu à state, status ou answer en 3 secondes, ou si export n’a
-pu lire le fichier d’état ou écrire FICHIER&#xa0;; 2 en cas d’erreur d’utilisation&#xa0;;
+pu lire le fichier d’état ou écrire FICHIER ; 2 en cas d’erreur d’utilisation ;
 3 si la réponse est enregistrée mais pas encore sur le disque (la raison sur la
-sortie d’erreur&#xa0;; Pondly la garde et réessaie).
-Les options précèdent la commande (celles d’export la suivent)&#xa0;; tout ce qui
+sortie d’erreur ; Pondly la garde et réessaie).
+Les options précèdent la commande (celles d’export la suivent) ; tout ce qui
 suit la commande est pris tel quel.</translation>
     </message>
     <message>
-        <source>state, answer TEXT, status, skip, send RAW or export.</source>
-        <translation>state, answer TEXTE, status, skip, send BRUT ou export.</translation>
+        <source>state, answer TEXT, status, skip, grade, send RAW or export.</source>
+        <translation>state, answer TEXTE, status, skip, grade, send BRUT ou export.</translation>
     </message>
     <message>
-        <source>cannot read the answer from standard input</source>
-        <translation>impossible de lire la réponse sur l’entrée standard</translation>
+        <source>no grade yet: the model is still grading the last answer</source>
+        <translation>pas encore de verdict : le modèle juge encore la dernière réponse</translation>
     </message>
     <message>
-        <source>the answer is %1 characters long; Pondly takes at most %2</source>
-        <translation>la réponse fait %1 caractères&#xa0;; Pondly en accepte au plus %2</translation>
+        <source>no grade: grading failed: %1</source>
+        <translation>pas de verdict : le jugement a échoué : %1</translation>
     </message>
     <message>
-        <source>recorded, but Pondly did not say whether it is saved</source>
-        <translation>enregistrée, mais Pondly n’a pas dit si elle est sauvegardée</translation>
-    </message>
-    <message>
-        <source>recorded, but not saved yet: %1</source>
-        <translation>enregistrée, mais pas encore sauvegardée&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>saving is taking longer than usual</source>
-        <translation>la sauvegarde prend plus de temps que d’habitude</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryScreen</name>
-    <message>
-        <source>Sync folder…</source>
-        <translation>Dossier de synchronisation…</translation>
-    </message>
-    <message>
-        <source>Stop syncing</source>
-        <translation>Arrêter la synchronisation</translation>
-    </message>
-    <message>
-        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
-        <translation>Garder un seul historique sur plusieurs ordinateurs grâce à un dossier qu’un outil de synchronisation tient à jour</translation>
-    </message>
-</context>
-<context>
-    <name>SyncStatus</name>
-    <message>
-        <source>The sync folder is missing</source>
-        <translation>Le dossier de synchronisation est introuvable</translation>
-    </message>
-    <message>
-        <source>A file in the sync folder can&apos;t be read: %1</source>
-        <translation>Un fichier du dossier de synchronisation est illisible : %1</translation>
-    </message>
-    <message>
-        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
-        <translation>Le fichier de cet ordinateur ne peut pas être écrit dans le dossier de synchronisation : %1</translation>
-    </message>
-    <message>
-        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
-        <translation>Un autre ordinateur utilisait l’identifiant de synchronisation de celui-ci ; celui-ci en a maintenant un nouveau</translation>
-    </message>
-    <message>
-        <source>Syncing; no other device yet</source>
-        <translation>Synchronisation active ; aucun autre appareil pour l’instant</translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device · last change %1</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices · last change %1</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>SubjectsDialog</name>
-    <message>
-        <source>Add questions…</source>
-        <translation>Ajouter des questions…</translation>
-    </message>
-    <message>
-        <source>Subjects</source>
-        <translation>Sujets</translation>
-    </message>
-    <message>
-        <source>Add your own questions</source>
-        <translation>Ajouter vos propres questions</translation>
-    </message>
-    <message>
-        <source>Questions (*.json *.txt);;All files (*)</source>
-        <translation>Questions (*.json *.txt);;Tous les fichiers (*)</translation>
-    </message>
-    <message>
-        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
-        <translation>Les questions du jour viennent des sujets que vous cochez. Un changement vaut à partir de la prochaine question choisie.</translation>
-    </message>
-    <message>
-        <source>At least one subject stays on, so there is always something to ask.</source>
-        <translation>Au moins un sujet reste actif, pour qu’il y ait toujours une question à poser.</translation>
-    </message>
-    <message>
-        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
-        <translation>Importer un fichier de vos propres questions comme sujet : un tableau JSON de chaînes, ou du texte brut avec une question par ligne</translation>
-    </message>
-    <message>
-        <source>%1 (your questions)</source>
-        <translation>%1 (vos questions)</translation>
-    </message>
-    <message>
-        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
-        <translation>%1 : le nom de fichier d’un sujet ne prend que des lettres, des chiffres, - et _, et pas le nom d’un sujet fourni</translation>
-    </message>
-    <message>
-        <source>%1: not a JSON array of strings</source>
-        <translation>%1 : pas un tableau JSON de chaînes</translation>
-    </message>
-    <message>
-        <source>Passed over in %1:
-%2</source>
-        <translation>Ignorés dans %1 :
-%2</translation>
-    </message>
-    <message>
-        <source>Added “%1” with your questions. It is on from the next question picked.</source>
-        <translation>« %1 » ajouté avec vos questions. Il compte à partir de la prochaine question choisie.</translation>
-    </message>
-    <message>
-        <source>Nothing was added from %1: %2</source>
-        <translation>Rien n’a été ajouté depuis %1 : %2</translation>
-    </message>
-    <message>
-        <source>it could not be read (%1).</source>
-        <translation>il n’a pas pu être lu (%1).</translation>
-    </message>
-    <message>
-        <source>it is too big for a list of questions.</source>
-        <translation>il est trop gros pour une liste de questions.</translation>
-    </message>
-    <message>
-        <source>line %1 is not UTF-8 text.</source>
-        <translation>la ligne %1 n’est pas du texte UTF-8.</translation>
-    </message>
-    <message>
-        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
-        <translation>ligne %1 : il commence comme du JSON mais n’est pas un tableau JSON valide.</translation>
-    </message>
-    <message>
-        <source>line %1: every item of the array must be a question in quotes.</source>
-        <translation>ligne %1 : chaque élément du tableau doit être une question entre guillemets.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is empty.</source>
-        <translation>ligne %1 : la question est vide.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is longer than %2 characters.</source>
-        <translation>ligne %1 : la question dépasse %2 caractères.</translation>
-    </message>
-    <message>
-        <source>line %1 repeats the question on line %2.</source>
-        <translation>la ligne %1 répète la question de la ligne %2.</translation>
-    </message>
-    <message>
-        <source>it holds no questions.</source>
-        <translation>il ne contient aucune question.</translation>
-    </message>
-    <message>
-        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
-        <translation>le nom d’un sujet est celui de son fichier, qui ne peut contenir que des lettres, des chiffres, - et _ et ne doit pas être celui d’un sujet fourni : renommez le fichier.</translation>
-    </message>
-    <message>
-        <source>the questions could not be saved (%1).</source>
-        <translation>les questions n’ont pas pu être enregistrées (%1).</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryExport</name>
-    <message>
-        <source>Got it</source>
-        <translation>Réussi</translation>
-    </message>
-    <message>
-        <source>Partly</source>
-        <translation>En partie</translation>
-    </message>
-    <message>
-        <source>Missed</source>
-        <translation>Raté</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>aucune</translation>
-    </message>
-    <message>
-        <source>Pondly answers</source>
-        <translation>Réponses Pondly</translation>
-    </message>
-    <message>
-        <source>No answers yet.</source>
-        <translation>Pas encore de réponse.</translation>
-    </message>
-    <message>
-        <source>Verdict: %1</source>
-        <translation>Évaluation&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>Unknown date</source>
-        <translation>Date inconnue</translation>
+        <source>no grade yet for the last answer</source>
+        <translation>pas encore de verdict pour la dernière réponse</translation>
     </message>
 </context>
 </TS>
