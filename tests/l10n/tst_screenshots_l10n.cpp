@@ -21,6 +21,8 @@ private Q_SLOTS:
     void cleanup();
     void screens_data();
     void screens();
+    void graderDialog_data();
+    void graderDialog();
 
 private:
     QString m_dir;
@@ -66,6 +68,28 @@ void TestScreenshotsL10n::screens()
     QCOMPARE(image.width(), PopoverView::panelWidth());
     QVERIFY(image.save(m_dir + QLatin1String("/panel-") + QLocale(locale).name().left(2) + QLatin1Char('-')
                        + QLatin1String(s.file)));
+}
+
+void TestScreenshotsL10n::graderDialog_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("de") << QStringLiteral("de_DE");
+    QTest::newRow("fr") << QStringLiteral("fr_FR");
+}
+
+// "Verdict from a model…" in each language: its longer words are where it could overflow.
+void TestScreenshotsL10n::graderDialog()
+{
+    QFETCH(QString, locale);
+    const Translations translations{QLocale(locale)};
+    QLocale::setDefault(QLocale(locale));
+    Shots::Stage stage;
+    Shots::writeBank(stage.f);
+    QVERIFY(stage.f.start());
+    Shots::ReadyModel model;
+    const std::unique_ptr<GraderDialog> dialog = Shots::graderDialog(stage, model);
+    QVERIFY(dialog);
+    QVERIFY(dialog->grab().toImage().save(m_dir + QLatin1String("/grader-dialog-") + locale.left(2) + QLatin1String(".png")));
 }
 
 int main(int argc, char **argv)
