@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -175,8 +177,17 @@ void TestReminderNotification::actionClosesIt()
 
 void TestReminderNotification::noServerNoNotification()
 {
+    // A bus that starts no services of the machine's (a notification daemon installed on it
+    // would be started by the first call): nobody listens, whatever is installed.
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("bare.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+    config.close();
     QProcess bare;
-    bare.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+    bare.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
                                                 QStringLiteral("--print-address=1")});
     QVERIFY(bare.waitForStarted());
     QTRY_VERIFY(bare.canReadLine());
