@@ -159,7 +159,7 @@
     <message>
         <source>Asking %1… %2 s</source>
         <extracomment>The model grading the answer just given, and how long it has been at it.</extracomment>
-        <translation>Question à %1… %2 s</translation>
+        <translation>Interrogation de %1… %2 s</translation>
     </message>
     <message>
         <source>No model server is running at %1.</source>
@@ -293,7 +293,7 @@
     </message>
     <message>
         <source>Asking %1…</source>
-        <translation>Question à %1…</translation>
+        <translation>Interrogation de %1…</translation>
     </message>
     <message>
         <source>%1 answered in %2 s (%3).</source>

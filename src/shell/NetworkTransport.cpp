@@ -13,8 +13,9 @@ NetworkTransport::NetworkTransport(QObject *parent)
 
 NetworkTransport::~NetworkTransport()
 {
-    for (Pending &p : m_pending) {
-        p.done = {};
+    // An abort finishes its reply at once, which looks in m_pending: taken out first.
+    const QHash<quint64, Pending> pending = std::exchange(m_pending, {});
+    for (const Pending &p : pending) {
         if (p.reply)
             p.reply->abort();
     }

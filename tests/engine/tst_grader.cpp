@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -418,6 +419,9 @@ void GraderTest::offGradesNothing()
     QTest::qWait(20);
     QVERIFY(f.transport.sent.isEmpty());
     QCOMPARE(changed.size(), 0);
+    // Off, it keeps no timer running: no wake-up while idle.
+    for (const QTimer *timer : grader->findChildren<QTimer *>())
+        QVERIFY(!timer->isActive());
     // Turned off while asking: the request goes, the queue too.
     auto on = f.make();
     on->grade(job(QStringLiteral("a"), 1));
