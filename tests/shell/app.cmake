@@ -109,3 +109,7 @@ target_include_directories(shell_secretstore PRIVATE ${PROJECT_SOURCE_DIR}/tests
 pondly_add_test(shell_grader_e2e SNAPSHOT SOURCES ${_here}/tst_grader_e2e.cpp LIBS pondly_engine)
 target_include_directories(shell_grader_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_dependencies(shell_grader_e2e pondly pondlyctl)
+# The verdict from a model with the real app, typed, pressed and confirmed through AT-SPI.
+add_test(NAME shell_grade_atspi
+  COMMAND ${_own_x} dbus-run-session -- /usr/bin/python3 ${_here}/atspi_grade.py ${PROJECT_BINARY_DIR})
+set_tests_properties(shell_grade_atspi PROPERTIES TIMEOUT 300)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <algorithm>
 
 VerdictButton::VerdictButton(Verdict verdict, QWidget *parent)
@@ -100,7 +101,11 @@ VerdictChoice::VerdictChoice(QWidget *parent)
         auto *button = new VerdictButton(verdict, this);
         button->setObjectName(QLatin1String(name));
         // The button does not check itself: the Store's value comes back through setVerdict.
-        connect(button, &QAbstractButton::clicked, this, [this, button, v = verdict] {
+        // Toggled, not clicked: a screen reader's Toggle action toggles without a click.
+        connect(button, &QAbstractButton::toggled, this, [this, button, v = verdict] {
+            if (m_showing)
+                return;
+            const QSignalBlocker quiet(button);
             button->setChecked(m_verdict == v);
             Q_EMIT verdictChosen(m_verdict == v ? Verdict::None : v);
         });
@@ -113,8 +118,10 @@ VerdictChoice::VerdictChoice(QWidget *parent)
 void VerdictChoice::setVerdict(Verdict verdict)
 {
     m_verdict = verdict;
+    m_showing = true;
     for (VerdictButton *b : m_buttons)
         b->setChecked(b->verdict() == verdict);
+    m_showing = false;
     showSuggestion();
 }
 

@@ -59,6 +59,7 @@ private:
 
     QList<VerdictButton *> m_buttons;
     Verdict m_verdict = Verdict::None;
+    bool m_showing = false; // setVerdict checks the buttons: not the user's choice
     Verdict m_suggestion = Verdict::None;
     QString m_suggestedBy;
 };
