@@ -4,7 +4,8 @@ DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
 	xvfb xauth dbus dbus-x11 fonts-quicksand fonts-dejavu-core \
 	appstream desktop-file-utils faketime dunst xfce4-notifyd dpkg-dev file groff-base tzdata e2fsprogs \
 	qt6-base-private-dev trayer xdotool xfce4-clipman x11-utils at-spi2-core python3-pyatspi xclip nodejs syncthing iproute2 \
-	qt6-wayland xfce4-panel sway waybar wtype grim libwayland-dev
+	qt6-wayland xfce4-panel sway waybar wtype grim libwayland-dev \
+	qtkeychain-qt6-dev gnome-keyring libsecret-tools
 # Only for make package: Debian's checker of the built package.
 PACKAGE_PACKAGES := lintian
 

@@ -382,7 +382,7 @@ class Bench:
         log("GUI stall while an answer is saved: the writer thread, the save on the GUI thread, no save, no answer, "
             "after the history screen was opened")
         modes = (("stall", []), ("stall_inline", ["--inline"]), ("stall_nosave", ["--nosave"]),
-                 ("stall_idle", ["--idle"]))
+                 ("stall_idle", ["--idle"]), ("stall_grade", ["--grade"]))
         for n in (11000, 50000):
             for i in range(self.runs + 1):
                 # At 50,000 records also after the history screen was opened and closed.
@@ -546,7 +546,7 @@ class Bench:
 
         def wakeups():
             w = s["wakeups"]
-            row("wake-ups while idle and hidden, 5 minutes%s" % (" (60 s, scaled)" if self.quick else ""),
+            row("wake-ups while idle and hidden (grading off, as by default), 5 minutes%s" % (" (60 s, scaled)" if self.quick else ""),
                 spread_of("wakeups", lambda v: "%.0f" % v), "the 60-second day check alone: 5", "%.2f×" % (w / 5),
                 "≤ 6", w <= 6)
 
@@ -566,6 +566,11 @@ class Bench:
                 row("the same answer with no save at all (the panel's own refresh), %s records" % format(n, ","),
                     spread_of("stall_nosave_%d" % n, ms), "no answer at all: " + spread_of("stall_idle_%d" % n, ms),
                     "—", "≤ 8 ms", s["stall_nosave_%d" % n] <= 8e6)
+            for n in (11000, 50000):
+                row("longest stall of the GUI thread while a model's reply is read and its suggestion shown "
+                    "(1 ms timer's worst lateness), %s records" % format(n, ","), spread_of("stall_grade_%d" % n, ms),
+                    "no answer at all: " + spread_of("stall_idle_%d" % n, ms), "—", "≤ 8 ms",
+                    s["stall_grade_%d" % n] <= 8e6)
             d, text = above("stall_history_50000", "stall_50000")
             row("the same answer's stall after the history screen was opened and closed, 50,000 records",
                 spread_of("stall_history_50000", ms), "the history screen never opened: " + spread_of("stall_50000", ms),

@@ -46,6 +46,16 @@
     </message>
 </context>
 <context>
+    <name>GraderDialog</name>
+    <message numerus="yes">
+        <source>%Ln models on the server</source>
+        <translation>
+            <numerusform>%Ln model on the server</numerusform>
+            <numerusform>%Ln models on the server</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>HistoryList</name>
     <message numerus="yes">
         <source>%Ln answers match</source>

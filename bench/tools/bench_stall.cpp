@@ -3,19 +3,23 @@
 // and its worst lateness from the answer until word of its write has come back, and for at
 // least a fixed window, so that every mode is watched as long.
 //
-//   bench_stall DATA BANK ROUNDS [--inline | --nosave | --idle | --history]
+//   bench_stall DATA BANK ROUNDS [--inline | --nosave | --idle | --history | --grade]
 //
 // The references: --inline saves on the GUI thread instead (as before the writer thread);
 // --nosave writes nothing, which leaves what the answer costs the panel itself; --idle answers
 // nothing and watches the same window, which leaves the lateness the machine itself gives the
 // timer. --history saves as the app does after the history screen was opened from the footer
-// and closed again. Prints "stall <ns> <records>" per round and ends.
+// and closed again. --grade has a model grade each answer (grading on, saves as --nosave): the
+// window starts as the model's reply comes, so it holds the reply's reading, the grade set on
+// its record and the panel's refresh that shows it. Prints "stall <ns> <records>" per round.
 
 #include "BenchApp.h"
 #include "shell/PondlyApp.h"
 #include "shell/PanelWindow.h"
 #include "shell/UpdateController.h"
 #include "engine/Environment.h"
+#include "engine/grader/Grader.h"
+#include "engine/grader/HttpTransport.h"
 #include "engine/persist/StateWriter.h"
 #include "support/SessionParts.h"
 
@@ -59,6 +63,37 @@ private:
     bool m_done = false;
 };
 
+// A model server in memory: each request gets a chat completion with a verdict, a moment later,
+// as a local server's reply comes in; before handing it over it calls replying.
+class InstantModel final : public HttpTransport
+{
+public:
+    std::function<void()> replying;
+    quint64 start(const Request &, std::function<void(const Reply &)> done) override
+    {
+        const quint64 id = ++m_last;
+        QTimer::singleShot(50, [this, id, done = std::move(done)] {
+            if (m_aborted.contains(id))
+                return;
+            if (replying)
+                replying();
+            Reply r;
+            r.status = 200;
+            r.body = R"({"id":"chatcmpl-1","object":"chat.completion","created":1,"model":"m","choices":[{"index":0,)"
+                     R"("message":{"role":"assistant","content":"{\"verdict\":\"partly\",\"missed\":\"the name )"
+                     R"(Rayleigh scattering\",\"remember\":\"Short waves scatter most, so the sky looks blue.\"}"},)"
+                     R"("finish_reason":"stop"}],"usage":{"prompt_tokens":120,"completion_tokens":40,"total_tokens":160}})";
+            done(r);
+        });
+        return id;
+    }
+    void abort(quint64 id) override { m_aborted.append(id); }
+
+private:
+    quint64 m_last = 0;
+    QList<quint64> m_aborted;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,27 +105,47 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (argc < 4) {
-        std::fputs("usage: bench_stall DATA BANK ROUNDS [--inline | --nosave | --idle | --history]\n", stderr);
+        std::fputs("usage: bench_stall DATA BANK ROUNDS [--inline | --nosave | --idle | --history | --grade]\n", stderr);
         return 2;
     }
     const char *mode = argc > 4 ? argv[4] : "";
     const int rounds = std::max(1, std::atoi(argv[3]));
     const bool idle = std::strcmp(mode, "--idle") == 0;
     const bool openHistory = std::strcmp(mode, "--history") == 0;
+    const bool grade = std::strcmp(mode, "--grade") == 0;
 
     SessionEnvironment env = BenchApp::environment(argv[1], argv[2]);
-    if (std::strcmp(mode, "--nosave") == 0 || idle)
+    if (std::strcmp(mode, "--nosave") == 0 || idle || grade)
         env.writer = std::make_shared<NoWriter>();
     else if (std::strcmp(mode, "--inline") != 0)
         env.writer = std::make_shared<ThreadedStateWriter>();
     Session store(env);
     UpdateController updates(QUrl(), QStringLiteral("0"));
     PondlyApp pondly(store, updates, BenchApp::windowOptions());
+    auto model = std::make_unique<InstantModel>();
+    InstantModel *modelServer = model.get();
+    if (grade) {
+        pondly.enableGrader(QString(), std::move(model));
+        Grader::Settings on = pondly.grader()->settings();
+        on.enabled = true;
+        on.model = QStringLiteral("bench");
+        on.handOffToo = false;
+        pondly.grader()->setSettings(on);
+    }
     pondly.start();
     pondly.showPanel();
     pondly.warmUp(); // as the app does
 
     BenchApp::StallMeter stall(afterMs, windowMin);
+    // The window opens as the reply comes, and closes once the grade is on its record and shown.
+    std::function<void()> graded;
+    if (grade) {
+        modelServer->replying = [&] { stall.begin(); };
+        QObject::connect(pondly.grader(), &Grader::graded, &app, [&] {
+            if (graded)
+                std::exchange(graded, {})();
+        });
+    }
 
     int done = 0;
     std::function<void()> round = [&] {
@@ -115,6 +170,11 @@ int main(int argc, char **argv)
         };
         if (idle) {
             report();
+            return;
+        }
+        if (grade) {
+            graded = report;
+            store.day().submitAnswer(QStringLiteral("An answer for the stall benchmark, round %1.").arg(done));
             return;
         }
         store.day().submitAnswer(QStringLiteral("An answer for the stall benchmark, round %1.").arg(done));

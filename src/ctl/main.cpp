@@ -85,6 +85,8 @@ int main(int argc, char *argv[])
         "                \"saving\" or \"failing\", and saveError, the reason of a failure.\n"
         "  skip          Swap the current question for another. Prints nothing; the\n"
         "                app sends no reply, so success only means the request was sent.\n"
+        "  grade         Print the model's verdict on the last answer as JSON; exit 1\n"
+        "                saying why when there is none (not yet, grading, failed).\n"
         "  send RAW      Send RAW as the command, unchanged. Prints a snapshot if one\n"
         "                appears within 1 second; succeeds once sent either way.\n"
         "  export [--format markdown|csv|json|anki] [--output FILE]\n"
@@ -114,7 +116,7 @@ int main(int argc, char *argv[])
         QCoreApplication::translate("pondlyctl", "path"), QLatin1String(AutomationProtocol::defaultSnapshotPath));
     parser.addOption(snapshotOption);
     parser.addPositionalArgument(QCoreApplication::translate("pondlyctl", "command"),
-                                 QCoreApplication::translate("pondlyctl", "state, answer TEXT, status, skip, send RAW or export."),
+                                 QCoreApplication::translate("pondlyctl", "state, answer TEXT, status, skip, grade, send RAW or export."),
                                  QCoreApplication::translate("pondlyctl", "command [argument]"));
     // An answer may start with "-"; only what comes before the command is an option.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -147,7 +149,14 @@ int main(int argc, char *argv[])
     bool mustAnswer = false;
     bool isAnswer = false;
     QString answerText;
-    if (verb == QLatin1String("state") && args.size() == 1) {
+    bool isGrade = false;
+    if (verb == QLatin1String("grade") && args.size() == 1) {
+        command = QLatin1String(AutomationProtocol::gradeCommand);
+        requiredMember = QLatin1String(AutomationProtocol::gradeStatusKey);
+        waitMs = answerTimeoutMs;
+        mustAnswer = true;
+        isGrade = true;
+    } else if (verb == QLatin1String("state") && args.size() == 1) {
         command = QStringLiteral("state");
         requiredMember = QStringLiteral("bankCount");
         waitMs = answerTimeoutMs;
@@ -194,7 +203,8 @@ int main(int argc, char *argv[])
         return fail(QCoreApplication::translate("pondlyctl", "no command given (see --help)"), Usage);
     } else if (verb == QLatin1String("answer") || verb == QLatin1String("send")) {
         return fail(QCoreApplication::translate("pondlyctl", "%1 takes exactly one argument; quote it").arg(verb), Usage);
-    } else if (verb == QLatin1String("state") || verb == QLatin1String("status") || verb == QLatin1String("skip")) {
+    } else if (verb == QLatin1String("state") || verb == QLatin1String("status") || verb == QLatin1String("skip")
+               || verb == QLatin1String("grade")) {
         return fail(QCoreApplication::translate("pondlyctl", "%1 takes no argument").arg(verb), Usage);
     } else {
         return fail(QCoreApplication::translate("pondlyctl", "unknown command \"%1\" (see --help)").arg(verb), Usage);
@@ -224,6 +234,21 @@ int main(int argc, char *argv[])
         return fail(cannotSend, NoAnswer);
     if (!snapshot)
         return mustAnswer ? fail(noAnswer, NoAnswer) : Ok;
+    if (isGrade) {
+        const QJsonObject reply = QJsonDocument::fromJson(*snapshot).object();
+        const QString status = reply.value(QLatin1String(AutomationProtocol::gradeStatusKey)).toString();
+        if (status == QLatin1String(AutomationProtocol::gradedStatus)) {
+            print(QJsonDocument(reply.value(QLatin1String(AutomationProtocol::gradeKey)).toObject()).toJson());
+            return Ok;
+        }
+        if (status == QLatin1String(AutomationProtocol::gradingStatus))
+            return fail(QCoreApplication::translate("pondlyctl", "no grade yet: the model is still grading the last answer"), NoAnswer);
+        if (status == QLatin1String(AutomationProtocol::failedStatus))
+            return fail(QCoreApplication::translate("pondlyctl", "no grade: grading failed: %1")
+                            .arg(reply.value(QLatin1String(AutomationProtocol::gradeErrorKey)).toString()),
+                        NoAnswer);
+        return fail(QCoreApplication::translate("pondlyctl", "no grade yet for the last answer"), NoAnswer);
+    }
     print(*snapshot);
     if (!isAnswer)
         return Ok;

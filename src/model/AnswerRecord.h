@@ -5,10 +5,24 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 // The user's own verdict on an answer after the discussion; None when they gave none.
 enum class Verdict : quint8 { None, Right, Partly, Missed };
+
+// A model's verdict on an answer: a suggestion until the user confirms it or picks another
+// (the record's own verdict is always the user's).
+struct Grade
+{
+    double date = 0; // when it came, seconds since 2001-01-01 00:00:00 UTC
+    QString missed;
+    QString model;
+    QString remember;
+    Verdict verdict = Verdict::None;
+
+    friend bool operator==(const Grade &, const Grade &) = default;
+};
 
 // One answered question in the history; copies subject and wording so that
 // later edits of the bank never change what was answered.
@@ -20,8 +34,10 @@ struct AnswerRecord
     QString answer;
     double date = 0; // seconds since 2001-01-01 00:00:00 UTC
     Verdict verdict = Verdict::None;
+    std::optional<Grade> grade = std::nullopt; // the model's suggestion, if one came
 };
 
+Q_DECLARE_METATYPE(Grade)
 Q_DECLARE_METATYPE(AnswerRecord)
 
 // The stored names, "right", "partly" and "missed"; empty for None.

@@ -1,4 +1,5 @@
 #include "HistoryExport.h"
+#include "Grade.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -175,6 +176,8 @@ QByteArray markdown(const QList<AnswerRecord> &history, const LocalTime &local)
         out += QLatin1String("*\n\n");
         appendQuote(out, r.answer);
         out += QLatin1Char('\n') + tr("Verdict: %1").arg(verdictLabel(r.verdict)) + QLatin1Char('\n');
+        if (r.grade && !r.grade->remember.isEmpty())
+            out += QLatin1Char('\n') + markdownLine(oneLine(tr("Remember: %1").arg(r.grade->remember))) + QLatin1Char('\n');
     };
     for (auto day = days.constEnd(); day != days.constBegin();) {
         --day;
@@ -192,7 +195,7 @@ QByteArray markdown(const QList<AnswerRecord> &history, const LocalTime &local)
 
 QByteArray csv(const QList<AnswerRecord> &history, const LocalTime &local)
 {
-    QString out = QStringLiteral("date,subject,id,question,answer,verdict\r\n");
+    QString out = QStringLiteral("date,subject,id,question,answer,verdict,remember\r\n");
     for (const AnswerRecord &r : history) {
         // To the millisecond, as the JSON has it: the two forms of one history agree.
         appendField(out, isoDate(r.date, local, true));
@@ -202,6 +205,8 @@ QByteArray csv(const QList<AnswerRecord> &history, const LocalTime &local)
         }
         out += QLatin1Char(',');
         appendField(out, storedVerdict(r.verdict));
+        out += QLatin1Char(',');
+        appendField(out, r.grade ? r.grade->remember : QString());
         out += QLatin1String("\r\n");
     }
     return out.toUtf8();
@@ -219,6 +224,8 @@ QByteArray json(const QList<AnswerRecord> &history, const LocalTime &local)
             {QLatin1String("answer"), r.answer},
             {QLatin1String("date"), date.isEmpty() ? QJsonValue() : QJsonValue(date)},
             {QLatin1String("verdict"), r.verdict == Verdict::None ? QJsonValue() : QJsonValue(storedVerdict(r.verdict))},
+            {QLatin1String("grade"), r.grade ? QJsonValue(QJsonDocument::fromJson(GradeJson::encode(*r.grade)).object())
+                                             : QJsonValue()},
         });
     }
     return QJsonDocument(records).toJson(QJsonDocument::Indented);
@@ -253,7 +260,11 @@ QByteArray anki(const QList<AnswerRecord> &history)
         QByteArray tags = ankiTag(r.subject);
         if (const std::string_view verdict = verdictName(r.verdict); !verdict.empty())
             tags += ' ' + QByteArray(verdict.data(), qsizetype(verdict.size()));
-        out += ankiField(r.question) + '\t' + ankiField(r.answer) + '\t' + ankiField(QString::fromUtf8(tags)) + '\n';
+        // The model's line to remember goes on the back, under the answer.
+        const QString back = r.grade && !r.grade->remember.isEmpty()
+            ? r.answer + QLatin1String("\n\n") + tr("Remember: %1").arg(r.grade->remember)
+            : r.answer;
+        out += ankiField(r.question) + '\t' + ankiField(back) + '\t' + ankiField(QString::fromUtf8(tags)) + '\n';
     }
     return out;
 }

@@ -33,18 +33,21 @@ QString isoDate(double date, const LocalTime &local, bool withMSecs = false);
 // the language of the translator installed (context "HistoryExport").
 QByteArray markdown(const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
 
-// RFC 4180 with CRLF line ends, UTF-8, the header "date,subject,id,question,answer,verdict",
+// RFC 4180 with CRLF line ends, UTF-8, the header "date,subject,id,question,answer,verdict,remember"
+// (remember: the model's line to remember, empty without a grade),
 // one row per record, oldest first, dates to the millisecond as in the JSON. A field that a spreadsheet would run as a formula gets a
 // leading "'".
 QByteArray csv(const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
 
 // An array of records, oldest first, each with every member: dates in ISO 8601 to the
-// millisecond (null when unknown) and "verdict" the stored name, or null when there is none.
+// millisecond (null when unknown), "verdict" the stored name, or null when there is none, and
+// "grade" as the state file keeps it, or null.
 QByteArray json(const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
 
 // A text file Anki's import reads without asking anything: its header lines (tab separated,
 // plain text, the Basic note type, the deck "Pondly", tags in the third column), then one note
-// per record, oldest first: the question, the answer, and as tags the subject and the verdict.
+// per record, oldest first: the question, the answer (and the model's line to remember), and as
+// tags the subject and the verdict.
 // A field holding a tab, a line break or a quote is quoted, its quotes doubled, as Anki reads it.
 QByteArray anki(const QList<AnswerRecord> &history);
 

@@ -25,6 +25,7 @@ public:
     void append(StoredRecord record);
     void replace(qsizetype i, StoredRecord record);
     void setVerdict(qsizetype i, Verdict verdict, std::optional<double> verdictDate = std::nullopt);
+    void setGrade(qsizetype i, const std::optional<Grade> &grade);
     void reserve(qsizetype count);
     // No copy shares a chunk with it: the next change copies nothing.
     bool isDetached() const

@@ -1,4 +1,5 @@
 #include "StoredRecord.h"
+#include "Grade.h"
 #include "RecordList.h"
 #include "Utf8Text.h"
 
@@ -232,6 +233,8 @@ StoredRecord::StoredRecord(const AnswerRecord &record)
     : StoredRecord(record.id, record.subject, JsonText::escaped(record.question), JsonText::escaped(record.answer),
                    record.date, record.verdict)
 {
+    if (record.grade)
+        setGrade(record.grade);
 }
 
 StoredRecord::StoredRecord(SharedAsked asked, QByteArray answerJson, double date, Verdict verdict,
@@ -311,7 +314,36 @@ QString StoredRecord::answer() const
 
 AnswerRecord StoredRecord::toRecord() const
 {
-    return AnswerRecord{id(), subject(), question(), answer(), m_date, m_verdict};
+    return AnswerRecord{id(), subject(), question(), answer(), m_date, m_verdict, grade()};
+}
+
+namespace {
+const char gradeName[] = "grade";
+}
+
+std::optional<Grade> StoredRecord::grade() const
+{
+    if (!m_rare)
+        return std::nullopt;
+    for (const auto &[name, value] : m_rare->unknown)
+        if (name == gradeName)
+            return GradeJson::decode(value);
+    return std::nullopt;
+}
+
+void StoredRecord::setGrade(const std::optional<Grade> &grade)
+{
+    if (!grade && !m_rare)
+        return;
+    UnknownMembers &unknown = rareForChange().unknown;
+    unknown.removeIf([](const auto &member) { return member.first == gradeName; });
+    if (grade) {
+        // Among the others by name, as the decoder sorts them and the encoder expects them.
+        const auto at = std::find_if(unknown.begin(), unknown.end(),
+                                     [](const auto &member) { return member.first > gradeName; });
+        unknown.insert(at, {QByteArray(gradeName), GradeJson::encode(*grade)});
+    }
+    dropRareIfEmpty();
 }
 
 RecordList::RecordList(const QList<AnswerRecord> &records)
@@ -340,6 +372,11 @@ void RecordList::append(StoredRecord record)
 void RecordList::replace(qsizetype i, StoredRecord record)
 {
     m_chunks[size_t(i / chunkSize)][i % chunkSize] = std::move(record);
+}
+
+void RecordList::setGrade(qsizetype i, const std::optional<Grade> &grade)
+{
+    m_chunks[size_t(i / chunkSize)][i % chunkSize].setGrade(grade);
 }
 
 void RecordList::setVerdict(qsizetype i, Verdict verdict, std::optional<double> verdictDate)

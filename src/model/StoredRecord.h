@@ -56,6 +56,10 @@ public:
     const QString &device() const { return rare().device; }
     void setDevice(const QString &device);
     const UnknownMembers &unknownMembers() const { return rare().unknown; }
+    // A model's verdict on the answer. Kept among the members as its JSON text, as a version
+    // that does not know grades keeps it too, so a file reads and writes alike in both.
+    std::optional<Grade> grade() const;
+    void setGrade(const std::optional<Grade> &grade);
 
     QString question() const;
     QString answer() const;

@@ -21,6 +21,7 @@ NoticeArea::NoticeArea(QWidget *parent)
     , m_slowSaveRow(new NoticeRow(this))
     , m_exportRow(new NoticeRow(this))
     , m_draftRow(new NoticeRow(this))
+    , m_gradeRow(new NoticeRow(this))
 {
     setObjectName(QStringLiteral("notices"));
     auto *column = new QVBoxLayout(this);
@@ -56,7 +57,11 @@ NoticeArea::NoticeArea(QWidget *parent)
     m_exportRow->setDismissable(true);
     connect(m_exportRow, &NoticeRow::dismissRequested, this, &NoticeArea::exportDismissRequested);
 
-    for (NoticeRow *row : {m_handOffRow, m_saveRow, m_slowSaveRow, m_draftRow, m_quarantineRow, m_exportRow}) {
+    m_gradeRow->setObjectName(QStringLiteral("gradeNotice"));
+    connect(m_gradeRow, &NoticeRow::actionRequested, this, &NoticeArea::gradeCancelRequested);
+    connect(m_gradeRow, &NoticeRow::dismissRequested, this, &NoticeArea::gradeDismissRequested);
+
+    for (NoticeRow *row : {m_gradeRow, m_handOffRow, m_saveRow, m_slowSaveRow, m_draftRow, m_quarantineRow, m_exportRow}) {
         row->hide();
         column->addWidget(row);
     }
@@ -109,8 +114,15 @@ void NoticeArea::setState(const State &state)
     }
     m_exportRow->setVisible(!state.exportedPath.isEmpty());
 
+    if (!state.grade.isEmpty()) {
+        m_gradeRow->setText(state.grade);
+        m_gradeRow->setAction(state.gradeAsking ? tr("Cancel") : QString());
+        m_gradeRow->setDismissable(!state.gradeAsking);
+    }
+    m_gradeRow->setVisible(!state.grade.isEmpty());
+
     // An empty area would still take the panel's spacing.
-    setVisible(!m_handOffRow->isHidden() || !m_saveRow->isHidden() || !m_slowSaveRow->isHidden()
+    setVisible(!m_gradeRow->isHidden() || !m_handOffRow->isHidden() || !m_saveRow->isHidden() || !m_slowSaveRow->isHidden()
                || !m_draftRow->isHidden() || !m_quarantineRow->isHidden() || !m_exportRow->isHidden());
 }
 

@@ -9,7 +9,7 @@ class NoticeRow;
 
 // The panel's notices above the footer, each in its own row: the hand-off that did not reach
 // the browser, the saves that fail, the half-typed answer that cannot be kept, the state file
-// kept aside. Hidden while none has anything
+// kept aside, the model grading an answer. Hidden while none has anything
 // to say. Waving away the kept file is the area's own state; the hand-off's notice belongs to
 // whoever made the hand-off, so the area only passes its buttons on.
 class NoticeArea : public QWidget
@@ -29,6 +29,8 @@ public:
         QString exportedPath;    // empty: no export to tell of
         bool clipboardKeptAfterQuit = true; // the hand-off's prompt outlives Pondly on the clipboard
         QString draftFailure; // while the half-typed answer cannot be written: its path and the reason
+        QString grade;           // the model at work ("Asking …") or what failed; empty: nothing
+        bool gradeAsking = false; // at work: the row offers Cancel, else it can be waved away
     };
 
     explicit NoticeArea(QWidget *parent = nullptr);
@@ -44,6 +46,7 @@ public:
     NoticeRow *slowSaveRow() const { return m_slowSaveRow; }
     NoticeRow *exportRow() const { return m_exportRow; }
     NoticeRow *draftRow() const { return m_draftRow; }
+    NoticeRow *gradeRow() const { return m_gradeRow; }
 
 Q_SIGNALS:
     void copyAgainRequested();
@@ -51,6 +54,8 @@ Q_SIGNALS:
     // The failing save's "Try again now".
     void saveRetryRequested();
     void exportDismissRequested();
+    void gradeCancelRequested();
+    void gradeDismissRequested();
     // The kept file's notice was waved away; the next setState hides it, for the session.
     void quarantineDismissed();
 
@@ -61,5 +66,6 @@ private:
     NoticeRow *m_slowSaveRow;
     NoticeRow *m_exportRow;
     NoticeRow *m_draftRow;
+    NoticeRow *m_gradeRow;
     bool m_quarantineDismissed = false;
 };

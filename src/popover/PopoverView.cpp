@@ -24,6 +24,8 @@
 #include "popover/screens/VerdictChoice.h"
 #include "engine/handoff/HandOffController.h"
 #include "engine/history/History.h"
+#include "engine/grader/Grader.h"
+#include "popover/GradeText.h"
 #include "popover/widgets/Typography.h"
 #include "engine/Session.h"
 #include "engine/bank/QuestionSource.h"
@@ -261,6 +263,14 @@ void PopoverView::buildNotices()
     connect(m_notices, &NoticeArea::saveRetryRequested, this, [this] { m_persistence.saves().retryNow(); });
     connect(m_notices, &NoticeArea::quarantineDismissed, this, &PopoverView::scheduleRefresh);
     connect(m_notices, &NoticeArea::exportDismissRequested, this, [this] { showExported(QString()); });
+    connect(m_notices, &NoticeArea::gradeCancelRequested, this, [this] {
+        if (m_grader)
+            m_grader->cancel();
+    });
+    connect(m_notices, &NoticeArea::gradeDismissRequested, this, [this] {
+        if (m_grader)
+            m_grader->dismissFailure();
+    });
     layout()->addWidget(m_notices);
 }
 
@@ -412,8 +422,10 @@ void PopoverView::refresh()
 
     const std::optional<AnswerRecord> asked =
         m_verdictPrompt.asked(m_screen == Screen::Question || m_screen == Screen::DoneForToday);
-    if (asked)
+    if (asked) {
         m_verdictRow->setQuestion(asked->question);
+        m_verdictRow->setGrade(asked->grade);
+    }
     m_verdictRow->setVisible(asked.has_value());
 
     // The editor is focused whenever its screen comes into view, and whenever the focus was
@@ -495,7 +507,25 @@ void PopoverView::submit()
     if (!submission.recorded)
         return;
     setAnswer(QString());
+    // With a model grading, the chat is the user's choice; its hand-off is the same as ever.
+    if (m_grader && m_grader->enabled() && !m_grader->settings().handOffToo)
+        return;
     m_handOff->handOff(submission, m_day.chatUrl());
+}
+
+void PopoverView::setGrader(Grader *grader)
+{
+    if (m_grader)
+        disconnect(m_grader, nullptr, this, nullptr);
+    m_grader = grader;
+    if (!m_gradeTick) {
+        m_gradeTick = new QTimer(this);
+        m_gradeTick->setInterval(1000);
+        connect(m_gradeTick, &QTimer::timeout, this, &PopoverView::scheduleRefresh);
+    }
+    if (m_grader)
+        connect(m_grader, &Grader::changed, this, &PopoverView::scheduleRefresh);
+    scheduleRefresh();
 }
 
 void PopoverView::refreshNotices()
@@ -513,6 +543,22 @@ void PopoverView::refreshNotices()
     state.draftFailure = m_persistence.draftFile().failureReason();
     state.exportedPath = m_exportedPath;
     state.clipboardKeptAfterQuit = m_handOff->copyKeptAfterQuit();
+    const bool asking = m_grader && m_grader->asking();
+    if (asking) {
+        const qint64 ms = std::max<qint64>(0, m_day.nowMSecsSinceEpoch() - m_grader->askingSinceMs());
+        state.grade = GradeText::asking(m_grader->askingModel(), ms / 1000);
+        state.gradeAsking = true;
+    } else if (m_grader && m_grader->failure() != Grader::Failure::None) {
+        state.grade = GradeText::failure(m_grader->failure(), m_grader->failureStatus(), m_grader->settings().server,
+                                         m_grader->settings().model);
+    }
+    // The seconds count only while they are seen: no wake-up otherwise.
+    if (m_gradeTick) {
+        if (asking && isVisible())
+            m_gradeTick->start();
+        else
+            m_gradeTick->stop();
+    }
     m_notices->setState(state);
 }
 

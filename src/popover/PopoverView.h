@@ -13,6 +13,7 @@ class BankErrorCard;
 class Clipboard;
 class DoneCard;
 class FooterRow;
+class Grader;
 class HandOffController;
 class HeaderRow;
 class HistoryScreen;
@@ -90,6 +91,11 @@ public:
     // The record `back` steps to, newest first; nothing when back is 0 or past the oldest.
     std::optional<AnswerRecord> lookBackRecord() const;
 
+    // The model that grades answers, when there is one: the panel shows it at work, and an
+    // answer given while it is on goes to the chat only when the user wants that too.
+    void setGrader(Grader *grader);
+    Grader *grader() const { return m_grader; }
+
     // The daily reminder to offer in the footer's menu; without one the menu has no "Reminder…".
     void setReminder(Reminder *reminder);
     // An item of the footer's "⋯" menu, shown above "Check for updates…" in the order added.
@@ -159,6 +165,9 @@ private:
     LoginItem &m_loginItem;
     AppActions &m_actions;
     HandOffController *m_handOff;
+    Grader *m_grader = nullptr;
+    // Counts the seconds of "Asking …" while the panel shows it.
+    QTimer *m_gradeTick = nullptr;
 
     // View state; never saved.
     QString m_answer;

@@ -14,8 +14,14 @@
 #include "engine/day/DaySession.h"
 #include "engine/history/History.h"
 #include "engine/sync/SyncController.h"
+#include "KeychainSecretStore.h"
+#include "NetworkTransport.h"
+#include "engine/grader/Grader.h"
+#include "engine/grader/GraderLink.h"
+#include "popover/GraderDialog.h"
 #include "popover/PopoverView.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
@@ -85,6 +91,8 @@ PondlyApp::PondlyApp(Session &session, UpdateController &updates, Options option
 PondlyApp::~PondlyApp()
 {
     delete m_dialog;
+    delete m_graderDialog;
+    delete m_graderLink;
 }
 
 PanelWindow::Mode PondlyApp::panelMode() const
@@ -114,6 +122,7 @@ void PondlyApp::makeTray()
     connect(m_tray, &TrayItem::historyRequested, this, &PondlyApp::showHistory);
     connect(m_tray, &TrayItem::subjectsRequested, m_view, &PopoverView::openSubjects);
     connect(m_tray, &TrayItem::reminderSettingsRequested, this, &PondlyApp::showReminderSettings);
+    connect(m_tray, &TrayItem::graderSettingsRequested, this, &PondlyApp::showGraderSettings);
     connect(m_tray, &TrayItem::syncFolderRequested, this, &PondlyApp::chooseSyncFolder);
     connect(m_tray, &TrayItem::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });
     connect(m_tray, &TrayItem::quitRequested, this, [this] { m_actions.quitApplication(); });
@@ -215,6 +224,39 @@ void PondlyApp::enableReminder(const QString &settingsPath, const QDBusConnectio
     connect(m_reminder.get(), &Reminder::due, this, &PondlyApp::remind);
     connect(m_notifier, &DesktopNotifier::openRequested, this, &PondlyApp::showPanel);
     m_view->setReminder(m_reminder.get());
+}
+
+void PondlyApp::enableGrader(const QString &settingsPath, std::unique_ptr<HttpTransport> transport,
+                             std::unique_ptr<SecretStore> secrets)
+{
+    m_view->setGrader(nullptr);
+    delete m_graderDialog;
+    delete m_graderLink;
+    m_grader.reset();
+    m_transport = transport ? std::move(transport) : std::make_unique<NetworkTransport>();
+    m_secrets = secrets ? std::move(secrets) : std::make_unique<KeychainSecretStore>();
+    m_grader = std::make_unique<Grader>(std::make_shared<SystemClock>(), settingsPath, *m_transport, m_secrets.get());
+    m_graderLink = new GraderLink(m_session.history(), *m_grader, std::make_shared<SystemClock>(), this);
+    m_view->setGrader(m_grader.get());
+    if (!m_graderAction) {
+        m_graderAction = new QAction(tr("Verdict from a model…"), this);
+        m_graderAction->setObjectName(QStringLiteral("graderMenuAction"));
+        connect(m_graderAction, &QAction::triggered, this, &PondlyApp::showGraderSettings);
+        m_view->addMenuAction(m_graderAction);
+    }
+}
+
+void PondlyApp::showGraderSettings()
+{
+    if (!m_grader)
+        return;
+    if (!m_graderDialog) {
+        m_graderDialog = new GraderDialog(*m_grader);
+        m_graderDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_graderDialog->show();
+    m_graderDialog->raise();
+    m_graderDialog->activateWindow();
 }
 
 void PondlyApp::showReminderSettings()

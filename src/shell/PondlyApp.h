@@ -4,6 +4,7 @@
 #include "ShellActions.h"
 #include "UpdateController.h"
 #include "UpdateDialog.h"
+#include "popover/GraderDialog.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -11,6 +12,11 @@
 #include <memory>
 
 class DesktopNotifier;
+class Grader;
+class GraderLink;
+class QAction;
+class HttpTransport;
+class SecretStore;
 class PopoverView;
 class Reminder;
 class Session;
@@ -57,6 +63,13 @@ public:
     // The daily reminder, its setting kept in this INI file, its nudge a desktop notification
     // on this bus. Without it the panel offers no reminder.
     void enableReminder(const QString &settingsPath, const QDBusConnection &bus = QDBusConnection::sessionBus());
+    // The verdict from a model, its settings kept in this INI file, its requests through the
+    // transport and its API keys in the secret store (Qt Network and the desktop's secret
+    // store when none is given). Its menu entries are there either way.
+    void enableGrader(const QString &settingsPath, std::unique_ptr<HttpTransport> transport = {},
+                      std::unique_ptr<SecretStore> secrets = {});
+    Grader *grader() const { return m_grader.get(); }
+    GraderDialog *graderDialog() const { return m_graderDialog; }
     bool trayAvailable() const { return m_trayAvailable; }
     // A tray host came or went: into the tray (the window closes) or back to the window.
     void setTrayAvailable(bool available);
@@ -67,6 +80,8 @@ public Q_SLOTS:
     void togglePanel();
     // Opens the panel with the reminder's setting showing: "Remind me at…" of the tray menu.
     void showReminderSettings();
+    // "Verdict from a model…".
+    void showGraderSettings();
     // The panel, on the history screen.
     void showHistory();
     // "Sync folder…": asks for the folder to sync through and starts syncing there.
@@ -99,6 +114,13 @@ private:
     TrayItem *m_tray = nullptr;
     // Before the panel, so that it outlives the panel's reminder row, which holds it.
     std::unique_ptr<Reminder> m_reminder;
+    // Before the panel too, which shows the grader; the transport and the store outlive it.
+    std::unique_ptr<HttpTransport> m_transport;
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<Grader> m_grader;
+    GraderLink *m_graderLink = nullptr;
+    QPointer<GraderDialog> m_graderDialog;
+    QAction *m_graderAction = nullptr;
     std::unique_ptr<PanelWindow> m_panel;
     // The panel's content, made here and owned by the panel window.
     PopoverView *m_view = nullptr;

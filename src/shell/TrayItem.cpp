@@ -76,6 +76,10 @@ void TrayItem::buildMenu()
     reminder->setObjectName(QStringLiteral("reminderAction"));
     connect(reminder, &QAction::triggered, this, &TrayItem::reminderSettingsRequested);
 
+    QAction *grader = m_menu->addAction(tr("Verdict from a model…"));
+    grader->setObjectName(QStringLiteral("graderAction"));
+    connect(grader, &QAction::triggered, this, &TrayItem::graderSettingsRequested);
+
     QAction *syncFolder = m_menu->addAction(tr("Sync folder…"));
     syncFolder->setObjectName(QStringLiteral("syncFolderAction"));
     connect(syncFolder, &QAction::triggered, this, &TrayItem::syncFolderRequested);

@@ -58,6 +58,7 @@ Q_SIGNALS:
     void historyRequested();
     void subjectsRequested();
     void reminderSettingsRequested();
+    void graderSettingsRequested();
     void syncFolderRequested();
     void updateCheckRequested();
     void quitRequested();

@@ -167,6 +167,8 @@ int main(int argc, char **argv)
     options.panelPlaceable = PlatformChoice::canPlacePanel(QGuiApplication::platformName());
     PondlyApp pondly(session, updates, std::move(options));
     pondly.enableReminder(RealMachine::settingsPath());
+    pondly.enableGrader(RealMachine::settingsPath());
+    automation.attach(*pondly.grader());
     QObject::connect(&instance, &SingleInstance::showRequested, &pondly, &PondlyApp::showPanel);
     QObject::connect(&sessionEnd, &SessionEnd::quitRequested, &pondly, &PondlyApp::leave);
     pondly.start();

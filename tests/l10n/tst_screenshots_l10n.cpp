@@ -23,6 +23,8 @@ private Q_SLOTS:
     void screens();
     void subjectsDialog_data();
     void subjectsDialog();
+    void graderDialog_data();
+    void graderDialog();
 
 private:
     QString m_dir;
@@ -83,6 +85,26 @@ void TestScreenshotsL10n::subjectsDialog()
     const Translations translations{QLocale(locale)};
     QLocale::setDefault(QLocale(locale));
     Shots::subjectsDialog(m_dir, QLatin1Char('-') + locale.left(2));
+}
+
+void TestScreenshotsL10n::graderDialog_data()
+{
+    subjectsDialog_data();
+}
+
+// "Verdict from a model…" in each language: its longer words are where it could overflow.
+void TestScreenshotsL10n::graderDialog()
+{
+    QFETCH(QString, locale);
+    const Translations translations{QLocale(locale)};
+    QLocale::setDefault(QLocale(locale));
+    Shots::Stage stage;
+    Shots::writeBank(stage.f);
+    QVERIFY(stage.f.start());
+    Shots::ReadyModel model;
+    const std::unique_ptr<GraderDialog> dialog = Shots::graderDialog(stage, model);
+    QVERIFY(dialog);
+    QVERIFY(dialog->grab().toImage().save(m_dir + QLatin1String("/grader-dialog-") + locale.left(2) + QLatin1String(".png")));
 }
 
 int main(int argc, char **argv)

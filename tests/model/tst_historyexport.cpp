@@ -62,6 +62,7 @@ private Q_SLOTS:
     void csvReadsBackInPython();
     void json();
     void ankiReadsBackWithItsColumns();
+    void gradeTravels();
 };
 
 void TestHistoryExport::isoDate_data()
@@ -180,16 +181,16 @@ void TestHistoryExport::markdownOfNoAnswers()
 void TestHistoryExport::csv()
 {
     const QByteArray expected =
-        "date,subject,id,question,answer,verdict\r\n"
-        "2026-07-01T12:00:00.000+02:00,biology,biology:4,What does a ribosome do?,'@home\tit reads mRNA; +1 for tRNA,\r\n"
+        "date,subject,id,question,answer,verdict,remember\r\n"
+        "2026-07-01T12:00:00.000+02:00,biology,biology:4,What does a ribosome do?,'@home\tit reads mRNA; +1 for tRNA,,\r\n"
         "2026-12-20T18:05:59.999+01:00,history,history:3,Why did Rome fall?,"
-        "\"Many reasons.\nTaxes, plague and \"\"bad\"\" emperors.\n\nAnd *more*.\",right\r\n"
-        "2026-12-21T09:30:00.000+01:00,physics,physics:1,\"Why, then, is the sky blue?\",'=SUM(A1:A2) of scattering,partly\r\n"
+        "\"Many reasons.\nTaxes, plague and \"\"bad\"\" emperors.\n\nAnd *more*.\",right,\r\n"
+        "2026-12-21T09:30:00.000+01:00,physics,physics:1,\"Why, then, is the sky blue?\",'=SUM(A1:A2) of scattering,partly,\r\n"
         "2026-12-21T10:00:00.250+01:00,geography,geography:7,Où est Zürich? 日本は?,"
-        "\"'-40 degrees\r\nis the same in °C and °F\",missed\r\n"
-        ",markets,markets:2,# What moved markets in 1873?,\"1. Vienna\n- New York\n> quote <b>\",\r\n";
+        "\"'-40 degrees\r\nis the same in °C and °F\",missed,\r\n"
+        ",markets,markets:2,# What moved markets in 1873?,\"1. Vienna\n- New York\n> quote <b>\",,\r\n";
     QCOMPARE(HistoryExport::csv(fixture(), in("Europe/Berlin")), expected);
-    QCOMPARE(HistoryExport::csv({}, in("UTC")), QByteArray("date,subject,id,question,answer,verdict\r\n"));
+    QCOMPARE(HistoryExport::csv({}, in("UTC")), QByteArray("date,subject,id,question,answer,verdict,remember\r\n"));
 }
 
 void TestHistoryExport::csvFields_data()
@@ -223,7 +224,7 @@ void TestHistoryExport::csvFields()
     QFETCH(QByteArray, field);
     const AnswerRecord record{"a:1", "a", "q", answer, 0};
     const QByteArray row = HistoryExport::csv({record}, in("UTC")).split('\n').mid(1).join('\n');
-    QCOMPARE(row, "2001-01-01T00:00:00.000+00:00,a,a:1,q," + field + ",\r\n");
+    QCOMPARE(row, "2001-01-01T00:00:00.000+00:00,a,a:1,q," + field + ",,\r\n");
 }
 
 // A real CSV reader, strict, gets every field back as written, with the formula guard.
@@ -239,7 +240,7 @@ void TestHistoryExport::csvReadsBackInPython()
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
     const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 
-    QList<QStringList> expected = {{"date", "subject", "id", "question", "answer", "verdict"}};
+    QList<QStringList> expected = {{"date", "subject", "id", "question", "answer", "verdict", "remember"}};
     const QStringList verdicts = {"", "right", "partly", "missed", ""};
     const QStringList answers = {"'@home\tit reads mRNA; +1 for tRNA",
                                  "Many reasons.\nTaxes, plague and \"bad\" emperors.\n\nAnd *more*.",
@@ -249,7 +250,7 @@ void TestHistoryExport::csvReadsBackInPython()
     for (qsizetype i = 0; i < history.size(); ++i) {
         const AnswerRecord &r = history[i];
         expected.append({HistoryExport::isoDate(r.date, in("Europe/Berlin"), true), r.subject, r.id, r.question,
-                         answers[i], verdicts[i]});
+                         answers[i], verdicts[i], ""});
     }
     QCOMPARE(rows.size(), expected.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
@@ -271,7 +272,8 @@ void TestHistoryExport::json()
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QJsonObject o = records[i].toObject();
         const AnswerRecord &r = history[i];
-        QCOMPARE(o.keys(), (QStringList{"answer", "date", "id", "question", "subject", "verdict"}));
+        QCOMPARE(o.keys(), (QStringList{"answer", "date", "grade", "id", "question", "subject", "verdict"}));
+        QVERIFY(o.value("grade").isNull());
         QCOMPARE(o.value("id").toString(), r.id);
         QCOMPARE(o.value("subject").toString(), r.subject);
         QCOMPARE(o.value("question").toString(), r.question);
@@ -320,6 +322,21 @@ print(json.dumps(rows))
         QCOMPARE(row[1], history[i].answer);
         QCOMPARE(row[2], QString(history[i].subject).replace(' ', '_') + verdicts[i]);
     }
+}
+
+// A model's grade goes with its record into every form.
+void TestHistoryExport::gradeTravels()
+{
+    AnswerRecord r{"physics:1", "physics", "Why is the sky blue?", "Light scatters", 0, Verdict::None};
+    r.grade = Grade{5, "Rayleigh's name", "llama3.2:3b", "Short waves scatter most.", Verdict::Partly};
+    const QByteArray csv = HistoryExport::csv({r}, in("UTC"));
+    QVERIFY(csv.endsWith(",Light scatters,,Short waves scatter most.\r\n"));
+    const QJsonObject json = QJsonDocument::fromJson(HistoryExport::json({r}, in("UTC"))).array().at(0).toObject();
+    QCOMPARE(json.value("grade").toObject(),
+             (QJsonObject{{"date", 5}, {"missed", "Rayleigh's name"}, {"model", "llama3.2:3b"},
+                          {"remember", "Short waves scatter most."}, {"verdict", "partly"}}));
+    QVERIFY(HistoryExport::anki({r}).contains("\"Light scatters\n\nRemember: Short waves scatter most.\"\t"));
+    QVERIFY(HistoryExport::markdown({r}, in("UTC")).contains("\nRemember: Short waves scatter most.\n"));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryExport)

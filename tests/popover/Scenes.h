@@ -6,12 +6,15 @@
 #include "popover/PanelFixture.h"
 #include "popover/Screenshots.h"
 
+#include "engine/grader/Grader.h"
+#include "engine/grader/GraderLink.h"
 #include "engine/reminder/Reminder.h"
 #include "engine/persist/AnswerDraft.h"
 #include "support/SessionParts.h"
 #include "model/AnswerRecord.h"
 #include "model/DeviceFile.h"
 #include "popover/history/HistoryDelegate.h"
+#include "popover/GraderDialog.h"
 #include "popover/history/HistoryList.h"
 
 #include <QComboBox>
@@ -27,16 +30,63 @@
 
 namespace Shots {
 
+// A model server that takes every request and never answers: the panel shows it at work.
+class SilentModel final : public HttpTransport
+{
+public:
+    quint64 start(const Request &, std::function<void(const Reply &)>) override { return ++m_last; }
+    void abort(quint64) override {}
+
+private:
+    quint64 m_last = 0;
+};
+
+// A model server that lists two models and grades at once: the dialog's list and its "Test".
+class ReadyModel final : public HttpTransport
+{
+public:
+    quint64 start(const Request &request, std::function<void(const Reply &)> done) override
+    {
+        Reply r;
+        r.status = 200;
+        r.body = request.body.isEmpty()
+            ? QByteArray(R"({"object":"list","data":[{"id":"llama3.2:3b"},{"id":"qwen2.5:3b-instruct-q4_K_M"}]})")
+            : QByteArray(R"({"choices":[{"message":{"role":"assistant","content":"{\"verdict\":\"right\",\"missed\":\"\",\"remember\":\"Paris\"}"}}]})");
+        QTimer::singleShot(0, [done, r] { done(r); });
+        return ++m_last;
+    }
+    void abort(quint64) override {}
+
+private:
+    quint64 m_last = 0;
+};
+
 // A panel with what one scene needs beside it.
 struct Stage
 {
     PanelFixture f;
     std::unique_ptr<Reminder> reminder;
+    SilentModel model;
+    std::unique_ptr<Grader> grader;
+    std::unique_ptr<GraderLink> link;
 
     ~Stage()
     {
         if (reminder && f.view)
             f.view->setReminder(nullptr);
+        if (grader && f.view)
+            f.view->setGrader(nullptr);
+    }
+    // Grading on, with a model that is still thinking.
+    void gradeWith(const QString &model)
+    {
+        grader = std::make_unique<Grader>(f.clock, QString(), this->model);
+        Grader::Settings on;
+        on.enabled = true;
+        on.model = model;
+        grader->setSettings(on);
+        link = std::make_unique<GraderLink>(f.store->history(), *grader, f.clock);
+        f.view->setGrader(grader.get());
     }
     void offerReminder()
     {
@@ -173,6 +223,39 @@ inline void openHistoryWithLongAnswer(PanelFixture &f)
     openHistory(f);
     // Past the progress header: the cards fill the list.
     f.find<HistoryListView>("historyList")->viewport()->repaint();
+}
+
+// "Verdict from a model…" on, with Ollama's model list and a "Test" that answered.
+inline std::unique_ptr<GraderDialog> graderDialog(Stage &s, ReadyModel &model)
+{
+    s.grader = std::make_unique<Grader>(s.f.clock, QString(), model);
+    Grader::Settings on;
+    on.enabled = true;
+    on.model = QStringLiteral("llama3.2:3b");
+    s.grader->setSettings(on);
+    auto dialog = std::make_unique<GraderDialog>(*s.grader);
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog.get()))
+        return {};
+    auto *models = dialog->findChild<QComboBox *>(QStringLiteral("graderModel"));
+    if (!QTest::qWaitFor([models] { return models->count() == 2; }, 2000))
+        return {};
+    dialog->test();
+    auto *outcome = dialog->findChild<QLabel *>(QStringLiteral("graderOutcome"));
+    if (!QTest::qWaitFor([outcome] { return outcome->text().contains(QLatin1String("(")); }, 2000))
+        return {};
+    QCoreApplication::processEvents();
+    return dialog;
+}
+
+// A record the model graded, its verdict not confirmed yet.
+inline AnswerRecord gradedRecord(qint64 unixMs)
+{
+    AnswerRecord r = record(QStringLiteral("biology:0"), QStringLiteral("What do mitochondria do in a cell?"),
+                            QStringLiteral("They make the cell's energy."), unixMs);
+    r.grade = Grade{ReferenceDate::fromUnixMSecs(unixMs + 18000), QStringLiteral("That the energy is ATP, made from food and oxygen."),
+                    QStringLiteral("llama3.2:3b"), QStringLiteral("Mitochondria turn food and oxygen into ATP."), Verdict::Partly};
+    return r;
 }
 
 inline QList<Scene> scenes()
@@ -397,6 +480,38 @@ inline QList<Scene> scenes()
              QVERIFY(s.f.start());
              s.f.view->showExported(QStringLiteral("/home/ada/Documents/pondly-answers.md"));
              QTRY_VERIFY(s.f.find("exportNotice")->isVisible());
+         }},
+        {"11-graded-verdict-row.png", [](Stage &s) {
+             writeBank(s.f);
+             s.f.writeState({gradedRecord(march7Noon - 3600 * 1000)});
+             QVERIFY(s.f.start());
+             s.f.window->hide();
+             s.f.window->show();
+             s.f.settle();
+             QVERIFY(s.f.find("verdictPrompt")->isVisible());
+         }},
+        {"11-graded-looking-back.png", [](Stage &s) {
+             writeBank(s.f);
+             s.f.writeState({gradedRecord(march7Noon - 3600 * 1000)});
+             QVERIFY(s.f.start());
+             pressControl(s.f, Qt::Key_BracketLeft);
+             QCOMPARE(s.f.view->screen(), PopoverView::Screen::LookingBack);
+         }},
+        {"11-graded-history.png", [](Stage &s) {
+             writeBank(s.f);
+             s.f.writeState({gradedRecord(march7Noon - 3600 * 1000)});
+             QVERIFY(s.f.start());
+             openHistory(s.f);
+         }},
+        {"11-asking-model.png", [](Stage &s) {
+             writeBank(s.f);
+             QVERIFY(s.f.start());
+             s.gradeWith(QStringLiteral("llama3.2:3b"));
+             answer(s.f, QStringLiteral("They turn food and oxygen into ATP."));
+             s.f.clock->now += 12000;
+             QTest::qWait(1100);
+             s.f.settle();
+             QVERIFY(s.f.find("gradeNotice")->isVisible());
          }},
     };
 }

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void footerMenu();
     void largeDesktopText();
     void subjectsDialog();
+    void graderDialog();
 
 private:
     void save(PanelFixture &f, const QString &name);
@@ -104,6 +105,18 @@ void TestScreenshots::largeDesktopText()
 void TestScreenshots::subjectsDialog()
 {
     Shots::subjectsDialog(m_dir, QString());
+}
+
+// "Verdict from a model…" with a model list and a test that answered.
+void TestScreenshots::graderDialog()
+{
+    Shots::Stage stage;
+    Shots::writeBank(stage.f);
+    QVERIFY(stage.f.start());
+    Shots::ReadyModel model;
+    const std::unique_ptr<GraderDialog> dialog = Shots::graderDialog(stage, model);
+    QVERIFY(dialog);
+    QVERIFY(dialog->grab().toImage().save(m_dir + QLatin1String("/grader-dialog.png")));
 }
 
 int main(int argc, char **argv)

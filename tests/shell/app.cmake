@@ -100,3 +100,18 @@ endif()
 pondly_add_test(shell_sync_e2e SNAPSHOT SOURCES ${_here}/tst_sync_e2e.cpp LIBS Qt6::Core)
 target_include_directories(shell_sync_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_dependencies(shell_sync_e2e pondly pondlyctl)
+
+# The grader against a fake model server on loopback, through Qt Network, with the panel.
+pondly_add_test(shell_grader_server SOURCES ${_here}/tst_grader_server.cpp LIBS pondly_shell GUI)
+target_include_directories(shell_grader_server PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# The API key in gnome-keyring-daemon on a bus of the test's own, through QtKeychain.
+pondly_add_test(shell_secretstore SOURCES ${_here}/tst_secretstore.cpp LIBS pondly_shell)
+target_include_directories(shell_secretstore PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# The verdict from a model with the real app and a fake model server on loopback.
+pondly_add_test(shell_grader_e2e SNAPSHOT SOURCES ${_here}/tst_grader_e2e.cpp LIBS pondly_engine)
+target_include_directories(shell_grader_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+add_dependencies(shell_grader_e2e pondly pondlyctl)
+# The verdict from a model with the real app, typed, pressed and confirmed through AT-SPI.
+add_test(NAME shell_grade_atspi
+  COMMAND ${_own_x} dbus-run-session -- /usr/bin/python3 ${_here}/atspi_grade.py ${PROJECT_BINARY_DIR})
+set_tests_properties(shell_grade_atspi PROPERTIES TIMEOUT 300)

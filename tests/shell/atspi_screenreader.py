@@ -11,62 +11,15 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
-import time
+
+from atspi_support import (Home, check, do_action, dump, find, find_all, find_app, finish,
+                          showing, start_accessibility_bus, stop, wait_for, walk)
 
 BUILD = sys.argv[1]
-failures = []
 
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    else:
-        print("ok:", what, flush=True)
-    return condition
-
-
-def pump():
-    """Delivers the accessibility events that came meanwhile (after pyatspi is imported)."""
-    if "pyatspi" in sys.modules:
-        from gi.repository import GLib
-        context = GLib.MainContext.default()
-        while context.pending():
-            context.iteration(False)
-
-
-def wait_for(predicate, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        pump()
-        try:
-            value = predicate()
-            if value:
-                return value
-        except Exception:  # the tree changes under us while the app refreshes
-            pass
-        time.sleep(0.1)
-    return None
-
-
-home = tempfile.TemporaryDirectory()
-folders = {k: os.path.join(home.name, k) for k in ("data", "config", "cache", "runtime", "home", "bin")}
-for path in folders.values():
-    os.makedirs(path, exist_ok=True)
-os.chmod(folders["runtime"], 0o700)
-
-# The answer opens the browser: a stand-in records the address instead.
-opened = os.path.join(home.name, "opened")
-opener = os.path.join(folders["bin"], "xdg-open")
-with open(opener, "w") as f:
-    f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % opened)
-os.chmod(opener, 0o755)
-
-launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-check(wait_for(lambda: subprocess.run(
-    ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-     "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0), "the accessibility bus runs")
+home = Home()
+folders, opened, env = home.folders, home.opened, home.env
+launcher = start_accessibility_bus()
 
 import pyatspi  # noqa: E402  (after the bus is there)
 
@@ -75,65 +28,7 @@ shown_menus = []
 pyatspi.Registry.registerEventListener(
     lambda event: shown_menus.append(event.source) if event.detail1 else None, "object:state-changed:showing")
 
-env = dict(os.environ)
-env.update({
-    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-    "QT_QPA_PLATFORM": "xcb",
-    "XDG_DATA_HOME": folders["data"],
-    "XDG_CONFIG_HOME": folders["config"],
-    "XDG_CACHE_HOME": folders["cache"],
-    "XDG_RUNTIME_DIR": folders["runtime"],
-    "HOME": folders["home"],
-    "PATH": folders["bin"] + ":" + os.environ.get("PATH", ""),
-})
-for name in ("XDG_SESSION_TYPE", "WAYLAND_DISPLAY"):
-    env.pop(name, None)
 app_process = subprocess.Popen([os.path.join(BUILD, "bin", "pondly")], env=env)
-
-
-def find_app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        child = desktop.getChildAtIndex(i)
-        if child is not None and child.name.lower() == "pondly":
-            return child
-    return None
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def find(app, role, name):
-    for node in walk(app):
-        if node.getRole() == role and node.name == name:
-            return node
-    return None
-
-
-def find_all(app, role):
-    return [node for node in walk(app) if node.getRole() == role]
-
-
-def showing(node):
-    return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def do_action(node, action):
-    actions = node.queryAction()
-    names = [actions.getName(i) for i in range(actions.nActions)]
-    if not check(action in names, "%r offers %s (has %s)" % (node.name, action, names)):
-        return
-    actions.doAction(names.index(action))
-
-
-def dump(app):
-    for node in walk(app):
-        print("   ", node.getRoleName(), repr(node.name))
 
 
 try:
@@ -223,12 +118,6 @@ try:
         if not check(ok, "the history card is a list item named by subject, date, question and answer"):
             dump(app)
 finally:
-    app_process.terminate()
-    try:
-        app_process.wait(10)
-    except subprocess.TimeoutExpired:
-        app_process.kill()
-    launcher.terminate()
+    stop(app_process, launcher)
 
-print("%d failed" % len(failures))
-sys.exit(1 if failures else 0)
+finish()

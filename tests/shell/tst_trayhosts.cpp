@@ -326,7 +326,7 @@ void tst_TrayHosts::statusNotifierComesAndGoes()
                                   ? QStringLiteral("—")
                                   : entry.properties.value(QStringLiteral("label")).toString());
             QCOMPARE(labels, (QStringList{QStringLiteral("Open Pondly"), QStringLiteral("History"), QStringLiteral("Subjects…"), QStringLiteral("Start at login"),
-                                          QStringLiteral("Remind me at…"), QStringLiteral("Sync folder…"), QStringLiteral("Stop syncing"), QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
+                                          QStringLiteral("Remind me at…"), QStringLiteral("Verdict from a model…"), QStringLiteral("Sync folder…"), QStringLiteral("Stop syncing"), QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
             const MenuItem launch = menu.at(3);
             QCOMPARE(launch.properties.value(QStringLiteral("toggle-type")).toString(), QStringLiteral("checkmark"));
             QCOMPARE(launch.properties.value(QStringLiteral("toggle-state")).toInt(), 0);

@@ -118,7 +118,7 @@ void tst_TrayItem::menu()
     for (QAction *action : tray.menu()->actions())
         labels.append(action->isSeparator() ? QStringLiteral("—") : action->text());
     QCOMPARE(labels, (QStringList{QStringLiteral("Open Pondly"), QStringLiteral("History"), QStringLiteral("Subjects…"), QStringLiteral("Start at login"),
-                                  QStringLiteral("Remind me at…"), QStringLiteral("Sync folder…"), QStringLiteral("Stop syncing"), QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
+                                  QStringLiteral("Remind me at…"), QStringLiteral("Verdict from a model…"), QStringLiteral("Sync folder…"), QStringLiteral("Stop syncing"), QStringLiteral("Check for updates…"), QStringLiteral("—"), QStringLiteral("Quit")}));
 
     // "Stop syncing" only while syncing.
     QVERIFY(!tray.menu()->findChild<QAction *>(QStringLiteral("stopSyncingAction"))->isVisible());

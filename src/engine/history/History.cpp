@@ -289,6 +289,61 @@ bool History::setVerdict(qsizetype index, Verdict verdict, std::optional<double>
     return true;
 }
 
+std::optional<qsizetype> History::indexOf(const QString &id, double date) const
+{
+    if (!isComplete())
+        return std::nullopt;
+    // The answers asked about are nearly always the newest.
+    for (qsizetype i = m_records->size() - 1; i >= 0; --i) {
+        const StoredRecord &r = m_records->at(i);
+        if (r.date() == date && r.id() == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+bool History::setGrade(const QString &id, double date, const std::optional<Grade> &grade)
+{
+    const auto same = [&](const StoredRecord &r) { return r.date() == date && r.id() == id; };
+    if (!isComplete()) {
+        qsizetype at = m_head.count;
+        std::optional<qsizetype> found;
+        for (const Change &change : *m_queued) {
+            const auto *record = std::get_if<StoredRecord>(&change);
+            if (!record)
+                continue;
+            if (same(*record)) {
+                found = at;
+                break;
+            }
+            ++at;
+        }
+        if (!found)
+            return false;
+        Q_EMIT aboutToChange();
+        m_queued.edit([&](std::vector<Change> &queued) {
+            for (Change &change : queued)
+                if (auto *record = std::get_if<StoredRecord>(&change); record && same(*record))
+                    record->setGrade(grade);
+        });
+        if (m_head.last && same(*m_head.last))
+            m_head.last->setGrade(grade);
+        ++m_revision;
+        Q_EMIT changed(*found);
+        return true;
+    }
+    const std::optional<qsizetype> index = indexOf(id, date);
+    if (!index)
+        return false;
+    if (m_records->at(*index).grade() == grade)
+        return true;
+    Q_EMIT aboutToChange();
+    m_records.edit([&](RecordList &records) { records.setGrade(*index, grade); });
+    ++m_revision;
+    Q_EMIT changed(*index);
+    return true;
+}
+
 bool History::setVerdict(qsizetype index, Verdict verdict)
 {
     return setVerdict(index, verdict, m_now ? std::optional<double>(m_now()) : std::nullopt);

@@ -83,6 +83,11 @@ public:
     bool setVerdict(qsizetype index, Verdict verdict);
     // The most recent record, when it is at most 12 hours old and has no verdict yet.
     std::optional<qsizetype> recordAwaitingVerdict() const;
+    // A model's verdict on the answer known by id and date (nothing clears it). false when no
+    // such record is here; while incomplete, only the answers given since the start are.
+    bool setGrade(const QString &id, double date, const std::optional<Grade> &grade);
+    // The newest record with that id and date; nothing while incomplete or when there is none.
+    std::optional<qsizetype> indexOf(const QString &id, double date) const;
     // Takes in records from elsewhere by date, oldest first, by HistoryMerge's rules: none held
     // is dropped, and one held already (the same id and date) keeps its own verdict unless the
     // other's was given later. device: the machine they came from; ownDevice: this one's id.

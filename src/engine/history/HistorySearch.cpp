@@ -235,6 +235,13 @@ void appendRecord(QByteArray &out, const StoredRecord &record)
     out += '\n';
     if (!appendFoldedJson(out, record.answerJson()))
         appendFolded(out, record.answer());
+    // A model's words on the answer are found with it.
+    if (!record.unknownMembers().isEmpty()) {
+        if (const std::optional<Grade> grade = record.grade()) {
+            out += ' ';
+            appendFolded(out, grade->remember + u' ' + grade->missed);
+        }
+    }
     out += '\n';
 }
 

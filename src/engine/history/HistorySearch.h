@@ -67,6 +67,9 @@ private:
     std::vector<qsizetype> m_starts; // where each record's text begins in m_text
     double m_lastDate = 0;
     QString m_lastId;
+    // Which of the last records folded held more than the usual members (a grade): one that
+    // gains a grade later has words of its own to find, and the index starts afresh.
+    quint32 m_tailMembers = 0;
 };
 
 // `from` updated for the history on a worker thread (and, for a long history, a few more at

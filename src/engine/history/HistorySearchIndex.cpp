@@ -13,11 +13,23 @@
 
 namespace HistorySearch {
 
+namespace {
+// A bit for each of the last 32 of the first `count` records that has members beyond the usual.
+quint32 tailMembers(const RecordList &history, qsizetype count)
+{
+    quint32 mask = 0;
+    for (qsizetype i = std::max<qsizetype>(0, count - 32); i < count; ++i)
+        mask = (mask << 1) | (history.at(i).unknownMembers().isEmpty() ? 0u : 1u);
+    return mask;
+}
+}
+
 qsizetype Index::pending(const RecordList &history) const
 {
     const size_t had = m_starts.size();
     const bool extends = size_t(history.size()) >= had
-        && (had == 0 || (history.at(qsizetype(had) - 1).date() == m_lastDate && history.at(qsizetype(had) - 1).id() == m_lastId));
+        && (had == 0 || (history.at(qsizetype(had) - 1).date() == m_lastDate && history.at(qsizetype(had) - 1).id() == m_lastId
+                         && tailMembers(history, qsizetype(had)) == m_tailMembers));
     return extends ? history.size() - qsizetype(had) : history.size();
 }
 
@@ -103,6 +115,7 @@ void Index::noteLast(const RecordList &history)
         m_lastDate = last.date();
         m_lastId = last.id();
     }
+    m_tailMembers = tailMembers(history, qsizetype(m_starts.size()));
 }
 
 void Index::update(const RecordList &history, const std::function<bool()> &stopped)

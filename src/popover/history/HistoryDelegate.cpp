@@ -82,8 +82,13 @@ int HistoryDelegate::headerHeight() const
     return int(std::ceil(std::max({chip, QFontMetricsF(m_dateFont).height(), QFontMetricsF(m_verdictFont).height()})));
 }
 
+QString HistoryDelegate::rememberText(const QString &remember)
+{
+    return remember.isEmpty() ? QString() : tr("Remember: %1").arg(remember);
+}
+
 HistoryDelegate::Layout HistoryDelegate::layout(const QString &question, const QString &answer, qreal width,
-                                                bool expanded) const
+                                                bool expanded, const QString &remember) const
 {
     Layout l;
     const qreal inner = std::max<qreal>(width - 2 * padding, 1);
@@ -102,13 +107,19 @@ HistoryDelegate::Layout HistoryDelegate::layout(const QString &question, const Q
         l.toggle = QRectF(padding, bottom + toggleGap, fm.horizontalAdvance(toggleText(expanded)) + 1, fm.height());
         bottom = l.toggle.bottom();
     }
+    if (!remember.isEmpty()) {
+        l.remember = bottom + rowGap;
+        l.rememberShown = TextBlock::measure(rememberText(remember), m_toggleFont, inner);
+        bottom = l.remember + l.rememberShown;
+    }
     l.height = std::ceil(bottom + padding);
     return l;
 }
 
-int HistoryDelegate::cardHeight(const QString &question, const QString &answer, int width, bool expanded) const
+int HistoryDelegate::cardHeight(const QString &question, const QString &answer, int width, bool expanded,
+                                const QString &remember) const
 {
-    return int(layout(question, answer, width, expanded).height);
+    return int(layout(question, answer, width, expanded, remember).height);
 }
 
 int HistoryDelegate::estimatedHeight() const
@@ -126,7 +137,8 @@ QSize HistoryDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex 
     auto [at, fresh] = m_heights.try_emplace(key, 0);
     if (fresh) {
         at->second = cardHeight(index.data(HistoryModel::QuestionRole).toString(),
-                                index.data(HistoryModel::AnswerRole).toString(), m_width, isExpanded(key));
+                                index.data(HistoryModel::AnswerRole).toString(), m_width, isExpanded(key),
+                                index.data(HistoryModel::RememberRole).toString());
         ++m_measured;
     }
     // The gap between cards belongs to the card above it; the oldest card, the last, has none.
@@ -138,7 +150,8 @@ QRect HistoryDelegate::toggleRect(const QRect &rect, const QModelIndex &index) c
 {
     const int key = index.data(HistoryModel::RecordIndexRole).toInt();
     const Layout l = layout(index.data(HistoryModel::QuestionRole).toString(),
-                            index.data(HistoryModel::AnswerRole).toString(), rect.width(), isExpanded(key));
+                            index.data(HistoryModel::AnswerRole).toString(), rect.width(), isExpanded(key),
+                            index.data(HistoryModel::RememberRole).toString());
     if (!l.collapsible)
         return {};
     // A little larger than the words, so that it is easy to hit.
@@ -150,6 +163,7 @@ void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QString subject = index.data(HistoryModel::SubjectRole).toString();
     const QString question = index.data(HistoryModel::QuestionRole).toString();
     const QString answer = index.data(HistoryModel::AnswerRole).toString();
+    const QString remember = index.data(HistoryModel::RememberRole).toString();
     const QDateTime when = DateText::fromReferenceDate(index.data(HistoryModel::DateRole).toDouble());
     const auto verdict = Verdict(index.data(HistoryModel::VerdictRole).toInt());
     const int key = index.data(HistoryModel::RecordIndexRole).toInt();
@@ -159,7 +173,7 @@ void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QRectF card = option.rect;
     card.setHeight(option.rect.height() - (last ? 0 : cardGap));
     const qreal inner = std::max<qreal>(card.width() - 2 * padding, 1);
-    const Layout l = layout(question, expanded ? answer : answer.left(collapsedPrefix), card.width(), expanded);
+    const Layout l = layout(question, expanded ? answer : answer.left(collapsedPrefix), card.width(), expanded, remember);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -224,6 +238,11 @@ void HistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->setPen(Palette::ink(Palette::coral()));
         painter->drawText(l.toggle.translated(card.topLeft()), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
                           toggleText(expanded));
+    }
+    if (!remember.isEmpty()) {
+        TextBlock r(rememberText(remember), m_toggleFont);
+        r.setWidth(inner);
+        r.paint(*painter, QPointF(card.left() + padding, card.top() + l.remember), Palette::cocoa());
     }
     painter->restore();
 }

@@ -26,6 +26,8 @@ public:
     bool setWidth(int width);
     int width() const { return m_width; }
     void clearCache();
+    // The record's card is measured again when next asked.
+    void forget(int record) { m_heights.erase(record); }
     // How many heights were measured rather than looked up; for the performance checks.
     qsizetype measuredCount() const { return m_measured; }
 
@@ -37,7 +39,11 @@ public:
     int estimatedHeight() const;
 
     // The card's height for the texts at a card width (without the gap below it).
-    int cardHeight(const QString &question, const QString &answer, int width, bool expanded = false) const;
+    // remember: the model's line under the answer, "Remember: …"; empty: none.
+    int cardHeight(const QString &question, const QString &answer, int width, bool expanded = false,
+                   const QString &remember = {}) const;
+    // The line under the answer as the card shows it.
+    static QString rememberText(const QString &remember);
 
     // Which long answers are shown whole, by record index: the list's own view state.
     bool isExpanded(int record) const { return m_expanded.contains(record); }
@@ -55,9 +61,12 @@ private:
         qreal answerShown = 0; // the answer's height as painted
         bool collapsible = false;
         QRectF toggle;         // "Show more" / "Show less", from the card's top left
+        qreal remember = 0;    // top of the line to remember
+        qreal rememberShown = 0;
         qreal height = 0;
     };
-    Layout layout(const QString &question, const QString &answer, qreal width, bool expanded) const;
+    Layout layout(const QString &question, const QString &answer, qreal width, bool expanded,
+                  const QString &remember = {}) const;
     int headerHeight() const;
     QString toggleText(bool expanded) const;
 

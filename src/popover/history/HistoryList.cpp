@@ -66,6 +66,21 @@ void HistoryListView::doItemsLayout()
     QAbstractItemView::doItemsLayout();
 }
 
+void HistoryListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int row = topLeft.row(); row <= bottomRight.row() && row < m_rows.count(); ++row) {
+        m_delegate->forget(recordAt(row));
+        m_rows.setMeasured(row, std::max(m_delegate->sizeHint(option, model()->index(row, 0, rootIndex())).height(), 1));
+    }
+    updateGeometries();
+    viewport()->update();
+}
+
 bool HistoryListView::measure(int row)
 {
     if (m_rows.isMeasured(row))

@@ -28,6 +28,8 @@ public:
     QModelIndex indexAt(const QPoint &point) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void doItemsLayout() override;
+    // A card changed in place (a grade came): measured again, as it may have grown.
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles = {}) override;
     const RowHeights &rows() const { return m_rows; }
 
     // Where the list stands: the card at the top of the view, by record index, and how far

@@ -43,7 +43,15 @@ void HistoryModel::setHistory(const RecordList &history, bool restart)
         m_history = history;
         endInsertRows();
     } else {
-        m_history = history;
+        // A grade comes for one of the latest answers: its card shows one more line.
+        const qsizetype look = std::min<qsizetype>(had, 16);
+        const RecordList old = std::exchange(m_history, history);
+        for (qsizetype i = had - look; i < had; ++i) {
+            if (old.at(i).unknownMembers() != history.at(i).unknownMembers()) {
+                const QModelIndex at = index(int(had - 1 - i));
+                Q_EMIT dataChanged(at, at);
+            }
+        }
     }
     if (oldest >= 0) {
         const qsizetype size = m_history.size();
@@ -81,6 +89,14 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
         return int(m_history.size() - 1 - index.row());
     case VerdictRole:
         return int(r.verdict());
+    case RememberRole:
+    {
+        // Only a graded record has members beyond the usual ones to look through.
+        if (r.unknownMembers().isEmpty())
+            return QString();
+        const std::optional<Grade> grade = r.grade();
+        return grade ? grade->remember : QString();
+    }
     case Qt::AccessibleTextRole:
     {
         // What a screen reader reads for the card: subject, day, verdict, question and answer.
@@ -104,5 +120,6 @@ QHash<int, QByteArray> HistoryModel::roleNames() const
     names.insert(AnswerRole, "answer");
     names.insert(RecordIndexRole, "recordIndex");
     names.insert(VerdictRole, "verdict");
+    names.insert(RememberRole, "remember");
     return names;
 }

@@ -22,6 +22,7 @@ public:
         AnswerRole,
         RecordIndexRole,  // int, the record's position in the history's list (oldest first)
         VerdictRole,      // int, a Verdict
+        RememberRole,     // the model's line to remember, empty without a grade
     };
 
     explicit HistoryModel(QObject *parent = nullptr);

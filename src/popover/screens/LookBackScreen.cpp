@@ -19,6 +19,7 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     , m_answer(new AnswerBox(this))
     , m_then(new AnswerBox(this))
     , m_verdict(new VerdictChoice(this))
+    , m_gradeNote(new GradeNote(this))
     , m_comesBack(new QLabel(this))
     , m_discussAgain(new PlainButton(QString(), this))
     , m_copyPrompt(new PlainButton(QString(), this))
@@ -81,6 +82,7 @@ LookBackScreen::LookBackScreen(QWidget *parent)
     verdictRow->addStretch(1);
     verdictRow->addWidget(m_comesBack, 0, Qt::AlignTrailing | Qt::AlignVCenter);
     column->addLayout(verdictRow);
+    column->addWidget(m_gradeNote);
     column->addLayout(actions);
 }
 
@@ -100,6 +102,9 @@ void LookBackScreen::setState(const AnswerRecord &record, bool todayOpen, const 
     m_answer->setHeading(earlier ? tr("Now") : tr("YOUR ANSWER"));
     m_answer->setAnswer(record.answer);
     m_verdict->setVerdict(record.verdict);
+    m_verdict->setSuggestion(record.grade ? record.grade->verdict : Verdict::None,
+                             record.grade ? record.grade->model : QString());
+    m_gradeNote->setGrade(record.grade);
     m_answer->setDate(DateText::abbreviatedDateTime(DateText::fromReferenceDate(record.date)));
     m_linkBack->setText(fromHistory ? tr("← Back to the history")
                         : todayOpen ? tr("Back to the current question →")

@@ -6,6 +6,7 @@
 #include <optional>
 
 class AnswerBox;
+class GradeNote;
 class VerdictChoice;
 class PlainButton;
 class QuestionCard;
@@ -42,6 +43,7 @@ private:
     AnswerBox *m_answer;
     AnswerBox *m_then; // made after m_answer, so a search by name finds the current answer's parts first
     VerdictChoice *m_verdict;
+    GradeNote *m_gradeNote;
     QLabel *m_comesBack;
     PlainButton *m_discussAgain;
     PlainButton *m_copyPrompt;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <algorithm>
 
 VerdictButton::VerdictButton(Verdict verdict, QWidget *parent)
@@ -52,8 +53,28 @@ QColor VerdictButton::colourOf(Verdict verdict)
     return Palette::cocoaSoft();
 }
 
+void VerdictButton::setSuggested(bool suggested)
+{
+    if (suggested == m_suggested)
+        return;
+    m_suggested = suggested;
+    update();
+}
+
 void VerdictButton::paintLabel(QPainter &painter, const QRect &rect)
 {
+    if (!isChecked() && m_suggested) {
+        const QRectF shape = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPen pen(colour(), 1.2, Qt::DashLine);
+        pen.setDashPattern({3, 2});
+        painter.setPen(pen);
+        painter.setBrush(Palette::at(colour(), 0.16));
+        painter.drawPath(ContinuousShape::capsule(shape));
+        painter.setFont(font());
+        painter.setPen(Palette::ink(colour()));
+        painter.drawText(rect.adjusted(12, 5, -12, -5), Qt::AlignCenter | Qt::TextSingleLine, text());
+        return;
+    }
     if (!isChecked()) {
         OutlinedButton::paintLabel(painter, rect);
         return;
@@ -80,7 +101,11 @@ VerdictChoice::VerdictChoice(QWidget *parent)
         auto *button = new VerdictButton(verdict, this);
         button->setObjectName(QLatin1String(name));
         // The button does not check itself: the history's value comes back through setVerdict.
-        connect(button, &QAbstractButton::clicked, this, [this, button, v = verdict] {
+        // Toggled, not clicked: a screen reader's Toggle action toggles without a click.
+        connect(button, &QAbstractButton::toggled, this, [this, button, v = verdict] {
+            if (m_showing)
+                return;
+            const QSignalBlocker quiet(button);
             button->setChecked(m_verdict == v);
             Q_EMIT verdictChosen(m_verdict == v ? Verdict::None : v);
         });
@@ -93,8 +118,63 @@ VerdictChoice::VerdictChoice(QWidget *parent)
 void VerdictChoice::setVerdict(Verdict verdict)
 {
     m_verdict = verdict;
+    m_showing = true;
     for (VerdictButton *b : m_buttons)
         b->setChecked(b->verdict() == verdict);
+    m_showing = false;
+    showSuggestion();
+}
+
+void VerdictChoice::setSuggestion(Verdict suggestion, const QString &by)
+{
+    m_suggestion = suggestion;
+    m_suggestedBy = by;
+    showSuggestion();
+}
+
+void VerdictChoice::showSuggestion()
+{
+    for (VerdictButton *b : m_buttons) {
+        const bool suggested = m_verdict == Verdict::None && b->verdict() == m_suggestion;
+        b->setSuggested(suggested);
+        const QString hint = suggested ? (m_suggestedBy.isEmpty() ? tr("Suggested by the model: click to confirm")
+                                                                  : tr("Suggested by %1: click to confirm").arg(m_suggestedBy))
+                                       : QString();
+        b->setToolTip(hint);
+        b->setAccessibleDescription(hint);
+    }
+}
+
+GradeNote::GradeNote(QWidget *parent)
+    : QLabel(parent)
+{
+    setObjectName(QStringLiteral("gradeNote"));
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setFont(Typography::caption());
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Palette::cocoa());
+    setPalette(pal);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    hide();
+}
+
+QString GradeNote::text(const Grade &grade)
+{
+    QStringList lines;
+    if (!grade.missed.isEmpty())
+        lines.append(tr("Missed: %1").arg(grade.missed));
+    if (!grade.remember.isEmpty())
+        lines.append(tr("Remember: %1").arg(grade.remember));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void GradeNote::setGrade(const std::optional<Grade> &grade)
+{
+    const QString words = grade ? text(*grade) : QString();
+    if (words != QLabel::text())
+        setText(words);
+    setVisible(!words.isEmpty());
 }
 
 VerdictButton *VerdictChoice::button(Verdict verdict) const
@@ -111,6 +191,7 @@ VerdictPromptRow::VerdictPromptRow(QWidget *parent)
     , m_ask(new QLabel(tr("How did it go?"), this))
     , m_choice(new VerdictChoice(this))
     , m_dismiss(new PlainButton(QString(QChar(0x00D7)), this))
+    , m_note(new GradeNote(this))
 {
     setObjectName(QStringLiteral("verdictPrompt"));
     m_ask->setObjectName(QStringLiteral("verdictPromptText"));
@@ -140,6 +221,7 @@ VerdictPromptRow::VerdictPromptRow(QWidget *parent)
     grid->addWidget(m_ask, 0, 0, Qt::AlignVCenter);
     grid->addWidget(m_dismiss, 0, 1, Qt::AlignVCenter);
     grid->addWidget(m_choice, 1, 0, 1, 2, Qt::AlignLeading | Qt::AlignVCenter);
+    grid->addWidget(m_note, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -152,6 +234,12 @@ void VerdictPromptRow::setQuestion(const QString &question)
         return;
     m_question = question;
     fitQuestion();
+}
+
+void VerdictPromptRow::setGrade(const std::optional<Grade> &grade)
+{
+    m_choice->setSuggestion(grade ? grade->verdict : Verdict::None, grade ? grade->model : QString());
+    m_note->setGrade(grade);
 }
 
 QString VerdictPromptRow::askText(const QString &question, const QFont &font, qreal width)

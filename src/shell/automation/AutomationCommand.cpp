@@ -10,6 +10,8 @@ AutomationCommand AutomationCommand::parse(const QString &command)
         return {Kind::State, {}};
     if (command == QLatin1String(AutomationProtocol::statusCommand))
         return {Kind::Status, {}};
+    if (command == QLatin1String(AutomationProtocol::gradeCommand))
+        return {Kind::Grade, {}};
     if (command == QLatin1String("skip"))
         return {Kind::Skip, {}};
     if (command.startsWith(answerPrefix))

@@ -70,6 +70,9 @@ void AutomationHook::runCommand(const QString &text)
         // What is known when it goes out, after the replies before it.
         queueReply([this] { return Snapshot::saveStatus(m_session->persistence()); }, true);
         break;
+    case AutomationCommand::Kind::Grade:
+        queueReply([this] { return Snapshot::grade(m_session->history(), m_grader); }, true);
+        break;
     case AutomationCommand::Kind::Skip:
         // The panel's text stays in its editor, but the draft goes with the question skipped.
         session.day().skipQuestion();

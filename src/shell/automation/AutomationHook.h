@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 
+class Grader;
 class QDBusMessage;
 class QTimer;
 class Session;
@@ -33,6 +34,8 @@ public:
 
     explicit AutomationHook(QObject *parent = nullptr);
     void attach(Session &session) { m_session = &session; }
+    // The grader "grade" reports on; without one every answer has none.
+    void attach(const Grader &grader) { m_grader = &grader; }
 
     QString snapshotPath() const { return m_snapshotPath; }
     void setSnapshotPath(const QString &path) { m_snapshotPath = path; }
@@ -68,6 +71,7 @@ private:
     void writeSnapshot(const QJsonObject &snapshot) const;
 
     Session *m_session = nullptr;
+    const Grader *m_grader = nullptr;
     QString m_snapshotPath;
     bool m_listening = false;
     int m_saveWaitMs = defaultSaveWaitMs;

@@ -32,6 +32,17 @@ inline constexpr char savedStatus[] = "saved";     // nothing waits to be writte
 inline constexpr char savingStatus[] = "saving";   // a write is under way, or about to start
 inline constexpr char failingStatus[] = "failing"; // the last write failed; kept in memory, retried
 
+// "grade": the model's verdict on the latest answer. Its snapshot holds gradeStatus, and the
+// grade as the record keeps it when there is one, or gradeError when the last try failed.
+inline constexpr char gradeCommand[] = "grade";
+inline constexpr char gradeStatusKey[] = "gradeStatus";
+inline constexpr char gradeKey[] = "grade";
+inline constexpr char gradeErrorKey[] = "gradeError";
+inline constexpr char gradedStatus[] = "graded";   // grade holds it
+inline constexpr char gradingStatus[] = "grading"; // asked, or waiting its turn
+inline constexpr char failedStatus[] = "failed";   // gradeError says why
+inline constexpr char noGradeStatus[] = "none";    // no answer, grading off, or never asked
+
 // The command a Post signal carries: userInfo["cmd"] when it holds a string, else object
 // when it holds a string, else the empty text. Nothing when the arguments are not
 // (s, v, a{sv}) or the name is not debugNotificationName.

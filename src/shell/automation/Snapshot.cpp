@@ -6,6 +6,8 @@
 #include "engine/day/DaySession.h"
 #include "engine/history/History.h"
 #include "engine/persist/StatePersistence.h"
+#include "engine/grader/Grader.h"
+#include "model/Grade.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +27,31 @@ QJsonObject full(const Session &session)
         {QStringLiteral("remaining"), qint64(day.remaining().size())},
         {QStringLiteral("subjects"), QJsonArray::fromStringList(session.questions().subjects())},
     };
+}
+
+QJsonObject grade(const History &history, const Grader *grader)
+{
+    using namespace AutomationProtocol;
+    const std::optional<StoredRecord> last = history.last();
+    if (!last)
+        return QJsonObject{{QLatin1String(gradeStatusKey), QLatin1String(noGradeStatus)}};
+    if (const std::optional<Grade> grade = last->grade()) {
+        return QJsonObject{{QLatin1String(gradeStatusKey), QLatin1String(gradedStatus)},
+                           {QLatin1String(gradeKey), QJsonDocument::fromJson(GradeJson::encode(*grade)).object()}};
+    }
+    const Grader::Status status = grader ? grader->statusOf(last->id(), last->date()) : Grader::Status{};
+    switch (status.phase) {
+    case Grader::Phase::Queued:
+    case Grader::Phase::Asking:
+        return QJsonObject{{QLatin1String(gradeStatusKey), QLatin1String(gradingStatus)}};
+    case Grader::Phase::Failed:
+        return QJsonObject{{QLatin1String(gradeStatusKey), QLatin1String(failedStatus)},
+                           {QLatin1String(gradeErrorKey), Grader::failureName(status.failure, status.httpStatus)}};
+    case Grader::Phase::Graded: // set on the record by now
+    case Grader::Phase::Unknown:
+        break;
+    }
+    return QJsonObject{{QLatin1String(gradeStatusKey), QLatin1String(noGradeStatus)}};
 }
 
 QJsonObject answer(const QString &menuTitle, const QUrl &wouldOpen)

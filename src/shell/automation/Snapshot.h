@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+class Grader;
+class History;
 class Session;
 class StatePersistence;
 
@@ -17,6 +19,8 @@ QJsonObject full(const Session &session);
 QJsonObject answer(const QString &menuTitle, const QUrl &wouldOpen);
 // saveError and saveStatus: whether every change is on disk, as the protocol names it.
 QJsonObject saveStatus(const StatePersistence &persistence);
+// gradeStatus and grade or gradeError: the model's verdict on the latest answer.
+QJsonObject grade(const History &history, const Grader *grader);
 // Keys sorted, indented, one member per line.
 QByteArray toJson(const QJsonObject &snapshot);
 
