@@ -436,7 +436,7 @@ void GraderTest::offGradesNothing()
 }
 
 namespace {
-struct LinkedStore : StoreFixture
+struct LinkedStore : SessionFixture
 {
     ScriptedTransport transport;
     std::unique_ptr<Session> store;

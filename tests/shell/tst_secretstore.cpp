@@ -167,7 +167,7 @@ void SecretStoreTest::keyGoesOnlyToTheServer()
 {
     FakeServer server;
     QVERIFY(server.start(QStringLiteral("ollama")));
-    StoreFixture home;
+    SessionFixture home;
     home.clock->now = march7Noon;
     home.writeBank(QStringLiteral("physics"), {QStringLiteral("Why is the sky blue?")});
     Session store(home.environment());
