@@ -37,6 +37,7 @@ ENGINE_SEES = {
     "day": {"day", "bank", "history", "handoff", "persist", "base"},
     "sync": {"sync", "history", "persist", "base"},
     "reminder": {"reminder", "day", "base"},
+    "grader": {"grader", "history", "base"},
 }
 ENGINE_SEES["session"] = set(ENGINE_SEES) | {"session"}
 # The folders of src/ that an include path may start with (each is an include root's name).
