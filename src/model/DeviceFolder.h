@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceFile.h"
+#include "FileIdentity.h"
 
 #include <QList>
 #include <QMetaType>
@@ -28,6 +29,14 @@ struct Scan
 };
 
 Scan read(const QString &folder, const QString &ownDevice);
+
+// The bytes of a regular file (not a link) within DeviceFiles' limit; identity: the file's
+// as it was read.
+std::optional<QByteArray> readLimited(const QString &path, FileIdentity *identity = nullptr);
+// `name` in folder, atomically: a temp file beside it (".<name>.tmp", never through a link),
+// mode 0600, fsynced, renamed into place. identity: the file's once in place.
+bool writeFile(const QString &folder, const QString &name, QByteArrayView bytes, QString *error = nullptr,
+               std::optional<FileIdentity> *identity = nullptr);
 
 // This device's file, atomically: a temp file beside it (".pondly-<device>.json.tmp", never
 // through a link), mode 0600, fsynced, renamed into place. error: the reason, when it fails.
