@@ -8,6 +8,48 @@
 
 namespace SyncStatusText {
 
+namespace {
+QDateTime local(double seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(ReferenceDate::toUnixMSecs(seconds));
+}
+
+QString day(const QDate &date, const QDate &today)
+{
+    return QLocale().toString(date, date.year() == today.year() ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy"));
+}
+} // namespace
+
+QString peersText(const SyncPeers::Summary &summary, const QDateTime &now)
+{
+    const QDate today = now.date();
+    QStringList peers;
+    for (const SyncPeers::Peer &p : summary.recent) {
+        const QDateTime wrote = local(p.lastWrote);
+        peers.append(wrote.date() == today
+                         ? QCoreApplication::translate("SyncStatus", "%1 · today %2")
+                               .arg(p.name, QLocale().toString(wrote.time(), QStringLiteral("HH:mm")))
+                         : QStringLiteral("%1 · %2").arg(p.name, day(wrote.date(), today)));
+    }
+    const int n = summary.silent;
+    const QString since = n ? day(local(summary.silentSince).date(), today) : QString();
+    if (peers.isEmpty() && n == 0)
+        return QCoreApplication::translate("SyncStatus", "Syncing; no other device yet");
+    // Two keys each, so that English reads right without a catalogue; both carry %n for the
+    // plural forms of other languages.
+    if (peers.isEmpty())
+        return (n == 1 ? QCoreApplication::translate("SyncStatus", "Syncing; %n other machine not seen since %1", nullptr, 1)
+                       : QCoreApplication::translate("SyncStatus", "Syncing; %n other machines not seen since %1", nullptr, n))
+            .arg(since);
+    const QString with = QCoreApplication::translate("SyncStatus", "Synced with %1").arg(peers.join(QLatin1String(", ")));
+    if (n == 0)
+        return with;
+    return with + QLatin1Char(' ')
+        + (n == 1 ? QCoreApplication::translate("SyncStatus", "and %n machine not seen since %1", nullptr, 1)
+                  : QCoreApplication::translate("SyncStatus", "and %n machines not seen since %1", nullptr, n))
+              .arg(since);
+}
+
 QString text(const Store &store)
 {
     const std::optional<SyncFolder::Status> status = store.syncStatus();

@@ -1,6 +1,7 @@
 // The history screen's sync row: where syncing stands in words, and its two buttons.
 #include "PanelFixture.h"
 #include "model/DeviceFile.h"
+#include "popover/SyncStatusText.h"
 #include "popover/widgets/PlainButton.h"
 
 #include <QLabel>
@@ -27,6 +28,7 @@ void deviceWith(const QString &folder, const QString &device, qint64 answeredAt)
 }
 }
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(SyncPeers::Summary)
 
 class TestSyncStatus : public QObject
 {
@@ -37,10 +39,44 @@ private Q_SLOTS:
     {
         useUtcAndUsEnglish();
     }
+    void peersInWords_data();
+    void peersInWords();
     void saysWhereItStands_data();
     void saysWhereItStands();
     void buttons();
 };
+
+void TestSyncStatus::peersInWords_data()
+{
+    QTest::addColumn<SyncPeers::Summary>("summary");
+    QTest::addColumn<QString>("expected");
+    const auto at = [](const char *iso) {
+        return ReferenceDate::fromUnixMSecs(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch());
+    };
+    const SyncPeers::Peer laptopToday{laptop, "laptop", at("2027-01-04T14:32:10Z")};
+    const SyncPeers::Peer desktop3Jan{desktop, "desktop", at("2027-01-03T09:00:00Z")};
+    using P = QList<SyncPeers::Peer>;
+    QTest::newRow("none") << SyncPeers::Summary{} << "Syncing; no other device yet";
+    QTest::newRow("one today") << SyncPeers::Summary{P{laptopToday}, 0, 0} << "Synced with laptop · today 14:32";
+    QTest::newRow("today and another day") << SyncPeers::Summary{P{laptopToday, desktop3Jan}, 0, 0}
+                                           << "Synced with laptop · today 14:32, desktop · 3 Jan";
+    QTest::newRow("last year") << SyncPeers::Summary{P{{desktop, "desktop", at("2026-12-28T09:00:00Z")}}, 0, 0}
+                               << "Synced with desktop · 28 Dec 2026";
+    QTest::newRow("and one silent") << SyncPeers::Summary{P{laptopToday}, 1, at("2026-12-02T08:00:00Z")}
+                                    << "Synced with laptop · today 14:32 and 1 machine not seen since 2 Dec 2026";
+    QTest::newRow("and two silent") << SyncPeers::Summary{P{desktop3Jan}, 2, at("2026-12-02T08:00:00Z")}
+                                    << "Synced with desktop · 3 Jan and 2 machines not seen since 2 Dec 2026";
+    QTest::newRow("only silent ones") << SyncPeers::Summary{P{}, 1, at("2026-11-20T08:00:00Z")}
+                                      << "Syncing; 1 other machine not seen since 20 Nov 2026";
+}
+
+void TestSyncStatus::peersInWords()
+{
+    QFETCH(SyncPeers::Summary, summary);
+    QFETCH(QString, expected);
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2027-01-04T15:00:00Z"), Qt::ISODate).toLocalTime();
+    QCOMPARE(SyncStatusText::peersText(summary, now), expected);
+}
 
 void TestSyncStatus::saysWhereItStands_data()
 {
