@@ -76,6 +76,25 @@ Store::Store(StoreEnvironment environment, QObject *parent)
         QMetaObject::invokeMethod(this, &Store::syncTick, Qt::QueuedConnection);
     });
     m_rollTimer->start();
+
+    // The minute's check may come up to a minute late; the day turns at midnight on the dot.
+    m_midnightTimer = new QTimer(this);
+    m_midnightTimer->setSingleShot(true);
+    m_midnightTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_midnightTimer, &QTimer::timeout, this, [this] {
+        checkDay();
+        armMidnight();
+    });
+    armMidnight();
+}
+
+void Store::armMidnight()
+{
+    const qint64 now = m_env.clock->nowMSecsSinceEpoch();
+    const QDateTime next = QDateTime::fromMSecsSinceEpoch(now).date().addDays(1).startOfDay();
+    // A few milliseconds past it, so that the clock read then is on the new day.
+    const qint64 wait = std::clamp<qint64>(next.toMSecsSinceEpoch() - now + 5, 5, 25LL * 3600 * 1000);
+    m_midnightTimer->start(int(wait));
 }
 
 Store::~Store()
@@ -264,10 +283,13 @@ void Store::checkDay()
     // Only the timer's checks: the start-up has just loaded the bank.
     if (m_rollTimer)
         reloadBank();
-    const QString key = dayKeyFor(m_env.clock->nowMSecsSinceEpoch());
-    if (key == m_dayKey)
-        return;
-    m_dayKey = key;
+    if (dayKeyFor(m_env.clock->nowMSecsSinceEpoch()) != m_dayKey)
+        rollDay();
+}
+
+void Store::rollDay()
+{
+    m_dayKey = dayKeyFor(m_env.clock->nowMSecsSinceEpoch());
     m_picked = ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch());
     if (m_draft && m_draft->entry())
         m_draft->discard();
@@ -352,6 +374,21 @@ HandOff::Submission Store::recordAnswer(const QString &answer)
     const QString text = HandOff::trimmed(answer);
     if (text.isEmpty())
         return {};
+    // Past midnight the answer is the new day's, not one of yesterday's questions answered:
+    // the day turns first, and the answer is kept for the question it was written to.
+    if (dayKeyFor(m_env.clock->nowMSecsSinceEpoch()) != m_dayKey) {
+        rollDay();
+        m_draft->discard();
+        if (m_today.contains(*question)) {
+            const std::optional<Question> oldCurrent = current();
+            const int oldRemaining = int(remaining().size());
+            Q_EMIT aboutToChange();
+            m_answeredToday.insert(question->id);
+            Q_EMIT answeredTodayChanged();
+            emitDerived(oldCurrent, oldRemaining);
+        }
+        return record(*question, text);
+    }
 
     // Before the next question comes up: what the panel keeps typing is that one's draft.
     m_draft->discard();
@@ -361,14 +398,19 @@ HandOff::Submission Store::recordAnswer(const QString &answer)
     Q_EMIT answeredTodayChanged();
     emitDerived(question, oldRemaining);
 
-    m_answeredEver.insert(question->id);
-    m_history->append(AnswerRecord{question->id, question->subject, question->text, text,
+    return record(*question, text);
+}
+
+HandOff::Submission Store::record(const Question &question, const QString &text)
+{
+    m_answeredEver.insert(question.id);
+    m_history->append(AnswerRecord{question.id, question.subject, question.text, text,
                                    ReferenceDate::fromUnixMSecs(m_env.clock->nowMSecsSinceEpoch())});
 
     save();
     HandOff::Submission submission;
     submission.recorded = true;
-    submission.prompt = HandOff::prompt(*question, text);
+    submission.prompt = HandOff::prompt(question, text);
     submission.address = HandOff::address(m_env.chatUrl, submission.prompt);
     return submission;
 }

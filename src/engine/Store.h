@@ -154,8 +154,12 @@ public:
     // alike on several machines: each writes its own device file there and merges the others'.
     // The folder is kept in the settings as "sync/folder"; empty while off.
     QString syncFolder() const { return m_sync ? m_sync->folder() : QString(); }
-    // Starts syncing through `folder` and keeps it; an empty one stops syncing.
-    void setSyncFolder(const QString &folder);
+    // Starts syncing through `folder` and keeps it; an empty one stops syncing. A folder that
+    // is, holds or lies inside the data folder is refused (and nothing changes).
+    SyncPlace::Refusal setSyncFolder(const QString &folder);
+    SyncPlace::Refusal syncRefusal(const QString &folder) const;
+    // Why the folder the settings name is not synced through; None when it is, or none is named.
+    SyncPlace::Refusal syncRefused() const { return m_syncRefused; }
     // This device's id in the folder ("sync/device"); empty while off.
     QString syncDevice() const { return m_sync ? m_sync->device() : QString(); }
     // Where syncing stands; nothing while off.
@@ -226,11 +230,16 @@ private:
     // The file's members this version does not know, written back as they were read.
     UnknownMembers m_unknownMembers;
     QTimer *m_rollTimer = nullptr;
+    QTimer *m_midnightTimer = nullptr;
 
+    void armMidnight();
+    // A new day: its questions picked, nothing answered yet; saved.
+    void rollDay();
+    HandOff::Submission record(const Question &question, const QString &text);
     struct SyncPass;
     void startSync(const QString &folder, QString device);
     void stopSync();
-    void takeScan(const DeviceFolder::Scan &scan);
+    void takeScan(const FolderLedger::Scan &scan);
     void startMerge();
     void finishMerge(const SyncPass &pass);
     void publishOwn();
@@ -240,7 +249,8 @@ private:
     // Syncing: the folder's reader and writer, the newest reading not yet merged, the merge on
     // its way, and when today's questions were picked (seconds since 2001; 0: not known).
     SyncFolder *m_sync = nullptr;
-    std::optional<DeviceFolder::Scan> m_nextScan;
+    std::optional<FolderLedger::Scan> m_nextScan;
+    SyncPlace::Refusal m_syncRefused = SyncPlace::Refusal::None;
     std::unique_ptr<QFutureWatcher<std::shared_ptr<SyncPass>>> m_merge;
     bool m_waitingForHistory = false;
     bool m_publishPending = false;

@@ -1,4 +1,4 @@
-// The Store's side of syncing: this device's file published after each save, the folder's
+// The Store's side of syncing: this device's files published after each save, the folder's
 // files merged into the history and the day off the GUI thread.
 #include "Store.h"
 #include "PoolTask.h"
@@ -14,11 +14,18 @@
 namespace {
 const QString folderKey = QStringLiteral("sync/folder");
 const QString deviceKey = QStringLiteral("sync/device");
+const QString replacedKey = QStringLiteral("sync/replaced");
 
-bool isConflictCopy(const QString &path)
+const char *reasonOf(SyncPlace::Refusal refusal)
 {
-    const auto name = DeviceFiles::parseName(QFileInfo(path).fileName());
-    return name && name->conflictCopy;
+    switch (refusal) {
+    case SyncPlace::Refusal::IsDataFolder: return "it is Pondly's own data folder";
+    case SyncPlace::Refusal::InsideDataFolder: return "it lies inside Pondly's data folder";
+    case SyncPlace::Refusal::HoldsDataFolder: return "it holds Pondly's data folder, which must not be synced";
+    case SyncPlace::Refusal::NotAbsolute: return "it is not a full path";
+    case SyncPlace::Refusal::None: break;
+    }
+    return "";
 }
 }
 
@@ -28,7 +35,7 @@ struct Store::SyncPass
     // In
     RecordList held;
     quint64 revision = 0;
-    DeviceFolder::Scan scan;
+    FolderLedger::Scan scan;
     QString device;
     QString hostName;
     SharedDay::Day day;
@@ -46,22 +53,22 @@ struct Store::SyncPass
 
 void Store::SyncPass::run()
 {
-    if (scan.own && claimedByAnother(scan.own->file, hostName, held)) {
+    if (scan.own && claimedByAnother(scan.own->file.name, {}, hostName, held)) {
         claimed = true;
         return;
     }
     QList<History::Source> sources;
-    for (const DeviceFolder::Found &copy : std::as_const(scan.ownCopies)) {
-        sources.append({device, copy.file.state.history});
-        ownCopies.append(copy.path);
+    for (const FolderLedger::Taken &taken : std::as_const(scan.taken)) {
+        if (taken.ownFile && claimedByAnother(hostName, taken.records, hostName, held)) {
+            claimed = true;
+            return;
+        }
+        sources.append({taken.device, taken.records});
     }
+    ownCopies = scan.ownCopies;
     QList<DeviceFile> others;
-    for (const DeviceFolder::Found &other : std::as_const(scan.others)) {
-        sources.append({other.file.device, other.file.state.history});
-        // A conflict copy holds an older day: only the files themselves say what a device shows.
-        if (!isConflictCopy(other.path))
-            others.append(other.file);
-    }
+    for (const FolderLedger::Head &other : std::as_const(scan.others))
+        others.append(other.file);
     merged = History::mergeAway(held, revision, sources, device, today);
     const RecordList &records = merged.changed ? merged.records : held;
 
@@ -94,27 +101,44 @@ std::optional<SyncFolder::Status> Store::syncStatus() const
     return m_sync->status();
 }
 
-void Store::setSyncFolder(const QString &folder)
+SyncPlace::Refusal Store::syncRefusal(const QString &folder) const
+{
+    return SyncPlace::refusalOnDisk(QDir::cleanPath(folder), QFileInfo(m_stateFile->path()).absolutePath());
+}
+
+SyncPlace::Refusal Store::setSyncFolder(const QString &folder)
 {
     if (m_env.settingsPath.isEmpty())
-        return;
+        return SyncPlace::Refusal::None;
+    if (!folder.isEmpty()) {
+        if (const SyncPlace::Refusal refusal = syncRefusal(folder); refusal != SyncPlace::Refusal::None)
+            return refusal;
+    }
+    m_syncRefused = SyncPlace::Refusal::None;
     QSettings settings(m_env.settingsPath, QSettings::IniFormat);
     if (folder.isEmpty()) {
         settings.remove(folderKey);
         settings.sync();
         stopSync();
         Q_EMIT syncStatusChanged();
-        return;
+        return SyncPlace::Refusal::None;
     }
     settings.setValue(folderKey, folder);
     settings.sync();
     startSync(folder, settings.value(deviceKey).toString());
     Q_EMIT syncStatusChanged();
+    return SyncPlace::Refusal::None;
 }
 
 void Store::startSync(const QString &folder, QString device)
 {
     stopSync();
+    // A folder a sync tool would carry the state file from is not synced through, whoever named it.
+    m_syncRefused = syncRefusal(folder);
+    if (m_syncRefused != SyncPlace::Refusal::None) {
+        qWarning("pondly: the sync folder %s is not used: %s", qPrintable(folder), reasonOf(m_syncRefused));
+        return;
+    }
     if (!DeviceFiles::isDeviceId(device)) {
         // 128 random bits, made once: the device is known by them in every folder it syncs.
         device.clear();
@@ -124,11 +148,15 @@ void Store::startSync(const QString &folder, QString device)
         settings.setValue(deviceKey, device);
         settings.sync();
     }
-    m_sync = new SyncFolder(QDir::cleanPath(folder), device, this);
+    SyncFolder::Options options;
+    options.hostName = m_env.hostName;
+    options.replaced = QSettings(m_env.settingsPath, QSettings::IniFormat).value(replacedKey).toStringList();
+    options.now = [clock = m_env.clock] { return ReferenceDate::fromUnixMSecs(clock->nowMSecsSinceEpoch()); };
+    m_sync = new SyncFolder(QDir::cleanPath(folder), device, std::move(options), this);
     connect(m_sync, &SyncFolder::scanned, this, &Store::takeScan);
     connect(m_sync, &SyncFolder::statusChanged, this, &Store::syncStatusChanged);
-    // The folder is read before this device's file is written, so that a file another machine
-    // wrote under this id is seen before it is replaced.
+    // The folder is read before this device's files are written, so that files another machine
+    // wrote under this id are seen before they are replaced.
     m_publishPending = true;
     m_sync->scanNow();
 }
@@ -160,7 +188,7 @@ void Store::syncTick()
     m_sync->scanNow();
 }
 
-void Store::takeScan(const DeviceFolder::Scan &scan)
+void Store::takeScan(const FolderLedger::Scan &scan)
 {
     for (const QString &name : scan.unreadable) {
         if (!m_reportedSyncFiles.contains(name)) {
@@ -171,6 +199,9 @@ void Store::takeScan(const DeviceFolder::Scan &scan)
     }
     if (scan.missing)
         return;
+    // This device's files gone or not as written: written again once merged, whatever came in.
+    if (!scan.damaged.isEmpty())
+        m_publishPending = true;
     m_nextScan = scan;
     startMerge();
 }
@@ -251,12 +282,12 @@ void Store::finishMerge(const SyncPass &pass)
             changed = true;
         }
     }
-    // The copies merged go once this device's file holding their answers is on disk.
+    // The copies merged go once this device's files holding their answers are on disk.
     for (const QString &copy : pass.ownCopies) {
         if (!m_heldCopies.contains(copy))
             m_heldCopies.append(copy);
     }
-    // A save publishes this device's file once the state file is on disk.
+    // A save publishes this device's files once the state file is on disk.
     if (changed)
         save();
     else if (m_publishPending || !pass.ownCopies.isEmpty())
@@ -271,7 +302,6 @@ void Store::publishOwn()
     m_publishPending = false;
     DeviceFile file;
     file.device = m_sync->device();
-    file.name = m_env.hostName;
     file.picked = m_picked;
     if (m_savedState) {
         file.state = std::move(*m_savedState);
@@ -292,6 +322,15 @@ void Store::renewSyncDevice()
     qWarning("pondly: another computer writes this computer's file in the sync folder (%s); this one "
              "takes a new id", qPrintable(DeviceFiles::fileName(old)));
     m_syncIdRenewed = true;
+    // Kept, so that the other machines count the id left behind once, with this machine.
+    {
+        QSettings settings(m_env.settingsPath, QSettings::IniFormat);
+        QStringList replaced = settings.value(replacedKey).toStringList();
+        if (!replaced.contains(old))
+            replaced.append(old);
+        settings.setValue(replacedKey, replaced);
+        settings.sync();
+    }
     // Its file is then another machine's, merged like any other.
     startSync(folder, QString());
     Q_EMIT syncStatusChanged();

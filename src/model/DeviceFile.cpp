@@ -280,14 +280,17 @@ Day shared(const Day &own, bool answeredHere, const QList<DeviceFile> &others)
 
 }
 
-bool claimedByAnother(const DeviceFile &onDisk, const QString &ownName, const RecordList &ownHistory)
+bool claimedByAnother(const QString &nameOnDisk, const RecordList &onDisk, const QString &ownName,
+                      const RecordList &ownHistory)
 {
-    if (onDisk.name != ownName)
+    if (nameOnDisk != ownName)
         return true;
+    if (onDisk.isEmpty())
+        return false;
     QHash<QString, QList<double>> mine;
     ownHistory.forEach([&mine](const StoredRecord &r) { mine[r.id()].append(r.date()); });
     bool foreign = false;
-    onDisk.state.history.forEach([&](const StoredRecord &r) {
+    onDisk.forEach([&](const StoredRecord &r) {
         foreign = foreign || !mine.value(r.id()).contains(r.date());
     });
     return foreign;

@@ -102,9 +102,10 @@ Day shared(const Day &own, bool answeredHere, const QList<DeviceFile> &others);
 
 }
 
-// Whether this device's file on disk was written by another machine with the same id (a home
-// folder copied to a new computer): another name, or answers this device never had.
-bool claimedByAnother(const DeviceFile &onDisk, const QString &ownName, const RecordList &ownHistory);
+// Whether one of this device's files on disk was written by another machine with the same id (a
+// home folder copied to a new computer): another name in it, or answers this device never had.
+bool claimedByAnother(const QString &nameOnDisk, const RecordList &onDisk, const QString &ownName,
+                      const RecordList &ownHistory);
 
 // How answers from several machines become one history.
 namespace HistoryMerge {

@@ -92,6 +92,8 @@ FolderLedger::Scan FolderLedger::read(const QString &folder, const QString &ownD
     if (!present.contains(DeviceFiles::fileName(ownDevice)))
         m_ownHead.reset();
     scan.own = m_ownHead;
+    scan.ownFiles = m_written.keys();
+    scan.ownFiles.sort();
     return scan;
 }
 
@@ -148,7 +150,7 @@ void FolderLedger::takeOwn(const QString &name, const DeviceFiles::Name &kind, c
         // A head of the older layout is replaced by this one's at the next publish.
         if (!olderLayout && !known)
             m_headKey = DeviceFiles::encode(key);
-        m_ownHead = Head{path, std::move(*head), secondsSince2001(identity.modified)};
+        m_ownHead = Head{path, std::move(*head), secondsSince2001(identity.modified), 0};
     }
     if (!records->isEmpty())
         scan.taken.append(Taken{path, kind.device, std::move(*records), true, false});
@@ -184,7 +186,11 @@ void FolderLedger::takeOther(const QString &name, const DeviceFiles::Name &kind,
         if (head) {
             records = std::move(head->state.history);
             head->state.history = {};
-            m_heads[name] = Head{path, std::move(*head), secondsSince2001(identity.modified)};
+            double newest = 0;
+            records->forEach([&newest](const StoredRecord &r) {
+                newest = std::max({newest, r.date(), r.verdictDate().value_or(0)});
+            });
+            m_heads[name] = Head{path, std::move(*head), secondsSince2001(identity.modified), newest};
         }
     } else if (bytes) {
         records = recordsOf(*bytes, kind);
@@ -245,7 +251,7 @@ bool FolderLedger::publish(const QString &folder, const DeviceFile &whole, doubl
             return false;
         m_headKey = key;
         m_ownHead = Head{QDir(folder).filePath(DeviceFiles::fileName(whole.device)), head,
-                         secondsSince2001(m_written.value(DeviceFiles::fileName(whole.device)).identity.modified)};
+                         secondsSince2001(m_written.value(DeviceFiles::fileName(whole.device)).identity.modified), 0};
     }
     for (const QString &path : heldCopies) {
         const std::optional<DeviceFiles::Name> kind = DeviceFiles::parseName(QFileInfo(path).fileName());
@@ -268,8 +274,7 @@ Summary summarize(const QList<FolderLedger::Head> &others, const QString &ownNam
     QList<Peer> peers;
     QHash<QString, QStringList> replaces;
     for (const FolderLedger::Head &h : others) {
-        const double wrote = h.file.written > 0 ? h.file.written : h.modified;
-        peers.append({h.file.device, h.file.name.isEmpty() ? h.file.device.left(7) : h.file.name, wrote});
+        peers.append({h.file.device, h.file.name.isEmpty() ? h.file.device.left(7) : h.file.name, h.lastWrote()});
         replaces[h.file.device] = h.file.replaces;
     }
     // An id left behind by a renewal, still under the name of the machine that took a new one,

@@ -23,6 +23,10 @@ public:
         QString path;
         DeviceFile file;   // its history left out
         double modified = 0; // the file's time, seconds since 2001
+        // When the machine last wrote, as far as its files say: the head's time, else (the older
+        // layout) its newest answer or verdict, else the file's time.
+        double lastWrote() const { return file.written > 0 ? file.written : newest > 0 ? newest : modified; }
+        double newest = 0;
     };
     // The records of a file new or changed since the last reading.
     struct Taken
@@ -42,6 +46,7 @@ public:
         QStringList ownCopies;        // copies of this device's files read (their records in taken)
         QStringList unreadable;       // names of other devices' files that could not be read
         QStringList damaged;          // this device's files gone or changed; the next publish writes them
+        QStringList ownFiles;         // this device's files as it wrote or read them
     };
 
     Scan read(const QString &folder, const QString &ownDevice);

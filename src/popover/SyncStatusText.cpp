@@ -50,11 +50,33 @@ QString peersText(const SyncPeers::Summary &summary, const QDateTime &now)
               .arg(since);
 }
 
+QString refusalText(SyncPlace::Refusal refusal)
+{
+    switch (refusal) {
+    case SyncPlace::Refusal::IsDataFolder:
+        return QCoreApplication::translate("SyncStatus", "That is Pondly's own data folder; pick a folder of its own for syncing");
+    case SyncPlace::Refusal::InsideDataFolder:
+        return QCoreApplication::translate("SyncStatus", "That folder lies inside Pondly's data folder; pick one outside it");
+    case SyncPlace::Refusal::HoldsDataFolder:
+        return QCoreApplication::translate("SyncStatus", "That folder holds Pondly's data folder, which must not be synced; "
+                                                         "pick one beside it");
+    case SyncPlace::Refusal::NotAbsolute:
+        return QCoreApplication::translate("SyncStatus", "The sync folder must be given as a full path");
+    case SyncPlace::Refusal::None:
+        break;
+    }
+    return {};
+}
+
 QString text(const Store &store)
 {
     const std::optional<SyncFolder::Status> status = store.syncStatus();
-    if (!status)
+    if (!status) {
+        if (store.syncRefused() != SyncPlace::Refusal::None)
+            return QCoreApplication::translate("SyncStatus", "The sync folder in settings.ini is not used: %1")
+                .arg(refusalText(store.syncRefused()));
         return {};
+    }
     // What is wrong first: it is what the user can act on.
     if (status->missing)
         return QCoreApplication::translate("SyncStatus", "The sync folder is missing");
@@ -69,20 +91,7 @@ QString text(const Store &store)
         line = QCoreApplication::translate("SyncStatus", "Another computer used this computer's sync id; this one "
                                                          "has a new one now")
             + QLatin1Char('\n');
-    const int n = status->otherDevices;
-    if (n == 0)
-        return line + QCoreApplication::translate("SyncStatus", "Syncing; no other device yet");
-    // Two keys, so that English reads right without a catalogue; both carry %n for the plural
-    // forms of other languages.
-    if (status->lastChange <= 0)
-        return line + (n == 1 ? QCoreApplication::translate("SyncStatus", "Synced with %n other device", nullptr, 1)
-                              : QCoreApplication::translate("SyncStatus", "Synced with %n other devices", nullptr, n));
-    const QDateTime last = QDateTime::fromMSecsSinceEpoch(ReferenceDate::toUnixMSecs(status->lastChange));
-    const QString time = QLocale().toString(last.time(), QStringLiteral("HH:mm"));
-    return line
-        + (n == 1 ? QCoreApplication::translate("SyncStatus", "Synced with %n other device · last change %1", nullptr, 1)
-                  : QCoreApplication::translate("SyncStatus", "Synced with %n other devices · last change %1", nullptr, n))
-              .arg(time);
+    return line + peersText(status->peers, QDateTime::fromMSecsSinceEpoch(store.nowMSecsSinceEpoch()));
 }
 
 }

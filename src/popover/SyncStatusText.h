@@ -14,6 +14,8 @@ namespace SyncStatusText {
 QString text(const Store &store);
 // The other machines by name with when each last wrote, as of now (local time): "laptop · today
 // 14:32", "desktop · 3 Jan", and those silent for a month as "and 1 machine not seen since 2 Dec".
+// Why a folder is not taken as the sync folder, for the folder's dialog and the sync row.
+QString refusalText(SyncPlace::Refusal refusal);
 QString peersText(const SyncPeers::Summary &summary, const QDateTime &now);
 
 }

@@ -12,12 +12,14 @@
 #include "engine/Reminder.h"
 #include "engine/Store.h"
 #include "popover/PopoverView.h"
+#include "popover/SyncStatusText.h"
 
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -221,12 +223,21 @@ void PondlyApp::showHistory()
 
 void PondlyApp::chooseSyncFolder()
 {
-    const QString start = m_store.syncFolder().isEmpty() ? QDir::homePath() : m_store.syncFolder();
-    const QString folder = QFileDialog::getExistingDirectory(
-        m_panel->isVisible() ? m_panel.get() : nullptr,
-        tr("Choose a folder that a sync tool (Syncthing, Nextcloud, Dropbox) keeps alike on your computers"), start);
-    if (!folder.isEmpty())
-        m_store.setSyncFolder(folder);
+    QString start = m_store.syncFolder().isEmpty() ? QDir::homePath() : m_store.syncFolder();
+    QWidget *parent = m_panel->isVisible() ? m_panel.get() : nullptr;
+    for (;;) {
+        const QString folder = QFileDialog::getExistingDirectory(
+            parent, tr("Choose a folder that a sync tool (Syncthing, Nextcloud, Dropbox) keeps alike on your computers"),
+            start);
+        if (folder.isEmpty())
+            return;
+        const SyncPlace::Refusal refusal = m_store.setSyncFolder(folder);
+        if (refusal == SyncPlace::Refusal::None)
+            return;
+        // Said, and asked again: a folder that would carry the state file is no sync folder.
+        QMessageBox::warning(parent, tr("Sync folder"), SyncStatusText::refusalText(refusal));
+        start = folder;
+    }
 }
 
 UpdateDialog *PondlyApp::dialog()

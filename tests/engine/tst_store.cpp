@@ -62,6 +62,9 @@ private Q_SLOTS:
     void rolloverAcrossMidnight();
     void clockSetBackRollsOver();
     void timerTickQueuesDayCheck();
+    void dayTurnsAtMidnight_data();
+    void dayTurnsAtMidnight();
+    void answerJustAfterMidnightIsTheNewDays();
 
     void remainingAndCurrent_data();
     void remainingAndCurrent();
@@ -265,6 +268,57 @@ void TestStore::timerTickQueuesDayCheck()
     f.clock->now += oneDay;
     store.rollTimer()->setInterval(1);
     QTRY_COMPARE(store.dayKey(), QStringLiteral("2025-03-08"));
+}
+
+void TestStore::dayTurnsAtMidnight_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<qint64>("midnight"); // the next local midnight, ms since 1970
+    QTest::newRow("UTC") << QByteArray("UTC") << qint64(1741392000000);
+    // The local midnight, an hour before the UTC one.
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin") << qint64(1741388400000);
+}
+
+// Not a minute late: a timer for the next local midnight, whatever the minute's check does.
+void TestStore::dayTurnsAtMidnight()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(qint64, midnight);
+    setTimeZone(zone.constData());
+    StoreFixture f;
+    writeThreeSubjects(f);
+    f.clock->now = midnight - 300; // 0.3 s before it
+    Store store(f.environment());
+    const QString before = store.dayKey();
+    store.rollTimer()->stop(); // only the midnight timer is left to notice
+    f.clock->now = midnight + 10;
+    QTRY_VERIFY_WITH_TIMEOUT(store.dayKey() != before, 5000);
+    QCOMPARE(store.dayKey(), dayKeyFor(midnight + 10));
+}
+
+// Yesterday's question on screen, answered just after midnight: the day turns first, so the
+// answer counts for no question of yesterday's, and is kept for the question it was written to.
+void TestStore::answerJustAfterMidnightIsTheNewDays()
+{
+    StoreFixture f;
+    writeThreeSubjects(f);
+    f.clock->now = 1741391940000; // 23:59 UTC
+    Store store(f.environment());
+    const Question shown = *store.current();
+    store.rollTimer()->stop();
+    f.clock->now = 1741392030000; // 00:00:30
+    f.random->fallback = 2;
+    QVERIFY(store.recordAnswer(QStringLiteral("just after midnight")).recorded);
+    QCOMPARE(store.dayKey(), QStringLiteral("2025-03-08"));
+    const QList<AnswerRecord> history = historyOf(store);
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.at(0).id, shown.id);
+    QCOMPARE(history.at(0).date, ReferenceDate::fromUnixMSecs(1741392030000));
+    // Only the new day's questions count as answered today.
+    const QStringList todays = idsOf(store.today());
+    for (const QString &id : store.answeredToday())
+        QVERIFY(todays.contains(id));
+    QCOMPARE(readState(f).day, QStringLiteral("2025-03-08"));
 }
 
 void TestStore::remainingAndCurrent_data()

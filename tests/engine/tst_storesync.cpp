@@ -7,10 +7,12 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -47,7 +49,7 @@ void arrive(const QString &folder, const QString &name, const QByteArray &bytes)
 {
     const QString temp = folder + QLatin1String("/.syncthing.") + name + QLatin1String(".tmp");
     QVERIFY(writeFile(temp, bytes));
-    QVERIFY(QFile::rename(temp, folder + QLatin1Char('/') + name));
+    QCOMPARE(std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(folder + QLatin1Char('/') + name).constData()), 0);
 }
 
 struct SyncFixture : StoreFixture
@@ -76,6 +78,19 @@ struct SyncFixture : StoreFixture
     std::optional<DeviceFile> ownFile(const QString &device = here) const
     {
         return DeviceFiles::decode(readFile(ownPath(device)), device);
+    }
+    // Every record the device's parts hold, month by month, as its head lists them.
+    RecordList published(const QString &device = here) const
+    {
+        RecordList out;
+        const std::optional<DeviceFile> head = ownFile(device);
+        for (const PartRef &p : head ? head->parts : QList<PartRef>{}) {
+            const std::optional<DeviceFiles::Part> part = DeviceFiles::decodePart(
+                readFile(folder() + QLatin1Char('/') + DeviceFiles::partName(device, p.month)), device, p.month);
+            if (part)
+                part->records.forEach([&out](const StoredRecord &r) { out.append(r); });
+        }
+        return out;
     }
     StoredState savedState() const
     {
@@ -124,6 +139,13 @@ private Q_SLOTS:
     void missingFolderThenBack();
     void ownFileWrittenElsewhereGivesANewId();
     void stopSyncing();
+    void verdictOnAnothersAnswerIsPublished();
+    void ownOlderFileIsReplaced();
+    void ownFilesHeal_data();
+    void ownFilesHeal();
+    void refusesTheDataFolder_data();
+    void refusesTheDataFolder();
+    void anAnswerWritesItsMonthOnly();
 };
 
 void TestStoreSync::startMergesTheFolderAndPublishes()
@@ -144,12 +166,14 @@ void TestStoreSync::startMergesTheFolderAndPublishes()
     // The state file holds the merged history.
     QCOMPARE(f.savedState().history.size(), 2);
     QCOMPARE(f.savedState().history.at(1).device(), laptop);
-    // This device's file: its day, and none of the other's answers.
+    // This device's head, its day; its parts, every answer it holds, the other's too, with their author.
     QTRY_VERIFY_WITH_TIMEOUT(f.ownFile().has_value(), 10000);
     QCOMPARE(f.ownFile()->state.day, today);
     QCOMPARE(f.ownFile()->name, QStringLiteral("this-host"));
     QCOMPARE(f.ownFile()->state.history.size(), 0);
     QCOMPARE(idsOf(f.ownFile()->state.today), idsOf(store.today()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 2, 10000);
+    QCOMPARE(f.published().at(1).device(), laptop);
     QTRY_COMPARE_WITH_TIMEOUT(store.syncStatus()->otherDevices, 1, 10000);
 }
 
@@ -193,13 +217,14 @@ void TestStoreSync::answerReachesTheOwnFile()
     QVERIFY(mergedAgain(store));
     const QString id = store.current()->id;
     QVERIFY(store.recordAnswer(QStringLiteral("mine")).recorded);
-    QTRY_COMPARE_WITH_TIMEOUT(f.ownFile() ? f.ownFile()->state.history.size() : 0, 1, 10000);
-    QCOMPARE(f.ownFile()->state.history.at(0).id(), id);
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 1, 10000);
+    QCOMPARE(f.published().at(0).id(), id);
+    QVERIFY(f.published().at(0).device().isEmpty());
     QVERIFY(f.ownFile()->state.answeredToday.contains(id));
     // A verdict is dated, so that another machine's verdict on it settles alike.
     QVERIFY(store.setVerdict(0, Verdict::Right));
-    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile()->state.history.at(0).verdictDate().has_value(), 10000);
-    QCOMPARE(*f.ownFile()->state.history.at(0).verdictDate(), at(march7Noon));
+    QTRY_VERIFY_WITH_TIMEOUT(f.published().at(0).verdictDate().has_value(), 10000);
+    QCOMPARE(*f.published().at(0).verdictDate(), at(march7Noon));
 }
 
 void TestStoreSync::sameAnswerFromTwoFilesCountsOnce()
@@ -314,8 +339,8 @@ void TestStoreSync::ownConflictCopyGoesOnlyOnceWritten()
     QVERIFY(QDir(blocker).removeRecursively());
     store.syncNow();
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 10000);
-    QCOMPARE(f.ownFile()->state.history.size(), 1);
-    QCOMPARE(f.ownFile()->state.history.at(0).id(), QStringLiteral("history:3"));
+    QCOMPARE(f.published().size(), 1);
+    QCOMPARE(f.published().at(0).id(), QStringLiteral("history:3"));
     QVERIFY(store.syncStatus()->writeError.isEmpty());
 }
 
@@ -367,7 +392,7 @@ void TestStoreSync::missingFolderThenBack()
     writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
     store.syncNow(); // as the minute's check does
     QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 2, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.ownFile() ? f.ownFile()->state.history.size() : 0, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 2, 10000);
     QVERIFY(!store.syncStatus()->missing);
 }
 
@@ -413,6 +438,188 @@ void TestStoreSync::stopSyncing()
     QVERIFY(store.recordAnswer(QStringLiteral("local")).recorded);
     QTest::qWait(50);
     QCOMPARE(readFile(f.ownPath(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString())), before);
+}
+
+// A verdict given here on another machine's answer is in this machine's files, with that answer's author.
+void TestStoreSync::verdictOnAnothersAnswerIsPublished()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
+    Store store(f.environment());
+    QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 1, 10000);
+    QVERIFY(store.setVerdict(0, Verdict::Missed));
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size() == 1 ? f.published().at(0).verdict() : Verdict::None, Verdict::Missed, 10000);
+    QCOMPARE(f.published().at(0).device(), laptop);
+    QCOMPARE(f.published().at(0).verdictDate(), std::optional<double>(at(march7Noon)));
+}
+
+// This machine's file of the older layout: its answers merged, the file replaced by a head.
+void TestStoreSync::ownOlderFileIsReplaced()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    const StoredRecord mine = answer("history:3", at(march7Noon - oneDay));
+    {
+        StoredState state;
+        state.day = today;
+        state.history.append(mine);
+        writeFile(f.statePath(), StateCodec::encode(state));
+    }
+    DeviceFile older = deviceFile(here, {mine});
+    writeFile(f.ownPath(), DeviceFiles::encode(older));
+    Store store(f.environment());
+    QVERIFY(mergedAgain(store));
+    QCOMPARE(store.history().size(), 1);
+    QVERIFY(store.history().at(0).device().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile() && f.ownFile()->state.history.isEmpty(), 10000);
+    QCOMPARE(f.ownFile()->parts.size(), 1);
+    QCOMPARE(f.published().size(), 1);
+    QVERIFY(!store.syncIdRenewed());
+}
+
+void TestStoreSync::ownFilesHeal_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("head");
+    QTest::newRow("part deleted") << "delete" << false;
+    QTest::newRow("head deleted") << "delete" << true;
+    QTest::newRow("part cut short in place") << "truncate" << false;
+    QTest::newRow("part replaced by an older copy") << "older" << false;
+    QTest::newRow("head replaced by an older copy") << "older" << true;
+}
+
+// Gone or not as written, by a hand or a sync tool: written again within the watch's debounce,
+// without waiting for the minute's check.
+void TestStoreSync::ownFilesHeal()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, head);
+    SyncFixture f;
+    f.syncThroughFolder();
+    Store store(f.environment());
+    QVERIFY(mergedAgain(store));
+    QVERIFY(store.recordAnswer(QStringLiteral("first")).recorded);
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 1, 10000);
+    const QByteArray olderHead = readFile(f.ownPath());
+    const QString part = f.folder() + QLatin1Char('/') + DeviceFiles::partName(here, DeviceFiles::monthOf(at(march7Noon)));
+    const QByteArray olderPart = readFile(part);
+    QVERIFY(store.recordAnswer(QStringLiteral("second")).recorded);
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 2, 10000);
+    QVERIFY(mergedAgain(store));
+    const QString path = head ? f.ownPath() : part;
+    const QByteArray before = readFile(path);
+    if (damage == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(path));
+    } else if (damage == QLatin1String("truncate")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.resize(file.size() / 2));
+    } else {
+        arrive(f.folder(), QFileInfo(path).fileName(), head ? olderHead : olderPart);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(path), before, 10000);
+    QCOMPARE(store.history().size(), 2);
+}
+
+void TestStoreSync::refusesTheDataFolder_data()
+{
+    QTest::addColumn<QString>("where"); // under the data folder's parent
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("the data folder") << "data/Oxlet" << int(SyncPlace::Refusal::IsDataFolder);
+    QTest::newRow("inside it") << "data/Oxlet/sync" << int(SyncPlace::Refusal::InsideDataFolder);
+    QTest::newRow("holding it") << "data" << int(SyncPlace::Refusal::HoldsDataFolder);
+}
+
+// A sync tool pointed there would carry the state file and its lock between machines.
+void TestStoreSync::refusesTheDataFolder()
+{
+    QFETCH(QString, where);
+    QFETCH(int, refusal);
+    SyncFixture f;
+    const QString folder = f.dir.path() + QLatin1Char('/') + where;
+    QVERIFY(QDir().mkpath(folder));
+    {
+        Store store(f.environment());
+        QCOMPARE(int(store.setSyncFolder(folder)), refusal);
+        QVERIFY(store.syncFolder().isEmpty());
+        QVERIFY(!store.syncStatus());
+        QVERIFY(!QSettings(f.settingsPath(), QSettings::IniFormat).contains("sync/folder"));
+        QVERIFY(store.flushSaves(5000));
+    }
+    // Named in settings.ini: said on stderr, and not synced through.
+    f.setSetting(QStringLiteral("sync/folder"), folder);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pondly: the sync folder .* is not used: "));
+    Store store(f.environment());
+    QCOMPARE(int(store.syncRefused()), refusal);
+    QVERIFY(!store.syncStatus());
+    QVERIFY(store.recordAnswer(QStringLiteral("kept here")).recorded);
+    QVERIFY(store.flushSaves(5000));
+    QVERIFY(QDir(folder).entryList({"pondly-*"}, QDir::Files).isEmpty());
+}
+
+namespace {
+// The bytes of files this process has written so far, every thread of it, as the kernel counts
+// the pages they dirtied (/proc/self/io): the event loop's wake-ups are not in it.
+qint64 bytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+qint64 inPages(qint64 size)
+{
+    return (size + 4095) / 4096 * 4096;
+}
+}
+
+// An answer in a long history writes the state file, this machine's head and the part of its
+// month: not every record again.
+void TestStoreSync::anAnswerWritesItsMonthOnly()
+{
+    SyncFixture f;
+    StoredState state;
+    state.day = QStringLiteral("2025-03-06");
+    const QString text(400, QLatin1Char('x'));
+    // 20,000 answers, about 24 a day, over the years before.
+    for (int i = 0; i < 20000; ++i)
+        state.history.append(answer(QStringLiteral("old:%1").arg(i % 10), at(march7Noon - qint64(20000 - i) * 3600'000), text));
+    QVERIFY(writeFile(f.statePath(), StateCodec::encode(state)));
+    f.syncThroughFolder();
+    Store store(f.environment());
+    QTRY_VERIFY_WITH_TIMEOUT(store.history().isComplete(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 20000, 30000);
+    QVERIFY(mergedAgain(store));
+    QVERIFY(store.flushSaves(10000));
+    QTest::qWait(1500); // past the watch's reading of what was written
+    {
+        // A file system that keeps no count (tmpfs) measures nothing.
+        const qint64 start = bytesWritten();
+        QVERIFY(writeFile(f.dir.filePath("probe"), QByteArray(65536, 'p')));
+        if (start < 0 || bytesWritten() - start < 65536)
+            QSKIP("the file system of the test's folder does not count the bytes written to it");
+    }
+    const QString id = store.current()->id;
+    const qint64 before = bytesWritten();
+    QVERIFY(store.recordAnswer(QStringLiteral("one more")).recorded);
+    QVERIFY(store.flushSaves(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile() && f.ownFile()->state.answeredToday.contains(id), 10000);
+    QVERIFY(mergedAgain(store));
+    const qint64 written = bytesWritten() - before;
+    const QString part = f.folder() + QLatin1Char('/') + DeviceFiles::partName(here, DeviceFiles::monthOf(at(march7Noon)));
+    // Each file counts in whole pages; the state file is written a megabyte at a time, and a page
+    // two writes share may have gone to disk between them and be counted twice.
+    const qint64 stateSize = QFileInfo(f.statePath()).size();
+    const qint64 allowed = inPages(stateSize) + stateSize / (1024 * 1024) * 4096 + inPages(QFileInfo(f.ownPath()).size())
+        + inPages(QFileInfo(part).size());
+    qInfo("one answer at 20,000 records: %lld bytes written; state file %lld, head %lld, its month's part %lld",
+          written, QFileInfo(f.statePath()).size(), QFileInfo(f.ownPath()).size(), QFileInfo(part).size());
+    QVERIFY2(written <= allowed, qPrintable(QStringLiteral("%1 bytes written, %2 allowed").arg(written).arg(allowed)));
 }
 
 QTEST_GUILESS_MAIN(TestStoreSync)

@@ -500,7 +500,7 @@ void TestDeviceFile::twoDevicesWithOneId()
     onDisk.state.history.append(record("a:1", 10));
     if (foreignRecord)
         onDisk.state.history.append(record("a:2", 20));
-    QCOMPARE(claimedByAnother(onDisk, QStringLiteral("laptop"), mine), claimed);
+    QCOMPARE(claimedByAnother(onDisk.name, onDisk.state.history, QStringLiteral("laptop"), mine), claimed);
 }
 
 void TestDeviceFile::everyOrderOfArrivalEndsAlike_data()

@@ -395,20 +395,23 @@ void TestFolderLedger::peers_data()
     QTest::addColumn<int>("silent");
     QTest::addColumn<QString>("silentSince");
     const auto head = [](const QString &device, const char *name, const char *wrote, QStringList replaces = {},
-                         bool byFileTime = false) {
+                         int by = 0) { // 0: the head's time, 1: its newest record, 2: its file's time
         FolderLedger::Head h;
         h.file.device = device;
         h.file.name = QString::fromLatin1(name);
         h.file.replaces = std::move(replaces);
-        (byFileTime ? h.modified : h.file.written) = at(wrote);
+        (by == 0 ? h.file.written : by == 1 ? h.newest : h.modified) = at(wrote);
         return h;
     };
     using H = QList<FolderLedger::Head>;
     QTest::newRow("none") << H{} << QStringList{} << QStringList{} << 0 << QString();
     QTest::newRow("newest first") << H{head(laptop, "laptop", "2027-01-03T10:00:00Z"), head(desktop, "desktop", "2027-01-04T14:32:00Z")}
                                   << QStringList{} << QStringList{"desktop@2027-01-04", "laptop@2027-01-03"} << 0 << QString();
-    QTest::newRow("a head of the older layout, by its file's time")
-        << H{head(laptop, "laptop", "2027-01-03T10:00:00Z", {}, true)} << QStringList{} << QStringList{"laptop@2027-01-03"}
+    QTest::newRow("a head of the older layout, by its newest answer")
+        << H{head(laptop, "laptop", "2027-01-03T10:00:00Z", {}, 1)} << QStringList{} << QStringList{"laptop@2027-01-03"}
+        << 0 << QString();
+    QTest::newRow("a head of the older layout without answers, by its file's time")
+        << H{head(laptop, "laptop", "2027-01-03T10:00:00Z", {}, 2)} << QStringList{} << QStringList{"laptop@2027-01-03"}
         << 0 << QString();
     QTest::newRow("silent for 30 days") << H{head(laptop, "laptop", "2027-01-04T10:00:00Z"), head(desktop, "desktop", "2026-12-02T09:00:00Z"),
                                              head(tablet, "tablet", "2026-11-02T09:00:00Z")}

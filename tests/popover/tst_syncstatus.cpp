@@ -20,7 +20,7 @@ void deviceWith(const QString &folder, const QString &device, qint64 answeredAt)
 {
     DeviceFile f;
     f.device = device;
-    f.name = QStringLiteral("other-host");
+    f.name = device == laptop ? QStringLiteral("laptop") : QStringLiteral("desktop");
     f.state.day = QStringLiteral("2025-03-06");
     f.state.history.append(StoredRecord(AnswerRecord{"history:1", "history", "Why?", "Because.",
                                                      ReferenceDate::fromUnixMSecs(answeredAt), Verdict::None}));
@@ -87,11 +87,11 @@ void TestSyncStatus::saysWhereItStands_data()
     QTest::newRow("off") << false << Setup([](const QString &) {}) << QString();
     QTest::newRow("alone") << true << Setup([](const QString &) {}) << "Syncing; no other device yet";
     QTest::newRow("one other") << true << Setup([=](const QString &d) { deviceWith(d, laptop, elevenFive); })
-                               << "Synced with 1 other device · last change 11:05";
+                               << "Synced with laptop · today 11:05";
     QTest::newRow("two others") << true << Setup([=](const QString &d) {
         deviceWith(d, laptop, elevenFive - oneDay);
         deviceWith(d, desktop, elevenFive);
-    }) << "Synced with 2 other devices · last change 11:05";
+    }) << "Synced with desktop · today 11:05, laptop · 6 Mar";
     QTest::newRow("missing") << true << Setup([](const QString &d) { QDir(d).removeRecursively(); })
                              << "The sync folder is missing";
     QTest::newRow("unreadable") << true << Setup([=](const QString &d) {
