@@ -2,7 +2,7 @@
 // writes reads back to the executable it names.
 
 #include "FuzzSupport.h"
-#include "engine/XdgAutostartService.h"
+#include "engine/login/XdgAutostartService.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

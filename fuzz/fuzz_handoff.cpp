@@ -2,7 +2,7 @@
 // reports the address: the browser must get exactly the prompt back out of the address.
 
 #include "FuzzSupport.h"
-#include "engine/HandOff.h"
+#include "engine/handoff/HandOff.h"
 #include "shell/automation/Snapshot.h"
 
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 
 #include "AutomationInput.h"
 #include "engine/Store.h"
-#include "engine/XdgAutostartService.h"
+#include "engine/login/XdgAutostartService.h"
 #include "model/StateCodec.h"
 #include "model/StateFile.h"
 
@@ -57,7 +57,7 @@ QList<AnswerRecord> seedState()
 {
     QTemporaryDir home;
     auto clock = std::make_shared<SteppingClock>();
-    StoreEnvironment env;
+    SessionEnvironment env;
     env.clock = clock;
     env.random = std::make_shared<SystemRandomSource>();
     env.loginItems = std::make_shared<NoLoginItems>();

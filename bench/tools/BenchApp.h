@@ -1,6 +1,6 @@
 #pragma once
 
-// What the panel benchmarks share: a Store on the given data and bank folders with the real
+// What the panel benchmarks share: a Session on the given data and bank folders with the real
 // clock, and the app around it as a window that opens nothing and quits nowhere.
 
 #include "engine/Environment.h"
@@ -24,9 +24,9 @@ public:
     void openUrl(const QUrl &) override {}
 };
 
-inline StoreEnvironment environment(const char *dataFolder, const char *bankFolder)
+inline SessionEnvironment environment(const char *dataFolder, const char *bankFolder)
 {
-    StoreEnvironment env;
+    SessionEnvironment env;
     env.clock = std::make_shared<SystemClock>();
     env.random = std::make_shared<SystemRandomSource>();
     env.dataFolder = QString::fromLocal8Bit(dataFolder);

@@ -10,9 +10,9 @@
 //
 // Times are printed in nanoseconds.
 
-#include "engine/DayChoice.h"
+#include "engine/day/DayChoice.h"
 #include "engine/Environment.h"
-#include "engine/Store.h"
+#include "support/SessionParts.h"
 #include "model/AtomicFile.h"
 #include "model/QuestionBank.h"
 #include "model/StateCodec.h"
@@ -225,21 +225,21 @@ int runEngine(const QString &work, int reps)
 {
     if (!writeEngineFixture(work))
         return 1;
-    StoreEnvironment env;
+    SessionEnvironment env;
     env.clock = std::make_shared<FixedClock>();
     env.random = std::make_shared<SeededRandom>();
     env.dataFolder = work + QStringLiteral("/data");
     env.bankFolder = work + QStringLiteral("/bank");
     env.chatUrl = QStringLiteral("https://chat.example/");
-    Store store(env);
-    if (store.bank().size() != 1000 || store.answeredEver().size() != 900 || store.today().size() != 3)
+    Session store(env);
+    if (store.questions().bank().size() != 1000 || DaySessionProbe::answeredEver(store.day()).size() != 900 || store.day().today().size() != 3)
         return 1;
 
     SeededRandom random;
     std::vector<long long> pick, pool, skip, another;
     for (int i = 0; i < reps + 1; ++i) { // the first of each is the warm-up
         auto t0 = Steady::now();
-        const QList<Question> chosen = DayChoice::pickToday(store.bank(), store.answeredEver(), random);
+        const QList<Question> chosen = DayChoice::pickToday(store.questions().bank(), DaySessionProbe::answeredEver(store.day()), random);
         const long long ns = nsSince(t0);
         if (chosen.size() != 3)
             return 1;
@@ -247,28 +247,28 @@ int runEngine(const QString &work, int reps)
             pick.push_back(ns);
 
         t0 = Steady::now();
-        const QList<Question> p = DayChoice::replacementPool(store.bank(), store.today(), store.answeredEver());
+        const QList<Question> p = DayChoice::replacementPool(store.questions().bank(), store.day().today(), DaySessionProbe::answeredEver(store.day()));
         if (i)
             pool.push_back(nsSince(t0));
         if (p.isEmpty())
             return 1;
 
-        const auto before = store.current();
+        const auto before = store.day().current();
         t0 = Steady::now();
-        store.skipQuestion();
+        store.day().skipQuestion();
         if (i)
             skip.push_back(nsSince(t0));
-        if (store.current() == before)
+        if (store.day().current() == before)
             return 1;
     }
     // Each extra question stays in today; a few dozen barely change the pool.
     for (int i = 0; i < reps + 1; ++i) {
-        const qsizetype n = store.today().size();
+        const qsizetype n = store.day().today().size();
         const auto t0 = Steady::now();
-        store.askAnother();
+        store.day().askAnother();
         if (i)
             another.push_back(nsSince(t0));
-        if (store.today().size() != n + 1)
+        if (store.day().today().size() != n + 1)
             return 1;
     }
     std::printf("pickToday %lld\nreplacementPool %lld\nskipQuestion %lld\naskAnother %lld\n",
@@ -297,7 +297,7 @@ int main(int argc, char **argv)
     if (mode == "saver")
         return runSaver(arg);
     if (mode == "engine" && argc == 4) {
-        QCoreApplication app(argc, argv); // the Store's day-check timer needs one
+        QCoreApplication app(argc, argv); // the Session's day-check timer needs one
         return runEngine(arg, std::max(1, std::atoi(argv[3])));
     }
     return usage();

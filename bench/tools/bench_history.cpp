@@ -1,5 +1,5 @@
 // Times the first opening of the history screen in a run, from the click on the footer's
-// history button to the screen's first paint, in the app's own panel around a Store loaded
+// history button to the screen's first paint, in the app's own panel around a Session loaded
 // from DATA.
 //
 //   bench_history DATA BANK [--search WORD | --first-key WORD | --fold]
@@ -18,8 +18,8 @@
 #include "shell/PanelWindow.h"
 #include "shell/UpdateController.h"
 #include "engine/Environment.h"
-#include "engine/HistorySearch.h"
-#include "engine/Store.h"
+#include "engine/history/HistorySearch.h"
+#include "support/SessionParts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -52,8 +52,8 @@ int main(int argc, char **argv)
     }
     const QString word = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString();
 
-    StoreEnvironment env = BenchApp::environment(argv[1], argv[2]);
-    Store store(env);
+    SessionEnvironment env = BenchApp::environment(argv[1], argv[2]);
+    Session store(env);
     UpdateController updates(QUrl(), QStringLiteral("0"));
     if (fold) {
         store.history().whenComplete(&app, [&store] {

@@ -1,5 +1,5 @@
 // Merging another device's answers from a synced folder, as the app takes them in: the folder
-// read (every device file decoded) and the records merged into the history as the Store merges
+// read (every device file decoded) and the records merged into the history as the Session merges
 // them (History::mergeAway, then History::take), the merged state then saved.
 //
 //   bench_merge split STATE DATA FOLDER     the state file's records alternately into DATA's
@@ -8,7 +8,7 @@
 //   bench_merge first DATA FOLDER           time one first merge: FOLDER read and merged into
 //                                           the history DATA holds (a fresh process per run)
 //   bench_merge one DATA BANK FOLDER ROUNDS each round another device's file in FOLDER gains one
-//                                           new answer; the app's Store on DATA syncing through
+//                                           new answer; the app's Session on DATA syncing through
 //                                           FOLDER, in its panel: time from its reading of the
 //                                           folder to the merged state on disk, and the GUI
 //                                           thread's worst lateness of a 1 ms timer meanwhile (and
@@ -17,9 +17,9 @@
 // Times are printed in nanoseconds.
 
 #include "BenchApp.h"
-#include "engine/History.h"
-#include "engine/StateWriter.h"
-#include "engine/Store.h"
+#include "engine/history/History.h"
+#include "engine/persist/StateWriter.h"
+#include "support/SessionParts.h"
 #include "model/DeviceFile.h"
 #include "model/DeviceFolder.h"
 #include "model/StateFile.h"
@@ -102,7 +102,7 @@ int runFirst(const QString &data, const QString &folder)
     history.load(own->history);
     const qsizetype before = history.size();
 
-    // As the Store's merge does it: the folder read and the merge (with its revisit index) on a
+    // As the Session's merge does it: the folder read and the merge (with its revisit index) on a
     // worker, the result taken on the GUI thread.
     const auto t0 = Steady::now();
     const DeviceFolder::Scan scan = DeviceFolder::read(folder, ownDevice);
@@ -119,7 +119,7 @@ int runFirst(const QString &data, const QString &folder)
     return 0;
 }
 
-// The app's own path: the Store syncing through FOLDER (as sync/folder in its settings), in
+// The app's own path: the Session syncing through FOLDER (as sync/folder in its settings), in
 // the app's panel, with its writer thread.
 int runOne(const char *data, const char *bank, const QString &folder, int rounds)
 {
@@ -131,11 +131,11 @@ int runOne(const char *data, const char *bank, const QString &folder, int rounds
         settings.setValue(QStringLiteral("sync/folder"), folder);
         settings.setValue(QStringLiteral("sync/device"), ownDevice);
     }
-    StoreEnvironment env = BenchApp::environment(data, bank);
+    SessionEnvironment env = BenchApp::environment(data, bank);
     env.writer = std::make_shared<ThreadedStateWriter>();
     env.settingsPath = settingsPath;
     env.hostName = QStringLiteral("laptop");
-    Store store(env);
+    Session store(env);
     UpdateController updates(QUrl(), QStringLiteral("0"));
     PondlyApp pondly(store, updates, BenchApp::windowOptions());
     pondly.start();
@@ -150,11 +150,11 @@ int runOne(const char *data, const char *bank, const QString &folder, int rounds
     qsizetype expected = -1;
     Steady::time_point started;
     std::function<void()> round;
-    QObject::connect(&store, &Store::synced, &store, [&] {
+    QObject::connect(&store.sync(), &SyncController::synced, &store, [&] {
         if (!stall.measuring() || expected < 0 || store.history().size() != expected)
             return;
         expected = -1;
-        store.whenSaved(&store, [&] {
+        store.persistence().saves().whenSaved(&store, [&] {
             const long long ns = nsSince(started);
             stall.end([&, ns](long long worstNs) {
                 std::printf("merge %lld stall %lld records %lld\n", ns, worstNs,
@@ -178,7 +178,7 @@ int runOne(const char *data, const char *bank, const QString &folder, int rounds
         r.date += 60.0;
         StoredRecord added(r);
         added.setDevice(QString());
-        other.state.day = store.dayKey();
+        other.state.day = store.day().dayKey();
         other.state.history.append(std::move(added));
         QString error;
         if (!DeviceFolder::write(folder, other, &error)) {
@@ -188,7 +188,7 @@ int runOne(const char *data, const char *bank, const QString &folder, int rounds
         }
         expected = store.history().size() + 1;
         started = stall.begin();
-        store.syncNow();
+        store.sync().syncNow();
     };
     QTimer::singleShot(settleMs, round);
     return QCoreApplication::exec();

@@ -1,5 +1,5 @@
 // The GUI thread's longest stall while an answer is recorded and saved, in the app's own panel
-// around a Store loaded from DATA, with the app's writer thread: a 1 ms timer on the GUI thread
+// around a Session loaded from DATA, with the app's writer thread: a 1 ms timer on the GUI thread
 // and its worst lateness from the answer until word of its write has come back, and for at
 // least a fixed window, so that every mode is watched as long.
 //
@@ -16,8 +16,8 @@
 #include "shell/PanelWindow.h"
 #include "shell/UpdateController.h"
 #include "engine/Environment.h"
-#include "engine/StateWriter.h"
-#include "engine/Store.h"
+#include "engine/persist/StateWriter.h"
+#include "support/SessionParts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,12 +78,12 @@ int main(int argc, char **argv)
     const bool idle = std::strcmp(mode, "--idle") == 0;
     const bool openHistory = std::strcmp(mode, "--history") == 0;
 
-    StoreEnvironment env = BenchApp::environment(argv[1], argv[2]);
+    SessionEnvironment env = BenchApp::environment(argv[1], argv[2]);
     if (std::strcmp(mode, "--nosave") == 0 || idle)
         env.writer = std::make_shared<NoWriter>();
     else if (std::strcmp(mode, "--inline") != 0)
         env.writer = std::make_shared<ThreadedStateWriter>();
-    Store store(env);
+    Session store(env);
     UpdateController updates(QUrl(), QStringLiteral("0"));
     PondlyApp pondly(store, updates, BenchApp::windowOptions());
     pondly.start();
@@ -98,10 +98,10 @@ int main(int argc, char **argv)
             QCoreApplication::exit(0);
             return;
         }
-        if (!store.current()) {
+        if (!store.day().current()) {
             // A question to answer first, with its own save out of the way.
-            store.askAnother();
-            store.whenSaved(&store, [&] { QTimer::singleShot(settleMs, round); });
+            store.day().askAnother();
+            store.persistence().saves().whenSaved(&store, [&] { QTimer::singleShot(settleMs, round); });
             return;
         }
         stall.begin();
@@ -117,8 +117,8 @@ int main(int argc, char **argv)
             report();
             return;
         }
-        store.submitAnswer(QStringLiteral("An answer for the stall benchmark, round %1.").arg(done));
-        store.whenSaved(&store, report);
+        store.day().submitAnswer(QStringLiteral("An answer for the stall benchmark, round %1.").arg(done));
+        store.persistence().saves().whenSaved(&store, report);
     };
     if (!openHistory) {
         QTimer::singleShot(settleMs, round);

@@ -1,4 +1,4 @@
-#include "Environment.h"
+#include "engine/Environment.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

@@ -50,7 +50,7 @@ public:
     quint32 randomIndex(quint32 count) override;
 };
 
-struct StoreEnvironment
+struct SessionEnvironment
 {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<RandomSource> random;
@@ -60,14 +60,14 @@ struct StoreEnvironment
     QStringList moreBankFolders; // looked in after bankFolder, in order
     QString ownQuestionsFolder; // the user's own <subject>.json files; none: no own subjects
     QString chatUrl;    // the chat assistant's address
-    // Where saves run; none: at once on the Store's thread.
+    // Where saves run; none: at once on the session's thread.
     std::shared_ptr<StateWriter> writer;
     // The INI file of the settings: which subjects are off ("subjects/off"), the sync folder and
     // this device's id ("sync/folder", "sync/device"); none: all subjects on, no syncing.
     QString settingsPath;
     // This machine's name as the sync folder shows it to the others.
     QString hostName;
-    // Where the half-typed answer is written; none: at once on the Store's thread.
+    // Where the half-typed answer is written; none: at once on the session's thread.
     std::shared_ptr<StateWriter> draftWriter;
     // The state file as read ahead while the rest started, if it was (StateFile::readAhead).
     std::shared_future<StateFile::Ahead> stateReadAhead;

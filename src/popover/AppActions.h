@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Clipboard.h"
-#include "engine/UrlOpener.h"
+#include "engine/handoff/Clipboard.h"
+#include "engine/handoff/UrlOpener.h"
 
 // What the panel asks of the application around it; the shell implements these.
 class AppActions

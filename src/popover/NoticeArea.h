@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HandOff.h"
+#include "engine/handoff/HandOff.h"
 
 #include <QString>
 #include <QWidget>

@@ -22,10 +22,16 @@
 #include "popover/widgets/ShadowCaster.h"
 #include "popover/Shortcuts.h"
 #include "popover/screens/VerdictChoice.h"
-#include "engine/HandOffController.h"
-#include "engine/History.h"
+#include "engine/handoff/HandOffController.h"
+#include "engine/history/History.h"
 #include "popover/widgets/Typography.h"
-#include "engine/Store.h"
+#include "engine/Session.h"
+#include "engine/bank/QuestionSource.h"
+#include "engine/day/DaySession.h"
+#include "engine/day/Draft.h"
+#include "engine/login/LoginItem.h"
+#include "engine/persist/StatePersistence.h"
+#include "engine/sync/SyncController.h"
 
 #include <QEvent>
 #include <QShowEvent>
@@ -61,13 +67,19 @@ void invalidateLayouts(QWidget *widget)
 
 }
 
-PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, QWidget *parent)
+PopoverView::PopoverView(Session &session, AppActions &actions, UrlOpener &opener, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_day(session.day())
+    , m_draft(session.draft())
+    , m_history(session.history())
+    , m_questions(session.questions())
+    , m_persistence(session.persistence())
+    , m_sync(session.sync())
+    , m_loginItem(session.loginItem())
     , m_actions(actions)
     , m_handOff(new HandOffController(opener, this))
     , m_refreshTimer(new QTimer(this))
-    , m_verdictPrompt(store)
+    , m_verdictPrompt(session.history())
 {
     setObjectName(QStringLiteral("panel"));
     Accessibility::installRoles();
@@ -97,26 +109,27 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
 
     // The announcement before each change is enough to know that a refresh is due; the
     // NOTIFY signals are listened to as well so that nothing depends on which one is sent.
-    connect(&m_store, &Store::aboutToChange, this, &PopoverView::scheduleRefresh);
-    connect(&m_store, &Store::todayChanged, this, &PopoverView::scheduleRefresh);
-    connect(&m_store, &Store::answeredTodayChanged, this, &PopoverView::scheduleRefresh);
-    connect(&m_store, &Store::launchAtLoginChanged, this, &PopoverView::scheduleRefresh);
-    connect(&m_store.history(), &History::appended, this, &PopoverView::scheduleRefresh);
-    connect(&m_store.history(), &History::changed, this, &PopoverView::scheduleRefresh);
-    connect(&m_store.history(), &History::reset, this, &PopoverView::scheduleRefresh);
-    connect(&m_store, &Store::remainingChanged, this, &PopoverView::scheduleRefresh);
-    connect(&m_store, &Store::currentChanged, this, &PopoverView::scheduleRefresh);
-    connect(&m_store, &Store::saveStatusChanged, this, &PopoverView::scheduleRefresh);
-    connect(&m_store, &Store::bankChanged, this, &PopoverView::scheduleRefresh);
-    connect(&m_store, &Store::syncStatusChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_day, &DaySession::aboutToChange, this, &PopoverView::scheduleRefresh);
+    connect(&m_questions, &QuestionSource::aboutToChange, this, &PopoverView::scheduleRefresh);
+    connect(&m_loginItem, &LoginItem::aboutToChange, this, &PopoverView::scheduleRefresh);
+    connect(&m_history, &History::aboutToChange, this, &PopoverView::scheduleRefresh);
+    connect(&m_day, &DaySession::todayChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_day, &DaySession::answeredTodayChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_loginItem, &LoginItem::enabledChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_history, &History::appended, this, &PopoverView::scheduleRefresh);
+    connect(&m_history, &History::changed, this, &PopoverView::scheduleRefresh);
+    connect(&m_history, &History::reset, this, &PopoverView::scheduleRefresh);
+    connect(&m_day, &DaySession::remainingChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_day, &DaySession::currentChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_persistence, &StatePersistence::statusChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_questions, &QuestionSource::bankChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_sync, &SyncController::statusChanged, this, &PopoverView::scheduleRefresh);
     // Which subjects are on decides whether a revisit is offered.
-    connect(&m_store, &Store::subjectsChanged, this, &PopoverView::scheduleRefresh);
+    connect(&m_questions, &QuestionSource::subjectsChanged, this, &PopoverView::scheduleRefresh);
     connect(m_handOff, &HandOffController::noticeChanged, this, &PopoverView::scheduleRefresh);
-    // The draft on disk is the text under the question on screen, whichever that is now.
-    connect(&m_store, &Store::currentChanged, this, [this] { m_store.keepDraft(m_answer); });
 
     // What was typed before the last quit, when its question is still today's.
-    m_answer = m_store.draft();
+    m_answer = m_draft.text();
 
     // The first picture is there before the panel is ever shown, so its size is right at once.
     refresh();
@@ -179,22 +192,22 @@ void PopoverView::buildScreens()
     });
     connect(m_lookBackScreen, &LookBackScreen::verdictChosen, this, [this](Verdict verdict) {
         if (lookBackRecord())
-            m_store.setVerdict(m_store.history().size() - m_back, verdict);
+            m_history.setVerdict(m_history.size() - m_back, verdict);
         // The Store may have kept the old value; the buttons show whatever it holds.
         scheduleRefresh();
     });
     connect(m_lookBackScreen, &LookBackScreen::discussAgainRequested, this, [this] {
         if (const std::optional<AnswerRecord> record = lookBackRecord())
-            m_handOff->handOff(m_store.handOffFor(*record), m_store.chatUrl());
+            m_handOff->handOff(m_day.handOffFor(*record), m_day.chatUrl());
     });
     connect(m_lookBackScreen, &LookBackScreen::copyPromptRequested, this, [this] {
         if (const std::optional<AnswerRecord> record = lookBackRecord())
-            m_handOff->copy(m_store.handOffFor(*record).prompt);
+            m_handOff->copy(m_day.handOffFor(*record).prompt);
     });
 
     m_doneCard = new DoneCard;
-    connect(m_doneCard, &DoneCard::askAnotherRequested, this, [this] { m_store.askAnother(); });
-    connect(m_doneCard, &DoneCard::revisitRequested, this, [this] { m_store.revisitOne(); });
+    connect(m_doneCard, &DoneCard::askAnotherRequested, this, [this] { m_day.askAnother(); });
+    connect(m_doneCard, &DoneCard::revisitRequested, this, [this] { m_day.revisitOne(); });
 
     m_bankErrorCard = new BankErrorCard;
 
@@ -207,7 +220,7 @@ void PopoverView::buildScreens()
 SubjectsDialog *PopoverView::openSubjects()
 {
     if (!m_subjectsDialog) {
-        m_subjectsDialog = new SubjectsDialog(m_store, this);
+        m_subjectsDialog = new SubjectsDialog(m_questions, this);
         m_subjectsDialog->setWindowFlag(Qt::Window);
     }
     m_subjectsDialog->show();
@@ -216,9 +229,9 @@ SubjectsDialog *PopoverView::openSubjects()
     return m_subjectsDialog;
 }
 
-QDate PopoverView::storeDay() const
+QDate PopoverView::sessionDay() const
 {
-    return QDate::fromString(m_store.dayKey(), Qt::ISODate);
+    return QDate::fromString(m_day.dayKey(), Qt::ISODate);
 }
 
 HistoryScreen *PopoverView::historyPage()
@@ -231,7 +244,7 @@ HistoryScreen *PopoverView::historyPage()
         connect(m_historyPage, &HistoryScreen::recordsWanted, this, &PopoverView::scheduleRefresh);
         connect(m_historyPage, &HistoryScreen::recordOpened, this, &PopoverView::openRecord);
         connect(m_historyPage, &HistoryScreen::syncFolderRequested, this, [this] { m_actions.chooseSyncFolder(); });
-        connect(m_historyPage, &HistoryScreen::stopSyncingRequested, this, [this] { m_store.setSyncFolder(QString()); });
+        connect(m_historyPage, &HistoryScreen::stopSyncingRequested, this, [this] { m_sync.setFolder(QString()); });
         m_screens->addScreen(m_historyPage);
     }
     return m_historyPage;
@@ -242,7 +255,7 @@ void PopoverView::buildNotices()
     m_notices = new NoticeArea(this);
     connect(m_notices, &NoticeArea::copyAgainRequested, m_handOff, &HandOffController::copyAgain);
     connect(m_notices, &NoticeArea::handOffDismissRequested, m_handOff, &HandOffController::dismiss);
-    connect(m_notices, &NoticeArea::saveRetryRequested, this, [this] { m_store.retrySaves(); });
+    connect(m_notices, &NoticeArea::saveRetryRequested, this, [this] { m_persistence.saves().retryNow(); });
     connect(m_notices, &NoticeArea::quarantineDismissed, this, &PopoverView::scheduleRefresh);
     connect(m_notices, &NoticeArea::exportDismissRequested, this, [this] { showExported(QString()); });
     layout()->addWidget(m_notices);
@@ -305,7 +318,7 @@ int PopoverView::panelWidth()
 
 std::optional<AnswerRecord> PopoverView::lookBackRecord() const
 {
-    const History &history = m_store.history();
+    const History &history = m_history;
     if (m_back <= 0 || m_back > history.size())
         return std::nullopt;
     // The newest is known from the start; the older ones once the history is complete, which
@@ -325,9 +338,9 @@ PopoverView::Screen PopoverView::chooseScreen() const
         return Screen::History;
     if (lookBackRecord())
         return Screen::LookingBack;
-    if (m_store.current())
+    if (m_day.current())
         return Screen::Question;
-    return m_store.bankEmpty() ? Screen::NoQuestions : Screen::DoneForToday;
+    return m_questions.bankEmpty() ? Screen::NoQuestions : Screen::DoneForToday;
 }
 
 void PopoverView::scheduleRefresh()
@@ -341,16 +354,16 @@ void PopoverView::refresh()
     m_refreshTimer->stop();
     const Screen previous = m_screen;
     const bool first = !m_refreshed;
-    const History &history = m_store.history();
+    const History &history = m_history;
     const int records = int(history.size());
-    const std::optional<Question> current = m_store.current();
+    const std::optional<Question> current = m_day.current();
     const std::optional<AnswerRecord> lookingAt = lookBackRecord();
     m_screen = chooseScreen();
 
     // The mark says what the tray icon says.
     m_header->setState(records >= 1 && !m_showHistory, m_back < records, lookingAt.has_value(),
-                       int(std::min<qsizetype>(m_store.answeredToday().size(), ProgressMarks::markCount)),
-                       m_store.statusText());
+                       int(std::min<qsizetype>(m_day.answeredToday().size(), ProgressMarks::markCount)),
+                       m_day.statusText());
 
     const bool question = m_screen == Screen::Question;
     // Off the editor before it hides, so that the focus does not land on a footer control.
@@ -366,7 +379,7 @@ void PopoverView::refresh()
     {
         const std::optional<qsizetype> earlier = history.earlierRecord(records - m_back);
         const QDate due = history.dueDay(lookingAt->id);
-        const QDate today = storeDay();
+        const QDate today = sessionDay();
         m_lookBackScreen->setState(*lookingAt, current.has_value(),
                                    earlier ? std::optional(history.at(*earlier).toRecord()) : std::nullopt,
                                    m_lookBackFromHistory,
@@ -375,24 +388,24 @@ void PopoverView::refresh()
         m_screens->setCurrent(m_lookBackScreen);
         break;
     case Screen::DoneForToday:
-        m_doneCard->setState(records, m_store.dueRevisit().has_value());
+        m_doneCard->setState(records, m_day.dueRevisit().has_value());
         m_screens->setCurrent(m_doneCard);
         break;
     case Screen::History:
         historyPage()->setState(history.records(), (first || previous != Screen::History) && !m_historyReturn,
-                                history.revision(), storeDay(), m_store.subjects());
+                                history.revision(), sessionDay(), m_questions.subjects());
         m_historyReturn = false;
-        m_historyPage->setSyncState(SyncStatusText::text(m_store), !m_store.syncFolder().isEmpty());
+        m_historyPage->setSyncState(SyncStatusText::text(m_sync), !m_sync.folder().isEmpty());
         m_screens->setCurrent(m_historyPage);
         break;
     case Screen::NoQuestions:
-        m_bankErrorCard->setState(m_store.bankFolders());
+        m_bankErrorCard->setState(m_questions.bankFolders());
         m_screens->setCurrent(m_bankErrorCard);
         break;
     }
     refreshNotices();
 
-    m_footer->setState(m_store.launchAtLogin(), m_showHistory, records);
+    m_footer->setState(m_loginItem.enabled(), m_showHistory, records);
 
     const std::optional<AnswerRecord> asked =
         m_verdictPrompt.asked(m_screen == Screen::Question || m_screen == Screen::DoneForToday);
@@ -435,13 +448,13 @@ void PopoverView::setAnswer(const QString &answer)
     if (answer == m_answer)
         return;
     m_answer = answer;
-    m_store.keepDraft(answer);
+    m_draft.keep(answer);
     scheduleRefresh();
 }
 
 void PopoverView::setBack(int back)
 {
-    back = std::clamp(back, 0, int(m_store.history().size()));
+    back = std::clamp(back, 0, int(m_history.size()));
     if (back == 0)
         m_lookBackFromHistory = false;
     if (back == m_back)
@@ -468,31 +481,31 @@ void PopoverView::setEditorFocused(bool focused)
 
 void PopoverView::skip()
 {
-    m_store.skipQuestion();
+    m_day.skipQuestion();
     setAnswer(QString());
 }
 
 void PopoverView::submit()
 {
-    const HandOff::Submission submission = m_store.recordAnswer(m_answer);
+    const HandOff::Submission submission = m_day.recordAnswer(m_answer);
     // Nothing recorded: the typed text stays, so nothing is lost.
     if (!submission.recorded)
         return;
     setAnswer(QString());
-    m_handOff->handOff(submission, m_store.chatUrl());
+    m_handOff->handOff(submission, m_day.chatUrl());
 }
 
 void PopoverView::refreshNotices()
 {
     NoticeArea::State state;
     state.handOff = m_handOff->notice();
-    state.savesFailing = m_store.savesFailing();
-    state.quarantinedPath = m_store.quarantinedPath();
-    state.savesSlow = m_store.savesSlow();
+    state.savesFailing = m_persistence.saves().failing();
+    state.quarantinedPath = m_persistence.saves().quarantinedPath();
+    state.savesSlow = m_persistence.saves().slow();
     if (state.savesFailing) {
-        state.stateFolder = m_store.stateFolder();
-        state.saveFailureReason = m_store.saveFailureReason();
-        state.saveFailureNumber = m_store.saveFailureNumber();
+        state.stateFolder = m_persistence.stateFolder();
+        state.saveFailureReason = m_persistence.saves().failureReason();
+        state.saveFailureNumber = m_persistence.saves().failureNumber();
     }
     state.exportedPath = m_exportedPath;
     state.clipboardKeptAfterQuit = m_handOff->copyKeptAfterQuit();
@@ -520,7 +533,7 @@ void PopoverView::returnToHistory()
 
 void PopoverView::openRecord(int recordIndex)
 {
-    const qsizetype records = m_store.history().size();
+    const qsizetype records = m_history.size();
     if (recordIndex < 0 || recordIndex >= records)
         return;
     if (m_historyPage && m_historyPage->list()->view()->hasFocus())
@@ -543,8 +556,8 @@ void PopoverView::buildHistoryScreen()
 
 void PopoverView::prepareHistory()
 {
-    historyPage()->prepare(m_store.history().records(), m_store.history().revision(), storeDay(),
-                           m_store.subjects());
+    historyPage()->prepare(m_history.records(), m_history.revision(), sessionDay(),
+                           m_questions.subjects());
 }
 
 void PopoverView::prepareScreens()
@@ -552,7 +565,7 @@ void PopoverView::prepareScreens()
     if (m_screens->current() == m_doneCard)
         return;
     // As it will be once today's questions are answered; the refresh that shows it sets it again.
-    m_doneCard->setState(int(m_store.history().size() + m_store.remaining().size()), false);
+    m_doneCard->setState(int(m_history.size() + m_day.remaining().size()), false);
     const int width = m_screens->width() > 0 ? m_screens->width() : panelWidth() - 2 * framePadding;
     m_doneCard->resize(width, std::max(1, m_doneCard->heightForWidth(width)));
     const qreal dpr = devicePixelRatioF();
@@ -564,7 +577,7 @@ void PopoverView::prepareScreens()
 
 void PopoverView::toggleLaunchAtLogin()
 {
-    m_store.setLaunchAtLogin(!m_store.launchAtLogin());
+    m_loginItem.toggle();
     // The Store may have put the value back; the checkbox shows whatever it holds now.
     scheduleRefresh();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HandOff.h"
+#include "engine/handoff/HandOff.h"
 #include "model/AnswerRecord.h"
 #include "popover/VerdictPrompt.h"
 
@@ -25,12 +25,19 @@ class QuestionScreen;
 class Reminder;
 class ReminderRow;
 class ScreenStack;
-class Store;
+class Session;
+class DaySession;
+class Draft;
+class History;
+class LoginItem;
+class QuestionSource;
+class StatePersistence;
+class SyncController;
 class UrlOpener;
 class VerdictPromptRow;
 
 // The whole panel: header, one screen in the middle, notices, footer. Everything shown is set
-// by one refresh from the Store's values and the view's own state: it chooses the screen and
+// by one refresh from the session's parts' values and the view's own state: it chooses the screen and
 // hands each part the values it shows; what the parts do with the user's clicks lives in them
 // (the hand-off in HandOffController, the verdict row's rules in VerdictPrompt, the export in
 // the shell's AppActions). Any number of changes in one turn of the event loop cause one
@@ -54,7 +61,7 @@ public:
     // start calls it while it still waits for something else.
     static void prepareLook();
 
-    PopoverView(Store &store, AppActions &actions, UrlOpener &opener, QWidget *parent = nullptr);
+    PopoverView(Session &session, AppActions &actions, UrlOpener &opener, QWidget *parent = nullptr);
     ~PopoverView() override;
 
     // View state.
@@ -119,8 +126,8 @@ private:
     void buildHeader();
     void buildScreens();
     HistoryScreen *historyPage();
-    // The Store's day, which the history's progress is counted up to.
-    QDate storeDay() const;
+    // The session's day, which the history's progress is counted up to.
+    QDate sessionDay() const;
     void buildNotices();
     void buildFooter();
     void buildVerdictPrompt();
@@ -143,7 +150,13 @@ private:
     void toggleLaunchAtLogin();
     void refreshNotices();
 
-    Store &m_store;
+    DaySession &m_day;
+    Draft &m_draft;
+    History &m_history;
+    QuestionSource &m_questions;
+    StatePersistence &m_persistence;
+    SyncController &m_sync;
+    LoginItem &m_loginItem;
     AppActions &m_actions;
     HandOffController *m_handOff;
 

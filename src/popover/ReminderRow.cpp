@@ -4,7 +4,7 @@
 #include "popover/widgets/MiniCheckBox.h"
 #include "popover/widgets/Palette.h"
 #include "popover/widgets/Typography.h"
-#include "engine/Reminder.h"
+#include "engine/reminder/Reminder.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "popover/SubjectsDialog.h"
 
-#include "engine/Store.h"
+#include "engine/bank/QuestionSource.h"
 #include "model/QuestionBank.h"
 #include "popover/SubjectNames.h"
 
@@ -14,9 +14,9 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-SubjectsDialog::SubjectsDialog(Store &store, QWidget *parent)
+SubjectsDialog::SubjectsDialog(QuestionSource &questions, QWidget *parent)
     : QDialog(parent)
-    , m_store(store)
+    , m_questions(questions)
     , m_boxes(new QVBoxLayout)
     , m_lastOn(new QLabel(this))
     , m_passedOver(new QLabel(this))
@@ -68,21 +68,21 @@ SubjectsDialog::SubjectsDialog(Store &store, QWidget *parent)
     column->addWidget(m_outcome);
     column->addWidget(buttons);
 
-    connect(&m_store, &Store::subjectsChanged, this, &SubjectsDialog::refresh);
+    connect(&m_questions, &QuestionSource::subjectsChanged, this, &SubjectsDialog::refresh);
     refresh();
     resize(360, 480);
 }
 
 void SubjectsDialog::refresh()
 {
-    const QStringList subjects = m_store.subjects();
+    const QStringList subjects = m_questions.subjects();
     while (m_checks.size() > subjects.size())
         delete m_checks.takeLast();
     while (m_checks.size() < subjects.size()) {
         auto *check = new QCheckBox;
         m_boxes->insertWidget(int(m_checks.size()), check);
         connect(check, &QCheckBox::toggled, this, [this, check](bool on) {
-            if (!m_store.setSubjectOn(check->property("subject").toString(), on))
+            if (!m_questions.setSubjectOn(check->property("subject").toString(), on))
                 refresh();
         });
         m_checks.append(check);
@@ -95,7 +95,7 @@ void SubjectsDialog::refresh()
     for (qsizetype i = 0; i < subjects.size(); ++i) {
         QCheckBox *check = m_checks.at(i);
         const QString &subject = subjects.at(i);
-        const bool isOn = m_store.isSubjectOn(subject);
+        const bool isOn = m_questions.isSubjectOn(subject);
         const bool isOwn = own.contains(subject);
         const QSignalBlocker quiet(check);
         check->setProperty("subject", subject);
@@ -104,7 +104,7 @@ void SubjectsDialog::refresh()
                              : SubjectNames::displayName(subject));
         check->setChecked(isOn);
         // The last one on with questions stays on, and says why.
-        const bool held = isOn && !m_store.canTurnOff(subject);
+        const bool held = isOn && !m_questions.canTurnOff(subject);
         anyHeld = anyHeld || held;
         check->setEnabled(!held);
         check->setToolTip(held ? m_lastOn->text() : QString());
@@ -112,12 +112,12 @@ void SubjectsDialog::refresh()
     m_lastOn->setVisible(anyHeld);
 
     QStringList passedOver;
-    for (const QString &name : m_store.refusedOwnFiles())
+    for (const QString &name : m_questions.refusedOwnFiles())
         passedOver.append(tr("%1: a subject's file name takes letters, digits, - and _ only, and no shipped subject's name").arg(name));
-    for (const QString &path : m_store.malformedOwnFiles())
+    for (const QString &path : m_questions.malformedOwnFiles())
         passedOver.append(tr("%1: not a JSON array of strings").arg(QFileInfo(path).fileName()));
     m_passedOver->setText(passedOver.isEmpty() ? QString()
-                                               : tr("Passed over in %1:\n%2").arg(m_store.ownQuestionsFolder(), passedOver.join(QLatin1Char('\n'))));
+                                               : tr("Passed over in %1:\n%2").arg(m_questions.ownQuestionsFolder(), passedOver.join(QLatin1Char('\n'))));
     m_passedOver->setVisible(!passedOver.isEmpty());
 }
 
@@ -126,7 +126,7 @@ void SubjectsDialog::addQuestions()
     const QString path = m_chooseFile ? m_chooseFile() : QString();
     if (path.isEmpty())
         return;
-    const std::variant<QString, OwnQuestions::Problem> imported = m_store.importQuestions(path);
+    const std::variant<QString, OwnQuestions::Problem> imported = m_questions.importQuestions(path);
     if (const QString *name = std::get_if<QString>(&imported)) {
         m_outcome->setText(tr("Added “%1” with your questions. It is on from the next question picked.").arg(SubjectNames::displayName(*name)));
     } else {

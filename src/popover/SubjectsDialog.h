@@ -9,7 +9,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-class Store;
+class QuestionSource;
 
 // "Subjects…": a box per subject, ticked when the day's choice may take from it, and the
 // import of a file of the user's own questions. The last ticked box cannot be cleared, and
@@ -20,7 +20,7 @@ class SubjectsDialog : public QDialog
 
 public:
     // chooseFile: asks for the file to import; an empty path when the user gave up.
-    explicit SubjectsDialog(Store &store, QWidget *parent = nullptr);
+    explicit SubjectsDialog(QuestionSource &questions, QWidget *parent = nullptr);
 
     void setFileChooser(std::function<QString()> chooseFile) { m_chooseFile = std::move(chooseFile); }
     // What the user reads after an import, or about a problem of one.
@@ -32,7 +32,7 @@ public:
 private:
     void refresh();
 
-    Store &m_store;
+    QuestionSource &m_questions;
     std::function<QString()> m_chooseFile;
     QVBoxLayout *m_boxes;
     QList<QCheckBox *> m_checks;

@@ -1,6 +1,6 @@
 #include "SyncStatusText.h"
 
-#include "engine/Store.h"
+#include "engine/sync/SyncController.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -68,13 +68,13 @@ QString refusalText(SyncPlace::Refusal refusal)
     return {};
 }
 
-QString text(const Store &store)
+QString text(const SyncController &sync)
 {
-    const std::optional<SyncFolder::Status> status = store.syncStatus();
+    const std::optional<SyncFolder::Status> status = sync.status();
     if (!status) {
-        if (store.syncRefused() != SyncPlace::Refusal::None)
+        if (sync.refused() != SyncPlace::Refusal::None)
             return QCoreApplication::translate("SyncStatus", "The sync folder in settings.ini is not used: %1")
-                .arg(refusalText(store.syncRefused()));
+                .arg(refusalText(sync.refused()));
         return {};
     }
     // What is wrong first: it is what the user can act on.
@@ -87,11 +87,11 @@ QString text(const Store &store)
         return QCoreApplication::translate("SyncStatus", "This computer's file can't be written to the sync folder: %1")
             .arg(status->writeError);
     QString line;
-    if (store.syncIdRenewed())
+    if (sync.idRenewed())
         line = QCoreApplication::translate("SyncStatus", "Another computer used this computer's sync id; this one "
                                                          "has a new one now")
             + QLatin1Char('\n');
-    return line + peersText(status->peers, QDateTime::fromMSecsSinceEpoch(store.nowMSecsSinceEpoch()));
+    return line + peersText(status->peers, QDateTime::fromMSecsSinceEpoch(sync.nowMSecsSinceEpoch()));
 }
 
 }

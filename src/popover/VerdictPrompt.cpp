@@ -1,21 +1,21 @@
 #include "popover/VerdictPrompt.h"
 
-#include "engine/Store.h"
+#include "engine/history/History.h"
 
-VerdictPrompt::VerdictPrompt(Store &store)
-    : m_store(store)
+VerdictPrompt::VerdictPrompt(History &history)
+    : m_history(history)
 {
 }
 
 void VerdictPrompt::panelOpened()
 {
-    const std::optional<qsizetype> awaiting = m_store.recordAwaitingVerdict();
+    const std::optional<qsizetype> awaiting = m_history.recordAwaitingVerdict();
     m_ask = awaiting == m_dismissed ? std::nullopt : awaiting;
 }
 
 std::optional<AnswerRecord> VerdictPrompt::asked(bool besideToday) const
 {
-    const History &history = m_store.history();
+    const History &history = m_history;
     const qsizetype records = history.size();
     if (!besideToday || !m_ask || *m_ask >= records)
         return std::nullopt;
@@ -34,7 +34,7 @@ std::optional<AnswerRecord> VerdictPrompt::asked(bool besideToday) const
 void VerdictPrompt::choose(Verdict verdict)
 {
     if (m_ask)
-        m_store.setVerdict(*m_ask, verdict);
+        m_history.setVerdict(*m_ask, verdict);
     m_ask.reset();
 }
 

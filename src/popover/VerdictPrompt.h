@@ -4,16 +4,16 @@
 
 #include <optional>
 
-class Store;
+class History;
 
-// What the "How did it go?" row asks about: the Store's latest answer still awaiting a verdict,
+// What the "How did it go?" row asks about: the history's latest answer still awaiting a verdict,
 // chosen when the panel opens (never while it is open, so the row does not pop up under the
 // user's hands), shown only beside today's screens, and never again once waved away. The row
 // widget only shows it; this holds no widget, so its rules are tested without one.
 class VerdictPrompt
 {
 public:
-    explicit VerdictPrompt(Store &store);
+    explicit VerdictPrompt(History &history);
 
     // The panel opens: ask about the latest answer awaiting a verdict, unless it was waved away.
     void panelOpened();
@@ -26,7 +26,7 @@ public:
     void dismiss();
 
 private:
-    Store &m_store;
+    History &m_history;
     std::optional<qsizetype> m_ask;
     std::optional<qsizetype> m_dismissed;
 };

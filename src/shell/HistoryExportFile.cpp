@@ -1,6 +1,6 @@
 #include "HistoryExportFile.h"
 
-#include "engine/History.h"
+#include "engine/history/History.h"
 #include "model/AtomicFile.h"
 
 #include <QCoreApplication>
@@ -64,7 +64,7 @@ QString startFolder()
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-void exportWithDialog(const History &history, QWidget *parent, std::function<void(const QString &path)> saved)
+void exportWithDialog(History &history, QWidget *parent, std::function<void(const QString &path)> saved)
 {
     const QString title = QCoreApplication::translate("HistoryExportFile", "Export your answers");
     const QStringList choices = filters();

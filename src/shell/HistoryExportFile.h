@@ -31,6 +31,6 @@ QString startFolder();
 // Asks where (in startFolder(), Markdown first), writes every answer there (once the start's
 // records have arrived), then hands saved the file's path, or says so when the write fails;
 // nothing when the user cancels. Modal over parent.
-void exportWithDialog(const History &history, QWidget *parent, std::function<void(const QString &path)> saved = {});
+void exportWithDialog(History &history, QWidget *parent, std::function<void(const QString &path)> saved = {});
 
 }

@@ -8,9 +8,12 @@
 #include "TrayHostWatcher.h"
 #include "TrayItem.h"
 #include "UpdateDialog.h"
-#include "engine/QuitBound.h"
-#include "engine/Reminder.h"
-#include "engine/Store.h"
+#include "engine/persist/QuitBound.h"
+#include "engine/reminder/Reminder.h"
+#include "engine/Session.h"
+#include "engine/day/DaySession.h"
+#include "engine/history/History.h"
+#include "engine/sync/SyncController.h"
 #include "popover/PopoverView.h"
 #include "popover/SyncStatusText.h"
 
@@ -38,9 +41,9 @@ QIcon windowIcon()
 
 }
 
-PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, QObject *parent)
+PondlyApp::PondlyApp(Session &session, UpdateController &updates, Options options, QObject *parent)
     : QObject(parent)
-    , m_store(store)
+    , m_session(session)
     , m_updates(updates)
     , m_opener(options.opener ? std::move(options.opener) : std::make_unique<DesktopUrlOpener>())
     , m_clipboard(options.clipboard ? std::move(options.clipboard) : std::make_unique<DesktopClipboard>())
@@ -51,18 +54,17 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
 {
     m_actions.setQuitGuard([this] { return mayQuit(); });
     m_actions.setExport([this] {
-        HistoryExportFile::exportWithDialog(m_store.history(), m_panel.get(),
+        HistoryExportFile::exportWithDialog(m_session.history(), m_panel.get(),
                                             [this](const QString &path) { m_view->showExported(path); });
     });
     m_actions.setSyncFolderChoice([this] { chooseSyncFolder(); });
     // Every window of ours, the dialogs too, shows it in the taskbar and the window switcher.
     QGuiApplication::setWindowIcon(windowIcon());
-    auto *view = new PopoverView(m_store, m_actions, *m_opener);
-    view->setClipboard(m_clipboard.get());
-    m_panel = std::make_unique<PanelWindow>(view, panelMode());
-    connect(view, &PopoverView::contentSizeChanged, m_panel.get(), &PanelWindow::fitContent);
+    m_view = new PopoverView(m_session, m_actions, *m_opener);
+    m_view->setClipboard(m_clipboard.get());
+    m_panel = std::make_unique<PanelWindow>(m_view, panelMode());
+    connect(m_view, &PopoverView::contentSizeChanged, m_panel.get(), &PanelWindow::fitContent);
     connect(m_panel.get(), &PanelWindow::closeRequested, this, &PondlyApp::closeWindow);
-    m_view = view;
 
     if (m_trayAvailable)
         makeTray();
@@ -94,13 +96,10 @@ void PondlyApp::makeTray()
     // Qt settles the tray protocol with the first item it makes.
     if (m_trayHosts)
         m_trayHosts->commit();
-    m_tray = new TrayItem(m_store, this);
+    m_tray = new TrayItem(m_session, this);
     connect(m_tray, &TrayItem::clicked, this, &PondlyApp::togglePanel);
     connect(m_tray, &TrayItem::historyRequested, this, &PondlyApp::showHistory);
-    connect(m_tray, &TrayItem::subjectsRequested, this, [this] {
-        if (auto *view = qobject_cast<PopoverView *>(m_panel->content()))
-            view->openSubjects();
-    });
+    connect(m_tray, &TrayItem::subjectsRequested, m_view, &PopoverView::openSubjects);
     connect(m_tray, &TrayItem::reminderSettingsRequested, this, &PondlyApp::showReminderSettings);
     connect(m_tray, &TrayItem::syncFolderRequested, this, &PondlyApp::chooseSyncFolder);
     connect(m_tray, &TrayItem::updateCheckRequested, this, [this] { m_actions.requestUpdateCheck(); });
@@ -135,11 +134,11 @@ void PondlyApp::warmUp()
     // A timer rather than a queued call: calls queued while the queue is being gone through
     // run in the same turn of the loop, with nothing in between.
     static constexpr int nextTurnMs = 1;
-    new HistoryWarmUp(m_panel.get(), [store = &m_store, view = QPointer<PopoverView>(m_view)] {
+    new HistoryWarmUp(m_panel.get(), [history = &m_session.history(), view = QPointer<PopoverView>(m_view)] {
         // The records are decoded on a worker; the screens are prepared from them once they are
         // here, one step per turn of the loop, so that whatever came in meanwhile runs in
         // between.
-        store->history().whenComplete(view, [view] {
+        history->whenComplete(view, [view] {
             QTimer::singleShot(0, view, [view] {
                 view->buildHistoryScreen();
                 QTimer::singleShot(nextTurnMs, view, [view] {
@@ -192,7 +191,8 @@ void PondlyApp::enableReminder(const QString &settingsPath, const QDBusConnectio
 {
     m_view->setReminder(nullptr);
     delete m_notifier;
-    m_reminder = std::make_unique<Reminder>(m_store, settingsPath);
+    m_reminder = std::make_unique<Reminder>(m_session.day(), settingsPath);
+    connect(&m_session, &Session::minutePassed, m_reminder.get(), &Reminder::check);
     m_notifier = new DesktopNotifier(bus, this);
     connect(m_reminder.get(), &Reminder::due, this, &PondlyApp::remind);
     connect(m_notifier, &DesktopNotifier::openRequested, this, &PondlyApp::showPanel);
@@ -215,15 +215,15 @@ void PondlyApp::remind(int openQuestions)
 
 void PondlyApp::showHistory()
 {
-    if (auto *view = qobject_cast<PopoverView *>(m_panel->content()))
-        view->openHistory();
+    m_view->openHistory();
     if (!m_panel->isVisible())
         m_panel->showAt(m_tray ? m_tray->geometry() : QRect(), QCursor::pos());
 }
 
 void PondlyApp::chooseSyncFolder()
 {
-    QString start = m_store.syncFolder().isEmpty() ? QDir::homePath() : m_store.syncFolder();
+    SyncController &sync = m_session.sync();
+    QString start = sync.folder().isEmpty() ? QDir::homePath() : sync.folder();
     QWidget *parent = m_panel->isVisible() ? m_panel.get() : nullptr;
     for (;;) {
         const QString folder = QFileDialog::getExistingDirectory(
@@ -231,7 +231,7 @@ void PondlyApp::chooseSyncFolder()
             start);
         if (folder.isEmpty())
             return;
-        const SyncPlace::Refusal refusal = m_store.setSyncFolder(folder);
+        const SyncPlace::Refusal refusal = sync.setFolder(folder);
         if (refusal == SyncPlace::Refusal::None)
             return;
         // Said, and asked again: a folder that would carry the state file is no sync folder.
@@ -276,7 +276,7 @@ bool PondlyApp::mayQuit()
 {
     // Once the write in progress is done (within the quit bound) Quit leaves; while saves fail
     // the user decides, once.
-    if (m_store.flushSaves(quitBoundMs))
+    if (m_session.flush(quitBoundMs))
         return true;
     return QuitPrompt::quitAnyway();
 }

@@ -13,12 +13,12 @@
 class DesktopNotifier;
 class PopoverView;
 class Reminder;
-class Store;
+class Session;
 class TrayHostWatcher;
 class TrayItem;
 
-// The application around the one Store: the tray item, the one panel of the process, the
-// update dialog and tray message.
+// The application around the one session: the tray item, the one panel of the process (held
+// here as its one view), the update dialog and tray message.
 class PondlyApp : public QObject
 {
     Q_OBJECT
@@ -37,10 +37,11 @@ public:
         std::unique_ptr<Clipboard> clipboard; // the desktop's when empty
     };
 
-    PondlyApp(Store &store, UpdateController &updates, Options options, QObject *parent = nullptr);
+    PondlyApp(Session &session, UpdateController &updates, Options options, QObject *parent = nullptr);
     ~PondlyApp() override;
 
-    Store &store() const { return m_store; }
+    Session &session() const { return m_session; }
+    PopoverView *view() const { return m_view; }
     TrayItem *trayItem() const { return m_tray; }
     PanelWindow *panel() const { return m_panel.get(); }
     UpdateDialog *updateDialog() const { return m_dialog; }
@@ -84,7 +85,7 @@ private:
     void closeWindow();
     PanelWindow::Mode panelMode() const;
 
-    Store &m_store;
+    Session &m_session;
     UpdateController &m_updates;
     std::unique_ptr<UrlOpener> m_opener;
     std::unique_ptr<Clipboard> m_clipboard;
@@ -97,6 +98,7 @@ private:
     // Before the panel, so that it outlives the panel's reminder row, which holds it.
     std::unique_ptr<Reminder> m_reminder;
     std::unique_ptr<PanelWindow> m_panel;
+    // The panel's content, made here and owned by the panel window.
     PopoverView *m_view = nullptr;
     DesktopNotifier *m_notifier = nullptr;
     QPointer<UpdateDialog> m_dialog;

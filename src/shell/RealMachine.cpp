@@ -1,7 +1,7 @@
 #include "RealMachine.h"
 
-#include "engine/StateWriter.h"
-#include "engine/XdgAutostartService.h"
+#include "engine/persist/StateWriter.h"
+#include "engine/login/XdgAutostartService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,9 +31,9 @@ std::shared_future<StateFile::Ahead> startReadAhead()
     return std::async(std::launch::async, [folder = dataFolder()] { return StateFile::readAhead(folder); }).share();
 }
 
-StoreEnvironment storeEnvironment(std::shared_future<StateFile::Ahead> readAhead)
+SessionEnvironment sessionEnvironment(std::shared_future<StateFile::Ahead> readAhead)
 {
-    StoreEnvironment env;
+    SessionEnvironment env;
     env.clock = std::make_shared<SystemClock>();
     env.random = std::make_shared<SystemRandomSource>();
     env.loginItems = std::make_shared<XdgAutostartService>(XdgAutostartService::defaultFolder(),

@@ -8,7 +8,7 @@
 namespace RealMachine {
 
 // readAhead: the state file as read ahead (startReadAhead), or none.
-StoreEnvironment storeEnvironment(std::shared_future<StateFile::Ahead> readAhead = {});
+SessionEnvironment sessionEnvironment(std::shared_future<StateFile::Ahead> readAhead = {});
 // Reads the state file on a thread of its own, touching nothing, while the rest starts.
 std::shared_future<StateFile::Ahead> startReadAhead();
 // The data folder's path as the system gives it, when Qt cannot spell it: Qt takes file names

@@ -25,7 +25,7 @@ public:
         Unavailable // another instance holds the folder but did not answer, or no private folder
     };
 
-    // dataFolder as the Store is given it; the lock is in its state folder.
+    // dataFolder as the session is given it; the lock is in its state folder.
 
 
     explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);

@@ -1,27 +1,38 @@
 #include "TrayItem.h"
 
 #include "StatusIcon.h"
-#include "engine/Store.h"
+#include "engine/Session.h"
+#include "engine/bank/QuestionSource.h"
+#include "engine/day/DaySession.h"
+#include "engine/login/LoginItem.h"
+#include "engine/persist/StatePersistence.h"
+#include "engine/sync/SyncController.h"
 #include "popover/SyncStatusText.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-TrayItem::TrayItem(Store &store, QObject *parent)
+TrayItem::TrayItem(Session &session, QObject *parent)
     : QObject(parent)
-    , m_store(store)
+    , m_day(session.day())
+    , m_questions(session.questions())
+    , m_persistence(session.persistence())
+    , m_sync(session.sync())
+    , m_loginItem(session.loginItem())
     , m_tray(new QSystemTrayIcon(this))
     , m_menu(std::make_unique<QMenu>())
 {
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(0);
     connect(&m_refresh, &QTimer::timeout, this, &TrayItem::refresh);
-    connect(&m_store, &Store::aboutToChange, this, &TrayItem::scheduleRefresh);
-    connect(&m_store, &Store::remainingChanged, this, &TrayItem::scheduleRefresh);
-    connect(&m_store, &Store::saveStatusChanged, this, &TrayItem::scheduleRefresh);
-    connect(&m_store, &Store::bankChanged, this, &TrayItem::scheduleRefresh);
-    connect(&m_store, &Store::launchAtLoginChanged, this, &TrayItem::scheduleRefresh);
-    connect(&m_store, &Store::syncStatusChanged, this, &TrayItem::scheduleRefresh);
+    connect(&m_day, &DaySession::aboutToChange, this, &TrayItem::scheduleRefresh);
+    connect(&m_questions, &QuestionSource::aboutToChange, this, &TrayItem::scheduleRefresh);
+    connect(&m_loginItem, &LoginItem::aboutToChange, this, &TrayItem::scheduleRefresh);
+    connect(&m_day, &DaySession::remainingChanged, this, &TrayItem::scheduleRefresh);
+    connect(&m_persistence, &StatePersistence::statusChanged, this, &TrayItem::scheduleRefresh);
+    connect(&m_questions, &QuestionSource::bankChanged, this, &TrayItem::scheduleRefresh);
+    connect(&m_loginItem, &LoginItem::enabledChanged, this, &TrayItem::scheduleRefresh);
+    connect(&m_sync, &SyncController::statusChanged, this, &TrayItem::scheduleRefresh);
 
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -53,9 +64,9 @@ void TrayItem::buildMenu()
     m_launchAtLogin->setObjectName(QStringLiteral("launchAtLoginAction"));
     m_launchAtLogin->setCheckable(true);
     connect(m_launchAtLogin, &QAction::triggered, this, [this] {
-        // The footer's switch: the Store may refuse, and the item then shows what it holds.
-        m_store.setLaunchAtLogin(!m_store.launchAtLogin());
-        m_launchAtLogin->setChecked(m_store.launchAtLogin());
+        // The footer's switch: the system may refuse, and the item then shows what it holds.
+        m_loginItem.toggle();
+        m_launchAtLogin->setChecked(m_loginItem.enabled());
     });
 
     QAction *reminder = m_menu->addAction(tr("Remind me at…"));
@@ -68,7 +79,7 @@ void TrayItem::buildMenu()
 
     m_stopSyncing = m_menu->addAction(tr("Stop syncing"));
     m_stopSyncing->setObjectName(QStringLiteral("stopSyncingAction"));
-    connect(m_stopSyncing, &QAction::triggered, this, [this] { m_store.setSyncFolder(QString()); });
+    connect(m_stopSyncing, &QAction::triggered, this, [this] { m_sync.setFolder(QString()); });
 
     QAction *updates = m_menu->addAction(tr("Check for updates…"));
     updates->setObjectName(QStringLiteral("updatesAction"));
@@ -105,11 +116,11 @@ void TrayItem::showMessage(const QString &title, const QString &message)
 TrayTooltip::Status TrayItem::tooltipStatus() const
 {
     TrayTooltip::Status status;
-    status.questionsLeft = int(m_store.remaining().size());
-    status.savesFailing = m_store.savesFailing();
-    status.savesSlow = m_store.savesSlow();
-    status.noQuestions = m_store.bankEmpty();
-    status.sync = SyncStatusText::text(m_store);
+    status.questionsLeft = int(m_day.remaining().size());
+    status.savesFailing = m_persistence.saves().failing();
+    status.savesSlow = m_persistence.saves().slow();
+    status.noQuestions = m_questions.bankEmpty();
+    status.sync = SyncStatusText::text(m_sync);
     return status;
 }
 
@@ -120,13 +131,13 @@ void TrayItem::scheduleRefresh()
 
 void TrayItem::refresh()
 {
-    m_launchAtLogin->setChecked(m_store.launchAtLogin());
-    m_stopSyncing->setVisible(!m_store.syncFolder().isEmpty());
+    m_launchAtLogin->setChecked(m_loginItem.enabled());
+    m_stopSyncing->setVisible(!m_sync.folder().isEmpty());
     const QString toolTip = TrayTooltip::text(tooltipStatus());
     if (toolTip != m_tray->toolTip())
         m_tray->setToolTip(toolTip);
-    const QString text = m_store.statusText();
-    const bool warning = m_store.savesFailing();
+    const QString text = m_day.statusText();
+    const bool warning = m_persistence.saves().failing();
     if (text == m_text && warning == m_warning && !m_tray->icon().isNull())
         return;
     m_text = text;

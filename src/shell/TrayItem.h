@@ -11,17 +11,22 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
-class Store;
+class DaySession;
+class LoginItem;
+class QuestionSource;
+class Session;
+class StatePersistence;
+class SyncController;
 
 // The tray item: the status text as its icon, a tooltip that says what it means and a menu,
-// rebuilt after every change of the Store (one refresh per burst of changes). A left click
+// rebuilt after every change of the session's parts (one refresh per burst of changes). A left click
 // asks for the panel; hosts that show only the menu get "Open Pondly" for that.
 class TrayItem : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TrayItem(Store &store, QObject *parent = nullptr);
+    explicit TrayItem(Session &session, QObject *parent = nullptr);
     ~TrayItem() override;
 
     QSystemTrayIcon *trayIcon() const { return m_tray; }
@@ -52,7 +57,11 @@ private:
     void scheduleRefresh();
     void refresh();
 
-    Store &m_store;
+    DaySession &m_day;
+    QuestionSource &m_questions;
+    StatePersistence &m_persistence;
+    SyncController &m_sync;
+    LoginItem &m_loginItem;
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<QMenu> m_menu;
     QAction *m_launchAtLogin = nullptr;

@@ -1,6 +1,6 @@
 #include "UpdateDialog.h"
 
-#include "engine/UrlOpener.h"
+#include "engine/handoff/UrlOpener.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

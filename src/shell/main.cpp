@@ -7,8 +7,8 @@
 #include "TrayHostWatcher.h"
 #include "UpdateController.h"
 #include "RealMachine.h"
-#include "engine/QuitBound.h"
-#include "engine/Store.h"
+#include "engine/persist/QuitBound.h"
+#include "engine/Session.h"
 #include "popover/PopoverView.h"
 #include "shell/automation/AutomationHook.h"
 #include "l10n/Translations.h"
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     }
 
     // The state file is read while the toolkit starts, on a CPU of its own when there is one;
-    // the Store takes what was read once this process holds the data folder, if the file is
+    // the session takes what was read once this process holds the data folder, if the file is
     // still the one read.
     std::shared_future<StateFile::Ahead> stateReadAhead = RealMachine::startReadAhead();
 
@@ -115,7 +115,7 @@ int main(int argc, char **argv)
     parser.process(app);
 
     // Everything of the real machine is wired here, once, and handed down.
-    StoreEnvironment machine = RealMachine::storeEnvironment(std::move(stateReadAhead));
+    SessionEnvironment machine = RealMachine::sessionEnvironment(std::move(stateReadAhead));
 
     // Before anything touches the state file: one process per data folder writes it.
     SingleInstance instance(machine.dataFolder);
@@ -130,31 +130,31 @@ int main(int argc, char **argv)
     }
 
     // The three long-lived things, in this order: the automation hook, the update controller,
-    // then the Store.
+    // then the session.
     // The hook listens from the start; the commands it queues run once the loop does, on
-    // the Store it is given below.
+    // the session it is given below.
     AutomationHook automation;
     automation.start();
     UpdateController updates(UpdateController::configuredFeed(), QStringLiteral(PONDLY_VERSION));
     // What the panel's first build needs besides the state, while the state may still be read.
     PopoverView::prepareLook();
-    Store store(std::move(machine));
-    automation.attach(store);
+    Session session(std::move(machine));
+    automation.attach(session);
     // A logout, SIGTERM, SIGHUP, SIGINT or a lost display end Pondly as Quit does.
-    SessionEnd sessionEnd([&store] { store.flushSaves(quitBoundMs); });
+    SessionEnd sessionEnd([&session] { session.flush(quitBoundMs); });
 
     // Watched for the whole session: a tray host that comes late still gets the item.
     TrayHostWatcher trayHosts;
     PondlyApp::Options options;
     options.trayHosts = &trayHosts;
     options.panelPlaceable = PlatformChoice::canPlacePanel(QGuiApplication::platformName());
-    PondlyApp pondly(store, updates, std::move(options));
+    PondlyApp pondly(session, updates, std::move(options));
     pondly.enableReminder(RealMachine::settingsPath());
     QObject::connect(&instance, &SingleInstance::showRequested, &pondly, &PondlyApp::showPanel);
     QObject::connect(&sessionEnd, &SessionEnd::quitRequested, &pondly, &PondlyApp::leave);
     pondly.start();
     FirstPaintProbe::attach(parser, pondly);
     pondly.warmUp();
-    // Leaving waits for the saves once, within the quit bound, as the Store goes.
+    // Leaving waits for the saves once, within the quit bound, as the session goes.
     return app.exec();
 }

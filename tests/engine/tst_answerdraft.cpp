@@ -3,8 +3,8 @@
 
 #include "support/FakeStateWriter.h"
 #include "support/TestSupport.h"
-#include "engine/AnswerDraft.h"
-#include "engine/Store.h"
+#include "engine/persist/AnswerDraft.h"
+#include "support/SessionParts.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -83,13 +83,13 @@ void TestAnswerDraft::flushWritesAtOnce()
     f.draftWriter = std::make_shared<ThreadedStateWriter>();
     writeSmallBank(f);
     {
-        Store store(f.environment());
-        store.keepDraft(QStringLiteral("typed just before quitting"));
+        Session store(f.environment());
+        store.draft().keep(QStringLiteral("typed just before quitting"));
         QVERIFY(!QFileInfo::exists(draftPath(f)));
-        QVERIFY(store.flushSaves(5000));
+        QVERIFY(store.flush(5000));
         QVERIFY(QFileInfo::exists(draftPath(f)));
-        // Typed on, then quit: the Store's end writes the rest.
-        store.keepDraft(QStringLiteral("typed just before quitting, and more"));
+        // Typed on, then quit: the Session's end writes the rest.
+        store.draft().keep(QStringLiteral("typed just before quitting, and more"));
     }
     QCOMPARE(AnswerDraft::read(draftPath(f))->text, QStringLiteral("typed just before quitting, and more"));
 }
@@ -114,10 +114,10 @@ void TestAnswerDraft::restoredForItsQuestionOnly()
     writeSmallBank(f);
     QString question;
     {
-        Store store(f.environment());
-        question = store.current()->id;
-        store.keepDraft(QStringLiteral("half an answer"));
-    } // quits: the Store flushes
+        Session store(f.environment());
+        question = store.day().current()->id;
+        store.draft().keep(QStringLiteral("half an answer"));
+    } // quits: the Session flushes
     QVERIFY(QFileInfo::exists(draftPath(f)));
     if (!sameQuestion) {
         // A draft left for a question that is not the current one.
@@ -127,10 +127,10 @@ void TestAnswerDraft::restoredForItsQuestionOnly()
     }
     f.clock->now += laterBy;
 
-    Store store(f.environment());
+    Session store(f.environment());
     if (laterBy < oneDay)
-        QCOMPARE(store.current()->id, question);
-    QCOMPARE(store.draft(), restored ? QStringLiteral("half an answer") : QString());
+        QCOMPARE(store.day().current()->id, question);
+    QCOMPARE(store.draft().text(), restored ? QStringLiteral("half an answer") : QString());
     // One that is not brought back has no use any more.
     QCOMPARE(QFileInfo::exists(draftPath(f)), restored);
 }
@@ -153,29 +153,29 @@ void TestAnswerDraft::goneOnceItsQuestionIs()
     StoreFixture f;
     f.clock->now = march7Noon;
     writeSmallBank(f);
-    Store store(f.environment());
-    QVERIFY(!store.recordAnswer(QStringLiteral("an earlier answer")).address.isEmpty());
-    store.keepDraft(QStringLiteral("half an answer"));
-    QVERIFY(store.flushSaves(5000));
+    Session store(f.environment());
+    QVERIFY(!store.day().recordAnswer(QStringLiteral("an earlier answer")).address.isEmpty());
+    store.draft().keep(QStringLiteral("half an answer"));
+    QVERIFY(store.flush(5000));
     QVERIFY(QFileInfo::exists(draftPath(f)));
 
     if (action == QLatin1String("answer")) {
-        store.recordAnswer(QStringLiteral("the whole answer"));
+        store.day().recordAnswer(QStringLiteral("the whole answer"));
     } else if (action == QLatin1String("skip")) {
-        store.skipQuestion();
+        store.day().skipQuestion();
     } else if (action == QLatin1String("clear")) {
-        store.keepDraft(QStringLiteral("  "));
+        store.draft().keep(QStringLiteral("  "));
     } else if (action == QLatin1String("midnight")) {
         f.clock->now += oneDay;
-        store.checkDay();
+        store.day().checkDay();
     } else {
-        QVERIFY(store.setVerdict(0, Verdict::Right));
+        QVERIFY(store.history().setVerdict(0, Verdict::Right));
     }
     // Removals are not held back by the delay.
-    QVERIFY(!store.answerDraft().delayTimer()->isActive());
-    QVERIFY(store.flushSaves(5000));
+    QVERIFY(!store.persistence().draftFile().delayTimer()->isActive());
+    QVERIFY(store.flush(5000));
     QCOMPARE(QFileInfo::exists(draftPath(f)), kept);
-    QCOMPARE(store.draft().isEmpty(), !kept);
+    QCOMPARE(store.draft().text().isEmpty(), !kept);
 }
 
 void TestAnswerDraft::unreadableFileIsNoDraft_data()
@@ -194,9 +194,9 @@ void TestAnswerDraft::unreadableFileIsNoDraft()
     f.clock->now = march7Noon;
     writeSmallBank(f);
     QVERIFY(writeFile(draftPath(f), bytes));
-    Store store(f.environment());
-    QCOMPARE(store.draft(), QString());
-    QVERIFY(store.flushSaves(5000));
+    Session store(f.environment());
+    QCOMPARE(store.draft().text(), QString());
+    QVERIFY(store.flush(5000));
     QVERIFY(!QFileInfo::exists(draftPath(f)));
 }
 

@@ -1,4 +1,4 @@
-#include "engine/XdgAutostartService.h"
+#include "engine/login/XdgAutostartService.h"
 #include "support/Files.h"
 
 #include <QTemporaryDir>

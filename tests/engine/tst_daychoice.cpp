@@ -1,4 +1,4 @@
-#include "engine/DayChoice.h"
+#include "engine/day/DayChoice.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "engine/Fsrs.h"
+#include "engine/history/Fsrs.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

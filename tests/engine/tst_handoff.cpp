@@ -1,4 +1,4 @@
-#include "engine/HandOff.h"
+#include "engine/handoff/HandOff.h"
 
 #include <QTest>
 #include <QUrlQuery>

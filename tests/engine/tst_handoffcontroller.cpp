@@ -1,10 +1,10 @@
 // The hand-off of a recorded answer: what is opened, what goes to the clipboard, what the
 // panel says, and that only the latest hand-off decides it. A fake opener that reports when
-// told and a fake clipboard; no Store, no widgets.
+// told and a fake clipboard; no Session, no widgets.
 
-#include "engine/Clipboard.h"
-#include "engine/HandOffController.h"
-#include "engine/UrlOpener.h"
+#include "engine/handoff/Clipboard.h"
+#include "engine/handoff/HandOffController.h"
+#include "engine/handoff/UrlOpener.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The history's mutators, its merge, and the changes made while a start's records are still on
 // the worker.
 
-#include "engine/History.h"
+#include "engine/history/History.h"
 #include "model/StateFile.h"
 #include "support/Records.h"
 #include "support/TestSupport.h"
@@ -28,7 +28,7 @@ std::unique_ptr<History> loaded(const QList<AnswerRecord> &records)
     return history;
 }
 
-// A start as the Store takes it, its records left in the bytes read.
+// A start as the Session takes it, its records left in the bytes read.
 StateFile::Start startOf(const QTemporaryDir &dir, const QList<AnswerRecord> &records)
 {
     State state;

@@ -1,4 +1,4 @@
-#include "engine/HistorySearch.h"
+#include "engine/history/HistorySearch.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "engine/Progress.h"
+#include "engine/history/Progress.h"
 
 #include <QTest>
 

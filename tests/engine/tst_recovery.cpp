@@ -1,8 +1,8 @@
-// The Store tells and recovers: a failing save is published, retried on a backoff and by any
+// The Session tells and recovers: a failing save is published, retried on a backoff and by any
 // change, and cleared when a save gets through; an empty bank is loaded again by the day
 // check until it has questions; bank files are looked for in several folders.
 
-#include "engine/Store.h"
+#include "support/SessionParts.h"
 #include "model/QuestionBank.h"
 #include "model/StateCodec.h"
 #include "support/TestSupport.h"
@@ -68,34 +68,34 @@ void TestRecovery::failingSaveIsPublishedAndCleared()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    QVERIFY(!store.savesFailing());
-    QVERIFY(!store.saves().hasUnsavedChanges());
-    QVERIFY(store.saveError().isEmpty());
-    QVERIFY(!store.saves().retryTimer()->isActive());
-    QSignalSpy status(&store, &Store::saveStatusChanged);
+    Session store(f.environment());
+    QVERIFY(!store.persistence().saves().failing());
+    QVERIFY(!store.persistence().saves().hasUnsavedChanges());
+    QVERIFY(store.persistence().saveError().isEmpty());
+    QVERIFY(!store.persistence().saves().retryTimer()->isActive());
+    QSignalSpy status(&store.persistence(), &StatePersistence::statusChanged);
 
     QVERIFY(blockStateFile(f));
-    QVERIFY(store.recordAnswer(QStringLiteral("kept in memory")).recorded);
-    QVERIFY(store.savesFailing());
-    QVERIFY(store.saves().hasUnsavedChanges());
+    QVERIFY(store.day().recordAnswer(QStringLiteral("kept in memory")).recorded);
+    QVERIFY(store.persistence().saves().failing());
+    QVERIFY(store.persistence().saves().hasUnsavedChanges());
     QCOMPARE(status.size(), 1);
-    QVERIFY2(store.saveError().startsWith(f.statePath() + QLatin1String(": ")), qPrintable(store.saveError()));
-    QVERIFY(!store.saveFailureReason().isEmpty());
-    QCOMPARE(store.stateFolder(), f.dataFolder() + QLatin1String("/Oxlet"));
-    QVERIFY(store.saves().retryTimer()->isActive());
+    QVERIFY2(store.persistence().saveError().startsWith(f.statePath() + QLatin1String(": ")), qPrintable(store.persistence().saveError()));
+    QVERIFY(!store.persistence().saves().failureReason().isEmpty());
+    QCOMPARE(store.persistence().stateFolder(), f.dataFolder() + QLatin1String("/Oxlet"));
+    QVERIFY(store.persistence().saves().retryTimer()->isActive());
 
     // A second failure of the same kind says nothing new.
-    store.skipQuestion();
+    store.day().skipQuestion();
     QCOMPARE(status.size(), 1);
 
     QVERIFY(unblockStateFile(f));
-    store.skipQuestion();
-    QVERIFY(!store.savesFailing());
-    QVERIFY(!store.saves().hasUnsavedChanges());
-    QVERIFY(store.saveError().isEmpty());
+    store.day().skipQuestion();
+    QVERIFY(!store.persistence().saves().failing());
+    QVERIFY(!store.persistence().saves().hasUnsavedChanges());
+    QVERIFY(store.persistence().saveError().isEmpty());
     QCOMPARE(status.size(), 2);
-    QVERIFY(!store.saves().retryTimer()->isActive());
+    QVERIFY(!store.persistence().saves().retryTimer()->isActive());
     QCOMPARE(answersInFile(f.statePath()), QStringList{"kept in memory"});
 }
 
@@ -104,15 +104,15 @@ void TestRecovery::failedSaveIsRetriedWithoutFurtherChange()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    store.setSaveRetryBackoff(20, 80);
+    Session store(f.environment());
+    store.persistence().saves().setRetryBackoff(20, 80);
     QVERIFY(blockStateFile(f));
-    store.submitAnswer(QStringLiteral("saved by the retry"));
-    QVERIFY(store.savesFailing());
+    store.day().submitAnswer(QStringLiteral("saved by the retry"));
+    QVERIFY(store.persistence().saves().failing());
     QVERIFY(unblockStateFile(f));
-    QTRY_VERIFY(!store.savesFailing());
+    QTRY_VERIFY(!store.persistence().saves().failing());
     QCOMPARE(answersInFile(f.statePath()), QStringList{"saved by the retry"});
-    QVERIFY(!store.saves().retryTimer()->isActive());
+    QVERIFY(!store.persistence().saves().retryTimer()->isActive());
 }
 
 void TestRecovery::backoffDoublesUpToItsCeiling()
@@ -120,26 +120,26 @@ void TestRecovery::backoffDoublesUpToItsCeiling()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
+    Session store(f.environment());
     // The shipped pace: first after 5 s, doubling to 5 min.
-    QCOMPARE(store.saves().retryTimer()->interval(), 5000);
-    store.setSaveRetryBackoff(10, 80);
+    QCOMPARE(store.persistence().saves().retryTimer()->interval(), 5000);
+    store.persistence().saves().setRetryBackoff(10, 80);
     QVERIFY(blockStateFile(f));
-    store.submitAnswer(QStringLiteral("an answer"));
-    QCOMPARE(store.saves().retryTimer()->interval(), 10);
+    store.day().submitAnswer(QStringLiteral("an answer"));
+    QCOMPARE(store.persistence().saves().retryTimer()->interval(), 10);
 
     // Each retry waits twice as long as the one before, never longer than the ceiling.
     QList<int> waits;
-    connect(store.saves().retryTimer(), &QTimer::timeout, this, [&] { waits.append(store.saves().retryTimer()->interval()); });
+    connect(store.persistence().saves().retryTimer(), &QTimer::timeout, this, [&] { waits.append(store.persistence().saves().retryTimer()->interval()); });
     QTRY_VERIFY(waits.size() >= 5);
     QCOMPARE(waits.mid(0, 5), (QList<int>{20, 40, 80, 80, 80}));
 
     // A success starts the next failure at the beginning again.
     QVERIFY(unblockStateFile(f));
-    QTRY_VERIFY(!store.savesFailing());
+    QTRY_VERIFY(!store.persistence().saves().failing());
     QVERIFY(blockStateFile(f));
-    store.skipQuestion();
-    QCOMPARE(store.saves().retryTimer()->interval(), 10);
+    store.day().skipQuestion();
+    QCOMPARE(store.persistence().saves().retryTimer()->interval(), 10);
 }
 
 void TestRecovery::flushSavesRetriesOnce()
@@ -147,13 +147,13 @@ void TestRecovery::flushSavesRetriesOnce()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    QVERIFY(store.flushSaves(100));
+    Session store(f.environment());
+    QVERIFY(store.flush(100));
     QVERIFY(blockStateFile(f));
-    store.submitAnswer(QStringLiteral("an answer"));
-    QVERIFY(!store.flushSaves(100));
+    store.day().submitAnswer(QStringLiteral("an answer"));
+    QVERIFY(!store.flush(100));
     QVERIFY(unblockStateFile(f));
-    QVERIFY(store.flushSaves(100));
+    QVERIFY(store.flush(100));
     QCOMPARE(answersInFile(f.statePath()), QStringList{"an answer"});
 }
 
@@ -169,28 +169,28 @@ void TestRecovery::emptyBankLoadsAtTheDayCheck()
     QFETCH(bool, newDay);
     StoreFixture f;
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    QVERIFY(store.bankEmpty());
-    QVERIFY(store.today().isEmpty());
-    QCOMPARE(store.bankFolders(), QStringList{f.bankFolder()});
-    QSignalSpy bank(&store, &Store::bankChanged);
+    Session store(f.environment());
+    QVERIFY(store.questions().bankEmpty());
+    QVERIFY(store.day().today().isEmpty());
+    QCOMPARE(store.questions().bankFolders(), QStringList{f.bankFolder()});
+    QSignalSpy bank(&store.questions(), &QuestionSource::bankChanged);
 
-    store.checkDay();
-    QVERIFY(store.bankEmpty());
+    store.day().checkDay();
+    QVERIFY(store.questions().bankEmpty());
     QCOMPARE(bank.size(), 0);
 
     writeThreeSubjects(f);
     if (newDay)
         f.clock->now += oneDay;
-    store.checkDay();
+    store.day().checkDay();
     QCOMPARE(bank.size(), 1);
-    QCOMPARE(store.bank().size(), 4);
-    QCOMPARE(store.today().size(), 3);
-    QVERIFY(store.current());
-    QCOMPARE(store.dayKey(), dayKeyFor(f.clock->now));
+    QCOMPARE(store.questions().bank().size(), 4);
+    QCOMPARE(store.day().today().size(), 3);
+    QVERIFY(store.day().current());
+    QCOMPARE(store.day().dayKey(), dayKeyFor(f.clock->now));
     const std::optional<State> saved = StateCodec::decode(readFile(f.statePath()));
     QVERIFY(saved);
-    QCOMPARE(saved->today, store.today());
+    QCOMPARE(saved->today, store.day().today());
 }
 
 void TestRecovery::loadedBankIsNeverReloaded()
@@ -198,15 +198,15 @@ void TestRecovery::loadedBankIsNeverReloaded()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    const QList<Question> before = store.bank();
+    Session store(f.environment());
+    const QList<Question> before = store.questions().bank();
     // A file added or a folder removed later changes nothing.
     f.writeBank(QStringLiteral("geography"), {QStringLiteral("Where is Timbuktu?")});
-    store.checkDay();
-    QCOMPARE(store.bank(), before);
+    store.day().checkDay();
+    QCOMPARE(store.questions().bank(), before);
     QVERIFY(QDir(f.bankFolder()).removeRecursively());
-    store.checkDay();
-    QCOMPARE(store.bank(), before);
+    store.day().checkDay();
+    QCOMPARE(store.questions().bank(), before);
 }
 
 void TestRecovery::badBankFileIsNamedOnce()
@@ -217,13 +217,13 @@ void TestRecovery::badBankFileIsNamedOnce()
     QVERIFY(writeFile(bad, QByteArray("[\"What is entropy?\", null]")));
     QTest::ignoreMessage(QtWarningMsg,
                          qPrintable(QStringLiteral("pondly: skipped the question file %1: not a readable JSON array of strings").arg(bad)));
-    Store store(f.environment());
-    QVERIFY(store.bankEmpty());
+    Session store(f.environment());
+    QVERIFY(store.questions().bankEmpty());
     // Every minute's retry finds it again, and says nothing more.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("skipped the question file")));
-    store.checkDay();
-    store.checkDay();
-    QVERIFY(store.bankEmpty());
+    store.day().checkDay();
+    store.day().checkDay();
+    QVERIFY(store.questions().bankEmpty());
 }
 
 void TestRecovery::bankFolders_data()

@@ -1,5 +1,5 @@
-#include "engine/Reminder.h"
-#include "engine/Store.h"
+#include "engine/reminder/Reminder.h"
+#include "support/SessionParts.h"
 #include "support/TestSupport.h"
 
 #include <QSettings>
@@ -21,7 +21,7 @@ qint64 utcMs(const QDate &day, const QTime &time)
 
 struct ReminderFixture : StoreFixture
 {
-    std::unique_ptr<Store> store;
+    std::unique_ptr<Session> store;
     std::unique_ptr<Reminder> reminder;
 
     QString settingsPath() const { return dir.path() + QLatin1String("/config/pondly/settings.ini"); }
@@ -30,8 +30,8 @@ struct ReminderFixture : StoreFixture
     {
         clock->now = now;
         writeBank(QStringLiteral("biology"), {QStringLiteral("Q0?"), QStringLiteral("Q1?"), QStringLiteral("Q2?")});
-        store = std::make_unique<Store>(environment());
-        reminder = std::make_unique<Reminder>(*store, settingsPath());
+        store = std::make_unique<Session>(environment());
+        reminder = std::make_unique<Reminder>(store->day(), settingsPath());
     }
 };
 
@@ -127,12 +127,12 @@ void TestReminder::settingIsKept()
     QVERIFY(!readFile(f.statePath()).contains("remind"));
 
     // A new start reads it back; turning it off stops the timer and is kept too.
-    f.reminder = std::make_unique<Reminder>(*f.store, f.settingsPath());
+    f.reminder = std::make_unique<Reminder>(f.store->day(), f.settingsPath());
     QCOMPARE(f.reminder->time(), QTime(9, 15));
     QVERIFY(f.reminder->timer()->isActive());
     f.reminder->setTime(std::nullopt);
     QVERIFY(!f.reminder->timer()->isActive());
-    f.reminder = std::make_unique<Reminder>(*f.store, f.settingsPath());
+    f.reminder = std::make_unique<Reminder>(f.store->day(), f.settingsPath());
     QVERIFY(!f.reminder->time());
 }
 
@@ -140,7 +140,7 @@ void TestReminder::onceADayWhileQuestionsAreOpen()
 {
     ReminderFixture f;
     f.start(utcMs(friday, QTime(8, 0)));
-    f.store->submitAnswer(QStringLiteral("one done"));
+    f.store->day().submitAnswer(QStringLiteral("one done"));
     f.reminder->setTime(QTime(9, 0));
     QSignalSpy due(f.reminder.get(), &Reminder::due);
 
@@ -154,7 +154,7 @@ void TestReminder::onceADayWhileQuestionsAreOpen()
     f.reminder->setTime(QTime(10, 0));
     f.clock->now = utcMs(friday, QTime(10, 0));
     Q_EMIT f.reminder->timer()->timeout({});
-    f.reminder = std::make_unique<Reminder>(*f.store, f.settingsPath());
+    f.reminder = std::make_unique<Reminder>(f.store->day(), f.settingsPath());
     QSignalSpy dueAgain(f.reminder.get(), &Reminder::due);
     f.clock->now = utcMs(friday, QTime(23, 0));
     f.reminder->check();
@@ -167,8 +167,8 @@ void TestReminder::noneOnAFinishedDay()
     ReminderFixture f;
     f.start(utcMs(friday, QTime(8, 0)));
     for (int i = 0; i < 3; ++i)
-        f.store->submitAnswer(QStringLiteral("done"));
-    QVERIFY(f.store->remaining().isEmpty());
+        f.store->day().submitAnswer(QStringLiteral("done"));
+    QVERIFY(f.store->day().remaining().isEmpty());
     f.reminder->setTime(QTime(9, 0));
     QSignalSpy due(f.reminder.get(), &Reminder::due);
     f.clock->now = utcMs(friday, QTime(9, 0));
@@ -213,7 +213,7 @@ void TestReminder::nextDayAfterRollover()
     f.clock->now = utcMs(friday, QTime(9, 0));
     Q_EMIT f.reminder->timer()->timeout({});
     f.clock->now = utcMs(friday.addDays(1), QTime(0, 0, 30));
-    f.store->checkDay();
+    f.store->day().checkDay();
     QCOMPARE(f.reminder->armedFor(), utcMs(friday.addDays(1), QTime(9, 0)));
     f.clock->now = utcMs(friday.addDays(1), QTime(9, 0));
     Q_EMIT f.reminder->timer()->timeout({});

@@ -1,5 +1,5 @@
-#include "engine/Revisit.h"
-#include "engine/Store.h"
+#include "engine/history/Revisit.h"
+#include "support/SessionParts.h"
 #include "model/StateCodec.h"
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
@@ -38,7 +38,7 @@ const QDate may1(2025, 5, 1);
 using Answers = QList<std::pair<int, Verdict>>;
 Q_DECLARE_METATYPE(Answers)
 
-// Changes to a history and to the index kept with it, as the Store makes them.
+// Changes to a history and to the index kept with it, as the Session makes them.
 using IndexedChanges = std::function<void(RecordList &, Revisit::Index &)>;
 Q_DECLARE_METATYPE(IndexedChanges)
 
@@ -285,29 +285,29 @@ void TestRevisit::setVerdictSavesAndClears()
     StoreFixture f;
     f.writeBank(QStringLiteral("biology"), {QStringLiteral("Q0?"), QStringLiteral("Q1?")});
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    store.submitAnswer(QStringLiteral("first"));
-    store.submitAnswer(QStringLiteral("second"));
+    Session store(f.environment());
+    store.day().submitAnswer(QStringLiteral("first"));
+    store.day().submitAnswer(QStringLiteral("second"));
     QSignalSpy changed(&store.history(), &History::changed);
 
-    QVERIFY(store.setVerdict(0, Verdict::Missed));
+    QVERIFY(store.history().setVerdict(0, Verdict::Missed));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(readState(f).history.at(0).verdict, Verdict::Missed);
     QCOMPARE(readState(f).history.at(1).verdict, Verdict::None);
 
     // The same verdict again changes and writes nothing.
     const QByteArray before = readFile(f.statePath());
-    QVERIFY(store.setVerdict(0, Verdict::Missed));
+    QVERIFY(store.history().setVerdict(0, Verdict::Missed));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(readFile(f.statePath()), before);
 
-    QVERIFY(store.setVerdict(0, Verdict::None));
+    QVERIFY(store.history().setVerdict(0, Verdict::None));
     QCOMPARE(readState(f).history.at(0).verdict, Verdict::None);
     // Cleared: no verdict member (the date it was cleared at stays, for the other devices).
     QVERIFY(!readFile(f.statePath()).contains("\"verdict\""));
 
-    QVERIFY(!store.setVerdict(2, Verdict::Right));
-    QVERIFY(!store.setVerdict(-1, Verdict::Right));
+    QVERIFY(!store.history().setVerdict(2, Verdict::Right));
+    QVERIFY(!store.history().setVerdict(-1, Verdict::Right));
     QCOMPARE(changed.size(), 2);
 }
 
@@ -332,12 +332,12 @@ void TestRevisit::awaitingVerdictWithinTwelveHours()
     StoreFixture f;
     f.writeBank(QStringLiteral("biology"), {QStringLiteral("Q0?")});
     f.clock->now = march7Noon - age;
-    Store store(f.environment());
-    QVERIFY(!store.recordAwaitingVerdict());
-    store.submitAnswer(QStringLiteral("an answer"));
-    store.setVerdict(0, Verdict(verdict));
+    Session store(f.environment());
+    QVERIFY(!store.history().recordAwaitingVerdict());
+    store.day().submitAnswer(QStringLiteral("an answer"));
+    store.history().setVerdict(0, Verdict(verdict));
     f.clock->now = march7Noon;
-    QCOMPARE(store.recordAwaitingVerdict().has_value(), asked);
+    QCOMPARE(store.history().recordAwaitingVerdict().has_value(), asked);
 }
 
 void TestRevisit::revisitOneAppendsTheMostOverdue()
@@ -352,24 +352,24 @@ void TestRevisit::revisitOneAppendsTheMostOverdue()
                      answer(QStringLiteral("biology:2"), today.addDays(-1), Verdict::Missed)};
     StateFile(f.dataFolder()).write(state);
     f.clock->now = march7Noon;
-    Store store(f.environment());
+    Session store(f.environment());
     QVERIFY(historyArrives(store));
-    const QList<Question> before = store.today();
-    QVERIFY(store.dueRevisit());
-    QCOMPARE(store.dueRevisit()->question.text, QStringLiteral("Q3?"));
+    const QList<Question> before = store.day().today();
+    QVERIFY(store.day().dueRevisit());
+    QCOMPARE(store.day().dueRevisit()->question.text, QStringLiteral("Q3?"));
 
-    store.revisitOne();
-    QCOMPARE(store.today().size(), before.size() + 1);
-    QCOMPARE(store.today().mid(0, before.size()), before);
-    QCOMPARE(store.today().last().id, QStringLiteral("biology:3"));
+    store.day().revisitOne();
+    QCOMPARE(store.day().today().size(), before.size() + 1);
+    QCOMPARE(store.day().today().mid(0, before.size()), before);
+    QCOMPARE(store.day().today().last().id, QStringLiteral("biology:3"));
     QCOMPARE(readState(f).today.last().id, QStringLiteral("biology:3"));
     QCOMPARE(store.history().firstAnswered(QStringLiteral("biology:3")), today.addDays(-3));
 
     // Both answered questions are in today now: nothing more to revisit, nothing written.
-    QVERIFY(!store.dueRevisit());
+    QVERIFY(!store.day().dueRevisit());
     const QByteArray saved = readFile(f.statePath());
-    store.revisitOne();
-    QCOMPARE(store.today().size(), before.size() + 1);
+    store.day().revisitOne();
+    QCOMPARE(store.day().today().size(), before.size() + 1);
     QCOMPARE(readFile(f.statePath()), saved);
 }
 

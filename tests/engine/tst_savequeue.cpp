@@ -1,7 +1,7 @@
 // The save queue on a writer the test finishes by hand: one write at a time, the changes made
 // meanwhile in the next, word of each only once its write finished, and retries while writes fail.
 
-#include "engine/SaveQueue.h"
+#include "engine/persist/SaveQueue.h"
 #include "support/FakeStateWriter.h"
 
 #include <QSignalSpy>

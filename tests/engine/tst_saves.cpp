@@ -1,8 +1,8 @@
-// Where and when the Store's saves run: one write at a time, the changes made meanwhile
+// Where and when the Session's saves run: one write at a time, the changes made meanwhile
 // together in the next, and word of a finished write only after it finished.
 
-#include "engine/StateWriter.h"
-#include "engine/Store.h"
+#include "engine/persist/StateWriter.h"
+#include "support/SessionParts.h"
 #include "model/StateCodec.h"
 #include "support/FakeStateWriter.h"
 #include "support/Records.h"
@@ -31,22 +31,22 @@ QStringList answersInFile(const StoreFixture &f)
     return answers;
 }
 
-// A Store whose saves the test finishes by hand; the first day's save is still running.
+// A Session whose saves the test finishes by hand; the first day's save is still running.
 struct Saves
 {
     StoreFixture f;
     std::shared_ptr<FakeStateWriter> writer = std::make_shared<FakeStateWriter>();
-    std::unique_ptr<Store> store;
+    std::unique_ptr<Session> store;
 
     Saves()
     {
         writeBank(f);
         f.clock->now = march7Noon;
-        StoreEnvironment env = f.environment();
+        SessionEnvironment env = f.environment();
         env.writer = writer;
-        store = std::make_unique<Store>(env);
+        store = std::make_unique<Session>(env);
     }
-    // Finishes the oldest write and lets its word reach the Store as it does in the app.
+    // Finishes the oldest write and lets its word reach the Session as it does in the app.
     void finish(const QString &failure = {})
     {
         QVERIFY(writer->finish(failure));
@@ -81,16 +81,16 @@ private Q_SLOTS:
 void TestSaves::burstWhileWritingIsOneWrite()
 {
     Saves s;
-    Store &store = *s.store;
+    Session &store = *s.store;
     QCOMPARE(s.writer->pending(), 1); // the new day's save
-    QVERIFY(store.saves().hasUnsavedChanges());
+    QVERIFY(store.persistence().saves().hasUnsavedChanges());
 
     QStringList answers;
     for (int i = 0; i < 10; ++i) {
-        if (!store.current())
-            store.askAnother();
+        if (!store.day().current())
+            store.day().askAnother();
         answers.append(QString("answer %1").arg(i));
-        QVERIFY(!store.submitAnswer(answers.last()).isEmpty());
+        QVERIFY(!store.day().submitAnswer(answers.last()).isEmpty());
     }
     // Nothing more is handed over while the first write runs.
     QCOMPARE(s.writer->submitted, 1);
@@ -98,14 +98,14 @@ void TestSaves::burstWhileWritingIsOneWrite()
     s.finish();
     QCOMPARE(answersInFile(s.f), QStringList());
     QCOMPARE(s.writer->pending(), 1);
-    QVERIFY(store.saves().hasUnsavedChanges());
+    QVERIFY(store.persistence().saves().hasUnsavedChanges());
 
     s.finish();
     QCOMPARE(answersInFile(s.f), answers);
     QCOMPARE(s.writer->submitted, 2);
     QCOMPARE(s.writer->overlapping, 0);
-    QVERIFY(!store.saves().hasUnsavedChanges());
-    QVERIFY(store.flushSaves(0));
+    QVERIFY(!store.persistence().saves().hasUnsavedChanges());
+    QVERIFY(store.flush(0));
 }
 
 void TestSaves::answerReportedAfterItsWrite_data()
@@ -119,46 +119,46 @@ void TestSaves::answerReportedAfterItsWrite()
 {
     QFETCH(QString, failure);
     Saves s;
-    Store &store = *s.store;
+    Session &store = *s.store;
     QStringList log;
-    store.submitAnswer(QStringLiteral("first"));
-    store.whenSaved(&store, [&] { log.append(QStringLiteral("first")); });
+    store.day().submitAnswer(QStringLiteral("first"));
+    store.persistence().saves().whenSaved(&store, [&] { log.append(QStringLiteral("first")); });
     s.finish(); // the day's save, which does not hold the answer
     QCOMPARE(log, QStringList());
 
     // A later change does not hold back word of the earlier one.
-    store.submitAnswer(QStringLiteral("second"));
-    store.whenSaved(&store, [&] { log.append(QStringLiteral("second")); });
+    store.day().submitAnswer(QStringLiteral("second"));
+    store.persistence().saves().whenSaved(&store, [&] { log.append(QStringLiteral("second")); });
     s.finish(failure);
     QCOMPARE(log, QStringList{"first"});
-    QCOMPARE(store.savesFailing(), !failure.isEmpty());
+    QCOMPARE(store.persistence().saves().failing(), !failure.isEmpty());
     s.finish();
     QCOMPARE(log, (QStringList{"first", "second"}));
 
     // With nothing pending, at once.
-    store.whenSaved(&store, [&] { log.append(QStringLiteral("idle")); });
+    store.persistence().saves().whenSaved(&store, [&] { log.append(QStringLiteral("idle")); });
     QCOMPARE(log, (QStringList{"first", "second", "idle"}));
 }
 
 void TestSaves::failedWriteIsReported()
 {
     Saves s;
-    Store &store = *s.store;
-    QSignalSpy status(&store, &Store::saveStatusChanged);
+    Session &store = *s.store;
+    QSignalSpy status(&store.persistence(), &StatePersistence::statusChanged);
     const QString reason = QStringLiteral("Read-only file system");
     s.finish(reason);
-    QVERIFY(store.savesFailing());
-    QCOMPARE(store.saveError(), s.f.statePath() + QLatin1String(": ") + reason);
-    QVERIFY(store.saves().hasUnsavedChanges());
-    QVERIFY(!store.flushSaves(0));
+    QVERIFY(store.persistence().saves().failing());
+    QCOMPARE(store.persistence().saveError(), s.f.statePath() + QLatin1String(": ") + reason);
+    QVERIFY(store.persistence().saves().hasUnsavedChanges());
+    QVERIFY(!store.flush(0));
     QCOMPARE(status.size(), 1);
 
     // The next change writes everything and clears the failure.
-    store.submitAnswer(QStringLiteral("later"));
+    store.day().submitAnswer(QStringLiteral("later"));
     s.finish();
-    QVERIFY(!store.savesFailing());
-    QVERIFY(store.saveError().isEmpty());
-    QVERIFY(!store.saves().hasUnsavedChanges());
+    QVERIFY(!store.persistence().saves().failing());
+    QVERIFY(store.persistence().saveError().isEmpty());
+    QVERIFY(!store.persistence().saves().hasUnsavedChanges());
     QCOMPARE(answersInFile(s.f), QStringList{"later"});
     QCOMPARE(status.size(), 2);
 }
@@ -168,7 +168,7 @@ void TestSaves::goneContextIsNotCalled()
     Saves s;
     bool called = false;
     auto context = std::make_unique<QObject>();
-    s.store->whenSaved(context.get(), [&] { called = true; });
+    s.store->persistence().saves().whenSaved(context.get(), [&] { called = true; });
     context.reset();
     s.finish();
     QVERIFY(!called);
@@ -179,31 +179,31 @@ void TestSaves::threadedWriterWritesEveryChange()
     StoreFixture f;
     writeBank(f);
     f.clock->now = march7Noon;
-    StoreEnvironment env = f.environment();
+    SessionEnvironment env = f.environment();
     env.writer = std::make_shared<ThreadedStateWriter>();
     QStringList answers;
     {
-        Store store(env);
+        Session store(env);
         for (int i = 0; i < 3; ++i) {
             answers.append(QString("answer %1").arg(i));
-            store.submitAnswer(answers.last());
+            store.day().submitAnswer(answers.last());
         }
-        QVERIFY(store.flushSaves(-1));
+        QVERIFY(store.flush(-1));
         QCOMPARE(answersInFile(f), answers);
 
         // Word of the write arrives through the event loop, too.
-        store.askAnother();
+        store.day().askAnother();
         answers.append(QStringLiteral("last"));
-        store.submitAnswer(answers.last());
+        store.day().submitAnswer(answers.last());
         bool saved = false;
-        store.whenSaved(&store, [&] { saved = true; });
+        store.persistence().saves().whenSaved(&store, [&] { saved = true; });
         QTRY_VERIFY(saved);
         QCOMPARE(answersInFile(f), answers);
 
         // Going away in the middle of a write still finishes it.
-        store.askAnother();
+        store.day().askAnother();
         answers.append(QStringLiteral("at the end"));
-        store.submitAnswer(answers.last());
+        store.day().submitAnswer(answers.last());
     }
     QCOMPARE(answersInFile(f), answers);
 }
@@ -227,11 +227,11 @@ void TestSaves::fileFollowsEveryChangeOfTheHistory()
 {
     QFETCH(QStringList, steps);
     Saves s;
-    Store &store = *s.store;
+    Session &store = *s.store;
     const auto answer = [&](const QString &text) {
-        if (!store.current())
-            store.askAnother();
-        QVERIFY(!store.submitAnswer(text).isEmpty());
+        if (!store.day().current())
+            store.day().askAnother();
+        QVERIFY(!store.day().submitAnswer(text).isEmpty());
     };
     const auto finishAll = [&] {
         while (s.writer->pending())
@@ -246,12 +246,12 @@ void TestSaves::fileFollowsEveryChangeOfTheHistory()
         if (step == "answer")
             answer(QStringLiteral("one more"));
         else if (step.startsWith("verdict "))
-            QVERIFY(store.setVerdict(step.mid(8).toInt(), Verdict::Right));
+            QVERIFY(store.history().setVerdict(step.mid(8).toInt(), Verdict::Right));
         else
             s.finish(step == "fail" ? QStringLiteral("Input/output error") : QString());
     }
     finishAll();
-    QVERIFY(!store.saves().hasUnsavedChanges());
+    QVERIFY(!store.persistence().saves().hasUnsavedChanges());
     const std::optional<State> saved = StateCodec::decode(readFile(s.f.statePath()));
     QVERIFY(saved);
     QVERIFY(sameRecords(saved->history, historyOf(store)));
@@ -273,9 +273,9 @@ void TestSaves::unknownMembersSurviveTheSaves()
   "settings": {"theme": "dark"},
   "today": []
 })");
-    Store store(f.environment());
-    QVERIFY(!store.submitAnswer(QStringLiteral("kept beside the newer members")).isEmpty());
-    QVERIFY(store.flushSaves(5000));
+    Session store(f.environment());
+    QVERIFY(!store.day().submitAnswer(QStringLiteral("kept beside the newer members")).isEmpty());
+    QVERIFY(store.flush(5000));
     const QByteArray saved = readFile(f.statePath());
     QVERIFY2(saved.contains(R"("settings": {"theme": "dark"})") || saved.contains(R"("settings": {"theme":"dark"})"),
              saved.constData());

@@ -1,7 +1,7 @@
 // A start decodes the state's history only as far as its first screen needs; every other
 // reader must still find the whole history, exactly as the file held it at start.
 
-#include "engine/Store.h"
+#include "support/SessionParts.h"
 #include "model/StateCodec.h"
 #include "support/Records.h"
 #include "support/StoreHistory.h"
@@ -53,7 +53,7 @@ struct StartFixture : StoreFixture
     State saved() const { return StateCodec::decode(readFile(statePath())).value_or(State{}); }
 };
 
-// What the Store answers from the history, to compare before and after it is whole.
+// What the Session answers from the history, to compare before and after it is whole.
 struct Answers
 {
     qsizetype size;
@@ -63,9 +63,9 @@ struct Answers
     bool lastPresent;
     QString lastAnswer;
 
-    static Answers of(const Store &store)
+    static Answers of(const Session &store)
     {
-        Answers a{store.history().size(), store.answeredEver(), store.recordAwaitingVerdict(), {}, false, {}};
+        Answers a{store.history().size(), DaySessionProbe::answeredEver(store.day()), store.history().recordAwaitingVerdict(), {}, false, {}};
         for (const QString id : {"biology:0", "history:0", "physics:0", "history:1", "unknown:9"})
             a.firstAnswered.append(store.history().firstAnswered(id));
         if (const std::optional<StoredRecord> last = store.history().last()) {
@@ -82,7 +82,7 @@ struct Answers
     }
 };
 
-using Reader = std::function<void(Store &)>;
+using Reader = std::function<void(Session &)>;
 
 } // namespace
 
@@ -134,7 +134,7 @@ void TestStartHistory::answersBeforeAndAfterAgree()
     state.history = history;
     writeFile(f.statePath(), StateCodec::encode(state));
 
-    Store store(f.environment());
+    Session store(f.environment());
     QCOMPARE(store.history().isComplete(), history.isEmpty());
     const Answers before = Answers::of(store);
     QCOMPARE(store.history().isComplete(), history.isEmpty());
@@ -150,29 +150,29 @@ void TestStartHistory::firstReaderFindsWholeHistory_data()
     QTest::addColumn<bool>("threaded");
     QTest::addColumn<bool>("nextDay"); // the start itself saves the day's new questions
 
-    const Reader none = [](Store &) {};
+    const Reader none = [](Session &) {};
     // The day each question was first answered is known from the start.
-    QTest::newRow("first answered") << Reader([](Store &s) {
+    QTest::newRow("first answered") << Reader([](Session &s) {
         QCOMPARE(s.history().firstAnswered("history:0"), QDate(2025, 2, 28));
         QVERIFY(!s.history().isComplete());
     }) << 0 << false << false;
-    QTest::newRow("history()") << Reader([](Store &s) { QCOMPARE(s.history().size(), 4); }) << 0 << false << false;
-    QTest::newRow("answer") << Reader([](Store &s) { QVERIFY(!s.submitAnswer("new").isEmpty()); }) << 1 << false
+    QTest::newRow("history()") << Reader([](Session &s) { QCOMPARE(s.history().size(), 4); }) << 0 << false << false;
+    QTest::newRow("answer") << Reader([](Session &s) { QVERIFY(!s.day().submitAnswer("new").isEmpty()); }) << 1 << false
                             << false;
     QTest::newRow("verdict on the oldest")
-        << Reader([](Store &s) { QVERIFY(s.setVerdict(0, Verdict::Right)); }) << 0 << false << false;
-    QTest::newRow("due revisit, once the records are here") << Reader([](Store &s) {
-        QVERIFY(!s.dueRevisit());
+        << Reader([](Session &s) { QVERIFY(s.history().setVerdict(0, Verdict::Right)); }) << 0 << false << false;
+    QTest::newRow("due revisit, once the records are here") << Reader([](Session &s) {
+        QVERIFY(!s.day().dueRevisit());
         QVERIFY(historyArrives(s));
-        QCOMPARE(s.dueRevisit()->question.id, QStringLiteral("biology:0"));
+        QCOMPARE(s.day().dueRevisit()->question.id, QStringLiteral("biology:0"));
     }) << 0 << false << false;
-    QTest::newRow("revisit one") << Reader([](Store &s) { s.revisitOne(); }) << 0 << false << false;
-    QTest::newRow("skip saves") << Reader([](Store &s) { s.skipQuestion(); }) << 0 << false << false;
-    QTest::newRow("skip saves on the writer thread") << Reader([](Store &s) { s.skipQuestion(); }) << 0 << true
+    QTest::newRow("revisit one") << Reader([](Session &s) { s.day().revisitOne(); }) << 0 << false << false;
+    QTest::newRow("skip saves") << Reader([](Session &s) { s.day().skipQuestion(); }) << 0 << false << false;
+    QTest::newRow("skip saves on the writer thread") << Reader([](Session &s) { s.day().skipQuestion(); }) << 0 << true
                                                      << false;
     QTest::newRow("start on a new day") << none << 0 << false << true;
     QTest::newRow("start on a new day, writer thread") << none << 0 << true << true;
-    QTest::newRow("completed after the first screen") << Reader([](Store &s) { QVERIFY(historyArrives(s)); }) << 0
+    QTest::newRow("completed after the first screen") << Reader([](Session &s) { QVERIFY(historyArrives(s)); }) << 0
                                                       << false << false;
 }
 
@@ -184,10 +184,10 @@ void TestStartHistory::firstReaderFindsWholeHistory()
     QFETCH(bool, nextDay);
 
     StartFixture f(nextDay ? QStringLiteral("2025-03-06") : QStringLiteral("2025-03-07"));
-    StoreEnvironment env = f.environment();
+    SessionEnvironment env = f.environment();
     if (threaded)
         env.writer = std::make_shared<ThreadedStateWriter>();
-    Store store(env);
+    Session store(env);
     QVERIFY(!store.history().isComplete());
     reader(store);
 
@@ -200,14 +200,14 @@ void TestStartHistory::firstReaderFindsWholeHistory()
     QVERIFY(sameRecords(history.mid(0, f.history.size()), expected));
 
     // And so is every save made meanwhile, from whichever thread wrote it.
-    QVERIFY(store.flushSaves(-1));
+    QVERIFY(store.flush(-1));
     QVERIFY(sameRecords(f.saved().history, history));
 }
 
 void TestStartHistory::fileChangedAfterStartIsNotRead()
 {
     StartFixture f;
-    Store store(f.environment());
+    Session store(f.environment());
     QVERIFY(!store.history().isComplete());
     State other = f.saved();
     other.history = {{"history:5", "history", "Another?", "elsewhere", 1.0, Verdict::None}};
@@ -227,7 +227,7 @@ void TestStartHistory::readAheadOfAReplacedFileIsDropped()
 {
     QFETCH(bool, replaced);
     StartFixture f;
-    StoreEnvironment env = f.environment();
+    SessionEnvironment env = f.environment();
     env.stateReadAhead = std::async(std::launch::deferred, [folder = env.dataFolder] {
         return StateFile::readAhead(folder);
     }).share();
@@ -240,13 +240,13 @@ void TestStartHistory::readAheadOfAReplacedFileIsDropped()
         expected = last.history;
         QVERIFY(StateFile(env.dataFolder).write(last));
     }
-    Store store(env);
-    QCOMPARE(store.tookReadAhead(), !replaced);
+    Session store(env);
+    QCOMPARE(store.persistence().tookReadAhead(), !replaced);
     QCOMPARE(store.history().size(), expected.size());
     QVERIFY(sameRecords(historyOf(store), expected));
-    // And what the Store writes next keeps that last answer.
-    QVERIFY(!store.submitAnswer(QStringLiteral("after the start")).isEmpty());
-    QVERIFY(store.flushSaves(-1));
+    // And what the Session writes next keeps that last answer.
+    QVERIFY(!store.day().submitAnswer(QStringLiteral("after the start")).isEmpty());
+    QVERIFY(store.flush(-1));
     QCOMPARE(f.saved().history.size(), expected.size() + 1);
 }
 
@@ -257,14 +257,14 @@ void TestStartHistory::unreadableTextFoundAtStart_data()
     QTest::addColumn<bool>("threaded");
     QTest::addColumn<bool>("nextDay");
 
-    const Reader none = [](Store &) {};
-    QTest::newRow("completed after the first screen") << Reader([](Store &s) { QVERIFY(historyArrives(s)); }) << 0
+    const Reader none = [](Session &) {};
+    QTest::newRow("completed after the first screen") << Reader([](Session &s) { QVERIFY(historyArrives(s)); }) << 0
                                                       << false << false;
-    QTest::newRow("an answer first") << Reader([](Store &s) { QVERIFY(!s.submitAnswer("new").isEmpty()); }) << 1
+    QTest::newRow("an answer first") << Reader([](Session &s) { QVERIFY(!s.day().submitAnswer("new").isEmpty()); }) << 1
                                      << false << false;
     QTest::newRow("found by the start's own save") << none << 0 << false << true;
     QTest::newRow("found by the start's own save, writer thread") << none << 0 << true << true;
-    QTest::newRow("found by a skip's save, writer thread") << Reader([](Store &s) { s.skipQuestion(); }) << 0
+    QTest::newRow("found by a skip's save, writer thread") << Reader([](Session &s) { s.day().skipQuestion(); }) << 0
                                                            << true << false;
 }
 
@@ -284,21 +284,21 @@ void TestStartHistory::unreadableTextFoundAtStart()
     bad.replace("first go", "first \\x go");
     writeFile(f.statePath(), bad);
 
-    StoreEnvironment env = f.environment();
+    SessionEnvironment env = f.environment();
     if (threaded)
         env.writer = std::make_shared<ThreadedStateWriter>();
-    Store store(env);
+    Session store(env);
     QCOMPARE(store.history().size(), 0);
-    QCOMPARE(store.today().size(), 3);
+    QCOMPARE(store.day().today().size(), 3);
     reader(store);
 
-    QTRY_VERIFY(!store.quarantinedPath().isEmpty());
-    QVERIFY(store.flushSaves(-1));
-    QCOMPARE(readFile(store.quarantinedPath()), bad);
-    QVERIFY(!store.savesFailing());
+    QTRY_VERIFY(!store.persistence().saves().quarantinedPath().isEmpty());
+    QVERIFY(store.flush(-1));
+    QCOMPARE(readFile(store.persistence().saves().quarantinedPath()), bad);
+    QVERIFY(!store.persistence().saves().failing());
     QCOMPARE(store.history().size(), appended);
     QCOMPARE(f.saved().history.size(), appended);
-    QCOMPARE(f.saved().today.size(), store.today().size());
+    QCOMPARE(f.saved().today.size(), store.day().today().size());
 }
 
 QTEST_GUILESS_MAIN(TestStartHistory)

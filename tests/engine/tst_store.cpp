@@ -1,5 +1,5 @@
-#include "engine/DayChoice.h"
-#include "engine/Store.h"
+#include "engine/day/DayChoice.h"
+#include "support/SessionParts.h"
 #include "model/StateCodec.h"
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
@@ -120,17 +120,17 @@ void TestStore::firstLaunchChoosesAndSaves()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    QCOMPARE(store.bank().size(), 30);
-    QCOMPARE(idsOf(store.today()), (QStringList{"biology:0", "history:0", "physics:0"}));
-    QVERIFY(store.answeredToday().isEmpty());
-    QCOMPARE(store.dayKey(), QStringLiteral("2025-03-07"));
+    Session store(f.environment());
+    QCOMPARE(store.questions().bank().size(), 30);
+    QCOMPARE(idsOf(store.day().today()), (QStringList{"biology:0", "history:0", "physics:0"}));
+    QVERIFY(store.day().answeredToday().isEmpty());
+    QCOMPARE(store.day().dayKey(), QStringLiteral("2025-03-07"));
     const State saved = readState(f);
     QCOMPARE(saved.day, QStringLiteral("2025-03-07"));
-    QCOMPARE(saved.today, store.today());
-    QVERIFY(store.rollTimer()->isActive());
-    QCOMPARE(store.rollTimer()->interval(), 60000);
-    QVERIFY(!store.rollTimer()->isSingleShot());
+    QCOMPARE(saved.today, store.day().today());
+    QVERIFY(store.minuteTimer()->isActive());
+    QCOMPARE(store.minuteTimer()->interval(), 60000);
+    QVERIFY(!store.minuteTimer()->isSingleShot());
 }
 
 void TestStore::launchSameDayKeepsFileUntouched()
@@ -143,11 +143,11 @@ void TestStore::launchSameDayKeepsFileUntouched()
         {"id":"physics:1","subject":"physics","text":"P?"}],"answeredToday":["history:3"],
         "history":[{"id":"history:3","subject":"history","question":"Old wording?","answer":"a","date":1}]})";
     writeFile(f.statePath(), stored);
-    Store store(f.environment());
-    QCOMPARE(store.today().first().text, QStringLiteral("Old wording?"));
-    QCOMPARE(store.answeredToday(), QSet<QString>{"history:3"});
-    QCOMPARE(store.current()->id, QStringLiteral("physics:1"));
-    QCOMPARE(store.answeredEver(), QSet<QString>{"history:3"});
+    Session store(f.environment());
+    QCOMPARE(store.day().today().first().text, QStringLiteral("Old wording?"));
+    QCOMPARE(store.day().answeredToday(), QSet<QString>{"history:3"});
+    QCOMPARE(store.day().current()->id, QStringLiteral("physics:1"));
+    QCOMPARE(DaySessionProbe::answeredEver(store.day()), QSet<QString>{"history:3"});
     QCOMPARE(readFile(f.statePath()), stored);
 }
 
@@ -158,11 +158,11 @@ void TestStore::launchNextDayRollsOver()
     f.clock->now = march7Noon + oneDay;
     writeFile(f.statePath(), R"({"day":"2025-03-07","today":[{"id":"biology:0","subject":"biology","text":"x"}],
         "answeredToday":["biology:0"],"history":[{"id":"biology:0","subject":"biology","question":"x","answer":"a","date":1}]})");
-    Store store(f.environment());
+    Session store(f.environment());
     QCOMPARE(historyOf(store).size(), 1);
-    QVERIFY(store.answeredToday().isEmpty());
+    QVERIFY(store.day().answeredToday().isEmpty());
     // biology:0 was answered, so the index-0 source now takes biology:1.
-    QCOMPARE(idsOf(store.today()), (QStringList{"biology:1", "history:0", "physics:0"}));
+    QCOMPARE(idsOf(store.day().today()), (QStringList{"biology:1", "history:0", "physics:0"}));
     const State saved = readState(f);
     QCOMPARE(saved.day, QStringLiteral("2025-03-08"));
     QCOMPARE(saved.history.size(), 1);
@@ -175,11 +175,11 @@ void TestStore::undecodableFileStartsFreshAndKeepsBadCopy()
     f.clock->now = march7Noon;
     const QByteArray broken = R"({"day":"2025-03-07","today":[],"answeredToday":[],"history":[{"id":"a"}]})";
     writeFile(f.statePath(), broken);
-    Store store(f.environment());
+    Session store(f.environment());
     QVERIFY(historyOf(store).isEmpty());
-    QCOMPARE(store.today().size(), 3);
-    QVERIFY(!store.savesFailing());
-    QCOMPARE(readFile(store.quarantinedPath()), broken);
+    QCOMPARE(store.day().today().size(), 3);
+    QVERIFY(!store.persistence().saves().failing());
+    QCOMPARE(readFile(store.persistence().saves().quarantinedPath()), broken);
     QCOMPARE(readState(f).today.size(), 3);
 }
 
@@ -189,15 +189,15 @@ void TestStore::emptyTodayStaysEmptyAllDay()
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     writeFile(f.statePath(), R"({"day":"2025-03-07","today":[],"answeredToday":[],"history":[]})");
-    Store store(f.environment());
-    QVERIFY(store.today().isEmpty());
-    QVERIFY(!store.current());
+    Session store(f.environment());
+    QVERIFY(store.day().today().isEmpty());
+    QVERIFY(!store.day().current());
     f.clock->now += 3600 * 1000;
-    store.checkDay();
-    QVERIFY(store.today().isEmpty());
+    store.day().checkDay();
+    QVERIFY(store.day().today().isEmpty());
     f.clock->now += oneDay;
-    store.checkDay();
-    QCOMPARE(store.today().size(), 3);
+    store.day().checkDay();
+    QCOMPARE(store.day().today().size(), 3);
 }
 
 void TestStore::duplicateAnsweredIdsCollapse()
@@ -207,9 +207,9 @@ void TestStore::duplicateAnsweredIdsCollapse()
     f.clock->now = march7Noon;
     writeFile(f.statePath(), R"({"day":"2025-03-07","today":[{"id":"biology:0","subject":"biology","text":"x"},
         {"id":"history:0","subject":"history","text":"y"}],"answeredToday":["biology:0","biology:0"],"history":[]})");
-    Store store(f.environment());
-    QCOMPARE(store.answeredToday().size(), 1);
-    store.askAnother();
+    Session store(f.environment());
+    QCOMPARE(store.day().answeredToday().size(), 1);
+    store.day().askAnother();
     QCOMPARE(readState(f).answeredToday, QStringList{"biology:0"});
 }
 
@@ -218,21 +218,21 @@ void TestStore::rolloverAcrossMidnight()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = 1741391940000; // 23:59 UTC
-    Store store(f.environment());
-    store.submitAnswer("first");
-    const QList<Question> before = store.today();
-    QSignalSpy todaySpy(&store, &Store::todayChanged);
+    Session store(f.environment());
+    store.day().submitAnswer("first");
+    const QList<Question> before = store.day().today();
+    QSignalSpy todaySpy(&store.day(), &DaySession::todayChanged);
 
     f.clock->now += 30 * 1000; // still the same day
-    store.checkDay();
+    store.day().checkDay();
     QCOMPARE(todaySpy.count(), 0);
 
     f.clock->now += 60 * 1000; // 00:00:30
     f.random->fallback = 2;
-    store.checkDay();
-    QCOMPARE(store.dayKey(), QStringLiteral("2025-03-08"));
-    QVERIFY(store.answeredToday().isEmpty());
-    QVERIFY(store.today() != before);
+    store.day().checkDay();
+    QCOMPARE(store.day().dayKey(), QStringLiteral("2025-03-08"));
+    QVERIFY(store.day().answeredToday().isEmpty());
+    QVERIFY(store.day().today() != before);
     QCOMPARE(historyOf(store).size(), 1);
     QCOMPARE(readState(f).day, QStringLiteral("2025-03-08"));
 
@@ -240,7 +240,7 @@ void TestStore::rolloverAcrossMidnight()
     const QByteArray file = readFile(f.statePath());
     QFile::remove(f.statePath());
     f.clock->now += 60 * 1000;
-    store.checkDay();
+    store.day().checkDay();
     QVERIFY(!QFileInfo::exists(f.statePath()));
     writeFile(f.statePath(), file);
 }
@@ -250,12 +250,12 @@ void TestStore::clockSetBackRollsOver()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    store.submitAnswer("x");
+    Session store(f.environment());
+    store.day().submitAnswer("x");
     f.clock->now -= oneDay;
-    store.checkDay();
-    QCOMPARE(store.dayKey(), QStringLiteral("2025-03-06"));
-    QVERIFY(store.answeredToday().isEmpty());
+    store.day().checkDay();
+    QCOMPARE(store.day().dayKey(), QStringLiteral("2025-03-06"));
+    QVERIFY(store.day().answeredToday().isEmpty());
     QCOMPARE(readState(f).day, QStringLiteral("2025-03-06"));
 }
 
@@ -264,10 +264,10 @@ void TestStore::timerTickQueuesDayCheck()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
+    Session store(f.environment());
     f.clock->now += oneDay;
-    store.rollTimer()->setInterval(1);
-    QTRY_COMPARE(store.dayKey(), QStringLiteral("2025-03-08"));
+    store.minuteTimer()->setInterval(1);
+    QTRY_COMPARE(store.day().dayKey(), QStringLiteral("2025-03-08"));
 }
 
 void TestStore::dayTurnsAtMidnight_data()
@@ -288,12 +288,12 @@ void TestStore::dayTurnsAtMidnight()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = midnight - 300; // 0.3 s before it
-    Store store(f.environment());
-    const QString before = store.dayKey();
-    store.rollTimer()->stop(); // only the midnight timer is left to notice
+    Session store(f.environment());
+    const QString before = store.day().dayKey();
+    store.minuteTimer()->stop(); // only the midnight timer is left to notice
     f.clock->now = midnight + 10;
-    QTRY_VERIFY_WITH_TIMEOUT(store.dayKey() != before, 5000);
-    QCOMPARE(store.dayKey(), dayKeyFor(midnight + 10));
+    QTRY_VERIFY_WITH_TIMEOUT(store.day().dayKey() != before, 5000);
+    QCOMPARE(store.day().dayKey(), dayKeyFor(midnight + 10));
 }
 
 // Yesterday's question on screen, answered just after midnight: the day turns first, so the
@@ -303,20 +303,20 @@ void TestStore::answerJustAfterMidnightIsTheNewDays()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = 1741391940000; // 23:59 UTC
-    Store store(f.environment());
-    const Question shown = *store.current();
-    store.rollTimer()->stop();
+    Session store(f.environment());
+    const Question shown = *store.day().current();
+    store.minuteTimer()->stop();
     f.clock->now = 1741392030000; // 00:00:30
     f.random->fallback = 2;
-    QVERIFY(store.recordAnswer(QStringLiteral("just after midnight")).recorded);
-    QCOMPARE(store.dayKey(), QStringLiteral("2025-03-08"));
+    QVERIFY(store.day().recordAnswer(QStringLiteral("just after midnight")).recorded);
+    QCOMPARE(store.day().dayKey(), QStringLiteral("2025-03-08"));
     const QList<AnswerRecord> history = historyOf(store);
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.at(0).id, shown.id);
     QCOMPARE(history.at(0).date, ReferenceDate::fromUnixMSecs(1741392030000));
     // Only the new day's questions count as answered today.
-    const QStringList todays = idsOf(store.today());
-    for (const QString &id : store.answeredToday())
+    const QStringList todays = idsOf(store.day().today());
+    for (const QString &id : store.day().answeredToday())
         QVERIFY(todays.contains(id));
     QCOMPARE(readState(f).day, QStringLiteral("2025-03-08"));
 }
@@ -347,11 +347,11 @@ void TestStore::remainingAndCurrent()
         state.today.append({id, id.section(':', 0, 0), "Q " + id});
     state.answeredToday = answered;
     writeFile(f.statePath(), StateCodec::encode(state));
-    Store store(f.environment());
-    QCOMPARE(idsOf(store.remaining()), remaining);
-    QCOMPARE(store.current().has_value(), !remaining.isEmpty());
+    Session store(f.environment());
+    QCOMPARE(idsOf(store.day().remaining()), remaining);
+    QCOMPARE(store.day().current().has_value(), !remaining.isEmpty());
     if (!remaining.isEmpty())
-        QCOMPARE(store.current()->id, remaining.first());
+        QCOMPARE(store.day().current()->id, remaining.first());
 }
 
 void TestStore::statusText()
@@ -359,15 +359,15 @@ void TestStore::statusText()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    QCOMPARE(store.statusText(), QStringLiteral("???"));
-    store.submitAnswer("a");
-    QCOMPARE(store.statusText(), QStringLiteral("??"));
-    store.submitAnswer("b");
-    store.submitAnswer("c");
-    QCOMPARE(store.statusText(), QStringLiteral("\u2713"));
-    store.askAnother();
-    QCOMPARE(store.statusText(), QStringLiteral("?"));
+    Session store(f.environment());
+    QCOMPARE(store.day().statusText(), QStringLiteral("???"));
+    store.day().submitAnswer("a");
+    QCOMPARE(store.day().statusText(), QStringLiteral("??"));
+    store.day().submitAnswer("b");
+    store.day().submitAnswer("c");
+    QCOMPARE(store.day().statusText(), QStringLiteral("\u2713"));
+    store.day().askAnother();
+    QCOMPARE(store.day().statusText(), QStringLiteral("?"));
 }
 
 void TestStore::blankAnswerRecordsNothing_data()
@@ -384,13 +384,13 @@ void TestStore::blankAnswerRecordsNothing()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
+    Session store(f.environment());
     QFile::remove(f.statePath());
-    QSignalSpy announce(&store, &Store::aboutToChange);
-    QVERIFY(store.submitAnswer(answer).isEmpty());
+    QSignalSpy announce(&store.day(), &DaySession::aboutToChange);
+    QVERIFY(store.day().submitAnswer(answer).isEmpty());
     QVERIFY(historyOf(store).isEmpty());
-    QVERIFY(store.answeredToday().isEmpty());
-    QVERIFY(store.answeredEver().isEmpty());
+    QVERIFY(store.day().answeredToday().isEmpty());
+    QVERIFY(DaySessionProbe::answeredEver(store.day()).isEmpty());
     QCOMPARE(announce.count(), 0);
     QVERIFY(!QFileInfo::exists(f.statePath()));
 }
@@ -400,9 +400,9 @@ void TestStore::answerIsRecordedTrimmedAndSavedBeforeAddress()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    const Question q = *store.current();
-    const QUrl url = store.submitAnswer("  Light scatters;\nblue most. \n");
+    Session store(f.environment());
+    const Question q = *store.day().current();
+    const QUrl url = store.day().submitAnswer("  Light scatters;\nblue most. \n");
     QVERIFY(url.isValid());
     QCOMPARE(historyOf(store).size(), 1);
     const AnswerRecord r = historyOf(store).last();
@@ -411,9 +411,9 @@ void TestStore::answerIsRecordedTrimmedAndSavedBeforeAddress()
     QCOMPARE(r.question, q.text);
     QCOMPARE(r.answer, QStringLiteral("Light scatters;\nblue most."));
     QCOMPARE(r.date, 763043415.5);
-    QVERIFY(store.answeredToday().contains(q.id));
-    QVERIFY(store.answeredEver().contains(q.id));
-    QVERIFY(store.current()->id != q.id);
+    QVERIFY(store.day().answeredToday().contains(q.id));
+    QVERIFY(DaySessionProbe::answeredEver(store.day()).contains(q.id));
+    QVERIFY(store.day().current()->id != q.id);
 
     const State saved = readState(f);
     QCOMPARE(saved.history.size(), 1);
@@ -431,9 +431,9 @@ void TestStore::longAnswerRecordedWhole()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
+    Session store(f.environment());
     const QString answer = QString(100000, QChar(0x00e9));
-    QVERIFY(!store.submitAnswer(answer).isEmpty());
+    QVERIFY(!store.day().submitAnswer(answer).isEmpty());
     QCOMPARE(historyOf(store).last().answer, answer);
     QCOMPARE(readState(f).history.last().answer, answer);
 }
@@ -443,12 +443,12 @@ void TestStore::answeringEverythingLeavesNoCurrent()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
+    Session store(f.environment());
     for (int i = 0; i < 3; ++i)
-        QVERIFY(!store.submitAnswer("answer").isEmpty());
-    QVERIFY(!store.current());
-    QVERIFY(store.remaining().isEmpty());
-    QVERIFY(store.submitAnswer(QString(5000, 'x')).isEmpty());
+        QVERIFY(!store.day().submitAnswer("answer").isEmpty());
+    QVERIFY(!store.day().current());
+    QVERIFY(store.day().remaining().isEmpty());
+    QVERIFY(store.day().submitAnswer(QString(5000, 'x')).isEmpty());
     QCOMPARE(historyOf(store).size(), 3);
 }
 
@@ -457,15 +457,15 @@ void TestStore::sameQuestionTwiceGivesTwoRecords()
     StoreFixture f;
     f.writeBank("history", {"Only?"});
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    store.submitAnswer("first");
+    Session store(f.environment());
+    store.day().submitAnswer("first");
     f.clock->now += oneDay;
-    store.checkDay();
-    QCOMPARE(store.current()->id, QStringLiteral("history:0"));
-    store.submitAnswer("second");
+    store.day().checkDay();
+    QCOMPARE(store.day().current()->id, QStringLiteral("history:0"));
+    store.day().submitAnswer("second");
     QCOMPARE(historyOf(store).size(), 2);
     QCOMPARE(historyOf(store)[0].id, historyOf(store)[1].id);
-    QCOMPARE(store.answeredEver().size(), 1);
+    QCOMPARE(DaySessionProbe::answeredEver(store.day()).size(), 1);
 }
 
 void TestStore::unusableChatAddressStillRecords()
@@ -474,8 +474,8 @@ void TestStore::unusableChatAddressStillRecords()
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
     f.chatUrl = "not a url";
-    Store store(f.environment());
-    QVERIFY(store.submitAnswer("recorded anyway").isEmpty());
+    Session store(f.environment());
+    QVERIFY(store.day().submitAnswer("recorded anyway").isEmpty());
     QCOMPARE(historyOf(store).size(), 1);
     QCOMPARE(readState(f).history.size(), 1);
 }
@@ -485,15 +485,17 @@ void TestStore::changeAnnouncedBeforeStore()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
+    Session store(f.environment());
     QStringList log;
-    connect(&store, &Store::aboutToChange, this, [&] {
-        log.append(QString("about:%1/%2").arg(store.answeredToday().size()).arg(store.history().size()));
-    });
-    connect(&store, &Store::answeredTodayChanged, this, [&] { log.append("answeredToday"); });
+    const auto announced = [&] {
+        log.append(QString("about:%1/%2").arg(store.day().answeredToday().size()).arg(store.history().size()));
+    };
+    connect(&store.day(), &DaySession::aboutToChange, this, announced);
+    connect(&store.history(), &History::aboutToChange, this, announced);
+    connect(&store.day(), &DaySession::answeredTodayChanged, this, [&] { log.append("answeredToday"); });
     connect(&store.history(), &History::appended, this, [&] { log.append("history"); });
-    connect(&store, &Store::currentChanged, this, [&] { log.append("current"); });
-    store.submitAnswer("x");
+    connect(&store.day(), &DaySession::currentChanged, this, [&] { log.append("current"); });
+    store.day().submitAnswer("x");
     QCOMPARE(log, (QStringList{"about:0/0", "answeredToday", "current", "about:1/0", "history"}));
 }
 
@@ -504,17 +506,17 @@ void TestStore::unwritableDataFolderKeepsAnswersInMemory()
     f.clock->now = march7Noon;
     // "Oxlet" is a plain file: the state folder can never be made.
     writeFile(f.dataFolder() + "/Oxlet", "in the way");
-    Store store(f.environment());
-    QCOMPARE(store.today().size(), 3);
-    QVERIFY(store.savesFailing());
-    QVERIFY(!store.submitAnswer("kept in memory").isEmpty());
+    Session store(f.environment());
+    QCOMPARE(store.day().today().size(), 3);
+    QVERIFY(store.persistence().saves().failing());
+    QVERIFY(!store.day().submitAnswer("kept in memory").isEmpty());
     QCOMPARE(historyOf(store).size(), 1);
-    QVERIFY(!store.current() || store.current()->id != historyOf(store).last().id);
+    QVERIFY(!store.day().current() || store.day().current()->id != historyOf(store).last().id);
 
     // Once the folder can be made again, the next save writes everything.
     QFile::remove(f.dataFolder() + "/Oxlet");
-    store.submitAnswer("second");
-    QVERIFY(!store.savesFailing());
+    store.day().submitAnswer("second");
+    QVERIFY(!store.persistence().saves().failing());
     QCOMPARE(readState(f).history.size(), 2);
 }
 
@@ -523,23 +525,23 @@ void TestStore::skipSwapsInPlace()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    store.submitAnswer("first");
-    const QList<Question> before = store.today();
-    const Question skipped = *store.current();
-    QSignalSpy todaySpy(&store, &Store::todayChanged);
-    QSignalSpy currentSpy(&store, &Store::currentChanged);
-    store.skipQuestion();
+    Session store(f.environment());
+    store.day().submitAnswer("first");
+    const QList<Question> before = store.day().today();
+    const Question skipped = *store.day().current();
+    QSignalSpy todaySpy(&store.day(), &DaySession::todayChanged);
+    QSignalSpy currentSpy(&store.day(), &DaySession::currentChanged);
+    store.day().skipQuestion();
     QCOMPARE(todaySpy.count(), 1);
     QCOMPARE(currentSpy.count(), 1);
-    QCOMPARE(store.today().size(), 3);
-    QCOMPARE(store.today()[0], before[0]);
-    QCOMPARE(store.today()[2], before[2]);
-    QVERIFY(store.today()[1] != skipped);
-    QCOMPARE(*store.current(), store.today()[1]);
+    QCOMPARE(store.day().today().size(), 3);
+    QCOMPARE(store.day().today()[0], before[0]);
+    QCOMPARE(store.day().today()[2], before[2]);
+    QVERIFY(store.day().today()[1] != skipped);
+    QCOMPARE(*store.day().current(), store.day().today()[1]);
     QCOMPARE(historyOf(store).size(), 1);
-    QCOMPARE(store.answeredToday().size(), 1);
-    QCOMPARE(readState(f).today, store.today());
+    QCOMPARE(store.day().answeredToday().size(), 1);
+    QCOMPARE(readState(f).today, store.day().today());
 }
 
 void TestStore::skipWithNothingLeftChangesNothing()
@@ -547,17 +549,17 @@ void TestStore::skipWithNothingLeftChangesNothing()
     StoreFixture f;
     f.writeBank("history", {"a?", "b?", "c?"});
     f.clock->now = march7Noon;
-    Store store(f.environment());
+    Session store(f.environment());
     QFile::remove(f.statePath());
-    QSignalSpy announce(&store, &Store::aboutToChange);
-    store.skipQuestion(); // nothing outside today
-    store.askAnother();
+    QSignalSpy announce(&store.day(), &DaySession::aboutToChange);
+    store.day().skipQuestion(); // nothing outside today
+    store.day().askAnother();
     QCOMPARE(announce.count(), 0);
     QVERIFY(!QFileInfo::exists(f.statePath()));
     for (int i = 0; i < 3; ++i)
-        store.submitAnswer("x");
-    store.skipQuestion(); // no current question
-    QCOMPARE(store.today().size(), 3);
+        store.day().submitAnswer("x");
+    store.day().skipQuestion(); // no current question
+    QCOMPARE(store.day().today().size(), 3);
 }
 
 void TestStore::skipAndAnotherPreferFresh()
@@ -566,29 +568,29 @@ void TestStore::skipAndAnotherPreferFresh()
     f.writeBank("history", {"a?", "b?", "c?", "d?", "e?"});
     f.clock->now = march7Noon;
     f.random->fallback = 1u << 30; // always the last of the pool
-    Store store(f.environment());
+    Session store(f.environment());
     // Answer all three on day one, then on day two everything outside today is answered or fresh.
     for (int i = 0; i < 3; ++i)
-        store.submitAnswer("x");
+        store.day().submitAnswer("x");
     f.clock->now += oneDay;
-    store.checkDay();
-    const QSet<QString> ever = store.answeredEver();
+    store.day().checkDay();
+    const QSet<QString> ever = DaySessionProbe::answeredEver(store.day());
     QCOMPARE(ever.size(), 3);
     // Fresh ones win while any remain outside today.
     for (int i = 0; i < 5; ++i) {
-        const QList<Question> pool = DayChoice::replacementPool(store.bank(), store.today(), ever);
+        const QList<Question> pool = DayChoice::replacementPool(store.questions().bank(), store.day().today(), ever);
         bool anyFresh = false;
         for (const Question &q : pool)
             anyFresh |= !ever.contains(q.id);
-        store.skipQuestion();
+        store.day().skipQuestion();
         if (anyFresh)
-            QVERIFY(!ever.contains(store.current()->id));
+            QVERIFY(!ever.contains(store.day().current()->id));
     }
     // Once nothing fresh is outside today, an answered question comes back.
-    store.askAnother();
-    store.askAnother();
-    QCOMPARE(store.today().size(), 5);
-    QVERIFY(ever.contains(store.today().last().id));
+    store.day().askAnother();
+    store.day().askAnother();
+    QCOMPARE(store.day().today().size(), 5);
+    QVERIFY(ever.contains(store.day().today().last().id));
 }
 
 void TestStore::askAnotherAppendsBehindOpenQuestions()
@@ -596,15 +598,15 @@ void TestStore::askAnotherAppendsBehindOpenQuestions()
     StoreFixture f;
     writeThreeSubjects(f);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    store.submitAnswer("x");
-    const Question current = *store.current();
-    QSignalSpy currentSpy(&store, &Store::currentChanged);
-    store.askAnother();
-    QCOMPARE(store.today().size(), 4);
-    QCOMPARE(*store.current(), current);
+    Session store(f.environment());
+    store.day().submitAnswer("x");
+    const Question current = *store.day().current();
+    QSignalSpy currentSpy(&store.day(), &DaySession::currentChanged);
+    store.day().askAnother();
+    QCOMPARE(store.day().today().size(), 4);
+    QCOMPARE(*store.day().current(), current);
     QCOMPARE(currentSpy.count(), 0);
-    QCOMPARE(store.remaining().size(), 3);
+    QCOMPARE(store.day().remaining().size(), 3);
     QCOMPARE(readState(f).today.size(), 4);
 }
 
@@ -613,13 +615,13 @@ void TestStore::askAnotherTwiceNeverRepeats()
     StoreFixture f;
     f.writeBank("history", {"a?", "b?", "c?", "d?", "e?"});
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    store.askAnother();
-    store.askAnother();
-    QCOMPARE(store.today().size(), 5);
-    QCOMPARE(QSet<Question>(store.today().begin(), store.today().end()).size(), 5);
-    store.askAnother(); // nothing left outside today
-    QCOMPARE(store.today().size(), 5);
+    Session store(f.environment());
+    store.day().askAnother();
+    store.day().askAnother();
+    QCOMPARE(store.day().today().size(), 5);
+    QCOMPARE(QSet<Question>(store.day().today().begin(), store.day().today().end()).size(), 5);
+    store.day().askAnother(); // nothing left outside today
+    QCOMPARE(store.day().today().size(), 5);
 }
 
 void TestStore::launchAtLoginAtStart_data()
@@ -638,8 +640,8 @@ void TestStore::launchAtLoginAtStart()
     QFETCH(bool, on);
     StoreFixture f;
     f.loginItems->current = LoginItemStatus(status);
-    Store store(f.environment());
-    QCOMPARE(store.launchAtLogin(), on);
+    Session store(f.environment());
+    QCOMPARE(store.loginItem().enabled(), on);
     QVERIFY(f.loginItems->requests.isEmpty());
 }
 
@@ -676,14 +678,14 @@ void TestStore::launchAtLoginUpdate()
 
     StoreFixture f;
     f.loginItems->current = startOn ? LoginItemStatus::Enabled : LoginItemStatus::NotRegistered;
-    Store store(f.environment());
+    Session store(f.environment());
     f.loginItems->registerSucceeds = registerOk;
     f.loginItems->unregisterSucceeds = unregisterOk;
     if (!registerOk || !unregisterOk)
         f.loginItems->current = LoginItemStatus(statusAfterFailure);
-    QSignalSpy announce(&store, &Store::aboutToChange);
-    store.setLaunchAtLogin(set);
-    QCOMPARE(store.launchAtLogin(), final);
+    QSignalSpy announce(&store.loginItem(), &LoginItem::aboutToChange);
+    store.loginItem().setEnabled(set);
+    QCOMPARE(store.loginItem().enabled(), final);
     QCOMPARE(f.loginItems->requests, requests);
     QVERIFY(announce.count() >= 1);
 }

@@ -1,8 +1,9 @@
-// The Store syncing through a folder: what it merges and when, the day it takes from the other
+// The Session syncing through a folder: what it merges and when, the day it takes from the other
 // devices, and the files it writes, removes and leaves alone.
-#include "engine/Store.h"
+#include "support/SessionParts.h"
 #include "model/DeviceFile.h"
 #include "model/StateCodec.h"
+#include "support/FakeStateWriter.h"
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 
@@ -107,9 +108,9 @@ QStringList idsOf(const QList<Question> &qs)
 }
 
 // Waits for a reading of the folder merged after now.
-bool mergedAgain(Store &store)
+bool mergedAgain(Session &store)
 {
-    QSignalSpy synced(&store, &Store::synced);
+    QSignalSpy synced(&store.sync(), &SyncController::synced);
     return synced.wait(10000) || !synced.isEmpty();
 }
 } // namespace
@@ -146,6 +147,8 @@ private Q_SLOTS:
     void refusesTheDataFolder_data();
     void refusesTheDataFolder();
     void anAnswerWritesItsMonthOnly();
+    void ownFileNeverAheadOfTheStateFile_data();
+    void ownFileNeverAheadOfTheStateFile();
 };
 
 void TestStoreSync::startMergesTheFolderAndPublishes()
@@ -154,15 +157,15 @@ void TestStoreSync::startMergesTheFolderAndPublishes()
     f.syncThroughFolder();
     writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay)),
                                                                          answer("physics:4", at(march7Noon - 2 * oneDay))})));
-    Store store(f.environment());
-    QSignalSpy synced(&store, &Store::synced);
+    Session store(f.environment());
+    QSignalSpy synced(&store.sync(), &SyncController::synced);
     QVERIFY(synced.wait(10000));
-    QCOMPARE(store.syncDevice(), here);
+    QCOMPARE(store.sync().device(), here);
     QCOMPARE(store.history().size(), 2);
     // Oldest first, each with the device it came from.
     QCOMPARE(store.history().at(0).id(), QStringLiteral("physics:4"));
     QCOMPARE(store.history().at(0).device(), laptop);
-    QVERIFY(store.answeredEver().contains(QStringLiteral("history:3")));
+    QVERIFY(DaySessionProbe::answeredEver(store.day()).contains(QStringLiteral("history:3")));
     // The state file holds the merged history.
     QCOMPARE(f.savedState().history.size(), 2);
     QCOMPARE(f.savedState().history.at(1).device(), laptop);
@@ -171,10 +174,10 @@ void TestStoreSync::startMergesTheFolderAndPublishes()
     QCOMPARE(f.ownFile()->state.day, today);
     QCOMPARE(f.ownFile()->name, QStringLiteral("this-host"));
     QCOMPARE(f.ownFile()->state.history.size(), 0);
-    QCOMPARE(idsOf(f.ownFile()->state.today), idsOf(store.today()));
+    QCOMPARE(idsOf(f.ownFile()->state.today), idsOf(store.day().today()));
     QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 2, 10000);
     QCOMPARE(f.published().at(1).device(), laptop);
-    QTRY_COMPARE_WITH_TIMEOUT(store.syncStatus()->otherDevices, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(store.sync().status()->otherDevices, 1, 10000);
 }
 
 void TestStoreSync::newDeviceIdIsMadeOnceAndKept()
@@ -184,21 +187,21 @@ void TestStoreSync::newDeviceIdIsMadeOnceAndKept()
     f.random->queue = {};
     QString device;
     {
-        Store store(f.environment());
-        device = store.syncDevice();
+        Session store(f.environment());
+        device = store.sync().device();
         QVERIFY(DeviceFiles::isDeviceId(device));
         QVERIFY(mergedAgain(store));
     }
     QCOMPARE(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString(), device);
-    Store again(f.environment());
-    QCOMPARE(again.syncDevice(), device);
+    Session again(f.environment());
+    QCOMPARE(again.sync().device(), device);
 }
 
 void TestStoreSync::changeInTheFolderIsMerged()
 {
     SyncFixture f;
     f.syncThroughFolder();
-    Store store(f.environment());
+    Session store(f.environment());
     QVERIFY(mergedAgain(store));
     QSignalSpy reset(&store.history(), &History::reset);
     arrive(f.folder(), DeviceFiles::fileName(laptop),
@@ -213,16 +216,16 @@ void TestStoreSync::answerReachesTheOwnFile()
 {
     SyncFixture f;
     f.syncThroughFolder();
-    Store store(f.environment());
+    Session store(f.environment());
     QVERIFY(mergedAgain(store));
-    const QString id = store.current()->id;
-    QVERIFY(store.recordAnswer(QStringLiteral("mine")).recorded);
+    const QString id = store.day().current()->id;
+    QVERIFY(store.day().recordAnswer(QStringLiteral("mine")).recorded);
     QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 1, 10000);
     QCOMPARE(f.published().at(0).id(), id);
     QVERIFY(f.published().at(0).device().isEmpty());
     QVERIFY(f.ownFile()->state.answeredToday.contains(id));
     // A verdict is dated, so that another machine's verdict on it settles alike.
-    QVERIFY(store.setVerdict(0, Verdict::Right));
+    QVERIFY(store.history().setVerdict(0, Verdict::Right));
     QTRY_VERIFY_WITH_TIMEOUT(f.published().at(0).verdictDate().has_value(), 10000);
     QCOMPARE(*f.published().at(0).verdictDate(), at(march7Noon));
 }
@@ -237,7 +240,7 @@ void TestStoreSync::sameAnswerFromTwoFilesCountsOnce()
     StoredRecord copied = shared;
     copied.setDevice(laptop);
     writeFile(f.ownPath(desktop), DeviceFiles::encode(deviceFile(desktop, {copied, answer("biology:2", at(march7Noon - 3 * oneDay))})));
-    Store store(f.environment());
+    Session store(f.environment());
     QVERIFY(mergedAgain(store));
     QCOMPARE(store.history().size(), 2);
     QCOMPARE(store.history().at(1).id(), QStringLiteral("history:3"));
@@ -258,7 +261,7 @@ void TestStoreSync::laterVerdictWins()
     StoredRecord theirs = answer("history:3", at(march7Noon - oneDay));
     theirs.setVerdict(Verdict::Right, at(march7Noon - oneDay + 120'000));
     writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {theirs})));
-    Store store(f.environment());
+    Session store(f.environment());
     QVERIFY(mergedAgain(store));
     QCOMPARE(store.history().size(), 1);
     QCOMPARE(store.history().at(0).verdict(), Verdict::Right);
@@ -288,36 +291,36 @@ void TestStoreSync::takesTheDayPickedEarliest()
     QStringList mineAnswered;
     if (answeredHereFirst) {
         // Answered here before syncing began.
-        Store before(f.environment());
-        mineAnswered.append(before.current()->id);
-        QVERIFY(before.recordAnswer(QStringLiteral("mine")).recorded);
-        QVERIFY(before.flushSaves(5000));
+        Session before(f.environment());
+        mineAnswered.append(before.day().current()->id);
+        QVERIFY(before.day().recordAnswer(QStringLiteral("mine")).recorded);
+        QVERIFY(before.flush(5000));
     }
     f.syncThroughFolder();
-    Store store(f.environment());
-    const QList<Question> own = store.today();
+    Session store(f.environment());
+    const QList<Question> own = store.day().today();
     QVERIFY(mergedAgain(store));
 
     DeviceFile laptopFile = deviceFile(laptop, {answer("physics:7", at(march7Noon - 1800'000))}, today);
     laptopFile.picked = theirPick;
     laptopFile.state.today = theirDay;
     laptopFile.state.answeredToday = {QStringLiteral("physics:7")};
-    QSignalSpy current(&store, &Store::currentChanged);
+    QSignalSpy current(&store.day(), &DaySession::currentChanged);
     arrive(f.folder(), DeviceFiles::fileName(laptop), DeviceFiles::encode(laptopFile));
     QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), answeredHereFirst ? 2 : 1, 10000);
     if (takesTheirs) {
-        QCOMPARE(idsOf(store.today()), idsOf(theirDay));
+        QCOMPARE(idsOf(store.day().today()), idsOf(theirDay));
         // What was answered there is answered here: the current question moves on.
-        QVERIFY(store.answeredToday().contains(QStringLiteral("physics:7")));
-        QCOMPARE(store.current()->id, QStringLiteral("biology:8"));
-        QCOMPARE(store.remaining().size(), 2);
+        QVERIFY(store.day().answeredToday().contains(QStringLiteral("physics:7")));
+        QCOMPARE(store.day().current()->id, QStringLiteral("biology:8"));
+        QCOMPARE(store.day().remaining().size(), 2);
         QVERIFY(!current.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(idsOf(f.savedState().today), idsOf(theirDay), 10000);
     } else {
-        QCOMPARE(idsOf(store.today()), idsOf(own));
-        QCOMPARE(QStringList(store.answeredToday().cbegin(), store.answeredToday().cend()), mineAnswered);
+        QCOMPARE(idsOf(store.day().today()), idsOf(own));
+        QCOMPARE(QStringList(store.day().answeredToday().cbegin(), store.day().answeredToday().cend()), mineAnswered);
     }
-    QVERIFY(store.answeredEver().contains(QStringLiteral("physics:7")));
+    QVERIFY(DaySessionProbe::answeredEver(store.day()).contains(QStringLiteral("physics:7")));
 }
 
 void TestStoreSync::ownConflictCopyGoesOnlyOnceWritten()
@@ -329,19 +332,19 @@ void TestStoreSync::ownConflictCopyGoesOnlyOnceWritten()
     // This device's file cannot be written yet: its temp name is taken by a folder.
     const QString blocker = f.folder() + QLatin1String("/.") + DeviceFiles::fileName(here) + QLatin1String(".tmp");
     QVERIFY(QDir().mkpath(blocker));
-    Store store(f.environment());
+    Session store(f.environment());
     QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 1, 10000);
     // Merged as this device's own answer.
     QVERIFY(store.history().at(0).device().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!store.syncStatus()->writeError.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!store.sync().status()->writeError.isEmpty(), 10000);
     QVERIFY(QFileInfo::exists(copy));
 
     QVERIFY(QDir(blocker).removeRecursively());
-    store.syncNow();
+    store.sync().syncNow();
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 10000);
     QCOMPARE(f.published().size(), 1);
     QCOMPARE(f.published().at(0).id(), QStringLiteral("history:3"));
-    QVERIFY(store.syncStatus()->writeError.isEmpty());
+    QVERIFY(store.sync().status()->writeError.isEmpty());
 }
 
 void TestStoreSync::othersConflictCopyIsLeftAlone()
@@ -351,7 +354,7 @@ void TestStoreSync::othersConflictCopyIsLeftAlone()
     const QString copy = f.folder() + QLatin1String("/pondly-") + laptop + QLatin1String(" (conflicted copy 2025-03-06 101500).json");
     const QByteArray bytes = DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))}));
     writeFile(copy, bytes);
-    Store store(f.environment());
+    Session store(f.environment());
     QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 1, 10000);
     QCOMPARE(store.history().at(0).device(), laptop);
     QTRY_VERIFY_WITH_TIMEOUT(f.ownFile().has_value(), 10000);
@@ -369,10 +372,10 @@ void TestStoreSync::badFileIsNamedAndUntouched()
         + R"(","history":[{"id":7,"date":"yesterday"}],"today":[],"answeredToday":[]})";
     writeFile(f.folder() + QLatin1Char('/') + name, bad);
     writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
-    Store store(f.environment());
+    Session store(f.environment());
     QVERIFY(mergedAgain(store));
     QCOMPARE(store.history().size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(store.syncStatus()->unreadable, QStringList{name}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(store.sync().status()->unreadable, QStringList{name}, 10000);
     QCOMPARE(readFile(f.folder() + QLatin1Char('/') + name), bad);
 }
 
@@ -381,19 +384,19 @@ void TestStoreSync::missingFolderThenBack()
     SyncFixture f;
     QVERIFY(QDir(f.folder()).removeRecursively());
     f.syncThroughFolder();
-    Store store(f.environment());
-    QTRY_VERIFY_WITH_TIMEOUT(store.syncStatus()->missing, 10000);
+    Session store(f.environment());
+    QTRY_VERIFY_WITH_TIMEOUT(store.sync().status()->missing, 10000);
     // Saved here all the same, and no folder is made where the mount would be.
-    QVERIFY(store.recordAnswer(QStringLiteral("while apart")).recorded);
+    QVERIFY(store.day().recordAnswer(QStringLiteral("while apart")).recorded);
     QCOMPARE(f.savedState().history.size(), 1);
     QVERIFY(!QFileInfo::exists(f.folder()));
 
     QVERIFY(QDir().mkpath(f.folder()));
     writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
-    store.syncNow(); // as the minute's check does
+    store.sync().syncNow(); // as the minute's check does
     QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 2, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 2, 10000);
-    QVERIFY(!store.syncStatus()->missing);
+    QVERIFY(!store.sync().status()->missing);
 }
 
 void TestStoreSync::ownFileWrittenElsewhereGivesANewId()
@@ -406,10 +409,10 @@ void TestStoreSync::ownFileWrittenElsewhereGivesANewId()
     const QByteArray bytes = DeviceFiles::encode(elsewhere);
     writeFile(f.ownPath(), bytes);
     f.random->fallback = 13; // the new id: all "d"
-    Store store(f.environment());
-    QSignalSpy status(&store, &Store::syncStatusChanged);
-    QTRY_VERIFY_WITH_TIMEOUT(store.syncIdRenewed(), 10000);
-    const QString renewed = store.syncDevice();
+    Session store(f.environment());
+    QSignalSpy status(&store.sync(), &SyncController::statusChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(store.sync().idRenewed(), 10000);
+    const QString renewed = store.sync().device();
     QCOMPARE(renewed, QString(32, QLatin1Char('d')));
     QCOMPARE(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString(), renewed);
     // The old file is another machine's now: merged, and never written over.
@@ -422,20 +425,20 @@ void TestStoreSync::ownFileWrittenElsewhereGivesANewId()
 void TestStoreSync::stopSyncing()
 {
     SyncFixture f;
-    Store store(f.environment());
-    QVERIFY(!store.syncStatus());
-    QSignalSpy status(&store, &Store::syncStatusChanged);
-    store.setSyncFolder(f.folder());
-    QCOMPARE(store.syncFolder(), f.folder());
+    Session store(f.environment());
+    QVERIFY(!store.sync().status());
+    QSignalSpy status(&store.sync(), &SyncController::statusChanged);
+    store.sync().setFolder(f.folder());
+    QCOMPARE(store.sync().folder(), f.folder());
     QVERIFY(mergedAgain(store));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(f.ownPath(store.syncDevice())), 10000);
-    store.setSyncFolder(QString());
-    QVERIFY(!store.syncStatus());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(f.ownPath(store.sync().device())), 10000);
+    store.sync().setFolder(QString());
+    QVERIFY(!store.sync().status());
     QVERIFY(!QSettings(f.settingsPath(), QSettings::IniFormat).contains("sync/folder"));
     QVERIFY(!status.isEmpty());
     // Answers stay here only.
     const QByteArray before = readFile(f.ownPath(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString()));
-    QVERIFY(store.recordAnswer(QStringLiteral("local")).recorded);
+    QVERIFY(store.day().recordAnswer(QStringLiteral("local")).recorded);
     QTest::qWait(50);
     QCOMPARE(readFile(f.ownPath(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString())), before);
 }
@@ -446,9 +449,9 @@ void TestStoreSync::verdictOnAnothersAnswerIsPublished()
     SyncFixture f;
     f.syncThroughFolder();
     writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
-    Store store(f.environment());
+    Session store(f.environment());
     QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 1, 10000);
-    QVERIFY(store.setVerdict(0, Verdict::Missed));
+    QVERIFY(store.history().setVerdict(0, Verdict::Missed));
     QTRY_COMPARE_WITH_TIMEOUT(f.published().size() == 1 ? f.published().at(0).verdict() : Verdict::None, Verdict::Missed, 10000);
     QCOMPARE(f.published().at(0).device(), laptop);
     QCOMPARE(f.published().at(0).verdictDate(), std::optional<double>(at(march7Noon)));
@@ -468,14 +471,14 @@ void TestStoreSync::ownOlderFileIsReplaced()
     }
     DeviceFile older = deviceFile(here, {mine});
     writeFile(f.ownPath(), DeviceFiles::encode(older));
-    Store store(f.environment());
+    Session store(f.environment());
     QVERIFY(mergedAgain(store));
     QCOMPARE(store.history().size(), 1);
     QVERIFY(store.history().at(0).device().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(f.ownFile() && f.ownFile()->state.history.isEmpty(), 10000);
     QCOMPARE(f.ownFile()->parts.size(), 1);
     QCOMPARE(f.published().size(), 1);
-    QVERIFY(!store.syncIdRenewed());
+    QVERIFY(!store.sync().idRenewed());
 }
 
 void TestStoreSync::ownFilesHeal_data()
@@ -497,14 +500,14 @@ void TestStoreSync::ownFilesHeal()
     QFETCH(bool, head);
     SyncFixture f;
     f.syncThroughFolder();
-    Store store(f.environment());
+    Session store(f.environment());
     QVERIFY(mergedAgain(store));
-    QVERIFY(store.recordAnswer(QStringLiteral("first")).recorded);
+    QVERIFY(store.day().recordAnswer(QStringLiteral("first")).recorded);
     QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 1, 10000);
     const QByteArray olderHead = readFile(f.ownPath());
     const QString part = f.folder() + QLatin1Char('/') + DeviceFiles::partName(here, DeviceFiles::monthOf(at(march7Noon)));
     const QByteArray olderPart = readFile(part);
-    QVERIFY(store.recordAnswer(QStringLiteral("second")).recorded);
+    QVERIFY(store.day().recordAnswer(QStringLiteral("second")).recorded);
     QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 2, 10000);
     QVERIFY(mergedAgain(store));
     const QString path = head ? f.ownPath() : part;
@@ -539,21 +542,21 @@ void TestStoreSync::refusesTheDataFolder()
     const QString folder = f.dir.path() + QLatin1Char('/') + where;
     QVERIFY(QDir().mkpath(folder));
     {
-        Store store(f.environment());
-        QCOMPARE(int(store.setSyncFolder(folder)), refusal);
-        QVERIFY(store.syncFolder().isEmpty());
-        QVERIFY(!store.syncStatus());
+        Session store(f.environment());
+        QCOMPARE(int(store.sync().setFolder(folder)), refusal);
+        QVERIFY(store.sync().folder().isEmpty());
+        QVERIFY(!store.sync().status());
         QVERIFY(!QSettings(f.settingsPath(), QSettings::IniFormat).contains("sync/folder"));
-        QVERIFY(store.flushSaves(5000));
+        QVERIFY(store.flush(5000));
     }
     // Named in settings.ini: said on stderr, and not synced through.
     f.setSetting(QStringLiteral("sync/folder"), folder);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pondly: the sync folder .* is not used: "));
-    Store store(f.environment());
-    QCOMPARE(int(store.syncRefused()), refusal);
-    QVERIFY(!store.syncStatus());
-    QVERIFY(store.recordAnswer(QStringLiteral("kept here")).recorded);
-    QVERIFY(store.flushSaves(5000));
+    Session store(f.environment());
+    QCOMPARE(int(store.sync().refused()), refusal);
+    QVERIFY(!store.sync().status());
+    QVERIFY(store.day().recordAnswer(QStringLiteral("kept here")).recorded);
+    QVERIFY(store.flush(5000));
     QVERIFY(QDir(folder).entryList({"pondly-*"}, QDir::Files).isEmpty());
 }
 
@@ -591,11 +594,11 @@ void TestStoreSync::anAnswerWritesItsMonthOnly()
         state.history.append(answer(QStringLiteral("old:%1").arg(i % 10), at(march7Noon - qint64(20000 - i) * 3600'000), text));
     QVERIFY(writeFile(f.statePath(), StateCodec::encode(state)));
     f.syncThroughFolder();
-    Store store(f.environment());
+    Session store(f.environment());
     QTRY_VERIFY_WITH_TIMEOUT(store.history().isComplete(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 20000, 30000);
     QVERIFY(mergedAgain(store));
-    QVERIFY(store.flushSaves(10000));
+    QVERIFY(store.flush(10000));
     QTest::qWait(1500); // past the watch's reading of what was written
     {
         // A file system that keeps no count (tmpfs) measures nothing.
@@ -604,10 +607,10 @@ void TestStoreSync::anAnswerWritesItsMonthOnly()
         if (start < 0 || bytesWritten() - start < 65536)
             QSKIP("the file system of the test's folder does not count the bytes written to it");
     }
-    const QString id = store.current()->id;
+    const QString id = store.day().current()->id;
     const qint64 before = bytesWritten();
-    QVERIFY(store.recordAnswer(QStringLiteral("one more")).recorded);
-    QVERIFY(store.flushSaves(10000));
+    QVERIFY(store.day().recordAnswer(QStringLiteral("one more")).recorded);
+    QVERIFY(store.flush(10000));
     QTRY_VERIFY_WITH_TIMEOUT(f.ownFile() && f.ownFile()->state.answeredToday.contains(id), 10000);
     QVERIFY(mergedAgain(store));
     const qint64 written = bytesWritten() - before;
@@ -620,6 +623,88 @@ void TestStoreSync::anAnswerWritesItsMonthOnly()
     qInfo("one answer at 20,000 records: %lld bytes written; state file %lld, head %lld, its month's part %lld",
           written, QFileInfo(f.statePath()).size(), QFileInfo(f.ownPath()).size(), QFileInfo(part).size());
     QVERIFY2(written <= allowed, qPrintable(QStringLiteral("%1 bytes written, %2 allowed").arg(written).arg(allowed)));
+}
+
+void TestStoreSync::ownFileNeverAheadOfTheStateFile_data()
+{
+    QTest::addColumn<QString>("change");
+    // Each while the state file's write waits on a slow disk.
+    QTest::newRow("the first start") << "start";
+    QTest::newRow("an answer, then an own conflict copy") << "answer";
+    QTest::newRow("a merge of another's answers") << "merge";
+}
+
+// This device's file tells the others what is on disk here: never an answer, a day or a
+// question that the state file does not hold yet.
+void TestStoreSync::ownFileNeverAheadOfTheStateFile()
+{
+    QFETCH(QString, change);
+    SyncFixture f;
+    auto writer = std::make_shared<FakeStateWriter>();
+    f.writer = writer;
+    f.syncThroughFolder();
+    // The writes waiting, and those that follow them, each taken as the real writer's are.
+    const auto finishWrites = [&] {
+        do
+            QCoreApplication::processEvents();
+        while (writer->finish());
+    };
+    // Every record of the device's parts in the state file, and the same day and questions.
+    const auto behind = [&]() -> QString {
+        const std::optional<DeviceFile> own = f.ownFile();
+        if (!own)
+            return {};
+        if (!QFileInfo::exists(f.statePath()))
+            return QStringLiteral("a device file before any state file");
+        const StoredState saved = f.savedState();
+        if (own->state.day != saved.day || idsOf(own->state.today) != idsOf(saved.today)
+            || QSet<QString>(own->state.answeredToday.cbegin(), own->state.answeredToday.cend())
+                != QSet<QString>(saved.answeredToday.cbegin(), saved.answeredToday.cend()))
+            return QStringLiteral("a day the state file does not hold");
+        QSet<QString> onDisk;
+        saved.history.forEach([&](const StoredRecord &r) { onDisk.insert(r.id() + QString::number(r.date())); });
+        bool ahead = false;
+        f.published().forEach([&](const StoredRecord &r) { ahead = ahead || !onDisk.contains(r.id() + QString::number(r.date())); });
+        return ahead ? QStringLiteral("an answer the state file does not hold") : QString();
+    };
+
+    // A run before this one left today's state on disk, and the device file that follows it.
+    if (change == QLatin1String("answer")) {
+        f.writer = {};
+        Session before(f.environment());
+        QVERIFY(mergedAgain(before));
+        QTRY_VERIFY_WITH_TIMEOUT(f.ownFile().has_value(), 10000);
+        f.writer = writer;
+    }
+    if (change == QLatin1String("merge"))
+        writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
+    Session store(f.environment());
+    QVERIFY(mergedAgain(store));
+    SyncControllerProbe::waitForIdle(store.sync());
+    QCOMPARE(behind(), QString());
+    if (change == QLatin1String("answer")) {
+        QVERIFY(store.day().recordAnswer(QStringLiteral("not on disk yet")).recorded);
+        const QString copy = f.folder() + QLatin1String("/pondly-") + here
+            + QLatin1String(".sync-conflict-20250307-101500-ABCDEFG.json");
+        writeFile(copy, readFile(f.ownPath()));
+        store.sync().syncNow();
+        QVERIFY(mergedAgain(store));
+        SyncControllerProbe::waitForIdle(store.sync());
+        QCOMPARE(behind(), QString());
+        QVERIFY(f.published().isEmpty());
+    }
+    QVERIFY(writer->pending() > 0);
+
+    // Once the state is on disk, the device file follows.
+    QSignalSpy saved(&store.persistence(), &StatePersistence::saved);
+    finishWrites();
+    QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile().has_value(), 10000);
+    SyncControllerProbe::waitForIdle(store.sync());
+    QCOMPARE(behind(), QString());
+    QCOMPARE(f.ownFile()->state.day, today);
+    if (change == QLatin1String("answer"))
+        QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 1, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestStoreSync)

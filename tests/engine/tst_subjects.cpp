@@ -1,4 +1,4 @@
-#include "engine/Store.h"
+#include "support/SessionParts.h"
 #include "model/StateFile.h"
 #include "support/TestSupport.h"
 
@@ -9,7 +9,7 @@
 namespace {
 
 // A bank of the given subjects, five questions each, and subjects/off in the settings file
-// before the Store starts.
+// before the Session starts.
 struct SubjectsFixture : StoreFixture
 {
     void writeSubjects(const QStringList &subjects) const
@@ -80,16 +80,16 @@ void TestSubjects::dayChoiceFollowsTheSubjectsOn()
         f.writeOff(off);
         f.clock->now = march7Noon;
         f.random->fallback = seed;
-        Store store(f.environment());
-        QCOMPARE(store.today().size(), 3);
-        const QSet<QString> picked = subjectsOf(store.today());
+        Session store(f.environment());
+        QCOMPARE(store.day().today().size(), 3);
+        const QSet<QString> picked = subjectsOf(store.day().today());
         QVERIFY(picked.size() == std::min<qsizetype>(3, onSet.size()));
         QVERIFY(onSet.contains(picked));
-        store.askAnother();
-        store.skipQuestion();
-        QVERIFY(onSet.contains(subjectsOf(store.today())));
+        store.day().askAnother();
+        store.day().skipQuestion();
+        QVERIFY(onSet.contains(subjectsOf(store.day().today())));
         for (const QString &subject : shippedFour)
-            QCOMPARE(store.isSubjectOn(subject), onSet.contains(subject));
+            QCOMPARE(store.questions().isSubjectOn(subject), onSet.contains(subject));
     }
 }
 
@@ -97,23 +97,23 @@ void TestSubjects::oneSubjectStaysOn()
 {
     SubjectsFixture f;
     f.writeSubjects(shippedFour);
-    Store store(f.environment());
-    QSignalSpy changed(&store, &Store::subjectsChanged);
+    Session store(f.environment());
+    QSignalSpy changed(&store.questions(), &QuestionSource::subjectsChanged);
     for (const QString &subject : QStringList{"history", "physics", "markets"})
-        QVERIFY(store.setSubjectOn(subject, false));
+        QVERIFY(store.questions().setSubjectOn(subject, false));
     QCOMPARE(changed.size(), 3);
-    QVERIFY(!store.setSubjectOn("biology", false));
-    QVERIFY(store.isSubjectOn("biology"));
-    QVERIFY(!store.setSubjectOn("no-such-subject", false));
+    QVERIFY(!store.questions().setSubjectOn("biology", false));
+    QVERIFY(store.questions().isSubjectOn("biology"));
+    QVERIFY(!store.questions().setSubjectOn("no-such-subject", false));
     QCOMPARE(changed.size(), 3);
 
     // Also the shipped subjects without a file count, and the list survives a restart.
-    QVERIFY(store.setSubjectOn("geography", false));
+    QVERIFY(store.questions().setSubjectOn("geography", false));
     QCOMPARE(QSettings(f.settingsPath(), QSettings::IniFormat).value("subjects/off").toString(),
              QString("geography,history,markets,physics"));
-    Store again(f.environment());
-    QVERIFY(!again.isSubjectOn("history"));
-    QVERIFY(again.isSubjectOn("biology"));
+    Session again(f.environment());
+    QVERIFY(!again.questions().isSubjectOn("history"));
+    QVERIFY(again.questions().isSubjectOn("biology"));
 }
 
 // Today's questions stay as they are; "one more" already takes only what is on.
@@ -122,17 +122,17 @@ void TestSubjects::aChangeAppliesFromTheNextPick()
     SubjectsFixture f;
     f.writeSubjects(shippedFour);
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    const QList<Question> today = store.today();
+    Session store(f.environment());
+    const QList<Question> today = store.day().today();
     for (const QString &subject : QStringList{"biology", "history", "physics"})
-        store.setSubjectOn(subject, false);
-    QCOMPARE(store.today(), today);
-    store.askAnother();
-    QCOMPARE(store.today().size(), 4);
-    QCOMPARE(store.today().last().subject, QString("markets"));
+        store.questions().setSubjectOn(subject, false);
+    QCOMPARE(store.day().today(), today);
+    store.day().askAnother();
+    QCOMPARE(store.day().today().size(), 4);
+    QCOMPARE(store.day().today().last().subject, QString("markets"));
     f.clock->now += oneDay;
-    store.checkDay();
-    QCOMPARE(subjectsOf(store.today()), QSet<QString>{"markets"});
+    store.day().checkDay();
+    QCOMPARE(subjectsOf(store.day().today()), QSet<QString>{"markets"});
 }
 
 void TestSubjects::ownQuestionsAfterTheShipped()
@@ -145,14 +145,14 @@ void TestSubjects::ownQuestionsAfterTheShipped()
     writeFile(f.ownFolder() + "/bad name.json", bankJson({"Refused?"}));
     f.writeOff("biology,chemistry");
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    QCOMPARE(store.subjects().size(), 12);
-    QCOMPARE(store.subjects().mid(10), (QStringList{"chemistry", "word-roots"}));
-    QCOMPARE(store.bank().size(), 5 + 3);
-    QCOMPARE(store.bank().last(), (Question{"word-roots:1", "word-roots", "Root of geo?"}));
-    QCOMPARE(subjectsOf(store.today()), QSet<QString>{"word-roots"});
-    QCOMPARE(store.malformedOwnFiles(), QStringList{f.ownFolder() + "/broken.json"});
-    QCOMPARE(store.refusedOwnFiles(), QStringList{"bad name.json"});
+    Session store(f.environment());
+    QCOMPARE(store.questions().subjects().size(), 12);
+    QCOMPARE(store.questions().subjects().mid(10), (QStringList{"chemistry", "word-roots"}));
+    QCOMPARE(store.questions().bank().size(), 5 + 3);
+    QCOMPARE(store.questions().bank().last(), (Question{"word-roots:1", "word-roots", "Root of geo?"}));
+    QCOMPARE(subjectsOf(store.day().today()), QSet<QString>{"word-roots"});
+    QCOMPARE(store.questions().malformedOwnFiles(), QStringList{f.ownFolder() + "/broken.json"});
+    QCOMPARE(store.questions().refusedOwnFiles(), QStringList{"bad name.json"});
 }
 
 // A file edited, added or removed by hand is read at the next minute's check; the answers to a
@@ -164,41 +164,41 @@ void TestSubjects::handEditsAtTheNextDayCheck()
     writeFile(f.ownFolder() + "/chemistry.json", bankJson({"What is a mole?"}));
     f.writeOff("biology");
     f.clock->now = march7Noon;
-    Store store(f.environment());
-    QCOMPARE(store.today(), (QList<Question>{{"chemistry:0", "chemistry", "What is a mole?"}}));
-    store.submitAnswer("a lot of atoms");
-    QSignalSpy bankChanged(&store, &Store::bankChanged);
+    Session store(f.environment());
+    QCOMPARE(store.day().today(), (QList<Question>{{"chemistry:0", "chemistry", "What is a mole?"}}));
+    store.day().submitAnswer("a lot of atoms");
+    QSignalSpy bankChanged(&store.questions(), &QuestionSource::bankChanged);
 
     QVERIFY(QFile::remove(f.ownFolder() + "/chemistry.json"));
     writeFile(f.ownFolder() + "/latin.json", bankJson({"Amo, amas?", "Veni, vidi?"}));
-    store.checkDay();
+    store.day().checkDay();
     QCOMPARE(bankChanged.size(), 1);
-    QVERIFY(store.subjects().contains("latin"));
-    QVERIFY(!store.subjects().contains("chemistry"));
+    QVERIFY(store.questions().subjects().contains("latin"));
+    QVERIFY(!store.questions().subjects().contains("chemistry"));
     QCOMPARE(store.history().size(), 1);
     QCOMPARE(store.history().at(0).question(), QString("What is a mole?"));
     // Unchanged files are not a change.
-    store.checkDay();
+    store.day().checkDay();
     QCOMPARE(bankChanged.size(), 1);
     // The new subject is on at once: "one more" takes from it.
-    store.askAnother();
-    QCOMPARE(store.today().last().subject, QString("latin"));
+    store.day().askAnother();
+    QCOMPARE(store.day().today().last().subject, QString("latin"));
 }
 
 void TestSubjects::importTakesTheSubjectInAtOnce()
 {
     SubjectsFixture f;
     f.writeSubjects({"biology"});
-    Store store(f.environment());
-    QSignalSpy subjectsChanged(&store, &Store::subjectsChanged);
+    Session store(f.environment());
+    QSignalSpy subjectsChanged(&store.questions(), &QuestionSource::subjectsChanged);
     writeFile(f.dir.path() + "/greek.txt", "Alpha?\nBeta?\n");
-    QCOMPARE(std::get<QString>(store.importQuestions(f.dir.path() + "/greek.txt")), QString("greek"));
+    QCOMPARE(std::get<QString>(store.questions().importQuestions(f.dir.path() + "/greek.txt")), QString("greek"));
     QCOMPARE(subjectsChanged.size(), 1);
-    QCOMPARE(store.subjects().last(), QString("greek"));
-    QVERIFY(store.isSubjectOn("greek"));
+    QCOMPARE(store.questions().subjects().last(), QString("greek"));
+    QVERIFY(store.questions().isSubjectOn("greek"));
     writeFile(f.dir.path() + "/roman.txt", "Alpha?\n\xff\n");
-    QCOMPARE(std::get<OwnQuestions::Problem>(store.importQuestions(f.dir.path() + "/roman.txt")).line, 2);
-    QVERIFY(!store.subjects().contains("roman"));
+    QCOMPARE(std::get<OwnQuestions::Problem>(store.questions().importQuestions(f.dir.path() + "/roman.txt")).line, 2);
+    QVERIFY(!store.questions().subjects().contains("roman"));
 }
 
 void TestSubjects::revisitsOnlyOfSubjectsOn()
@@ -214,13 +214,13 @@ void TestSubjects::revisitsOnlyOfSubjectsOn()
     // The biology one is the more overdue.
     state.history = {missed("biology:1", march7Noon - 6 * oneDay), missed("history:1", march7Noon - 4 * oneDay)};
     StateFile(f.dataFolder()).write(state);
-    Store store(f.environment());
+    Session store(f.environment());
     QTRY_VERIFY(store.history().isComplete());
-    QCOMPARE(store.dueRevisit()->question.id, QString("biology:1"));
-    store.setSubjectOn("biology", false);
-    QCOMPARE(store.dueRevisit()->question.id, QString("history:1"));
-    store.setSubjectOn("history", false);
-    QVERIFY(!store.dueRevisit());
+    QCOMPARE(store.day().dueRevisit()->question.id, QString("biology:1"));
+    store.questions().setSubjectOn("biology", false);
+    QCOMPARE(store.day().dueRevisit()->question.id, QString("history:1"));
+    store.questions().setSubjectOn("history", false);
+    QVERIFY(!store.day().dueRevisit());
 }
 
 QTEST_GUILESS_MAIN(TestSubjects)

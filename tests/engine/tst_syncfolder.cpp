@@ -1,4 +1,4 @@
-#include "engine/SyncFolder.h"
+#include "engine/sync/SyncFolder.h"
 #include "support/Files.h"
 
 #include <QDir>

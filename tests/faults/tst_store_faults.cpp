@@ -1,11 +1,11 @@
-// Faults of the disk, the file system, the bank and the clock, on a running Store: it keeps
+// Faults of the disk, the file system, the bank and the clock, on a running Session: it keeps
 // running, keeps every answer in memory, never damages the file it had, and the first save
 // that can succeed writes everything.
 
 #include "ScratchDisk.h"
-#include "engine/StateWriter.h"
-#include "engine/Store.h"
-#include "engine/XdgAutostartService.h"
+#include "engine/persist/StateWriter.h"
+#include "support/SessionParts.h"
+#include "engine/login/XdgAutostartService.h"
 #include "model/StateCodec.h"
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
@@ -160,39 +160,39 @@ void TestStoreFaults::fullDisk()
     StoreFixture f;
     writeBank(f);
     f.clock->now = march7Noon;
-    StoreEnvironment env = f.environment();
+    SessionEnvironment env = f.environment();
     env.dataFolder = disk.filePath(QStringLiteral("data"));
     env.writer = std::make_shared<ThreadedStateWriter>();
     const QString folder = env.dataFolder + QLatin1String("/Oxlet");
     const QString path = folder + QLatin1String("/state.json");
 
-    Store store(env);
-    QVERIFY(!store.submitAnswer(longAnswer).isEmpty());
-    QVERIFY(store.flushSaves(flushMs));
-    QVERIFY(!store.savesFailing());
+    Session store(env);
+    QVERIFY(!store.day().submitAnswer(longAnswer).isEmpty());
+    QVERIFY(store.flush(flushMs));
+    QVERIFY(!store.persistence().saves().failing());
     const QByteArray before = readFile(path);
     QVERIFY(before.size() > leave);
 
     QVERIFY(disk.fill(leave));
     // The answer is recorded and handed off even though it cannot be saved.
-    QVERIFY(!store.submitAnswer(QStringLiteral("while the disk is full")).isEmpty());
-    QVERIFY(!store.flushSaves(flushMs));
-    QVERIFY(store.savesFailing());
-    QVERIFY(store.saves().hasUnsavedChanges());
-    QVERIFY2(store.saveError().startsWith(path + QLatin1String(": ")), qPrintable(store.saveError()));
+    QVERIFY(!store.day().submitAnswer(QStringLiteral("while the disk is full")).isEmpty());
+    QVERIFY(!store.flush(flushMs));
+    QVERIFY(store.persistence().saves().failing());
+    QVERIFY(store.persistence().saves().hasUnsavedChanges());
+    QVERIFY2(store.persistence().saveError().startsWith(path + QLatin1String(": ")), qPrintable(store.persistence().saveError()));
     QCOMPARE(answersOf(historyOf(store)), (QStringList{longAnswer, "while the disk is full"}));
-    QCOMPARE(store.answeredToday().size(), 2);
+    QCOMPARE(store.day().answeredToday().size(), 2);
     QCOMPARE(readFile(path), before);
     QCOMPARE(entries(folder), QStringList{"state.json"});
 
     QVERIFY(disk.release());
-    QVERIFY(!store.submitAnswer(QStringLiteral("space is back")).isEmpty());
-    QVERIFY(store.flushSaves(flushMs));
-    QVERIFY(!store.savesFailing());
+    QVERIFY(!store.day().submitAnswer(QStringLiteral("space is back")).isEmpty());
+    QVERIFY(store.flush(flushMs));
+    QVERIFY(!store.persistence().saves().failing());
     const std::optional<State> saved = stateAt(path);
     QVERIFY(saved);
     QCOMPARE(answersOf(saved->history), (QStringList{longAnswer, "while the disk is full", "space is back"}));
-    QCOMPARE(QSet<QString>(saved->answeredToday.cbegin(), saved->answeredToday.cend()), store.answeredToday());
+    QCOMPARE(QSet<QString>(saved->answeredToday.cbegin(), saved->answeredToday.cend()), store.day().answeredToday());
     QCOMPARE(entries(folder), QStringList{"state.json"});
 }
 
@@ -203,7 +203,7 @@ void TestStoreFaults::readOnlyStateFolder()
     writeBank(f);
     f.clock->now = march7Noon;
     handOver(f.dir.path());
-    StoreEnvironment env = f.environment();
+    SessionEnvironment env = f.environment();
     const QString folder = f.dataFolder() + QLatin1String("/Oxlet");
     const QString path = f.statePath();
 
@@ -211,22 +211,22 @@ void TestStoreFaults::readOnlyStateFolder()
         ScenarioChecks v;
         // Made in the process that runs the scenario: a thread does not survive the fork.
         env.writer = writerAfterFork();
-        Store store(env);
-        store.submitAnswer(QStringLiteral("first"));
-        v.check(store.flushSaves(flushMs), "the first answer is saved");
+        Session store(env);
+        store.day().submitAnswer(QStringLiteral("first"));
+        v.check(store.flush(flushMs), "the first answer is saved");
         const QByteArray before = readFile(path);
 
         ::chmod(QFile::encodeName(folder).constData(), 0500);
-        v.check(!store.submitAnswer(QStringLiteral("into a read-only folder")).isEmpty(), "the answer is handed off");
-        v.check(!store.flushSaves(flushMs) && store.savesFailing(), "the save is reported as failed");
-        v.check(store.saveError().startsWith(path + QLatin1String(": ")), "with the path and the reason");
+        v.check(!store.day().submitAnswer(QStringLiteral("into a read-only folder")).isEmpty(), "the answer is handed off");
+        v.check(!store.flush(flushMs) && store.persistence().saves().failing(), "the save is reported as failed");
+        v.check(store.persistence().saveError().startsWith(path + QLatin1String(": ")), "with the path and the reason");
         v.check(answersOf(historyOf(store)) == QStringList({"first", "into a read-only folder"}), "memory keeps both");
         v.check(readFile(path) == before, "the file is as it was");
         v.check(entries(folder) == QStringList{"state.json"}, "no temporary file is left");
 
         ::chmod(QFile::encodeName(folder).constData(), 0700);
-        store.skipQuestion();
-        v.check(store.flushSaves(flushMs) && !store.savesFailing(), "the next save succeeds");
+        store.day().skipQuestion();
+        v.check(store.flush(flushMs) && !store.persistence().saves().failing(), "the next save succeeds");
         v.check(answersInFile(path) == QStringList({"first", "into a read-only folder"}), "it writes everything");
         return v.ok;
     }));
@@ -255,8 +255,8 @@ void TestStoreFaults::stateFileReplacedWhileRunning()
     QVERIFY(QDir().mkpath(elsewhere));
     const QString target = elsewhere + QLatin1String("/target.json");
 
-    Store store(f.environment());
-    store.submitAnswer(QStringLiteral("first"));
+    Session store(f.environment());
+    store.day().submitAnswer(QStringLiteral("first"));
     QVERIFY(QFile::remove(path));
     switch (inTheWay) {
     case InTheWay::Folder:
@@ -279,15 +279,15 @@ void TestStoreFaults::stateFileReplacedWhileRunning()
         QFAIL("not a row of this test");
     }
 
-    QVERIFY(!store.submitAnswer(QStringLiteral("second")).isEmpty());
+    QVERIFY(!store.day().submitAnswer(QStringLiteral("second")).isEmpty());
     QCOMPARE(answersOf(historyOf(store)), (QStringList{"first", "second"}));
-    QCOMPARE(!store.savesFailing(), savesAtOnce);
+    QCOMPARE(!store.persistence().saves().failing(), savesAtOnce);
     if (!savesAtOnce) {
         QCOMPARE(readFile(path + QLatin1String("/inside.txt")), QByteArray("mine"));
         QCOMPARE(entries(f.dataFolder() + QLatin1String("/Oxlet")), QStringList{"state.json"});
         QVERIFY(QDir(path).removeRecursively());
-        store.skipQuestion();
-        QVERIFY(!store.savesFailing());
+        store.day().skipQuestion();
+        QVERIFY(!store.persistence().saves().failing());
     }
     QVERIFY(isRegularFile(path));
     QCOMPARE(answersInFile(path), (QStringList{"first", "second"}));
@@ -350,20 +350,20 @@ void TestStoreFaults::oddStateFileAtStart()
         QFAIL("not a row of this test");
     }
 
-    Store store(f.environment());
+    Session store(f.environment());
     QCOMPARE(answersOf(historyOf(store)), loaded);
-    QVERIFY(!store.submitAnswer(QStringLiteral("after the start")).isEmpty());
-    QVERIFY(!store.savesFailing());
+    QVERIFY(!store.day().submitAnswer(QStringLiteral("after the start")).isEmpty());
+    QVERIFY(!store.persistence().saves().failing());
     QVERIFY(isRegularFile(path));
     QCOMPARE(answersInFile(path), loaded + QStringList{"after the start"});
 
     switch (inTheWay) {
     case InTheWay::Folder:
         // Moved aside whole, not emptied.
-        QCOMPARE(readFile(store.quarantinedPath() + QLatin1String("/inside.txt")), QByteArray("mine"));
+        QCOMPARE(readFile(store.persistence().saves().quarantinedPath() + QLatin1String("/inside.txt")), QByteArray("mine"));
         break;
     case InTheWay::DanglingLink:
-        QVERIFY(isSymLink(store.quarantinedPath()));
+        QVERIFY(isSymLink(store.persistence().saves().quarantinedPath()));
         QVERIFY(!QFileInfo::exists(target));
         break;
     case InTheWay::LinkToStateFile:
@@ -373,7 +373,7 @@ void TestStoreFaults::oddStateFileAtStart()
     case InTheWay::LinkToNamedPipe: {
         // Set aside as it was, never read.
         struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(store.quarantinedPath()).constData(), &st), 0);
+        QCOMPARE(::stat(QFile::encodeName(store.persistence().saves().quarantinedPath()).constData(), &st), 0);
         QVERIFY(S_ISFIFO(st.st_mode));
         break;
     }
@@ -409,22 +409,22 @@ void TestStoreFaults::bankFolderMissing()
         QVERIFY(writeFile(f.statePath(), StateCodec::encode(state)));
     }
 
-    Store store(f.environment());
-    QVERIFY(store.bank().isEmpty());
-    QCOMPARE(store.today().size(), todayCount);
+    Session store(f.environment());
+    QVERIFY(store.questions().bank().isEmpty());
+    QCOMPARE(store.day().today().size(), todayCount);
     QCOMPARE(answersOf(historyOf(store)), answers);
     QCOMPARE(answersInFile(f.statePath()), answers);
 
     // Skip and one more question have nothing to offer; answering works on what today holds.
-    const QList<Question> today = store.today();
-    store.skipQuestion();
-    store.askAnother();
-    QCOMPARE(store.today(), today);
-    while (store.current()) {
-        answers.append(QStringLiteral("answer to ") + store.current()->text);
-        QVERIFY(!store.submitAnswer(answers.last()).isEmpty());
+    const QList<Question> today = store.day().today();
+    store.day().skipQuestion();
+    store.day().askAnother();
+    QCOMPARE(store.day().today(), today);
+    while (store.day().current()) {
+        answers.append(QStringLiteral("answer to ") + store.day().current()->text);
+        QVERIFY(!store.day().submitAnswer(answers.last()).isEmpty());
     }
-    QVERIFY(store.submitAnswer(QStringLiteral("nothing to answer")).isEmpty());
+    QVERIFY(store.day().submitAnswer(QStringLiteral("nothing to answer")).isEmpty());
     QCOMPARE(answersOf(historyOf(store)), answers);
     QCOMPARE(answersInFile(f.statePath()), answers);
     QCOMPARE(stateAt(f.statePath())->day, QStringLiteral("2025-03-07"));
@@ -435,12 +435,12 @@ void TestStoreFaults::clockJumpsAcrossDays()
     StoreFixture f;
     writeBank(f);
     f.clock->now = 1741391970000; // 2025-03-07 23:59:30 UTC
-    Store store(f.environment());
-    store.rollTimer()->setInterval(1);
+    Session store(f.environment());
+    store.minuteTimer()->setInterval(1);
     QStringList answers;
     const auto answer = [&](const QString &text) {
         answers.append(text);
-        return !store.submitAnswer(text).isEmpty() && !store.savesFailing();
+        return !store.day().submitAnswer(text).isEmpty() && !store.persistence().saves().failing();
     };
     QVERIFY(answer(QStringLiteral("on the first day")));
 
@@ -462,20 +462,20 @@ void TestStoreFaults::clockJumpsAcrossDays()
     };
     for (const Jump &jump : jumps) {
         const QString day = QString::fromLatin1(jump.day);
-        const bool newDay = day != store.dayKey();
+        const bool newDay = day != store.day().dayKey();
         const Identity fileBefore = identityOf(f.statePath());
         const QByteArray bytesBefore = readFile(f.statePath());
         f.clock->now = jump.to;
         if (newDay) {
             // The running timer notices.
-            QTRY_COMPARE(store.dayKey(), day);
-            QVERIFY2(store.answeredToday().isEmpty(), jump.what);
-            QVERIFY2(!store.today().isEmpty(), jump.what);
+            QTRY_COMPARE(store.day().dayKey(), day);
+            QVERIFY2(store.day().answeredToday().isEmpty(), jump.what);
+            QVERIFY2(!store.day().today().isEmpty(), jump.what);
             QCOMPARE(stateAt(f.statePath())->day, day);
         } else {
-            store.checkDay();
+            store.day().checkDay();
             QCoreApplication::processEvents();
-            QCOMPARE(store.dayKey(), day);
+            QCOMPARE(store.day().dayKey(), day);
             QVERIFY2(identityOf(f.statePath()) == fileBefore && readFile(f.statePath()) == bytesBefore, jump.what);
         }
         QCOMPARE(answersInFile(f.statePath()), answers);
@@ -496,7 +496,7 @@ void TestStoreFaults::autostartEntryThatIsNoFile_data()
 
 void TestStoreFaults::autostartEntryThatIsNoFile()
 {
-    // The Store asks for the status at start: it must answer, not wait on the entry.
+    // The Session asks for the status at start: it must answer, not wait on the entry.
     QFETCH(InTheWay, inTheWay);
     QTemporaryDir dir;
     XdgAutostartService service(dir.filePath(QStringLiteral("autostart")), QStringLiteral("/usr/bin/pondly"));

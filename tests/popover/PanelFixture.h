@@ -1,11 +1,11 @@
 #pragma once
 
-// Fakes and a panel on a real Store in a temporary folder, for the panel's tests.
+// Fakes and a panel on a real Session in a temporary folder, for the panel's tests.
 
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 #include "engine/Environment.h"
-#include "engine/Store.h"
+#include "support/SessionParts.h"
 #include "model/StateFile.h"
 #include "popover/AppActions.h"
 #include "popover/PopoverView.h"
@@ -78,14 +78,14 @@ public:
     bool managerRuns = true; // a clipboard manager takes the text over at quit
 };
 
-// The Store's fixture (its random source takes the first candidate, so the day's choice
+// The Session's fixture (its random source takes the first candidate, so the day's choice
 // follows the bank's order) plus the panel around it.
 struct PanelFixture : StoreFixture
 {
     RecordingActions actions;
     RecordingOpener opener;
     RecordingClipboard clipboard;
-    std::unique_ptr<Store> store;
+    std::unique_ptr<Session> store;
     // Like the shell's panel window: a fixed-size layout around the view.
     std::unique_ptr<QWidget> window;
     PopoverView *view = nullptr;
@@ -100,7 +100,7 @@ struct PanelFixture : StoreFixture
         writeBank(QStringLiteral("philosophy"), {QStringLiteral("What is the trolley problem?"), QStringLiteral("Who was Hypatia?")});
     }
 
-    // A state file of an earlier day with these records: the Store keeps the history and
+    // A state file of an earlier day with these records: the Session keeps the history and
     // picks today's questions anew.
     void writeState(const QList<AnswerRecord> &history) const
     {
@@ -112,7 +112,7 @@ struct PanelFixture : StoreFixture
 
     bool start()
     {
-        store = std::make_unique<Store>(environment());
+        store = std::make_unique<Session>(environment());
         window = std::make_unique<QWidget>();
         auto *column = new QVBoxLayout(window.get());
         column->setContentsMargins(0, 0, 0, 0);

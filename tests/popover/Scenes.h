@@ -6,7 +6,7 @@
 #include "popover/PanelFixture.h"
 #include "popover/Screenshots.h"
 
-#include "engine/Reminder.h"
+#include "engine/reminder/Reminder.h"
 #include "model/AnswerRecord.h"
 #include "model/DeviceFile.h"
 #include "popover/history/HistoryDelegate.h"
@@ -38,7 +38,7 @@ struct Stage
     }
     void offerReminder()
     {
-        reminder = std::make_unique<Reminder>(*f.store, f.dir.path() + QLatin1String("/settings.ini"));
+        reminder = std::make_unique<Reminder>(f.store->day(), f.dir.path() + QLatin1String("/settings.ini"));
         f.view->setReminder(reminder.get());
     }
 };
@@ -352,7 +352,7 @@ inline QList<Scene> scenes()
              QTRY_COMPARE_WITH_TIMEOUT(s.f.store->history().size(), 2, 10000);
              openHistory(s.f);
              QTRY_VERIFY_WITH_TIMEOUT(!s.f.find<QLabel>("syncStatus")->text().isEmpty(), 10000);
-             QTRY_VERIFY_WITH_TIMEOUT(s.f.store->syncStatus() && s.f.store->syncStatus()->otherDevices == 2, 10000);
+             QTRY_VERIFY_WITH_TIMEOUT(s.f.store->sync().status() && s.f.store->sync().status()->otherDevices == 2, 10000);
          }},
         {"25-history-cards.png", [](Stage &s) { openHistoryWithLongAnswer(s.f); }},
         {"26-history-show-more.png", [](Stage &s) {

@@ -3,7 +3,7 @@
 
 #include "PanelFixture.h"
 
-#include "engine/Reminder.h"
+#include "engine/reminder/Reminder.h"
 #include "l10n/Translations.h"
 #include "popover/history/HistoryDelegate.h"
 #include "popover/history/HistoryList.h"
@@ -234,10 +234,10 @@ void TestLearningLoop::revisitThenAndNow()
     QWidget *revisit = f.find("revisitButton");
     QVERIFY(revisit->isVisible());
     QVERIFY(f.find("askAnotherButton")->isVisible());
-    const int todayBefore = int(f.store->today().size());
+    const int todayBefore = int(f.store->day().today().size());
 
     click(f, revisit);
-    QCOMPARE(f.store->today().size(), todayBefore + 1);
+    QCOMPARE(f.store->day().today().size(), todayBefore + 1);
     QCOMPARE(f.view->screen(), PopoverView::Screen::Question);
     auto *card = f.find<QuestionCard>("questionCard");
     QCOMPARE(card->questionText(), QStringLiteral("What is a gene?"));
@@ -377,7 +377,7 @@ void TestLearningLoop::reminderSetting()
     f.writeSmallBank();
     QVERIFY(f.start());
     QVERIFY(!f.chooseMenuItem("reminderAction"));
-    Reminder reminder(*f.store, f.dir.path() + QLatin1String("/config/settings.ini"));
+    Reminder reminder(f.store->day(), f.dir.path() + QLatin1String("/config/settings.ini"));
     f.view->setReminder(&reminder);
     f.settle();
     QVERIFY(!f.view->reminderSettingsShown());
@@ -629,7 +629,7 @@ void TestLearningLoop::headerMarkFollowsTheDay_data()
     QTest::newRow("one more answered") << 4 << true << QStringLiteral("✓");
 }
 
-// The header's mark says what the tray icon says: the Store's status text.
+// The header's mark says what the tray icon says: the Session's status text.
 void TestLearningLoop::headerMarkFollowsTheDay()
 {
     QFETCH(int, answers);
@@ -647,15 +647,15 @@ void TestLearningLoop::headerMarkFollowsTheDay()
         click(f, f.find("askAnotherButton"));
     auto *header = f.find<HeaderMark>("mark");
     QCOMPARE(header->text(), mark);
-    QCOMPARE(f.store->statusText(), mark);
+    QCOMPARE(f.store->day().statusText(), mark);
     // A new day: three open questions again.
     f.clock->now += 24 * hour;
-    f.store->checkDay();
+    f.store->day().checkDay();
     f.settle();
     QCOMPARE(header->text(), QStringLiteral("???"));
 }
 
-// The boxes follow the Store; the last one on cannot be cleared and says why; an import that
+// The boxes follow the Session; the last one on cannot be cleared and says why; an import that
 // fails names its line and adds nothing, one that works adds a box.
 void TestLearningLoop::subjectsDialog()
 {
@@ -671,7 +671,7 @@ void TestLearningLoop::subjectsDialog()
 
     history->click();
     dialog->findChild<QCheckBox *>("subject_philosophy")->click();
-    QVERIFY(!f.store->isSubjectOn("history"));
+    QVERIFY(!f.store->questions().isSubjectOn("history"));
     QVERIFY(!biology->isEnabled());
     QCOMPARE(biology->toolTip(), QStringLiteral("At least one subject stays on, so there is always something to ask."));
     QVERIFY(dialog->findChild<QLabel *>("lastSubjectOnLabel")->isVisible());
@@ -709,8 +709,8 @@ void TestLearningLoop::ownSubjectsInHistory()
                   record(QStringLiteral("biology:1"), QStringLiteral("What is a gene?"), QStringLiteral("A stretch of DNA."),
                          f.clock->now - 24 * hour)});
     QVERIFY(f.start());
-    QVERIFY(f.store->subjects().contains(QStringLiteral("word-roots")));
-    QVERIFY(!f.store->subjects().contains(QStringLiteral("latin")));
+    QVERIFY(f.store->questions().subjects().contains(QStringLiteral("word-roots")));
+    QVERIFY(!f.store->questions().subjects().contains(QStringLiteral("latin")));
     click(f, f.find("historyButton"));
     auto *list = f.find<HistoryList>("historyScreen");
     auto *subject = f.find<QComboBox>("historySubjectFilter");
@@ -720,7 +720,7 @@ void TestLearningLoop::ownSubjectsInHistory()
             ids.append(subject->itemData(i).toString());
         return ids;
     };
-    QCOMPARE(offered(), f.store->subjects() + QStringList{QStringLiteral("latin")});
+    QCOMPARE(offered(), f.store->questions().subjects() + QStringList{QStringLiteral("latin")});
     QCOMPARE(subject->itemText(subject->findData(QStringLiteral("word-roots"))), QStringLiteral("word roots"));
 
     subject->setCurrentIndex(subject->findData(QStringLiteral("word-roots")));
@@ -753,7 +753,7 @@ void TestLearningLoop::ownSubjectsInHistory()
     dialog->addQuestions();
     dialog->close();
     f.settle();
-    QCOMPARE(offered(), f.store->subjects() + QStringList{QStringLiteral("latin")});
+    QCOMPARE(offered(), f.store->questions().subjects() + QStringList{QStringLiteral("latin")});
     QVERIFY(offered().contains(QStringLiteral("chess")));
     // The choice stays where it was while the list around it changes.
     QCOMPARE(subject->currentData().toString(), QStringLiteral("latin"));

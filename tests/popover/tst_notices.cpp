@@ -1,10 +1,10 @@
 // The panel says what did not work and offers the way out: a browser that does not open, an
 // answer too long for an address, saves that fail, a state file moved aside, an empty bank.
-// A real Store in temporary folders, a recording opener and clipboard.
+// A real Session in temporary folders, a recording opener and clipboard.
 
 #include "PanelFixture.h"
 
-#include "engine/HandOff.h"
+#include "engine/handoff/HandOff.h"
 #include "support/FakeStateWriter.h"
 #include "popover/NoticeArea.h"
 #include "popover/NoticeRow.h"
@@ -109,14 +109,14 @@ void TestNotices::handOff()
     f.opener.succeeds = openerSucceeds;
     f.clipboard.managerRuns = managerRuns;
     QVERIFY(f.start());
-    const Question question = *f.store->current();
+    const Question question = *f.store->day().current();
     const QString text = QString(answerLength, QLatin1Char('y'));
     answer(f, text);
 
     // Recorded, editor empty, on to the next question, whatever the browser does.
     QCOMPARE(historyOf(*f.store).size(), 1);
     QCOMPARE(f.view->answer(), QString());
-    QVERIFY(f.store->current() != question);
+    QVERIFY(f.store->day().current() != question);
     QCOMPARE(f.opener.opened.size(), 1);
     const QString prompt = expectedPrompt(question, text);
     if (bareAddress)
@@ -143,7 +143,7 @@ void TestNotices::copyAgainAndDismiss()
     f.writeSmallBank();
     f.opener.succeeds = false;
     QVERIFY(f.start());
-    const Question question = *f.store->current();
+    const Question question = *f.store->day().current();
     answer(f, QStringLiteral("first"));
     auto *row = f.find<NoticeRow>("handOffNotice");
     QTRY_VERIFY(row->isVisible());
@@ -177,7 +177,7 @@ void TestNotices::unusableChatAddressStillMovesOn()
     f.chatUrl = QStringLiteral("no address at all");
     f.writeSmallBank();
     QVERIFY(f.start());
-    const Question question = *f.store->current();
+    const Question question = *f.store->day().current();
     answer(f, QStringLiteral("recorded anyway"));
     QCOMPARE(historyOf(*f.store).size(), 1);
     QCOMPARE(f.view->answer(), QString());
@@ -244,21 +244,21 @@ void TestNotices::saveNoticeComesAndGoes()
     QString shown = row->text();
     shown.remove(QChar(0x200B));
     // A rename onto a folder: no word of its own, the system's reason below.
-    QCOMPARE(f.store->saveFailureNumber(), EISDIR);
+    QCOMPARE(f.store->persistence().saves().failureNumber(), EISDIR);
     QCOMPARE(shown, QStringLiteral("Pondly can't save your answers to %1. Your answers are kept until Pondly can save them.\n%2")
-                        .arg(folder, f.store->saveFailureReason()));
+                        .arg(folder, f.store->persistence().saves().failureReason()));
     QVERIFY(!row->dismissButton()->isVisible());
     QVERIFY(row->actionButton()->isVisible());
     QCOMPARE(row->actionButton()->text(), QStringLiteral("Try again now"));
 
     // Fixed; the backoff would wait seconds, the button tries at once.
-    QVERIFY(f.store->saves().retryTimer()->isActive());
-    QVERIFY(f.store->saves().retryTimer()->remainingTime() > 1000);
+    QVERIFY(f.store->persistence().saves().retryTimer()->isActive());
+    QVERIFY(f.store->persistence().saves().retryTimer()->remainingTime() > 1000);
     QVERIFY(QDir(f.statePath()).removeRecursively());
     click(f, row->actionButton());
     QTRY_VERIFY(!row->isVisible());
-    QVERIFY(!f.store->saves().hasUnsavedChanges());
-    QVERIFY(!f.store->saves().retryTimer()->isActive());
+    QVERIFY(!f.store->persistence().saves().hasUnsavedChanges());
+    QVERIFY(!f.store->persistence().saves().retryTimer()->isActive());
     // Typing lands in the editor after the click, as after any notice's button.
     QTest::keyClicks(nullptr, QStringLiteral("next"));
     QCOMPARE(f.find<QPlainTextEdit>("answerEditor")->toPlainText(), QStringLiteral("next"));
@@ -303,7 +303,7 @@ void TestNotices::aSaveThatHangsIsSaid()
     auto writer = std::make_shared<FakeStateWriter>();
     f.writer = writer;
     QVERIFY(f.start());
-    f.store->setSaveSlowAfter(50);
+    f.store->persistence().saves().setSlowAfter(50);
     auto *row = f.find<NoticeRow>("slowSaveNotice");
     // The start's own save is in flight and stays there.
     QVERIFY(writer->pending());
@@ -317,7 +317,7 @@ void TestNotices::aSaveThatHangsIsSaid()
         QCoreApplication::processEvents();
     }
     QTRY_VERIFY(!row->isVisible());
-    QVERIFY(!f.store->saves().hasUnsavedChanges());
+    QVERIFY(!f.store->persistence().saves().hasUnsavedChanges());
 }
 
 void TestNotices::exportSaysWhereItSaved()
@@ -344,7 +344,7 @@ void TestNotices::quarantinedFileIsSaidUntilDismissed()
     f.writeSmallBank();
     QVERIFY(writeFile(f.statePath(), QByteArray("{ this is not a state file")));
     QVERIFY(f.start());
-    const QString kept = f.store->quarantinedPath();
+    const QString kept = f.store->persistence().saves().quarantinedPath();
     QVERIFY(kept.contains(QLatin1String("state.json.corrupt-")));
     auto *row = f.find<NoticeRow>("quarantineNotice");
     QTRY_VERIFY(row->isVisible());
@@ -370,14 +370,14 @@ void TestNotices::emptyBankShowsTheErrorCardUntilItLoads()
     QCOMPARE(folders, f.bankFolder());
     QVERIFY(!f.find("askAnotherButton")->isVisible());
     QVERIFY(!f.find("doneCard")->isVisible());
-    QCOMPARE(f.store->statusText(), QString(QChar(0x2713)));
+    QCOMPARE(f.store->day().statusText(), QString(QChar(0x2713)));
 
     // The day check finds the bank once it is there and fills the day, without a restart.
     f.writeSmallBank();
-    f.store->checkDay();
+    f.store->day().checkDay();
     f.settle();
     QTRY_COMPARE(f.view->screen(), Screen::Question);
-    QCOMPARE(f.store->today().size(), 3);
+    QCOMPARE(f.store->day().today().size(), 3);
     QVERIFY(!f.find("bankErrorCard")->isVisible());
 }
 

@@ -1,6 +1,6 @@
 #include "PanelFixture.h"
 
-#include "engine/HandOff.h"
+#include "engine/handoff/HandOff.h"
 #include "popover/widgets/AnswerBox.h"
 #include "popover/widgets/AnswerEditor.h"
 #include "popover/widgets/CapsuleButton.h"
@@ -111,7 +111,7 @@ void TestPopoverView::press(PanelFixture &f, int key, Qt::KeyboardModifiers mods
 void TestPopoverView::answerAll(PanelFixture &f)
 {
     int guard = 0;
-    while (f.store->current() && guard++ < 10) {
+    while (f.store->day().current() && guard++ < 10) {
         type(f, QStringLiteral("answer %1").arg(historyOf(*f.store).size() + 1));
         click(f, f.find("answerButton"));
     }
@@ -231,7 +231,7 @@ void TestPopoverView::answerIsRecordedUntrimmedAndEditorEmptied()
     PanelFixture f;
     f.writeSmallBank();
     QVERIFY(f.start());
-    const Question asked = *f.store->current();
+    const Question asked = *f.store->day().current();
     type(f, QStringLiteral("  They make ATP. "));
     click(f, f.find("answerButton"));
 
@@ -247,8 +247,8 @@ void TestPopoverView::answerIsRecordedUntrimmedAndEditorEmptied()
     QTRY_VERIFY(f.find<AnswerTextEdit>("answerEditor")->isPlaceholderShown());
     QVERIFY(!f.find("answerButton")->isEnabled());
     // The next question takes its place and the first mark turns into a check.
-    QVERIFY(f.store->current() != asked);
-    QCOMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->current()->text);
+    QVERIFY(f.store->day().current() != asked);
+    QCOMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->day().current()->text);
     QCOMPARE(f.find("progressMarks")->property("marks").toStringList(),
              (QStringList{QStringLiteral("✓"), QStringLiteral("?"), QStringLiteral("?")}));
 }
@@ -280,8 +280,8 @@ void TestPopoverView::nothingRecordedKeepsTheText()
     type(f, QStringLiteral("kept"));
     auto *button = f.find<CapsuleButton>("answerButton");
     QTRY_VERIFY(button->isEnabled());
-    while (f.store->current())
-        f.store->submitAnswer(QStringLiteral("elsewhere"));
+    while (f.store->day().current())
+        f.store->day().submitAnswer(QStringLiteral("elsewhere"));
     button->click();
     QCOMPARE(f.opener.opened.size(), 0);
     QCOMPARE(f.view->answer(), QStringLiteral("kept"));
@@ -306,13 +306,13 @@ void TestPopoverView::skipEmptiesTheEditor()
         f.writeBank(QStringLiteral("philosophy"), {QStringLiteral("Only philosophy")});
     }
     QVERIFY(f.start());
-    const Question before = *f.store->current();
+    const Question before = *f.store->day().current();
     type(f, QStringLiteral("half an answer"));
     click(f, f.find("skipButton"));
     QTRY_COMPARE(f.find<QPlainTextEdit>("answerEditor")->toPlainText(), QString());
     QCOMPARE(f.view->answer(), QString());
-    QCOMPARE(*f.store->current() != before, spareQuestions);
-    QCOMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->current()->text);
+    QCOMPARE(*f.store->day().current() != before, spareQuestions);
+    QCOMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->day().current()->text);
     QCOMPARE(historyOf(*f.store).size(), 0);
     QCOMPARE(f.view->screen(), Screen::Question);
 }
@@ -340,7 +340,7 @@ void TestPopoverView::answerSurvivesLookingBackAndHistory()
     QCOMPARE(f.view->answer(), QStringLiteral("draft in progress"));
 
     // The text also stays when the question under it changes.
-    f.store->skipQuestion();
+    f.store->day().skipQuestion();
     f.settle();
     QCOMPARE(f.view->answer(), QStringLiteral("draft in progress"));
 }
@@ -708,7 +708,7 @@ void TestPopoverView::historyShowsNewRecordWhileOpen()
     QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     // An answer from outside the panel (the automation hook) while the list is open.
-    f.store->submitAnswer(QStringLiteral("From the hook"));
+    f.store->day().submitAnswer(QStringLiteral("From the hook"));
     QTRY_COMPARE(list->model()->rowCount(), 2);
     QCOMPARE(list->model()->index(0, 0).data(HistoryModel::AnswerRole).toString(), QStringLiteral("From the hook"));
     QCOMPARE(f.find<PlainButton>("historyButton")->text(), QStringLiteral("← Back"));
@@ -728,7 +728,7 @@ void TestPopoverView::historyLetsGoWhenLeft()
     f.settle();
     QVERIFY(f.store->history().isDetached());
 
-    // Shown, the screen shares the Store's list; left, it holds none of it, so the next answer
+    // Shown, the screen shares the Session's list; left, it holds none of it, so the next answer
     // does not copy the history.
     click(f, f.find("historyButton"));
     auto *list = f.find<QListView>("historyList");
@@ -747,7 +747,7 @@ void TestPopoverView::historyLetsGoWhenLeft()
     // the list has it when the panel opens again.
     f.window->hide();
     QTRY_VERIFY(f.store->history().isDetached());
-    f.store->submitAnswer(QStringLiteral("From the hook"));
+    f.store->day().submitAnswer(QStringLiteral("From the hook"));
     f.settle();
     QCOMPARE(f.store->history().size(), 3);
     QVERIFY(f.store->history().isDetached());
@@ -871,19 +871,19 @@ void TestPopoverView::keyboardWalk()
     QCOMPARE(menu->activeAction(), f.menuItem("launchAtLoginAction"));
     QTest::keyClick(menu, Qt::Key_Return);
     QTRY_VERIFY(!menu->isVisible());
-    QTRY_VERIFY(f.store->launchAtLogin());
+    QTRY_VERIFY(f.store->loginItem().enabled());
     QTRY_VERIFY(f.menuItem("launchAtLoginAction")->isChecked());
 
-    // A screen reader's Press triggers the item: refused by the system, it shows what the Store holds.
+    // A screen reader's Press triggers the item: refused by the system, it shows what the Session holds.
     QAction *launch = f.menuItem("launchAtLoginAction");
     f.loginItems->registerSucceeds = false;
-    f.store->setLaunchAtLogin(false);
+    f.store->loginItem().setEnabled(false);
     QTRY_VERIFY(!launch->isChecked());
     launch->trigger();
     QTRY_COMPARE(f.loginItems->requests.count(QStringLiteral("register")), 2);
     f.settle();
     QVERIFY(!launch->isChecked());
-    QVERIFY(!f.store->launchAtLogin());
+    QVERIFY(!f.store->loginItem().enabled());
 }
 
 void TestPopoverView::desktopTextSize_data()
@@ -945,10 +945,10 @@ void TestPopoverView::launchAtLoginItem()
     QVERIFY(!item->isChecked());
 
     QVERIFY(f.chooseMenuItem("launchAtLoginAction"));
-    QTRY_COMPARE(f.store->launchAtLogin(), checkedAfter);
+    QTRY_COMPARE(f.store->loginItem().enabled(), checkedAfter);
     QTRY_COMPARE(item->isChecked(), checkedAfter);
     f.settle();
-    QCOMPARE(item->isChecked(), f.store->launchAtLogin());
+    QCOMPARE(item->isChecked(), f.store->loginItem().enabled());
 
     if (checkedAfter) {
         QVERIFY(f.chooseMenuItem("launchAtLoginAction"));
@@ -976,11 +976,11 @@ void TestPopoverView::marksAndTallyAfterExtraQuestion()
              QStringLiteral("One more question, just for today — it won't change tomorrow's three"));
     click(f, f.find("askAnotherButton"));
     QTRY_COMPARE(f.view->screen(), Screen::Question);
-    QCOMPARE(f.store->today().size(), 4);
+    QCOMPARE(f.store->day().today().size(), 4);
     type(f, QStringLiteral("extra"));
     click(f, f.find("answerButton"));
     QTRY_COMPARE(f.view->screen(), Screen::DoneForToday);
-    QCOMPARE(f.store->answeredToday().size(), 4);
+    QCOMPARE(f.store->day().answeredToday().size(), 4);
     QCOMPARE(marks->marks(), (QStringList{check, check, check}));
     QCOMPARE(f.find<QLabel>("doneTally")->text(), QStringLiteral("New questions tomorrow. 4 answered all-time."));
 }
@@ -1004,9 +1004,9 @@ void TestPopoverView::oneRefreshPerStoreChange()
 
     // A burst of operations in one turn of the event loop.
     refreshes.clear();
-    f.store->skipQuestion();
-    f.store->askAnother();
-    f.store->setLaunchAtLogin(true);
+    f.store->day().skipQuestion();
+    f.store->day().askAnother();
+    f.store->loginItem().setEnabled(true);
     QTRY_COMPARE(refreshes.count(), 1);
     f.settle();
     QCOMPARE(refreshes.count(), 1);
@@ -1029,7 +1029,7 @@ void TestPopoverView::panelFollowsContentHeight()
 
     type(f, QStringLiteral("answer"));
     click(f, f.find("answerButton"));
-    QTRY_COMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->current()->text);
+    QTRY_COMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->day().current()->text);
     QTRY_VERIFY(f.window->height() > shortHeight);
     QVERIFY(resized.count() >= 1);
     QCOMPARE(f.window->height(), f.view->sizeHint().height());

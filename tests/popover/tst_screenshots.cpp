@@ -4,7 +4,7 @@
 #include "Scenes.h"
 #include "Screenshots.h"
 
-#include "engine/Reminder.h"
+#include "engine/reminder/Reminder.h"
 #include "popover/FooterRow.h"
 #include "popover/SubjectsDialog.h"
 #include "popover/widgets/Typography.h"
@@ -110,8 +110,8 @@ void TestScreenshots::subjectsDialog()
     writeFile(f.ownFolder() + QLatin1String("/broken.json"), "[nope");
     QVERIFY(f.start());
     SubjectsDialog *dialog = f.view->openSubjects();
-    f.store->setSubjectOn(QStringLiteral("history"), false);
-    f.store->setSubjectOn(QStringLiteral("word-roots"), false);
+    f.store->questions().setSubjectOn(QStringLiteral("history"), false);
+    f.store->questions().setSubjectOn(QStringLiteral("word-roots"), false);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QCoreApplication::processEvents();
     QVERIFY(dialog->grab().toImage().save(m_dir + QLatin1String("/subjects-dialog.png")));

@@ -133,7 +133,7 @@ void TestSyncStatus::buttons()
     QCOMPARE(f.actions.syncFolderChoices, 1);
     QTRY_VERIFY(!f.find<QLabel>("syncStatus")->text().isEmpty());
     QTest::mouseClick(f.find("stopSyncingButton"), Qt::LeftButton);
-    QVERIFY(f.store->syncFolder().isEmpty());
+    QVERIFY(f.store->sync().folder().isEmpty());
     QTRY_VERIFY(f.find<QLabel>("syncStatus")->text().isEmpty());
     QTRY_VERIFY(!f.find("stopSyncingButton")->isVisible());
     QVERIFY(!QSettings(f.settingsPath(), QSettings::IniFormat).contains("sync/folder"));

@@ -1,9 +1,9 @@
 // The rules of the "How did it go?" row, without the row: which answer it asks about, when,
-// and that a wave of the hand keeps it away. A real Store in temporary folders; no widgets.
+// and that a wave of the hand keeps it away. A real Session in temporary folders; no widgets.
 
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
-#include "engine/Store.h"
+#include "support/SessionParts.h"
 #include "model/StateFile.h"
 #include "popover/VerdictPrompt.h"
 
@@ -18,7 +18,7 @@ const QString newAnswer = QStringLiteral("They make ATP.");
 
 struct Rig : StoreFixture
 {
-    std::unique_ptr<Store> store;
+    std::unique_ptr<Session> store;
 
     // One record of the file, this many hours old (negative: from the future), judged so.
     void start(std::optional<qint64> ageHours, Verdict verdict = Verdict::None)
@@ -39,7 +39,7 @@ struct Rig : StoreFixture
                              r};
             StateFile(dataFolder()).write(state);
         }
-        store = std::make_unique<Store>(environment());
+        store = std::make_unique<Session>(environment());
     }
 
     QString askedAnswer(const VerdictPrompt &prompt, bool besideToday = true) const
@@ -91,7 +91,7 @@ void TestVerdictPrompt::whichAnswerOnOpening()
 
     Rig rig;
     rig.start(ageHours == -100 ? std::nullopt : std::optional<qint64>(ageHours), Verdict(verdict));
-    VerdictPrompt prompt(*rig.store);
+    VerdictPrompt prompt(rig.store->history());
     if (opened)
         prompt.panelOpened();
     QCOMPARE(rig.askedAnswer(prompt, besideToday), asked);
@@ -109,7 +109,7 @@ void TestVerdictPrompt::steps_data()
     QTest::newRow("waved away stays away") << "open dismiss open" << QString() << none;
     QTest::newRow("a newer answer is asked again") << "open dismiss answer open" << newAnswer << none;
     QTest::newRow("dismiss before asking waves nothing") << "dismiss open" << fileAnswer << none;
-    QTest::newRow("chosen: the verdict is the Store's") << "open choose" << QString() << int(Verdict::Partly);
+    QTest::newRow("chosen: the verdict is the Session's") << "open choose" << QString() << int(Verdict::Partly);
     QTest::newRow("chosen stays answered") << "open choose open" << QString() << int(Verdict::Partly);
     QTest::newRow("judged elsewhere meanwhile") << "open judge" << QString() << int(Verdict::Right);
     // Not while open: the row does not jump to the answer just given.
@@ -128,7 +128,7 @@ void TestVerdictPrompt::steps()
     Rig rig;
     rig.start(2);
     const qsizetype fileRecord = rig.store->history().size() - 1;
-    VerdictPrompt prompt(*rig.store);
+    VerdictPrompt prompt(rig.store->history());
     for (const QString &step : steps.split(QLatin1Char(' '))) {
         if (step == QLatin1String("open"))
             prompt.panelOpened();
@@ -137,9 +137,9 @@ void TestVerdictPrompt::steps()
         else if (step == QLatin1String("choose"))
             prompt.choose(Verdict::Partly);
         else if (step == QLatin1String("judge"))
-            QVERIFY(rig.store->setVerdict(fileRecord, Verdict::Right));
+            QVERIFY(rig.store->history().setVerdict(fileRecord, Verdict::Right));
         else if (step == QLatin1String("answer"))
-            QVERIFY(rig.store->recordAnswer(newAnswer).recorded);
+            QVERIFY(rig.store->day().recordAnswer(newAnswer).recorded);
         else
             QFAIL(qPrintable(QLatin1String("unknown step ") + step));
     }

@@ -1,7 +1,7 @@
 // The automation hook without a bus: command table, signal unpacking, snapshots and the
 // snapshot file. The end-to-end tests drive the same code through the session bus.
 
-#include "engine/Store.h"
+#include "support/SessionParts.h"
 #include "shell/automation/AutomationCommand.h"
 #include "shell/automation/AutomationHook.h"
 #include "shell/automation/AutomationProtocol.h"
@@ -82,11 +82,11 @@ struct HookFixture : StoreFixture
         writeBank(QStringLiteral("biology"), {QStringLiteral("B0?"), QStringLiteral("B1?"), QStringLiteral("B2?")});
         writeBank(QStringLiteral("history"), {QStringLiteral("H0?"), QStringLiteral("H1?"), QStringLiteral("H2?")});
         writeBank(QStringLiteral("physics"), {QStringLiteral("P0?"), QStringLiteral("P1?"), QStringLiteral("P2?")});
-        store = std::make_unique<Store>(environment());
+        store = std::make_unique<Session>(environment());
     }
     QString snapshotPath() const { return dir.path() + QLatin1String("/snapshot.json"); }
 
-    std::unique_ptr<Store> store;
+    std::unique_ptr<Session> store;
 };
 
 QJsonObject readSnapshot(const QString &path)
@@ -266,7 +266,7 @@ void TestAutomation::onlyThePostSignalCounts()
 void TestAutomation::fullSnapshot()
 {
     HookFixture f;
-    const std::optional<Question> current = f.store->current();
+    const std::optional<Question> current = f.store->day().current();
     QVERIFY(current);
 
     const QJsonObject snapshot = Snapshot::full(*f.store);
@@ -284,8 +284,8 @@ void TestAutomation::fullSnapshot()
 void TestAutomation::fullSnapshotWhenDone()
 {
     HookFixture f;
-    while (f.store->current())
-        QVERIFY(!f.store->submitAnswer(QStringLiteral("an answer")).isEmpty());
+    while (f.store->day().current())
+        QVERIFY(!f.store->day().submitAnswer(QStringLiteral("an answer")).isEmpty());
 
     const QJsonObject snapshot = Snapshot::full(*f.store);
     QCOMPARE(snapshot.value(QLatin1String("remaining")).toInteger(), 0);
@@ -463,13 +463,13 @@ void TestAutomation::hookRunsCommands()
     AutomationHook hook;
     hook.attach(*f.store);
     hook.setSnapshotPath(f.snapshotPath());
-    const Question before = *f.store->current();
-    const QString titleBefore = f.store->statusText();
+    const Question before = *f.store->day().current();
+    const QString titleBefore = f.store->day().statusText();
 
     hook.runCommand(command);
 
     QCOMPARE(historyOf(*f.store).size(), newRecords);
-    QCOMPARE(f.store->current() != before, currentChanges);
+    QCOMPARE(f.store->day().current() != before, currentChanges);
     QCOMPARE(QFileInfo::exists(f.snapshotPath()), !snapshotKeys.isEmpty());
     if (snapshotKeys.isEmpty())
         return;
@@ -481,24 +481,24 @@ void TestAutomation::hookRunsCommands()
         QCOMPARE(snapshot.value(QLatin1String("saveError")).toString(), QString());
         return;
     }
-    QCOMPARE(snapshot.value(QLatin1String("menuTitle")).toString(), f.store->statusText());
+    QCOMPARE(snapshot.value(QLatin1String("menuTitle")).toString(), f.store->day().statusText());
     if (snapshotKeys != answerKeys)
         return;
     const QString wouldOpen = snapshot.value(QLatin1String("wouldOpen")).toString();
     if (newRecords == 0) {
         QCOMPARE(wouldOpen, QStringLiteral("nil"));
-        QCOMPARE(f.store->statusText(), titleBefore);
+        QCOMPARE(f.store->day().statusText(), titleBefore);
     } else {
         QVERIFY(wouldOpen.startsWith(f.chatUrl + QLatin1String("?q=")));
         QCOMPARE(historyOf(*f.store).last().answer, QStringLiteral("my answer"));
-        QCOMPARE(f.store->statusText(), QStringLiteral("??"));
+        QCOMPARE(f.store->day().statusText(), QStringLiteral("??"));
     }
 }
 
 void TestAutomation::hookQueuesTheCommand()
 {
     HookFixture f;
-    // As at start-up: the hook listens before the Store is made and attached.
+    // As at start-up: the hook listens before the Session is made and attached.
     AutomationHook hook;
     hook.setSnapshotPath(f.snapshotPath());
 
@@ -541,9 +541,9 @@ void TestAutomation::answerSnapshotWaitsForItsWrite()
     QFETCH(QString, failure);
     HookFixture f;
     auto writer = std::make_shared<FakeStateWriter>();
-    StoreEnvironment env = f.environment();
+    SessionEnvironment env = f.environment();
     env.writer = writer;
-    f.store = std::make_unique<Store>(env); // on the day the first Store saved: no write
+    f.store = std::make_unique<Session>(env); // on the day the first Session saved: no write
     AutomationHook hook;
     hook.attach(*f.store);
     hook.setSnapshotPath(f.snapshotPath());
@@ -573,9 +573,9 @@ void TestAutomation::hungWriteHoldsNoReplyForLong()
     QFETCH(QString, failure);
     HookFixture f;
     auto writer = std::make_shared<FakeStateWriter>();
-    StoreEnvironment env = f.environment();
+    SessionEnvironment env = f.environment();
     env.writer = writer;
-    f.store = std::make_unique<Store>(env);
+    f.store = std::make_unique<Session>(env);
     AutomationHook hook;
     hook.attach(*f.store);
     hook.setSnapshotPath(f.snapshotPath());

@@ -5,7 +5,7 @@
 // The app answers pondlyctl through the machine-wide /tmp/pondly-debug-state.json, hence the
 // pondly_snapshot lock.
 
-#include "engine/HandOff.h"
+#include "engine/handoff/HandOff.h"
 #include "support/AppProcess.h"
 
 #include <QDeadlineTimer>

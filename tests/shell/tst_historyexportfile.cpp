@@ -5,7 +5,7 @@
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 #include "shell/HistoryExportFile.h"
-#include "engine/Store.h"
+#include "support/SessionParts.h"
 #include "model/HistoryExport.h"
 
 #include <QApplication>
@@ -77,8 +77,8 @@ void TestHistoryExportFile::dialogWritesAndSaysWhere()
     StoreFixture f;
     f.clock->now = march7Noon;
     f.writeBank(QStringLiteral("biology"), {QStringLiteral("What is a gene?"), QStringLiteral("What do ribosomes make?")});
-    Store store(f.environment());
-    QVERIFY(!store.recordAnswer(QStringLiteral("A stretch of DNA.")).address.isEmpty());
+    Session store(f.environment());
+    QVERIFY(!store.day().recordAnswer(QStringLiteral("A stretch of DNA.")).address.isEmpty());
 
     // Answers the dialog as a user would: sees where it opened, saves under the name it offers.
     QString openedIn;

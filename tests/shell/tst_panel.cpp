@@ -2,13 +2,13 @@
 #include "shell/PondlyApp.h"
 #include "shell/TrayItem.h"
 #include "shell/UpdateDialog.h"
-#include "engine/Reminder.h"
-#include "engine/Store.h"
+#include "engine/reminder/Reminder.h"
+#include "support/SessionParts.h"
 #include "popover/PopoverView.h"
 #include "popover/ReminderRow.h"
 #include "popover/history/ProgressHeader.h"
 #include "model/StateCodec.h"
-#include "engine/XdgAutostartService.h"
+#include "engine/login/XdgAutostartService.h"
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 
@@ -80,7 +80,7 @@ public:
 struct Harness
 {
     StoreFixture fixture;
-    std::unique_ptr<Store> store;
+    std::unique_ptr<Session> store;
     UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
     FakeOpener *opener = new FakeOpener;
     FakeClipboard *clipboard = new FakeClipboard;
@@ -99,13 +99,13 @@ struct Harness
             state.history = history;
             writeFile(fixture.statePath(), StateCodec::encode(state));
         }
-        StoreEnvironment env = fixture.environment();
+        SessionEnvironment env = fixture.environment();
         if (loginItems)
             env.loginItems = loginItems;
         fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?")});
         fixture.writeBank(QStringLiteral("history"), {QStringLiteral("Who built Hadrian's Wall?")});
         fixture.writeBank(QStringLiteral("physics"), {QStringLiteral("Why is the sky blue?")});
-        store = std::make_unique<Store>(env);
+        store = std::make_unique<Session>(env);
         PondlyApp::Options options;
         options.trayAvailable = tray;
         options.opener = std::unique_ptr<UrlOpener>(opener);
@@ -121,8 +121,8 @@ struct Harness
         const QString state = fixture.statePath();
         QVERIFY(QFile::remove(state));
         QVERIFY(QDir().mkpath(state));
-        QVERIFY(store->recordAnswer(QStringLiteral("only in memory")).recorded);
-        QVERIFY(store->saves().hasUnsavedChanges());
+        QVERIFY(store->day().recordAnswer(QStringLiteral("only in memory")).recorded);
+        QVERIFY(store->persistence().saves().hasUnsavedChanges());
     }
 };
 
@@ -372,7 +372,7 @@ void tst_Panel::quitWithUnsavedAnswersAsks()
     h.app->actions().quitApplication();
     QCOMPARE(answerer.asked, 1);
     QCOMPARE(h.quits, quits + 1);
-    QVERIFY(!h.store->saves().hasUnsavedChanges());
+    QVERIFY(!h.store->persistence().saves().hasUnsavedChanges());
 }
 
 // A tray host that appears and vanishes several times: the window and the item take turns,
@@ -413,7 +413,7 @@ void tst_Panel::trayComesAndGoes()
 void tst_Panel::trayMenuReachesThePanel()
 {
     Harness h;
-    h.store->submitAnswer(QStringLiteral("Proteins"));
+    h.store->day().submitAnswer(QStringLiteral("Proteins"));
     h.app->start();
     PanelWindow *panel = h.app->panel();
     auto *view = qobject_cast<PopoverView *>(panel->content());
@@ -447,7 +447,7 @@ void tst_Panel::unplaceablePanelIsACentredWindow()
     StoreFixture fixture;
     fixture.clock->now = march7Noon;
     fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?")});
-    Store store(fixture.environment());
+    Session store(fixture.environment());
     UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
     PondlyApp::Options options;
     options.trayAvailable = true;
@@ -503,14 +503,14 @@ void tst_Panel::panelFollowsTheContentHeight()
 
     // The done-for-today card is shorter than a question with its editor.
     for (int i = 0; i < 3; ++i)
-        h.store->submitAnswer(QStringLiteral("An answer"));
+        h.store->day().submitAnswer(QStringLiteral("An answer"));
     QTRY_VERIFY(panel->height() != before);
     QTRY_COMPARE(panel->height(), view->height() + 2);
     QCOMPARE(view->height(), view->heightForWidth(view->width()) > 0 ? view->heightForWidth(view->width()) : view->sizeHint().height());
     QVERIFY(panel->screen()->availableGeometry().contains(panel->frameGeometry()));
 }
 
-// The footer's switch reaches the XDG autostart folder through the Store.
+// The footer's switch reaches the XDG autostart folder through the Session.
 void tst_Panel::startAtLoginWritesTheAutostartEntry()
 {
     QTemporaryDir config;
@@ -535,7 +535,7 @@ void tst_Panel::startAtLoginWritesTheAutostartEntry()
     };
 
     choose();
-    QVERIFY(h.store->launchAtLogin());
+    QVERIFY(h.store->loginItem().enabled());
     const QString entry = folder + QLatin1String("/org.pondly.Pondly.desktop");
     QVERIFY(QFile::exists(entry));
     QVERIFY(readFile(entry).contains("/opt/pondly/bin/pondly"));
@@ -543,7 +543,7 @@ void tst_Panel::startAtLoginWritesTheAutostartEntry()
     QTRY_VERIFY(item->isChecked());
 
     choose();
-    QVERIFY(!h.store->launchAtLogin());
+    QVERIFY(!h.store->loginItem().enabled());
     QVERIFY(!QFile::exists(entry));
     QTRY_VERIFY(!item->isChecked());
 }

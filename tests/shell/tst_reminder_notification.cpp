@@ -1,8 +1,8 @@
 // The reminder's notification against a notification server of the test's own, on a private
 // session bus started for the test.
 
-#include "engine/Reminder.h"
-#include "engine/Store.h"
+#include "engine/reminder/Reminder.h"
+#include "support/SessionParts.h"
 #include "shell/DesktopNotifier.h"
 #include "shell/PanelWindow.h"
 #include "shell/PondlyApp.h"
@@ -200,7 +200,7 @@ void TestReminderNotification::reminderOpensThePanel()
     fixture.clock->now = march7Noon;
     for (const QString subject : {"biology", "history", "physics"})
         fixture.writeBank(subject, {subject + QLatin1String(" question?")});
-    Store store(fixture.environment());
+    Session store(fixture.environment());
     UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
     PondlyApp::Options options;
     options.quit = [] {};
@@ -209,7 +209,7 @@ void TestReminderNotification::reminderOpensThePanel()
                        QDBusConnection::connectToBus(m_address, QStringLiteral("client")));
     QVERIFY(app.reminder());
     app.reminder()->setTime(QTime(13, 0));
-    store.submitAnswer(QStringLiteral("one done"));
+    store.day().submitAnswer(QStringLiteral("one done"));
 
     fixture.clock->now = march7Noon + 3600 * 1000;
     app.reminder()->check();

@@ -1,6 +1,6 @@
 #include "shell/StatusIcon.h"
 #include "shell/TrayItem.h"
-#include "engine/Store.h"
+#include "support/SessionParts.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -31,7 +31,7 @@ namespace {
 struct Day
 {
     StoreFixture fixture;
-    std::unique_ptr<Store> store;
+    std::unique_ptr<Session> store;
 
     Day()
     {
@@ -39,7 +39,7 @@ struct Day
         fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?"), QStringLiteral("Why do leaves fall?")});
         fixture.writeBank(QStringLiteral("history"), {QStringLiteral("Who built Hadrian's Wall?"), QStringLiteral("When did Rome fall?")});
         fixture.writeBank(QStringLiteral("physics"), {QStringLiteral("Why is the sky blue?"), QStringLiteral("What is inertia?")});
-        store = std::make_unique<Store>(fixture.environment());
+        store = std::make_unique<Session>(fixture.environment());
     }
 };
 
@@ -63,18 +63,18 @@ void tst_TrayItem::followsTheStore()
     QVERIFY(!tray.trayIcon()->icon().isNull());
     const QImage threeMarks = tray.trayIcon()->icon().pixmap(QSize(22, 22)).toImage();
 
-    QVERIFY(day.store->submitAnswer(QStringLiteral("Proteins")).isValid());
+    QVERIFY(day.store->day().submitAnswer(QStringLiteral("Proteins")).isValid());
     QTRY_COMPARE(tray.text(), QStringLiteral("??"));
     QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Pondly — 2 questions left today"));
     QVERIFY(tray.trayIcon()->icon().pixmap(QSize(22, 22)).toImage() != threeMarks);
 
-    day.store->submitAnswer(QStringLiteral("Romans"));
-    day.store->submitAnswer(QStringLiteral("Scattering"));
+    day.store->day().submitAnswer(QStringLiteral("Romans"));
+    day.store->day().submitAnswer(QStringLiteral("Scattering"));
     QTRY_COMPARE(tray.text(), QStringLiteral("✓"));
     QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Pondly — done for today"));
 
     // One more question brings one mark back.
-    day.store->askAnother();
+    day.store->day().askAnother();
     QTRY_COMPARE(tray.text(), QStringLiteral("?"));
     QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Pondly — 1 question left today"));
 }
@@ -83,7 +83,7 @@ void tst_TrayItem::emptyDayShowsCheckMark()
 {
     StoreFixture fixture; // no bank at all
     fixture.clock->now = march7Noon;
-    Store store(fixture.environment());
+    Session store(fixture.environment());
     TrayItem tray(store);
     QCOMPARE(tray.text(), QStringLiteral("✓"));
 }
@@ -96,7 +96,7 @@ void tst_TrayItem::badgeWhileSavesFail()
     const QString state = day.fixture.statePath();
     QVERIFY(QFile::remove(state));
     QVERIFY(QDir().mkpath(state)); // no write replaces a folder
-    day.store->submitAnswer(QStringLiteral("Proteins"));
+    day.store->day().submitAnswer(QStringLiteral("Proteins"));
     QTRY_VERIFY(tray.showsWarning());
     QCOMPARE(tray.text(), QStringLiteral("??"));
     const QImage shown = tray.trayIcon()->icon().pixmap(QSize(22, 22)).toImage();
@@ -105,7 +105,7 @@ void tst_TrayItem::badgeWhileSavesFail()
     QVERIFY(StatusIcon::render(QStringLiteral("??"), 22, 1.0, true) != StatusIcon::render(QStringLiteral("??"), 22, 1.0));
 
     QVERIFY(QDir(state).removeRecursively());
-    day.store->skipQuestion();
+    day.store->day().skipQuestion();
     QTRY_VERIFY(!tray.showsWarning());
 }
 
@@ -126,20 +126,20 @@ void tst_TrayItem::menu()
     tray.menu()->findChild<QAction *>(QStringLiteral("subjectsAction"))->trigger();
     QCOMPARE(subjects.size(), 1);
 
-    // The checkbox follows the Store, also when the change comes from elsewhere (the footer).
+    // The checkbox follows the Session, also when the change comes from elsewhere (the footer).
     auto *launch = tray.menu()->findChild<QAction *>(QStringLiteral("launchAtLoginAction"));
     QVERIFY(launch->isCheckable());
     QVERIFY(!launch->isChecked());
     launch->trigger();
-    QVERIFY(day.store->launchAtLogin());
+    QVERIFY(day.store->loginItem().enabled());
     QVERIFY(launch->isChecked());
-    day.store->setLaunchAtLogin(false);
+    day.store->loginItem().setEnabled(false);
     QTRY_VERIFY(!launch->isChecked());
 
     // A refused registration leaves it showing what the system reports.
     day.fixture.loginItems->registerSucceeds = false;
     launch->trigger();
-    QVERIFY(!day.store->launchAtLogin());
+    QVERIFY(!day.store->loginItem().enabled());
     QVERIFY(!launch->isChecked());
 
     struct Case

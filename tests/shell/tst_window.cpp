@@ -2,7 +2,7 @@
 // (_NET_WM_ICON), the buttons the window without a tray offers (_MOTIF_WM_HINTS), and its close
 // button (WM_DELETE_WINDOW, sent as a window manager sends it) on the real app.
 
-#include "engine/Store.h"
+#include "support/SessionParts.h"
 #include "shell/PanelWindow.h"
 #include "shell/PondlyApp.h"
 #include "shell/UpdateDialog.h"
@@ -33,7 +33,7 @@ public:
 struct App
 {
     StoreFixture fixture;
-    std::unique_ptr<Store> store;
+    std::unique_ptr<Session> store;
     UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
     int quits = 0;
     std::unique_ptr<PondlyApp> app;
@@ -42,7 +42,7 @@ struct App
     {
         fixture.clock->now = march7Noon;
         fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?")});
-        store = std::make_unique<Store>(fixture.environment());
+        store = std::make_unique<Session>(fixture.environment());
         PondlyApp::Options options;
         options.trayAvailable = tray;
         options.opener = std::make_unique<FakeOpener>();
@@ -56,7 +56,7 @@ struct App
         const QString state = fixture.statePath();
         QFile::remove(state);
         QVERIFY(QDir().mkpath(state));
-        QVERIFY(store->recordAnswer(QStringLiteral("only in memory")).recorded);
+        QVERIFY(store->day().recordAnswer(QStringLiteral("only in memory")).recorded);
     }
 };
 

@@ -74,7 +74,7 @@ inline CtlRun runCtl(const QProcessEnvironment &environment, const QStringList &
     return run;
 }
 
-// The app subscribes first thing, before its Store writes the state file of a first start;
+// The app subscribes first thing, before its Session writes the state file of a first start;
 // a start with a file already there writes none, so ask until it answers.
 inline bool waitUntilAnswers(const QProcess &app, const QString &statePath, const QProcessEnvironment &environment)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StateWriter.h"
+#include "engine/persist/StateWriter.h"
 
 #include <deque>
 
@@ -14,7 +14,7 @@ public:
     {
         ++submitted;
         if (!m_jobs.empty())
-            ++overlapping; // the Store must never hand over a job while one runs
+            ++overlapping; // the save queue must never hand over a job while one runs
         m_jobs.push_back(std::move(job));
     }
     std::optional<Result> take(int) override { return std::exchange(m_result, std::nullopt); }

@@ -63,7 +63,7 @@ public:
     QStringList requests;
 };
 
-// A temporary home for one Store: data folder, bank folder and the fakes.
+// A temporary home for one Session: data folder, bank folder and the fakes.
 struct StoreFixture
 {
     QTemporaryDir dir;
@@ -97,9 +97,9 @@ struct StoreFixture
         }
     }
 
-    StoreEnvironment environment() const
+    SessionEnvironment environment() const
     {
-        StoreEnvironment env;
+        SessionEnvironment env;
         env.clock = clock;
         env.random = random;
         env.loginItems = loginItems;

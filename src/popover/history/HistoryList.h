@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HistorySearch.h"
+#include "engine/history/HistorySearch.h"
 #include "model/RecordList.h"
 #include "popover/history/RowHeights.h"
 

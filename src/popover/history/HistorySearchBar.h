@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HistorySearch.h"
+#include "engine/history/HistorySearch.h"
 
 #include <QComboBox>
 #include <QWidget>

@@ -7,7 +7,7 @@
 #include "popover/screens/QuestionCard.h"
 #include "popover/Shortcuts.h"
 #include "popover/widgets/Typography.h"
-#include "engine/HandOff.h"
+#include "engine/handoff/HandOff.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -4,7 +4,9 @@
 #include "AutomationProtocol.h"
 #include "Snapshot.h"
 #include "SnapshotFile.h"
-#include "engine/Store.h"
+#include "engine/Session.h"
+#include "engine/day/DaySession.h"
+#include "engine/persist/StatePersistence.h"
 
 #include <QDBusMessage>
 #include <QJsonObject>
@@ -54,29 +56,30 @@ void AutomationHook::handleNotification(const QDBusMessage &message)
 void AutomationHook::runCommand(const QString &text)
 {
     const AutomationCommand command = AutomationCommand::parse(text);
-    if (command.kind == AutomationCommand::Kind::None || !m_store)
+    if (command.kind == AutomationCommand::Kind::None || !m_session)
         return;
 
-    Store &store = *m_store;
+    Session &session = *m_session;
     switch (command.kind) {
     case AutomationCommand::Kind::State:
         // After the writes before it too, so that a script that has its reply finds the file
         // as the commands before it left it; a write that hangs holds it up to a bound.
-        replyOnceSaved(Snapshot::full(store));
+        replyOnceSaved(Snapshot::full(session));
         break;
     case AutomationCommand::Kind::Status:
         // What is known when it goes out, after the replies before it.
-        queueReply([this] { return Snapshot::saveStatus(*m_store); }, true);
+        queueReply([this] { return Snapshot::saveStatus(m_session->persistence()); }, true);
         break;
     case AutomationCommand::Kind::Skip:
-        store.skipQuestion();
+        // The panel's text stays in its editor, but the draft goes with the question skipped.
+        session.day().skipQuestion();
         break;
     case AutomationCommand::Kind::Answer: {
         // The address is only reported, never opened.
-        const QUrl address = store.submitAnswer(command.answer);
+        const QUrl address = session.day().submitAnswer(command.answer);
         // Once the write holding the answer has finished, whoever reads the snapshot may stop
         // the app and find the answer on disk.
-        replyOnceSaved(Snapshot::answer(store.statusText(), address));
+        replyOnceSaved(Snapshot::answer(session.day().statusText(), address));
         break;
     }
     case AutomationCommand::Kind::None:
@@ -87,7 +90,7 @@ void AutomationHook::runCommand(const QString &text)
 void AutomationHook::replyOnceSaved(const QJsonObject &snapshot)
 {
     const quint64 id = queueReply([snapshot] { return snapshot; }, false);
-    m_store->whenSaved(this, [this, id] { markReady(id); });
+    m_session->persistence().saves().whenSaved(this, [this, id] { markReady(id); });
 }
 
 quint64 AutomationHook::queueReply(std::function<QJsonObject()> snapshot, bool ready)

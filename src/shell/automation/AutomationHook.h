@@ -11,10 +11,10 @@
 
 class QDBusMessage;
 class QTimer;
-class Store;
+class Session;
 
 // Lets another program of the same user drive the running app: listens on the session
-// bus for the debug notification, runs its command on the Store as a separate step of the
+// bus for the debug notification, runs its command on the session as a separate step of the
 // main thread, and answers "state", "status" and "answer:" through a snapshot file.
 //
 // Replies go out in the order their commands ran. Those to "state" and "answer:" wait for
@@ -22,7 +22,7 @@ class Store;
 // reply for longer, and "status" (at once) then tells whether the answer is on disk yet.
 // Nothing ever waits on the disk.
 //
-// The hook can listen before the Store exists: commands only run once a Store is attached.
+// The hook can listen before the session exists: commands only run once one is attached.
 class AutomationHook : public QObject
 {
     Q_OBJECT
@@ -32,7 +32,7 @@ public:
     static constexpr int defaultSaveWaitMs = 2000;
 
     explicit AutomationHook(QObject *parent = nullptr);
-    void attach(Store &store) { m_store = &store; }
+    void attach(Session &session) { m_session = &session; }
 
     QString snapshotPath() const { return m_snapshotPath; }
     void setSnapshotPath(const QString &path) { m_snapshotPath = path; }
@@ -67,7 +67,7 @@ private:
     void sendDueReplies();
     void writeSnapshot(const QJsonObject &snapshot) const;
 
-    Store *m_store = nullptr;
+    Session *m_session = nullptr;
     QString m_snapshotPath;
     bool m_listening = false;
     int m_saveWaitMs = defaultSaveWaitMs;

@@ -1,24 +1,29 @@
 #include "Snapshot.h"
 
 #include "AutomationProtocol.h"
-#include "engine/Store.h"
+#include "engine/Session.h"
+#include "engine/bank/QuestionSource.h"
+#include "engine/day/DaySession.h"
+#include "engine/history/History.h"
+#include "engine/persist/StatePersistence.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace Snapshot {
 
-QJsonObject full(const Store &store)
+QJsonObject full(const Session &session)
 {
-    const std::optional<Question> current = store.current();
+    const DaySession &day = session.day();
+    const std::optional<Question> current = day.current();
     return QJsonObject{
-        {QStringLiteral("bankCount"), qint64(store.bank().size())},
+        {QStringLiteral("bankCount"), qint64(session.questions().bank().size())},
         {QStringLiteral("currentQuestion"), current ? current->text : QString()},
         {QStringLiteral("currentSubject"), current ? current->subject : QString()},
-        {QStringLiteral("historyCount"), qint64(store.history().size())},
-        {QStringLiteral("menuTitle"), store.statusText()},
-        {QStringLiteral("remaining"), qint64(store.remaining().size())},
-        {QStringLiteral("subjects"), QJsonArray::fromStringList(store.subjects())},
+        {QStringLiteral("historyCount"), qint64(session.history().size())},
+        {QStringLiteral("menuTitle"), day.statusText()},
+        {QStringLiteral("remaining"), qint64(day.remaining().size())},
+        {QStringLiteral("subjects"), QJsonArray::fromStringList(session.questions().subjects())},
     };
 }
 
@@ -32,14 +37,14 @@ QJsonObject answer(const QString &menuTitle, const QUrl &wouldOpen)
     };
 }
 
-QJsonObject saveStatus(const Store &store)
+QJsonObject saveStatus(const StatePersistence &persistence)
 {
     using namespace AutomationProtocol;
-    const char *status = !store.saves().hasUnsavedChanges() ? savedStatus
-        : store.savesFailing()                     ? failingStatus
+    const char *status = !persistence.saves().hasUnsavedChanges() ? savedStatus
+        : persistence.saves().failing()           ? failingStatus
                                                    : savingStatus;
     return QJsonObject{
-        {QLatin1String(saveErrorKey), store.savesFailing() ? store.saveError() : QString()},
+        {QLatin1String(saveErrorKey), persistence.saves().failing() ? persistence.saveError() : QString()},
         {QLatin1String(saveStatusKey), QLatin1String(status)},
     };
 }
