@@ -80,15 +80,14 @@ struct Own
     QList<PartRef> parts;
 };
 
-QList<PartRef> partsOf(const QJsonValue &v)
+QList<PartRef> partsOf(const QJsonObject &o)
 {
     QList<PartRef> parts;
-    for (const QJsonValue &p : v.toArray()) {
-        const QString month = p[QLatin1String("month")].toString();
-        const QString digest = p[QLatin1String("digest")].toString();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString digest = it.value().toString();
         // A part this version cannot name is no part of it; the rest of the head still counts.
-        if (isMonth(month) && digest.size() == 64)
-            parts.append({month, digest.toLatin1()});
+        if (isMonth(it.key()) && digest.size() == 32)
+            parts.append({it.key(), digest.toLatin1()});
     }
     return parts;
 }
@@ -110,8 +109,8 @@ Own takeOwn(UnknownMembers &members)
             own.written = v.toDouble();
         else if (key == "month" && v.isString())
             own.month = v.toString();
-        else if (key == "parts" && v.isArray())
-            own.parts = partsOf(v);
+        else if (key == "parts" && v.isObject())
+            own.parts = partsOf(v.toObject());
         else if (key == "replaces" && v.isArray()) {
             for (const QJsonValue &id : v.toArray()) {
                 if (isDeviceId(id.toString()))
@@ -173,13 +172,14 @@ QByteArray encode(const DeviceFile &file)
         state.extra.append({QByteArrayLiteral("replaces"), ids + ']'});
     }
     // Only a head of this layout lists parts, and it always does, so that a reader knows it.
+    // A long history has hundreds of months: one short line each, the month and its digest.
     if (!file.parts.isEmpty() || file.state.history.isEmpty()) {
-        QByteArray parts = "[";
+        QByteArray parts = "{";
         for (const PartRef &p : file.parts) {
             parts += parts.size() > 1 ? ",\n    " : "\n    ";
-            parts += "{\"digest\": \"" + p.digest + "\", \"month\": " + jsonString(p.month) + '}';
+            parts += jsonString(p.month) + ": \"" + p.digest + '"';
         }
-        state.extra.append({QByteArrayLiteral("parts"), parts + (file.parts.isEmpty() ? "]" : "\n  ]")});
+        state.extra.append({QByteArrayLiteral("parts"), parts + (file.parts.isEmpty() ? "}" : "\n  }")});
     }
     std::stable_sort(state.extra.begin(), state.extra.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     return StateCodec::encode(state);
@@ -208,7 +208,8 @@ QByteArray encodePart(const Part &part)
 
 QByteArray digest(QByteArrayView bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    // 128 bits tell a part's versions apart; the head lists hundreds of them.
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).left(16).toHex();
 }
 
 QMap<QString, RecordList> byMonth(const RecordList &history)

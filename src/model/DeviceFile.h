@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <optional>
 
-// One of a machine's parts as its head lists it: the month ("yyyy-mm") and the SHA-256 of the
-// part's bytes, in hex.
+// One of a machine's parts as its head lists it: the month ("yyyy-mm") and the first 128 bits
+// of the SHA-256 of the part's bytes, in hex.
 struct PartRef
 {
     QString month;

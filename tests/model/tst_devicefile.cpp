@@ -209,7 +209,7 @@ void TestDeviceFile::headOfParts()
     head.picked = 788000000.5;
     head.written = 788000300.25;
     head.replaces = {deviceB};
-    head.parts = {{"2025-11", QByteArray(64, 'a')}, {"2025-12", QByteArray(64, 'b')}};
+    head.parts = {{"2025-11", QByteArray(32, 'a')}, {"2025-12", QByteArray(32, 'b')}};
     head.state.day = QStringLiteral("2025-12-21");
     head.state.today = {{"history:1", "history", "Why?"}};
     const QByteArray bytes = DeviceFiles::encode(head);
@@ -225,10 +225,10 @@ void TestDeviceFile::headOfParts()
     QVERIFY(back->state.extra.isEmpty());
     QCOMPARE(DeviceFiles::encode(*back), bytes);
     // A part it cannot name is left out; the head still counts.
-    const QByteArray odd = QByteArray(bytes).replace("\"month\": \"2025-11\"", "\"month\": \"soon\"");
+    const QByteArray odd = QByteArray(bytes).replace("\"2025-11\":", "\"soon\":");
     const std::optional<DeviceFile> partly = DeviceFiles::decode(odd, deviceA);
     QVERIFY(partly);
-    QCOMPARE(partly->parts, (QList<PartRef>{{"2025-12", QByteArray(64, 'b')}}));
+    QCOMPARE(partly->parts, (QList<PartRef>{{"2025-12", QByteArray(32, 'b')}}));
 }
 
 void TestDeviceFile::partRoundTrip()
@@ -246,7 +246,7 @@ void TestDeviceFile::partRoundTrip()
     QCOMPARE(back->month, QStringLiteral("2025-12"));
     QCOMPARE(back->records, part.records);
     QCOMPARE(DeviceFiles::encodePart(*back), bytes);
-    QCOMPARE(DeviceFiles::digest(bytes).size(), 64);
+    QCOMPARE(DeviceFiles::digest(bytes).size(), 32);
     QVERIFY(DeviceFiles::digest(bytes) != DeviceFiles::digest(bytes + ' '));
 }
 
