@@ -339,9 +339,13 @@ def three_machines(group, a, b, c):
     group.wait_in_sync()
     part = max(name for name in a.own_files() if name != a_head)
     before = (group.a.folder / part).read_bytes()
+    inode = (group.a.folder / part).stat().st_ino
     (group.b.folder / part).unlink()
     group.b.scan()
-    # Back on every peer only if a wrote it again after Syncthing deleted a's copy too.
+    # Syncthing deletes a's copy too, and a writes it again: another inode, the same bytes,
+    # back on every peer.
+    wait_for("a to write %s again" % part,
+             lambda: (group.a.folder / part).exists() and (group.a.folder / part).stat().st_ino != inode)
     check(group.wait_same(part) == before, "a wrote %s again with other bytes" % part)
     group.wait_in_sync()
     say("%s deleted on b's peer came back on every peer" % part)
@@ -349,6 +353,8 @@ def three_machines(group, a, b, c):
     # a retires: stopped, and all its files deleted everywhere.
     wait_for("a and b to hold the same history", lambda: a.history() == b.history())
     a.stop()
+    # Whatever a wrote last is everywhere first: Syncthing keeps a change over a deletion.
+    group.wait_in_sync()
     retired = a.own_files(group.b.folder)
     check(len(retired) >= 2, "a left no parts: %s" % retired)
     for name in retired:
