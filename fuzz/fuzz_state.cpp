@@ -1,5 +1,5 @@
 // The state-file decoder: whatever loads must save again and read back to the same values,
-// since the Store rewrites the file after every change; and its two readers, the fast one and
+// since the session rewrites the file after every change; and its two readers, the fast one and
 // Qt's for rare files, must read alike whatever both of them take.
 
 #include "FuzzSupport.h"

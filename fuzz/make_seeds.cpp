@@ -1,9 +1,11 @@
-// Writes the seed corpora into <folder>/<target>/ from real files: the state file a Store
+// Writes the seed corpora into <folder>/<target>/ from real files: the state file a session
 // saves after a few days of use, the shipped bank, the autostart entry the app registers,
 // and the commands and answers the automation hook is sent.
 
 #include "AutomationInput.h"
-#include "engine/Store.h"
+#include "engine/Session.h"
+#include "engine/day/DaySession.h"
+#include "engine/history/History.h"
 #include "engine/login/XdgAutostartService.h"
 #include "model/StateCodec.h"
 #include "model/StateFile.h"
@@ -66,18 +68,19 @@ QList<AnswerRecord> seedState()
     env.chatUrl = QStringLiteral("https://chatgpt.com/");
     const QString statePath = home.path() + QLatin1String("/Oxlet/state.json");
 
-    Store store(env);
+    Session session(env);
+    DaySession &day = session.day();
     put(QStringLiteral("state"), QStringLiteral("first-day.json"), readAll(statePath));
     qsizetype n = 0;
-    for (int day = 0; day < 3; ++day) {
-        store.skipQuestion();
-        while (store.current())
-            store.submitAnswer(answers.at(n++ % answers.size()));
-        store.askAnother();
-        store.submitAnswer(answers.at(n++ % answers.size()));
-        put(QStringLiteral("state"), QStringLiteral("day-%1.json").arg(day), readAll(statePath));
+    for (int i = 0; i < 3; ++i) {
+        day.skipQuestion();
+        while (day.current())
+            day.submitAnswer(answers.at(n++ % answers.size()));
+        day.askAnother();
+        day.submitAnswer(answers.at(n++ % answers.size()));
+        put(QStringLiteral("state"), QStringLiteral("day-%1.json").arg(i), readAll(statePath));
         clock->now += 24LL * 3600 * 1000 + 1234;
-        store.checkDay();
+        day.checkDay();
     }
     // The same file once the user gave verdicts: each kind, and none.
     if (auto state = StateCodec::decode(readAll(statePath))) {
@@ -85,7 +88,7 @@ QList<AnswerRecord> seedState()
             state->history[i].verdict = Verdict(i % 4);
         put(QStringLiteral("state"), QStringLiteral("with-verdicts.json"), StateCodec::encode(*state));
     }
-    return store.history().records().toRecords();
+    return session.history().records().toRecords();
 }
 
 void seedAutostart()
@@ -158,7 +161,7 @@ int main(int argc, char **argv)
 
     const QList<AnswerRecord> history = seedState();
     if (history.isEmpty()) {
-        std::fprintf(stderr, "fuzz_seeds: the Store recorded nothing; is the bank at %s?\n", qPrintable(bankFolder));
+        std::fprintf(stderr, "fuzz_seeds: the session recorded nothing; is the bank at %s?\n", qPrintable(bankFolder));
         return 1;
     }
     for (const QString &name : QDir(bankFolder).entryList({QStringLiteral("*.json")}, QDir::Files))

@@ -40,6 +40,25 @@ public:
                 f(r);
     }
 
+    // Calls f(i), oldest first, for each record below count whose verdict differs in other, passing
+    // over the chunks the two share (a copy's chunks are the same until one of them changes).
+    template <class F>
+    void forEachVerdictChange(const RecordList &other, qsizetype count, F &&f) const
+    {
+        for (size_t c = 0; c < m_chunks.size() && c < other.m_chunks.size(); ++c) {
+            const QList<StoredRecord> &mine = m_chunks[c];
+            const QList<StoredRecord> &theirs = other.m_chunks[c];
+            if (mine.constData() == theirs.constData())
+                continue;
+            const qsizetype base = qsizetype(c) * chunkSize;
+            const qsizetype end = std::min({mine.size(), theirs.size(), count - base});
+            for (qsizetype i = 0; i < end; ++i) {
+                if (mine.at(i).verdict() != theirs.at(i).verdict())
+                    f(base + i);
+            }
+        }
+    }
+
     QList<AnswerRecord> toRecords() const;
     friend bool operator==(const RecordList &a, const RecordList &b);
 

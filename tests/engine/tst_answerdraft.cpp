@@ -144,6 +144,8 @@ void TestAnswerDraft::goneOnceItsQuestionIs_data()
     QTest::newRow("text deleted") << QStringLiteral("clear") << false;
     QTest::newRow("a new day") << QStringLiteral("midnight") << false;
     QTest::newRow("a verdict on an older answer") << QStringLiteral("verdict") << true;
+    // The question on screen changed under the text: it follows to the one shown now.
+    QTest::newRow("answered on another machine") << QStringLiteral("elsewhere") << true;
 }
 
 void TestAnswerDraft::goneOnceItsQuestionIs()
@@ -168,14 +170,22 @@ void TestAnswerDraft::goneOnceItsQuestionIs()
     } else if (action == QLatin1String("midnight")) {
         f.clock->now += oneDay;
         store.day().checkDay();
+    } else if (action == QLatin1String("elsewhere")) {
+        const SharedDay::Day began = store.day().shared();
+        SharedDay::Day shared = began;
+        shared.answeredToday.append(store.day().current()->id);
+        const QString before = store.day().current()->id;
+        store.day().takeShared(began, shared, std::nullopt);
+        QVERIFY(store.day().current()->id != before);
     } else {
         QVERIFY(store.history().setVerdict(0, Verdict::Right));
     }
     // Removals are not held back by the delay.
-    QVERIFY(!store.persistence().draftFile().delayTimer()->isActive());
+    if (!kept)
+        QVERIFY(!store.persistence().draftFile().delayTimer()->isActive());
     QVERIFY(store.flush(5000));
     QCOMPARE(QFileInfo::exists(draftPath(f)), kept);
-    QCOMPARE(store.draft().text().isEmpty(), !kept);
+    QCOMPARE(store.draft().text(), kept ? QStringLiteral("half an answer") : QString());
 }
 
 void TestAnswerDraft::unreadableFileIsNoDraft_data()

@@ -8,6 +8,7 @@
 #include "support/Records.h"
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
+#include "engine/persist/Persisted.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -76,6 +77,9 @@ private Q_SLOTS:
     void fileFollowsEveryChangeOfTheHistory_data();
     void fileFollowsEveryChangeOfTheHistory();
     void unknownMembersSurviveTheSaves();
+    void everyChangeIsSavedAsOneWrite_data();
+    void everyChangeIsSavedAsOneWrite();
+    void persistedTellsOfEveryChange();
 };
 
 void TestSaves::burstWhileWritingIsOneWrite()
@@ -281,6 +285,97 @@ void TestSaves::unknownMembersSurviveTheSaves()
              saved.constData());
     QVERIFY(saved.contains(R"("mood": "calm")"));
     QCOMPARE(answersInFile(f), (QStringList{"Many reasons.", "kept beside the newer members"}));
+}
+
+void TestSaves::everyChangeIsSavedAsOneWrite_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("an answer") << "answer";
+    QTest::newRow("a skip") << "skip";
+    QTest::newRow("another question") << "another";
+    QTest::newRow("a revisit") << "revisit";
+    QTest::newRow("a verdict") << "verdict";
+    QTest::newRow("a new day") << "new day";
+    QTest::newRow("records from elsewhere") << "merge";
+    QTest::newRow("the day another machine shows") << "shared day";
+}
+
+// Whatever part a change is made in, the state file follows it in one write, never half of it.
+void TestSaves::everyChangeIsSavedAsOneWrite()
+{
+    QFETCH(QString, change);
+    StoreFixture f;
+    writeBank(f);
+    f.clock->now = march7Noon;
+    {
+        // Answered ten days ago, so that a revisit is due.
+        StoredState state;
+        state.day = dayKeyFor(march7Noon - oneDay);
+        state.history.append(StoredRecord(AnswerRecord{"history:1", "history", "history question 1?", "an old answer",
+                                                       ReferenceDate::fromUnixMSecs(march7Noon - 10 * oneDay)}));
+        QVERIFY(writeFile(f.statePath(), StateCodec::encode(state)));
+    }
+    auto writer = std::make_shared<FakeStateWriter>();
+    f.writer = writer;
+    Session store(f.environment());
+    QVERIFY(historyArrives(store));
+    while (writer->finish())
+        QCoreApplication::sendPostedEvents();
+    const int before = writer->submitted;
+
+    DaySession &day = store.day();
+    if (change == QLatin1String("answer")) {
+        QVERIFY(day.recordAnswer(QStringLiteral("an answer")).recorded);
+    } else if (change == QLatin1String("skip")) {
+        day.skipQuestion();
+    } else if (change == QLatin1String("another")) {
+        day.askAnother();
+    } else if (change == QLatin1String("revisit")) {
+        QVERIFY(day.dueRevisit());
+        day.revisitOne();
+    } else if (change == QLatin1String("verdict")) {
+        QVERIFY(store.history().setVerdict(0, Verdict::Partly));
+    } else if (change == QLatin1String("new day")) {
+        f.clock->now += oneDay;
+        day.checkDay();
+    } else if (change == QLatin1String("merge")) {
+        store.history().merge(RecordList(QList<AnswerRecord>{AnswerRecord{"physics:2", "physics", "physics question 2?",
+                                                                           "from elsewhere", ReferenceDate::fromUnixMSecs(march7Noon - oneDay)}}),
+                              QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"));
+    } else if (change == QLatin1String("shared day")) {
+        const SharedDay::Day began = day.shared();
+        SharedDay::Day shared = began;
+        shared.answeredToday.append(day.current()->id);
+        day.takeShared(began, shared, std::nullopt);
+    }
+    QCOMPARE(writer->submitted, before + 1);
+    QVERIFY(writer->finish());
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!store.persistence().saves().hasUnsavedChanges());
+
+    const StoredState onDisk = StateCodec::decodeStored(readFile(f.statePath())).value_or(StoredState{});
+    QCOMPARE(onDisk.day, day.dayKey());
+    QCOMPARE(onDisk.today, day.today());
+    QCOMPARE(QSet<QString>(onDisk.answeredToday.cbegin(), onDisk.answeredToday.cend()), day.answeredToday());
+    QVERIFY(onDisk.history == store.history().records());
+}
+
+void TestSaves::persistedTellsOfEveryChange()
+{
+    int told = 0;
+    Persisted<QStringList> value([&] { ++told; }, {QStringLiteral("a")});
+    QVERIFY(!value.set({QStringLiteral("a")}));
+    QCOMPARE(told, 0);
+    QVERIFY(value.set({QStringLiteral("b")}));
+    QCOMPARE(told, 1);
+    value.edit([](QStringList &v) { v.append(QStringLiteral("c")); });
+    QCOMPARE(told, 2);
+    QVERIFY(!value.edit([](QStringList &) { return false; }));
+    QCOMPARE(told, 2);
+    // What the file holds already: nothing to tell.
+    value.restore({QStringLiteral("read")});
+    QCOMPARE(told, 2);
+    QCOMPARE(*value, QStringList{QStringLiteral("read")});
 }
 
 QTEST_GUILESS_MAIN(TestSaves)

@@ -12,6 +12,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +152,7 @@ private Q_SLOTS:
     void anAnswerWritesItsMonthOnly();
     void ownFileNeverAheadOfTheStateFile_data();
     void ownFileNeverAheadOfTheStateFile();
+    void verdictRightAfterAMerge();
 };
 
 void TestStoreSync::startMergesTheFolderAndPublishes()
@@ -705,6 +709,52 @@ void TestStoreSync::ownFileNeverAheadOfTheStateFile()
     QCOMPARE(f.ownFile()->state.day, today);
     if (change == QLatin1String("answer"))
         QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 1, 10000);
+}
+
+// The worker that merged the folder read the history's records; a verdict given here once it is
+// done, before its result is taken, must not write into a record it still shares (run under
+// ThreadSanitizer, which sees the hand-over to the worker through PoolTask).
+void TestStoreSync::verdictRightAfterAMerge()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    {
+        StoredState state;
+        state.day = today;
+        state.history.append(answer("physics:1", at(march7Noon - 2 * oneDay)));
+        state.history.append(answer("history:3", at(march7Noon - 60'000)));
+        writeFile(f.statePath(), StateCodec::encode(state));
+    }
+    Session store(f.environment());
+    QVERIFY(historyArrives(store));
+    QVERIFY(mergedAgain(store));
+
+    // The merge waits for a pool thread until the test has seen it start.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    qsizetype merged = 0;
+    for (const auto &[device, verdict] : {std::pair{laptop, Verdict::Right}, std::pair{desktop, Verdict::Missed}}) {
+        // One more machine's answer, older than the newest here: merged in between.
+        const DeviceFile theirs = deviceFile(device, {answer(QStringLiteral("biology:%1").arg(merged), at(march7Noon - oneDay - merged))});
+        ++merged;
+        QSemaphore busy, gate;
+        for (int i = 0; i < pool->maxThreadCount(); ++i) {
+            pool->start([&] {
+                busy.release();
+                gate.acquire();
+            });
+        }
+        busy.acquire(pool->maxThreadCount());
+        arrive(f.folder(), DeviceFiles::fileName(device), DeviceFiles::encode(theirs));
+        store.sync().syncNow();
+        QTRY_VERIFY_WITH_TIMEOUT(SyncControllerProbe::merging(store.sync()), 10000);
+        gate.release(pool->maxThreadCount());
+        while (!SyncControllerProbe::mergeDone(store.sync()))
+            QThread::yieldCurrentThread();
+        QVERIFY(store.history().setVerdict(store.history().size() - 1, verdict));
+        // Taken over the verdict when read again.
+        QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 2 + merged, 10000);
+        QCOMPARE(store.history().last()->verdict(), verdict);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStoreSync)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Fails on an include under src/ that leaves its folder with ../ or reaches a layer its own may
-not see. The include roots keep most of these from compiling; this also catches what a root
-cannot: ../, a header reached through the including file's own folder, and a root that holds
-more than it should.
+not see, or, inside the engine, a part of the session that its own may not see. The include
+roots keep most of the first from compiling; this also catches what a root cannot: ../, a header
+reached through the including file's own folder, a root that holds more than it should, and the
+engine's folders, which share one root.
 
 Usage: layer_check.py SRC_DIR
 """
@@ -22,6 +23,22 @@ SEES = {
     "l10n": {"l10n"},
     "ctl": {"ctl", "protocol", "model", "l10n"},
 }
+# The parts of the engine (its folders) and what each may include, itself among it: "base" is
+# the engine's own folder (the outside world's interfaces, the pool helper), "session" the root
+# that makes and wires the parts. What the saves and the sync folder get of the day, they get
+# through the session as plain values, never the day's own headers.
+ENGINE_SEES = {
+    "base": {"base"},
+    "handoff": {"handoff", "base"},
+    "persist": {"persist", "handoff", "base"},
+    "history": {"history", "persist", "base"},
+    "bank": {"bank", "base"},
+    "login": {"login", "base"},
+    "day": {"day", "bank", "history", "handoff", "persist", "base"},
+    "sync": {"sync", "history", "persist", "base"},
+    "reminder": {"reminder", "day", "base"},
+}
+ENGINE_SEES["session"] = set(ENGINE_SEES) | {"session"}
 # The folders of src/ that an include path may start with (each is an include root's name).
 ROOTS = {"model", "engine", "popover", "shell", "l10n", "ctl"}
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".cxx", ".c", ".inl", ".ipp")
@@ -38,6 +55,15 @@ def layer_of(path):
         return "automation"
     top = path.split("/", 1)[0]
     return top if top in ROOTS and "/" in path else None
+
+
+def part_of(path):
+    """The engine part of a path relative to src/ (in the engine layer), or None for a folder of
+    the engine that is no part."""
+    rest = path.split("/")[1:]
+    if len(rest) == 1:
+        return "session" if rest[0].startswith("Session.") else "base"
+    return rest[0] if rest[0] in ENGINE_SEES else None
 
 
 def directives(text):
@@ -78,6 +104,10 @@ def check(src):
             if layer is None:
                 faults.append(f"{source}: in no layer; give its folder one in {os.path.basename(__file__)}")
                 continue
+            part = part_of(source) if layer == "engine" else None
+            if layer == "engine" and part is None:
+                faults.append(f"{source}: in no part of the engine; give its folder one in {os.path.basename(__file__)}")
+                continue
             with open(os.path.join(src, source), encoding="utf-8", errors="replace") as f:
                 text = f.read()
             for number, rest in directives(text):
@@ -98,6 +128,9 @@ def check(src):
                 if seen not in SEES[layer]:
                     allowed = ", ".join(sorted(SEES[layer]))
                     faults.append(f"{where}: #include {rest}: {seen or 'no'} layer, but {layer} may include only {allowed}")
+                elif part is not None and seen == "engine" and part_of(target) not in ENGINE_SEES[part]:
+                    allowed = ", ".join(sorted(ENGINE_SEES[part]))
+                    faults.append(f"{where}: #include {rest}: engine part {part_of(target) or 'none'}, but {part} may include only {allowed}")
     return faults
 
 

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void rowHeights();
     void historyModelRows();
     void historyModelHoldsEveryRecord();
+    void historyModelRepaintsAVerdictFromElsewhere_data();
+    void historyModelRepaintsAVerdictFromElsewhere();
     void historyListMeasuresOnlyWhatItPaints();
     void historyDelegateCachesPerWidth();
     void historySearchFindsTheOldest_data();
@@ -433,6 +435,56 @@ void TestPopoverParts::historyModelRows()
     QCOMPARE(model.rowCount(), 1);
     model.setHistory({});
     QCOMPARE(model.rowCount(), 0);
+}
+
+void TestPopoverParts::historyModelRepaintsAVerdictFromElsewhere_data()
+{
+    QTest::addColumn<QList<int>>("judged"); // records given a verdict elsewhere, oldest first
+    QTest::addColumn<bool>("appended");     // and a record added with them
+    QTest::newRow("one, nothing added") << QList<int>{3} << false;
+    QTest::newRow("one, with a record added") << QList<int>{0} << true;
+    QTest::newRow("two apart, in the next chunk") << QList<int>{5, RecordList::chunkSize + 2} << false;
+    QTest::newRow("none, a record added") << QList<int>{} << true;
+}
+
+// A merge hands the list the whole history again; a verdict that came with it is a change of
+// that card's data, so that the card is painted anew, and nothing else is.
+void TestPopoverParts::historyModelRepaintsAVerdictFromElsewhere()
+{
+    QFETCH(QList<int>, judged);
+    QFETCH(bool, appended);
+    HistoryModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QList<AnswerRecord> records;
+    for (int i = 0; i < RecordList::chunkSize + 10; ++i)
+        records.append(rec(QStringLiteral("history:%1").arg(i), QStringLiteral("answer %1").arg(i), i));
+    RecordList history(records);
+    model.setHistory(history, true);
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    RecordList merged = history;
+    for (int i : judged)
+        merged.setVerdict(i, Verdict::Right, 1000.0 + i);
+    if (appended)
+        merged.append(StoredRecord(rec(QStringLiteral("biology:1"), QStringLiteral("newest"), 5000)));
+    model.setHistory(merged);
+
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(changed.isEmpty(), judged.isEmpty());
+    QSet<int> repainted;
+    for (const QList<QVariant> &signal : std::as_const(changed)) {
+        const QModelIndex top = signal.at(0).value<QModelIndex>();
+        const QModelIndex bottom = signal.at(1).value<QModelIndex>();
+        QVERIFY(signal.at(2).value<QList<int>>().contains(HistoryModel::VerdictRole));
+        for (int row = top.row(); row <= bottom.row(); ++row)
+            repainted.insert(model.index(row, 0).data(HistoryModel::RecordIndexRole).toInt());
+    }
+    for (int i : judged) {
+        QVERIFY2(repainted.contains(i), qPrintable(QString::number(i)));
+        const int row = int(merged.size()) - 1 - i;
+        QCOMPARE(Verdict(model.index(row, 0).data(HistoryModel::VerdictRole).toInt()), Verdict::Right);
+    }
 }
 
 void TestPopoverParts::historyModelHoldsEveryRecord()

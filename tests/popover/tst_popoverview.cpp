@@ -43,6 +43,8 @@ private Q_SLOTS:
     void skipEmptiesTheEditor_data();
     void skipEmptiesTheEditor();
     void answerSurvivesLookingBackAndHistory();
+    void draftWithThePanel_data();
+    void draftWithThePanel();
     void editorIsFocusedWhenQuestionComesIntoView();
     void typingAfterAClickLandsInTheEditor_data();
     void typingAfterAClickLandsInTheEditor();
@@ -343,6 +345,73 @@ void TestPopoverView::answerSurvivesLookingBackAndHistory()
     f.store->day().skipQuestion();
     f.settle();
     QCOMPARE(f.view->answer(), QStringLiteral("draft in progress"));
+}
+
+void TestPopoverView::draftWithThePanel_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("draftKept"); // on disk, under the question it was typed under
+    QTest::addColumn<bool>("editorKeeps");
+    QTest::newRow("answered in the panel") << "panel answer" << false << false;
+    QTest::newRow("skipped in the panel") << "panel skip" << false << false;
+    // The automation hook runs the day's own skip and answer: the editor is the panel's, the
+    // draft went with its question.
+    QTest::newRow("skipped by the automation hook") << "skip" << false << true;
+    QTest::newRow("answered by the automation hook") << "answer" << false << true;
+    QTest::newRow("another question asked for") << "another" << true << true;
+    QTest::newRow("a revisit asked for") << "revisit" << true << true;
+    QTest::newRow("a new day") << "new day" << false << true;
+}
+
+// The half-typed answer on disk belongs to the question it was typed under, whoever moves on.
+void TestPopoverView::draftWithThePanel()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, draftKept);
+    QFETCH(bool, editorKeeps);
+    PanelFixture f;
+    f.writeSmallBank();
+    // Answered ten days ago: due for a revisit today.
+    f.writeState({record(QStringLiteral("history:1"), QStringLiteral("Who was Hammurabi?"), QStringLiteral("a king"),
+                         march7Noon - 10 * oneDay)});
+    QVERIFY(f.start());
+    QVERIFY(historyArrives(*f.store));
+    const QString typedUnder = f.store->day().current()->id;
+    const QString draftPath = f.dataFolder() + QLatin1String("/Oxlet/draft.json");
+    type(f, QStringLiteral("half an answer"));
+
+    DaySession &day = f.store->day();
+    if (step == QLatin1String("panel answer")) {
+        click(f, f.find("answerButton"));
+    } else if (step == QLatin1String("panel skip")) {
+        click(f, f.find("skipButton"));
+    } else if (step == QLatin1String("skip")) {
+        day.skipQuestion();
+    } else if (step == QLatin1String("answer")) {
+        QVERIFY(day.recordAnswer(QStringLiteral("the hook's answer")).recorded);
+    } else if (step == QLatin1String("another")) {
+        day.askAnother();
+    } else if (step == QLatin1String("revisit")) {
+        QVERIFY(day.dueRevisit().has_value());
+        day.revisitOne();
+    } else if (step == QLatin1String("new day")) {
+        f.clock->now += oneDay;
+        day.checkDay();
+    }
+    f.settle();
+    // Past the second after the last keystroke, and after whatever that wrote.
+    QVERIFY(f.store->persistence().draftFile().flush(5000));
+
+    const std::optional<AnswerDraft::Entry> onDisk = AnswerDraft::read(draftPath);
+    QCOMPARE(onDisk.has_value(), draftKept);
+    if (draftKept) {
+        QCOMPARE(onDisk->questionId, typedUnder);
+        QCOMPARE(onDisk->text, QStringLiteral("half an answer"));
+    }
+    QCOMPARE(f.view->answer(), editorKeeps ? QStringLiteral("half an answer") : QString());
+    // Nor does a draft come back for a question the text was not typed under.
+    Session again(f.environment());
+    QCOMPARE(again.draft().text(), draftKept ? QStringLiteral("half an answer") : QString());
 }
 
 void TestPopoverView::editorIsFocusedWhenQuestionComesIntoView()

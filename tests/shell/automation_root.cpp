@@ -3,6 +3,6 @@
 #if __has_include("shell/PondlyApp.h") || __has_include("popover/PopoverView.h")
 #error "pondly_automation's include path reaches the rest of the shell or the panel"
 #endif
-#if !__has_include("shell/automation/Snapshot.h") || !__has_include("engine/Store.h")
+#if !__has_include("shell/automation/Snapshot.h") || !__has_include("engine/Session.h")
 #error "pondly_automation's include path misses its own headers or the engine's"
 #endif

@@ -259,7 +259,8 @@ void SyncController::startMerge()
     auto promise = std::make_shared<QPromise<std::shared_ptr<Pass>>>();
     m_merge = std::make_unique<QFutureWatcher<std::shared_ptr<Pass>>>();
     connect(m_merge.get(), &QFutureWatcherBase::finished, this, [this] {
-        std::shared_ptr<Pass> done = m_merge->future().result();
+        // Taken out of the future, so that no copy of it stays with the watcher on this thread.
+        std::shared_ptr<Pass> done = m_merge->future().takeResult();
         m_merge.release()->deleteLater();
         finishMerge(*done);
         // The others' files hold thousands of records that take longer than a frame to free:

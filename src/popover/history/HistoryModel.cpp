@@ -28,7 +28,15 @@ void HistoryModel::setHistory(const RecordList &history, bool restart)
         beginResetModel();
         m_history = history;
         endResetModel();
-    } else if (history.size() > had) {
+        return;
+    }
+    // A verdict given elsewhere (another machine's, by sync) changes a card in place.
+    qsizetype oldest = -1, newest = -1;
+    history.forEachVerdictChange(m_history, had, [&](qsizetype i) {
+        oldest = oldest < 0 ? i : oldest;
+        newest = i;
+    });
+    if (history.size() > had) {
         // New records are new rows at the top, shown at once.
         const qsizetype added = history.size() - had;
         beginInsertRows(QModelIndex(), 0, int(added - 1));
@@ -36,6 +44,11 @@ void HistoryModel::setHistory(const RecordList &history, bool restart)
         endInsertRows();
     } else {
         m_history = history;
+    }
+    if (oldest >= 0) {
+        const qsizetype size = m_history.size();
+        Q_EMIT dataChanged(index(int(size - 1 - newest)), index(int(size - 1 - oldest)),
+                           {VerdictRole, Qt::AccessibleTextRole});
     }
 }
 
