@@ -155,6 +155,42 @@
     </message>
 </context>
 <context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Gewusst</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>Teilweise</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Daneben</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <extracomment>A verdict that was never given.</extracomment>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Pondly-Antworten</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Noch keine Antworten.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Bewertung: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Unbekanntes Datum</translation>
+    </message>
+</context>
+<context>
     <name>HistoryExportFile</name>
     <message>
         <source>Markdown (*.md)</source>
@@ -208,6 +244,21 @@
     <message>
         <source>%1, %2, %3: %4 — %5</source>
         <translation>%1, %2, %3: %4 – %5</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Sync-Ordner …</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Synchronisierung beenden</translation>
+    </message>
+    <message>
+        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
+        <translation>Einen Verlauf auf mehreren Computern führen, über einen Ordner, den ein Sync-Programm abgleicht</translation>
     </message>
 </context>
 <context>
@@ -360,6 +411,7 @@
     </message>
     <message>
         <source>Your answers are kept until Pondly can save them.</source>
+        <extracomment>After what a failed save means; the system&apos;s reason follows on the next line.</extracomment>
         <translation>Deine Antworten bleiben erhalten, bis Pondly sie speichern kann.</translation>
     </message>
     <message>
@@ -398,6 +450,10 @@
     <message>
         <source>Choose a folder that a sync tool (Syncthing, Nextcloud, Dropbox) keeps alike on your computers</source>
         <translation>Wähle einen Ordner, den ein Sync-Programm (Syncthing, Nextcloud, Dropbox) auf deinen Computern abgleicht</translation>
+    </message>
+    <message>
+        <source>Sync folder</source>
+        <translation>Sync-Ordner</translation>
     </message>
 </context>
 <context>
@@ -611,6 +667,186 @@
         <source>Geography</source>
         <comment>the subject</comment>
         <translation>Geografie</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectsDialog</name>
+    <message>
+        <source>Add questions…</source>
+        <translation>Fragen hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Subjects</source>
+        <translation>Themen</translation>
+    </message>
+    <message>
+        <source>Add your own questions</source>
+        <translation>Eigene Fragen hinzufügen</translation>
+    </message>
+    <message>
+        <source>Questions (*.json *.txt);;All files (*)</source>
+        <translation>Fragen (*.json *.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
+        <translation>Die Fragen des Tages kommen aus den Themen, die du ankreuzt. Eine Änderung gilt ab der nächsten gewählten Frage.</translation>
+    </message>
+    <message>
+        <source>At least one subject stays on, so there is always something to ask.</source>
+        <translation>Mindestens ein Thema bleibt an, damit es immer etwas zu fragen gibt.</translation>
+    </message>
+    <message>
+        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
+        <translation>Eine Datei mit eigenen Fragen als Thema importieren: ein JSON-Array von Zeichenketten oder reiner Text mit einer Frage pro Zeile</translation>
+    </message>
+    <message>
+        <source>%1 (your questions)</source>
+        <translation>%1 (deine Fragen)</translation>
+    </message>
+    <message>
+        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
+        <translation>%1: Der Dateiname eines Themas darf nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein</translation>
+    </message>
+    <message>
+        <source>%1: not a JSON array of strings</source>
+        <translation>%1: kein JSON-Array von Zeichenketten</translation>
+    </message>
+    <message>
+        <source>Passed over in %1:
+%2</source>
+        <translation>Übergangen in %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Added “%1” with your questions. It is on from the next question picked.</source>
+        <translation>„%1“ mit deinen Fragen hinzugefügt. Es ist ab der nächsten gewählten Frage dabei.</translation>
+    </message>
+    <message>
+        <source>Nothing was added from %1: %2</source>
+        <translation>Aus %1 wurde nichts hinzugefügt: %2</translation>
+    </message>
+    <message>
+        <source>it could not be read (%1).</source>
+        <translation>sie konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>it is too big for a list of questions.</source>
+        <translation>sie ist zu groß für eine Liste von Fragen.</translation>
+    </message>
+    <message>
+        <source>line %1 is not UTF-8 text.</source>
+        <translation>Zeile %1 ist kein UTF-8-Text.</translation>
+    </message>
+    <message>
+        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
+        <translation>Zeile %1: Sie beginnt wie JSON, ist aber kein gültiges JSON-Array.</translation>
+    </message>
+    <message>
+        <source>line %1: every item of the array must be a question in quotes.</source>
+        <translation>Zeile %1: Jedes Element des Arrays muss eine Frage in Anführungszeichen sein.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is empty.</source>
+        <translation>Zeile %1: Die Frage ist leer.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is longer than %2 characters.</source>
+        <translation>Zeile %1: Die Frage ist länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+        <source>line %1 repeats the question on line %2.</source>
+        <translation>Zeile %1 wiederholt die Frage aus Zeile %2.</translation>
+    </message>
+    <message>
+        <source>it holds no questions.</source>
+        <translation>sie enthält keine Fragen.</translation>
+    </message>
+    <message>
+        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
+        <translation>Der Name eines Themas ist der Name seiner Datei, der nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein darf: Benenne die Datei um.</translation>
+    </message>
+    <message>
+        <source>the questions could not be saved (%1).</source>
+        <translation>die Fragen konnten nicht gespeichert werden (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>SyncStatus</name>
+    <message>
+        <source>The sync folder is missing</source>
+        <translation>Der Sync-Ordner fehlt</translation>
+    </message>
+    <message>
+        <source>A file in the sync folder can&apos;t be read: %1</source>
+        <translation>Eine Datei im Sync-Ordner lässt sich nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
+        <translation>Die Datei dieses Computers lässt sich nicht in den Sync-Ordner schreiben: %1</translation>
+    </message>
+    <message>
+        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
+        <translation>Ein anderer Computer hat die Sync-Kennung dieses Computers benutzt; dieser hat jetzt eine neue</translation>
+    </message>
+    <message>
+        <source>Syncing; no other device yet</source>
+        <translation>Synchronisierung an; noch kein anderes Gerät</translation>
+    </message>
+    <message>
+        <source>%1 · today %2</source>
+        <translation>%1 · heute %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Syncing; %n other machine not seen since %1</source>
+        <translation>
+            <numerusform>Synchronisierung an; %n anderer Computer seit %1 nicht gesehen</numerusform>
+            <numerusform>Synchronisierung an; %n andere Computer seit %1 nicht gesehen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Syncing; %n other machines not seen since %1</source>
+        <translation>
+            <numerusform>Synchronisierung an; %n anderer Computer seit %1 nicht gesehen</numerusform>
+            <numerusform>Synchronisierung an; %n andere Computer seit %1 nicht gesehen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Synced with %1</source>
+        <translation>Synchronisiert mit %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n machine not seen since %1</source>
+        <translation>
+            <numerusform>und %n Computer seit %1 nicht gesehen</numerusform>
+            <numerusform>und %n Computer seit %1 nicht gesehen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n machines not seen since %1</source>
+        <translation>
+            <numerusform>und %n Computer seit %1 nicht gesehen</numerusform>
+            <numerusform>und %n Computer seit %1 nicht gesehen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>That is Pondly&apos;s own data folder; pick a folder of its own for syncing</source>
+        <translation>Das ist Pondlys eigener Datenordner; wähle einen eigenen Ordner zum Synchronisieren</translation>
+    </message>
+    <message>
+        <source>That folder lies inside Pondly&apos;s data folder; pick one outside it</source>
+        <translation>Dieser Ordner liegt in Pondlys Datenordner; wähle einen außerhalb davon</translation>
+    </message>
+    <message>
+        <source>That folder holds Pondly&apos;s data folder, which must not be synced; pick one beside it</source>
+        <translation>Dieser Ordner enthält Pondlys Datenordner, der nicht synchronisiert werden darf; wähle einen daneben</translation>
+    </message>
+    <message>
+        <source>The sync folder must be given as a full path</source>
+        <translation>Der Sync-Ordner muss als vollständiger Pfad angegeben sein</translation>
+    </message>
+    <message>
+        <source>The sync folder in settings.ini is not used: %1</source>
+        <translation>Der Sync-Ordner aus settings.ini wird nicht benutzt: %1</translation>
     </message>
 </context>
 <context>
@@ -1017,208 +1253,6 @@ wird genommen, wie es ist.</translation>
     <message>
         <source>saving is taking longer than usual</source>
         <translation>das Speichern dauert länger als üblich</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryScreen</name>
-    <message>
-        <source>Sync folder…</source>
-        <translation>Sync-Ordner …</translation>
-    </message>
-    <message>
-        <source>Stop syncing</source>
-        <translation>Synchronisierung beenden</translation>
-    </message>
-    <message>
-        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
-        <translation>Einen Verlauf auf mehreren Computern führen, über einen Ordner, den ein Sync-Programm abgleicht</translation>
-    </message>
-</context>
-<context>
-    <name>SyncStatus</name>
-    <message>
-        <source>The sync folder is missing</source>
-        <translation>Der Sync-Ordner fehlt</translation>
-    </message>
-    <message>
-        <source>A file in the sync folder can&apos;t be read: %1</source>
-        <translation>Eine Datei im Sync-Ordner lässt sich nicht lesen: %1</translation>
-    </message>
-    <message>
-        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
-        <translation>Die Datei dieses Computers lässt sich nicht in den Sync-Ordner schreiben: %1</translation>
-    </message>
-    <message>
-        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
-        <translation>Ein anderer Computer hat die Sync-Kennung dieses Computers benutzt; dieser hat jetzt eine neue</translation>
-    </message>
-    <message>
-        <source>Syncing; no other device yet</source>
-        <translation>Synchronisierung an; noch kein anderes Gerät</translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device · last change %1</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices · last change %1</source>
-        <translation>
-            <numerusform>Mit %n anderen Gerät synchronisiert · letzte Änderung %1</numerusform>
-            <numerusform>Mit %n anderen Geräten synchronisiert · letzte Änderung %1</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>SubjectsDialog</name>
-    <message>
-        <source>Add questions…</source>
-        <translation>Fragen hinzufügen …</translation>
-    </message>
-    <message>
-        <source>Subjects</source>
-        <translation>Themen</translation>
-    </message>
-    <message>
-        <source>Add your own questions</source>
-        <translation>Eigene Fragen hinzufügen</translation>
-    </message>
-    <message>
-        <source>Questions (*.json *.txt);;All files (*)</source>
-        <translation>Fragen (*.json *.txt);;Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
-        <translation>Die Fragen des Tages kommen aus den Themen, die du ankreuzt. Eine Änderung gilt ab der nächsten gewählten Frage.</translation>
-    </message>
-    <message>
-        <source>At least one subject stays on, so there is always something to ask.</source>
-        <translation>Mindestens ein Thema bleibt an, damit es immer etwas zu fragen gibt.</translation>
-    </message>
-    <message>
-        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
-        <translation>Eine Datei mit eigenen Fragen als Thema importieren: ein JSON-Array von Zeichenketten oder reiner Text mit einer Frage pro Zeile</translation>
-    </message>
-    <message>
-        <source>%1 (your questions)</source>
-        <translation>%1 (deine Fragen)</translation>
-    </message>
-    <message>
-        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
-        <translation>%1: Der Dateiname eines Themas darf nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein</translation>
-    </message>
-    <message>
-        <source>%1: not a JSON array of strings</source>
-        <translation>%1: kein JSON-Array von Zeichenketten</translation>
-    </message>
-    <message>
-        <source>Passed over in %1:
-%2</source>
-        <translation>Übergangen in %1:
-%2</translation>
-    </message>
-    <message>
-        <source>Added “%1” with your questions. It is on from the next question picked.</source>
-        <translation>„%1“ mit deinen Fragen hinzugefügt. Es ist ab der nächsten gewählten Frage dabei.</translation>
-    </message>
-    <message>
-        <source>Nothing was added from %1: %2</source>
-        <translation>Aus %1 wurde nichts hinzugefügt: %2</translation>
-    </message>
-    <message>
-        <source>it could not be read (%1).</source>
-        <translation>sie konnte nicht gelesen werden (%1).</translation>
-    </message>
-    <message>
-        <source>it is too big for a list of questions.</source>
-        <translation>sie ist zu groß für eine Liste von Fragen.</translation>
-    </message>
-    <message>
-        <source>line %1 is not UTF-8 text.</source>
-        <translation>Zeile %1 ist kein UTF-8-Text.</translation>
-    </message>
-    <message>
-        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
-        <translation>Zeile %1: Sie beginnt wie JSON, ist aber kein gültiges JSON-Array.</translation>
-    </message>
-    <message>
-        <source>line %1: every item of the array must be a question in quotes.</source>
-        <translation>Zeile %1: Jedes Element des Arrays muss eine Frage in Anführungszeichen sein.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is empty.</source>
-        <translation>Zeile %1: Die Frage ist leer.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is longer than %2 characters.</source>
-        <translation>Zeile %1: Die Frage ist länger als %2 Zeichen.</translation>
-    </message>
-    <message>
-        <source>line %1 repeats the question on line %2.</source>
-        <translation>Zeile %1 wiederholt die Frage aus Zeile %2.</translation>
-    </message>
-    <message>
-        <source>it holds no questions.</source>
-        <translation>sie enthält keine Fragen.</translation>
-    </message>
-    <message>
-        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
-        <translation>Der Name eines Themas ist der Name seiner Datei, der nur Buchstaben, Ziffern, - und _ enthalten und nicht der eines mitgelieferten Themas sein darf: Benenne die Datei um.</translation>
-    </message>
-    <message>
-        <source>the questions could not be saved (%1).</source>
-        <translation>die Fragen konnten nicht gespeichert werden (%1).</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryExport</name>
-    <message>
-        <source>Got it</source>
-        <translation>Gewusst</translation>
-    </message>
-    <message>
-        <source>Partly</source>
-        <translation>Teilweise</translation>
-    </message>
-    <message>
-        <source>Missed</source>
-        <translation>Daneben</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>keine</translation>
-    </message>
-    <message>
-        <source>Pondly answers</source>
-        <translation>Pondly-Antworten</translation>
-    </message>
-    <message>
-        <source>No answers yet.</source>
-        <translation>Noch keine Antworten.</translation>
-    </message>
-    <message>
-        <source>Verdict: %1</source>
-        <translation>Bewertung: %1</translation>
-    </message>
-    <message>
-        <source>Unknown date</source>
-        <translation>Unbekanntes Datum</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,30 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>DateText</name>
+    <message numerus="yes">
+        <source>Back in %n days</source>
+        <translation>
+            <numerusform>Back in %n day</numerusform>
+            <numerusform>Back in %n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n months</source>
+        <translation>
+            <numerusform>Back in about %n month</numerusform>
+            <numerusform>Back in about %n months</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Back in about %n weeks</source>
+        <translation>
+            <numerusform>Back in about %n week</numerusform>
+            <numerusform>Back in about %n weeks</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>DoneCard</name>
     <message numerus="yes">
         <source>New questions tomorrow. %Ln answered all-time.</source>
@@ -85,31 +109,31 @@
 <context>
     <name>SyncStatus</name>
     <message numerus="yes">
-        <source>Synced with %n other device</source>
+        <source>Syncing; %n other machine not seen since %1</source>
         <translation>
-            <numerusform>Synced with %n other device</numerusform>
-            <numerusform>Synced with %n other devices</numerusform>
+            <numerusform>Syncing; %n other machine not seen since %1</numerusform>
+            <numerusform>Syncing; %n other machines not seen since %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Synced with %n other devices</source>
+        <source>Syncing; %n other machines not seen since %1</source>
         <translation>
-            <numerusform>Synced with %n other device</numerusform>
-            <numerusform>Synced with %n other devices</numerusform>
+            <numerusform>Syncing; %n other machine not seen since %1</numerusform>
+            <numerusform>Syncing; %n other machines not seen since %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Synced with %n other device · last change %1</source>
+        <source>and %n machine not seen since %1</source>
         <translation>
-            <numerusform>Synced with %n other device · last change %1</numerusform>
-            <numerusform>Synced with %n other devices · last change %1</numerusform>
+            <numerusform>and %n machine not seen since %1</numerusform>
+            <numerusform>and %n machines not seen since %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Synced with %n other devices · last change %1</source>
+        <source>and %n machines not seen since %1</source>
         <translation>
-            <numerusform>Synced with %n other device · last change %1</numerusform>
-            <numerusform>Synced with %n other devices · last change %1</numerusform>
+            <numerusform>and %n machine not seen since %1</numerusform>
+            <numerusform>and %n machines not seen since %1</numerusform>
         </translation>
     </message>
 </context>
@@ -127,30 +151,6 @@
         <translation>
             <numerusform>Pondly — %n question left today</numerusform>
             <numerusform>Pondly — %n questions left today</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>DateText</name>
-    <message numerus="yes">
-        <source>Back in %n days</source>
-        <translation>
-            <numerusform>Back in %n day</numerusform>
-            <numerusform>Back in %n days</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Back in about %n months</source>
-        <translation>
-            <numerusform>Back in about %n month</numerusform>
-            <numerusform>Back in about %n months</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Back in about %n weeks</source>
-        <translation>
-            <numerusform>Back in about %n week</numerusform>
-            <numerusform>Back in about %n weeks</numerusform>
         </translation>
     </message>
 </context>

@@ -155,6 +155,42 @@
     </message>
 </context>
 <context>
+    <name>HistoryExport</name>
+    <message>
+        <source>Got it</source>
+        <translation>Réussi</translation>
+    </message>
+    <message>
+        <source>Partly</source>
+        <translation>En partie</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Raté</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <extracomment>A verdict that was never given.</extracomment>
+        <translation>aucune</translation>
+    </message>
+    <message>
+        <source>Pondly answers</source>
+        <translation>Réponses Pondly</translation>
+    </message>
+    <message>
+        <source>No answers yet.</source>
+        <translation>Pas encore de réponse.</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Évaluation&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Unknown date</source>
+        <translation>Date inconnue</translation>
+    </message>
+</context>
+<context>
     <name>HistoryExportFile</name>
     <message>
         <source>Markdown (*.md)</source>
@@ -208,6 +244,21 @@
     <message>
         <source>%1, %2, %3: %4 — %5</source>
         <translation>%1, %2, %3&#x202f;: %4 – %5</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Sync folder…</source>
+        <translation>Dossier de synchronisation…</translation>
+    </message>
+    <message>
+        <source>Stop syncing</source>
+        <translation>Arrêter la synchronisation</translation>
+    </message>
+    <message>
+        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
+        <translation>Garder un seul historique sur plusieurs ordinateurs grâce à un dossier qu’un outil de synchronisation tient à jour</translation>
     </message>
 </context>
 <context>
@@ -360,6 +411,7 @@
     </message>
     <message>
         <source>Your answers are kept until Pondly can save them.</source>
+        <extracomment>After what a failed save means; the system&apos;s reason follows on the next line.</extracomment>
         <translation>Vos réponses sont conservées jusqu’à ce que Pondly puisse les enregistrer.</translation>
     </message>
     <message>
@@ -398,6 +450,10 @@
     <message>
         <source>Choose a folder that a sync tool (Syncthing, Nextcloud, Dropbox) keeps alike on your computers</source>
         <translation>Choisissez un dossier qu’un outil de synchronisation (Syncthing, Nextcloud, Dropbox) tient à jour sur vos ordinateurs</translation>
+    </message>
+    <message>
+        <source>Sync folder</source>
+        <translation>Dossier de synchronisation</translation>
     </message>
 </context>
 <context>
@@ -611,6 +667,186 @@
         <source>Geography</source>
         <comment>the subject</comment>
         <translation>Géographie</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectsDialog</name>
+    <message>
+        <source>Add questions…</source>
+        <translation>Ajouter des questions…</translation>
+    </message>
+    <message>
+        <source>Subjects</source>
+        <translation>Sujets</translation>
+    </message>
+    <message>
+        <source>Add your own questions</source>
+        <translation>Ajouter vos propres questions</translation>
+    </message>
+    <message>
+        <source>Questions (*.json *.txt);;All files (*)</source>
+        <translation>Questions (*.json *.txt);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
+        <translation>Les questions du jour viennent des sujets que vous cochez. Un changement vaut à partir de la prochaine question choisie.</translation>
+    </message>
+    <message>
+        <source>At least one subject stays on, so there is always something to ask.</source>
+        <translation>Au moins un sujet reste actif, pour qu’il y ait toujours une question à poser.</translation>
+    </message>
+    <message>
+        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
+        <translation>Importer un fichier de vos propres questions comme sujet : un tableau JSON de chaînes, ou du texte brut avec une question par ligne</translation>
+    </message>
+    <message>
+        <source>%1 (your questions)</source>
+        <translation>%1 (vos questions)</translation>
+    </message>
+    <message>
+        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
+        <translation>%1 : le nom de fichier d’un sujet ne prend que des lettres, des chiffres, - et _, et pas le nom d’un sujet fourni</translation>
+    </message>
+    <message>
+        <source>%1: not a JSON array of strings</source>
+        <translation>%1 : pas un tableau JSON de chaînes</translation>
+    </message>
+    <message>
+        <source>Passed over in %1:
+%2</source>
+        <translation>Ignorés dans %1 :
+%2</translation>
+    </message>
+    <message>
+        <source>Added “%1” with your questions. It is on from the next question picked.</source>
+        <translation>« %1 » ajouté avec vos questions. Il compte à partir de la prochaine question choisie.</translation>
+    </message>
+    <message>
+        <source>Nothing was added from %1: %2</source>
+        <translation>Rien n’a été ajouté depuis %1 : %2</translation>
+    </message>
+    <message>
+        <source>it could not be read (%1).</source>
+        <translation>il n’a pas pu être lu (%1).</translation>
+    </message>
+    <message>
+        <source>it is too big for a list of questions.</source>
+        <translation>il est trop gros pour une liste de questions.</translation>
+    </message>
+    <message>
+        <source>line %1 is not UTF-8 text.</source>
+        <translation>la ligne %1 n’est pas du texte UTF-8.</translation>
+    </message>
+    <message>
+        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
+        <translation>ligne %1 : il commence comme du JSON mais n’est pas un tableau JSON valide.</translation>
+    </message>
+    <message>
+        <source>line %1: every item of the array must be a question in quotes.</source>
+        <translation>ligne %1 : chaque élément du tableau doit être une question entre guillemets.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is empty.</source>
+        <translation>ligne %1 : la question est vide.</translation>
+    </message>
+    <message>
+        <source>line %1: the question is longer than %2 characters.</source>
+        <translation>ligne %1 : la question dépasse %2 caractères.</translation>
+    </message>
+    <message>
+        <source>line %1 repeats the question on line %2.</source>
+        <translation>la ligne %1 répète la question de la ligne %2.</translation>
+    </message>
+    <message>
+        <source>it holds no questions.</source>
+        <translation>il ne contient aucune question.</translation>
+    </message>
+    <message>
+        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
+        <translation>le nom d’un sujet est celui de son fichier, qui ne peut contenir que des lettres, des chiffres, - et _ et ne doit pas être celui d’un sujet fourni : renommez le fichier.</translation>
+    </message>
+    <message>
+        <source>the questions could not be saved (%1).</source>
+        <translation>les questions n’ont pas pu être enregistrées (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>SyncStatus</name>
+    <message>
+        <source>The sync folder is missing</source>
+        <translation>Le dossier de synchronisation est introuvable</translation>
+    </message>
+    <message>
+        <source>A file in the sync folder can&apos;t be read: %1</source>
+        <translation>Un fichier du dossier de synchronisation est illisible : %1</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
+        <translation>Le fichier de cet ordinateur ne peut pas être écrit dans le dossier de synchronisation : %1</translation>
+    </message>
+    <message>
+        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
+        <translation>Un autre ordinateur utilisait l’identifiant de synchronisation de celui-ci ; celui-ci en a maintenant un nouveau</translation>
+    </message>
+    <message>
+        <source>Syncing; no other device yet</source>
+        <translation>Synchronisation active ; aucun autre appareil pour l’instant</translation>
+    </message>
+    <message>
+        <source>%1 · today %2</source>
+        <translation>%1 · aujourd’hui %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Syncing; %n other machine not seen since %1</source>
+        <translation>
+            <numerusform>Synchronisation active ; %n autre machine absente depuis le %1</numerusform>
+            <numerusform>Synchronisation active ; %n autres machines absentes depuis le %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Syncing; %n other machines not seen since %1</source>
+        <translation>
+            <numerusform>Synchronisation active ; %n autre machine absente depuis le %1</numerusform>
+            <numerusform>Synchronisation active ; %n autres machines absentes depuis le %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Synced with %1</source>
+        <translation>Synchronisé avec %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n machine not seen since %1</source>
+        <translation>
+            <numerusform>et %n machine absente depuis le %1</numerusform>
+            <numerusform>et %n machines absentes depuis le %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n machines not seen since %1</source>
+        <translation>
+            <numerusform>et %n machine absente depuis le %1</numerusform>
+            <numerusform>et %n machines absentes depuis le %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>That is Pondly&apos;s own data folder; pick a folder of its own for syncing</source>
+        <translation>C’est le dossier de données de Pondly ; choisissez un dossier à part pour la synchronisation</translation>
+    </message>
+    <message>
+        <source>That folder lies inside Pondly&apos;s data folder; pick one outside it</source>
+        <translation>Ce dossier se trouve dans le dossier de données de Pondly ; choisissez-en un en dehors</translation>
+    </message>
+    <message>
+        <source>That folder holds Pondly&apos;s data folder, which must not be synced; pick one beside it</source>
+        <translation>Ce dossier contient le dossier de données de Pondly, qui ne doit pas être synchronisé ; choisissez-en un à côté</translation>
+    </message>
+    <message>
+        <source>The sync folder must be given as a full path</source>
+        <translation>Le dossier de synchronisation doit être donné par un chemin complet</translation>
+    </message>
+    <message>
+        <source>The sync folder in settings.ini is not used: %1</source>
+        <translation>Le dossier de synchronisation de settings.ini n’est pas utilisé : %1</translation>
     </message>
 </context>
 <context>
@@ -1019,208 +1255,6 @@ suit la commande est pris tel quel.</translation>
     <message>
         <source>saving is taking longer than usual</source>
         <translation>la sauvegarde prend plus de temps que d’habitude</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryScreen</name>
-    <message>
-        <source>Sync folder…</source>
-        <translation>Dossier de synchronisation…</translation>
-    </message>
-    <message>
-        <source>Stop syncing</source>
-        <translation>Arrêter la synchronisation</translation>
-    </message>
-    <message>
-        <source>Keep one history on several computers through a folder that a sync tool keeps alike</source>
-        <translation>Garder un seul historique sur plusieurs ordinateurs grâce à un dossier qu’un outil de synchronisation tient à jour</translation>
-    </message>
-</context>
-<context>
-    <name>SyncStatus</name>
-    <message>
-        <source>The sync folder is missing</source>
-        <translation>Le dossier de synchronisation est introuvable</translation>
-    </message>
-    <message>
-        <source>A file in the sync folder can&apos;t be read: %1</source>
-        <translation>Un fichier du dossier de synchronisation est illisible : %1</translation>
-    </message>
-    <message>
-        <source>This computer&apos;s file can&apos;t be written to the sync folder: %1</source>
-        <translation>Le fichier de cet ordinateur ne peut pas être écrit dans le dossier de synchronisation : %1</translation>
-    </message>
-    <message>
-        <source>Another computer used this computer&apos;s sync id; this one has a new one now</source>
-        <translation>Un autre ordinateur utilisait l’identifiant de synchronisation de celui-ci ; celui-ci en a maintenant un nouveau</translation>
-    </message>
-    <message>
-        <source>Syncing; no other device yet</source>
-        <translation>Synchronisation active ; aucun autre appareil pour l’instant</translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other device · last change %1</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Synced with %n other devices · last change %1</source>
-        <translation>
-            <numerusform>Synchronisé avec %n autre appareil · dernière modification %1</numerusform>
-            <numerusform>Synchronisé avec %n autres appareils · dernière modification %1</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>SubjectsDialog</name>
-    <message>
-        <source>Add questions…</source>
-        <translation>Ajouter des questions…</translation>
-    </message>
-    <message>
-        <source>Subjects</source>
-        <translation>Sujets</translation>
-    </message>
-    <message>
-        <source>Add your own questions</source>
-        <translation>Ajouter vos propres questions</translation>
-    </message>
-    <message>
-        <source>Questions (*.json *.txt);;All files (*)</source>
-        <translation>Questions (*.json *.txt);;Tous les fichiers (*)</translation>
-    </message>
-    <message>
-        <source>The day&apos;s questions come from the subjects you tick. A change applies from the next question picked.</source>
-        <translation>Les questions du jour viennent des sujets que vous cochez. Un changement vaut à partir de la prochaine question choisie.</translation>
-    </message>
-    <message>
-        <source>At least one subject stays on, so there is always something to ask.</source>
-        <translation>Au moins un sujet reste actif, pour qu’il y ait toujours une question à poser.</translation>
-    </message>
-    <message>
-        <source>Import a file of your own questions as a subject: a JSON array of strings, or plain text with one question per line</source>
-        <translation>Importer un fichier de vos propres questions comme sujet : un tableau JSON de chaînes, ou du texte brut avec une question par ligne</translation>
-    </message>
-    <message>
-        <source>%1 (your questions)</source>
-        <translation>%1 (vos questions)</translation>
-    </message>
-    <message>
-        <source>%1: a subject&apos;s file name takes letters, digits, - and _ only, and no shipped subject&apos;s name</source>
-        <translation>%1 : le nom de fichier d’un sujet ne prend que des lettres, des chiffres, - et _, et pas le nom d’un sujet fourni</translation>
-    </message>
-    <message>
-        <source>%1: not a JSON array of strings</source>
-        <translation>%1 : pas un tableau JSON de chaînes</translation>
-    </message>
-    <message>
-        <source>Passed over in %1:
-%2</source>
-        <translation>Ignorés dans %1 :
-%2</translation>
-    </message>
-    <message>
-        <source>Added “%1” with your questions. It is on from the next question picked.</source>
-        <translation>« %1 » ajouté avec vos questions. Il compte à partir de la prochaine question choisie.</translation>
-    </message>
-    <message>
-        <source>Nothing was added from %1: %2</source>
-        <translation>Rien n’a été ajouté depuis %1 : %2</translation>
-    </message>
-    <message>
-        <source>it could not be read (%1).</source>
-        <translation>il n’a pas pu être lu (%1).</translation>
-    </message>
-    <message>
-        <source>it is too big for a list of questions.</source>
-        <translation>il est trop gros pour une liste de questions.</translation>
-    </message>
-    <message>
-        <source>line %1 is not UTF-8 text.</source>
-        <translation>la ligne %1 n’est pas du texte UTF-8.</translation>
-    </message>
-    <message>
-        <source>line %1: it starts like JSON but is not a valid JSON array.</source>
-        <translation>ligne %1 : il commence comme du JSON mais n’est pas un tableau JSON valide.</translation>
-    </message>
-    <message>
-        <source>line %1: every item of the array must be a question in quotes.</source>
-        <translation>ligne %1 : chaque élément du tableau doit être une question entre guillemets.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is empty.</source>
-        <translation>ligne %1 : la question est vide.</translation>
-    </message>
-    <message>
-        <source>line %1: the question is longer than %2 characters.</source>
-        <translation>ligne %1 : la question dépasse %2 caractères.</translation>
-    </message>
-    <message>
-        <source>line %1 repeats the question on line %2.</source>
-        <translation>la ligne %1 répète la question de la ligne %2.</translation>
-    </message>
-    <message>
-        <source>it holds no questions.</source>
-        <translation>il ne contient aucune question.</translation>
-    </message>
-    <message>
-        <source>a subject&apos;s name is its file&apos;s name, which may hold letters, digits, - and _ only and must not be a shipped subject&apos;s: rename the file.</source>
-        <translation>le nom d’un sujet est celui de son fichier, qui ne peut contenir que des lettres, des chiffres, - et _ et ne doit pas être celui d’un sujet fourni : renommez le fichier.</translation>
-    </message>
-    <message>
-        <source>the questions could not be saved (%1).</source>
-        <translation>les questions n’ont pas pu être enregistrées (%1).</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryExport</name>
-    <message>
-        <source>Got it</source>
-        <translation>Réussi</translation>
-    </message>
-    <message>
-        <source>Partly</source>
-        <translation>En partie</translation>
-    </message>
-    <message>
-        <source>Missed</source>
-        <translation>Raté</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>aucune</translation>
-    </message>
-    <message>
-        <source>Pondly answers</source>
-        <translation>Réponses Pondly</translation>
-    </message>
-    <message>
-        <source>No answers yet.</source>
-        <translation>Pas encore de réponse.</translation>
-    </message>
-    <message>
-        <source>Verdict: %1</source>
-        <translation>Évaluation&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>Unknown date</source>
-        <translation>Date inconnue</translation>
     </message>
 </context>
 </TS>
