@@ -42,6 +42,15 @@ void FolderLedger::forget()
     *this = FolderLedger();
 }
 
+void FolderLedger::takeAgain(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        m_read.remove(name);
+        m_written.remove(name);
+    }
+}
+
 FolderLedger::Scan FolderLedger::read(const QString &folder, const QString &ownDevice)
 {
     if (folder != m_folder || ownDevice != m_device) {

@@ -62,6 +62,9 @@ public:
 
     // Everything is read and written again (another folder, another id).
     void forget();
+    // These files are read and taken in again at the next reading, changed or not: what was
+    // taken from them was not kept (a merge given up).
+    void takeAgain(const QStringList &paths);
 
 private:
     struct Seen

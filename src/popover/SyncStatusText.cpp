@@ -26,10 +26,12 @@ QString peersText(const SyncPeers::Summary &summary, const QDateTime &now)
     QStringList peers;
     for (const SyncPeers::Peer &p : summary.recent) {
         const QDateTime wrote = local(p.lastWrote);
-        peers.append(wrote.date() == today
-                         ? QCoreApplication::translate("SyncStatus", "%1 · today %2")
-                               .arg(p.name, QLocale().toString(wrote.time(), QStringLiteral("HH:mm")))
-                         : QStringLiteral("%1 · %2").arg(p.name, day(wrote.date(), today)));
+        QString peer = wrote.date() == today
+            ? QCoreApplication::translate("SyncStatus", "%1 · today %2")
+                  .arg(p.name, QLocale().toString(wrote.time(), QStringLiteral("HH:mm")))
+            : QStringLiteral("%1 · %2").arg(p.name, day(wrote.date(), today));
+        // A line that wraps breaks between machines, never inside one's name and time.
+        peers.append(peer.replace(QLatin1Char(' '), QChar::Nbsp));
     }
     const int n = summary.silent;
     const QString since = n ? day(local(summary.silentSince).date(), today) : QString();

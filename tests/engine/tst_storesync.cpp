@@ -565,23 +565,25 @@ void TestStoreSync::refusesTheDataFolder()
 }
 
 namespace {
-// The bytes of files this process has written so far, every thread of it, as the kernel counts
-// the pages they dirtied (/proc/self/io): the event loop's wake-ups are not in it.
-qint64 bytesWritten()
+// What this process has handed to write() so far, every thread of it, and in how many calls
+// (/proc/self/io).
+struct Written
 {
+    qint64 bytes = -1, calls = 0;
+};
+Written written()
+{
+    Written w;
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
-        return -1;
+        return w;
     for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("write_bytes:"))
-            return line.mid(12).trimmed().toLongLong();
+        if (line.startsWith("wchar:"))
+            w.bytes = line.mid(6).trimmed().toLongLong();
+        else if (line.startsWith("syscw:"))
+            w.calls = line.mid(6).trimmed().toLongLong();
     }
-    return -1;
-}
-
-qint64 inPages(qint64 size)
-{
-    return (size + 4095) / 4096 * 4096;
+    return w;
 }
 }
 
@@ -604,29 +606,24 @@ void TestStoreSync::anAnswerWritesItsMonthOnly()
     QVERIFY(mergedAgain(store));
     QVERIFY(store.flush(10000));
     QTest::qWait(1500); // past the watch's reading of what was written
-    {
-        // A file system that keeps no count (tmpfs) measures nothing.
-        const qint64 start = bytesWritten();
-        QVERIFY(writeFile(f.dir.filePath("probe"), QByteArray(65536, 'p')));
-        if (start < 0 || bytesWritten() - start < 65536)
-            QSKIP("the file system of the test's folder does not count the bytes written to it");
-    }
     const QString id = store.day().current()->id;
-    const qint64 before = bytesWritten();
+    const Written before = written();
+    QVERIFY(before.bytes >= 0);
     QVERIFY(store.day().recordAnswer(QStringLiteral("one more")).recorded);
     QVERIFY(store.flush(10000));
     QTRY_VERIFY_WITH_TIMEOUT(f.ownFile() && f.ownFile()->state.answeredToday.contains(id), 10000);
     QVERIFY(mergedAgain(store));
-    const qint64 written = bytesWritten() - before;
+    const Written after = written();
+    const qint64 bytes = after.bytes - before.bytes;
     const QString part = f.folder() + QLatin1Char('/') + DeviceFiles::partName(here, DeviceFiles::monthOf(at(march7Noon)));
-    // Each file counts in whole pages; the state file is written a megabyte at a time, and a page
-    // two writes share may have gone to disk between them and be counted twice.
-    const qint64 stateSize = QFileInfo(f.statePath()).size();
-    const qint64 allowed = inPages(stateSize) + stateSize / (1024 * 1024) * 4096 + inPages(QFileInfo(f.ownPath()).size())
-        + inPages(QFileInfo(part).size());
-    qInfo("one answer at 20,000 records: %lld bytes written; state file %lld, head %lld, its month's part %lld",
-          written, QFileInfo(f.statePath()).size(), QFileInfo(f.ownPath()).size(), QFileInfo(part).size());
-    QVERIFY2(written <= allowed, qPrintable(QStringLiteral("%1 bytes written, %2 allowed").arg(written).arg(allowed)));
+    // Besides the files, the threads wake each other up with writes of 8 bytes to an eventfd.
+    const qint64 wakeUps = 8 * (after.calls - before.calls);
+    const qint64 allowed = QFileInfo(f.statePath()).size() + QFileInfo(f.ownPath()).size() + QFileInfo(part).size();
+    qInfo("one answer at 20,000 records: %lld bytes written in %lld calls; state file %lld, head %lld, its month's part %lld",
+          bytes, after.calls - before.calls, QFileInfo(f.statePath()).size(), QFileInfo(f.ownPath()).size(),
+          QFileInfo(part).size());
+    QVERIFY2(bytes <= allowed + wakeUps,
+             qPrintable(QStringLiteral("%1 bytes written, %2 allowed and %3 of wake-ups").arg(bytes).arg(allowed).arg(wakeUps)));
 }
 
 void TestStoreSync::ownFileNeverAheadOfTheStateFile_data()

@@ -75,7 +75,8 @@ void TestSyncStatus::peersInWords()
     QFETCH(SyncPeers::Summary, summary);
     QFETCH(QString, expected);
     const QDateTime now = QDateTime::fromString(QStringLiteral("2027-01-04T15:00:00Z"), Qt::ISODate).toLocalTime();
-    QCOMPARE(SyncStatusText::peersText(summary, now), expected);
+    // Each machine's name and time keep together where the line wraps.
+    QCOMPARE(SyncStatusText::peersText(summary, now).replace(QChar::Nbsp, QLatin1Char(' ')), expected);
 }
 
 void TestSyncStatus::saysWhereItStands_data()
@@ -117,7 +118,7 @@ void TestSyncStatus::saysWhereItStands()
     f.settle();
     auto *status = f.find<QLabel>("syncStatus");
     QVERIFY(status);
-    QTRY_COMPARE_WITH_TIMEOUT(status->text(), expected, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text().replace(QChar::Nbsp, QLatin1Char(' ')), expected, 10000);
     QCOMPARE(f.find("stopSyncingButton")->isVisible(), syncing);
 }
 

@@ -170,6 +170,23 @@ class App:
                 return line.split("=", 1)[1].strip()
         return None
 
+    def published(self):
+        """What this app's parts hold, as (answer, verdict, verdictDate), sorted."""
+        out = []
+        for name in self.own_files():
+            try:
+                doc = json.loads((Path(self.folder) / name).read_text())
+            except (OSError, ValueError):
+                return None
+            out += [(r["answer"], r.get("verdict", ""), r.get("verdictDate")) for r in doc.get("history", [])]
+        return sorted(out)
+
+    def up_to_date(self):
+        """Its parts hold what its state file holds."""
+        held = sorted((r["answer"], r.get("verdict", ""), r.get("verdictDate"))
+                      for r in json.loads(self.state_path.read_text())["history"])
+        return self.published() == held
+
     def own_files(self, folder=None):
         """This app's head and parts in a folder (its own by default)."""
         device = self.device()
@@ -335,7 +352,13 @@ def three_machines(group, a, b, c):
     check(a.verdicts()["First, on a."][0] == "right", "b's verdict on a's answer was lost")
     say("after the partition both hold every answer and the later verdict")
 
-    # One of a's parts deleted on b's peer: the deletion spreads, and a writes it again.
+    # One of a's parts deleted on b's peer: the deletion spreads, and a writes it again. Once
+    # every peer has indexed a's last write: Syncthing keeps a change it has not seen yet over
+    # a deletion.
+    for app in (a, b):
+        wait_for("%s's parts to hold its history" % app.name, app.up_to_date)
+    group.wait_in_sync()
+    time.sleep(3)
     group.wait_in_sync()
     part = max(name for name in a.own_files() if name != a_head)
     before = (group.a.folder / part).read_bytes()

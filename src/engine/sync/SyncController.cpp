@@ -227,7 +227,17 @@ void SyncController::takeScan(const FolderLedger::Scan &scan)
     // This device's files gone or not as written: written again once merged, whatever came in.
     if (!scan.damaged.isEmpty())
         m_publishPending = true;
-    m_nextScan = scan;
+    // A reading takes in only what changed since the one before: one not merged yet is kept
+    // in the next.
+    FolderLedger::Scan next = scan;
+    if (m_nextScan) {
+        next.taken = m_nextScan->taken + next.taken;
+        for (const QString &copy : std::as_const(m_nextScan->ownCopies)) {
+            if (!next.ownCopies.contains(copy))
+                next.ownCopies.append(copy);
+        }
+    }
+    m_nextScan = std::move(next);
     startMerge();
 }
 
@@ -289,9 +299,12 @@ void SyncController::finishMerge(Pass &pass)
         // The history and the day it changes are saved as one.
         const SaveGate::Batch batch = m_persistence.gate().batch();
         if (!m_history.take(std::move(pass.merged))) {
-            // Something was answered meanwhile: the folder is read and merged again over it.
-            if (!m_nextScan)
-                m_sync->scanNow();
+            // Something was answered meanwhile: what this reading took in is read and merged
+            // again over it.
+            QStringList again;
+            for (const FolderLedger::Taken &taken : std::as_const(pass.scan.taken))
+                again.append(taken.path);
+            m_sync->scanAgain(again);
             return;
         }
         m_day.take(pass.day, pass.shared, pass.answeredEver);

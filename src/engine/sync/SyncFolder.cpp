@@ -7,6 +7,7 @@
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -58,33 +59,34 @@ SyncFolder::~SyncFolder()
 
 void SyncFolder::watch()
 {
-    const QStringList watched = m_watcher->directories() + m_watcher->files();
-    QStringList wanted;
+    // Only what changed is handed to the watcher: a long history has hundreds of parts, and
+    // this runs on the GUI thread after every reading.
+    const QStringList dirs = m_watcher->directories();
     const QString parent = QFileInfo(m_folder).path();
-    if (QFileInfo::exists(parent))
-        wanted.append(parent);
-    if (QFileInfo(m_folder).isDir()) {
-        wanted.append(m_folder);
-        for (const QString &name : std::as_const(m_ownFiles)) {
-            const QString path = m_folder + QLatin1Char('/') + name;
-            if (QFileInfo::exists(path))
-                wanted.append(path);
-        }
+    const bool folderThere = QFileInfo(m_folder).isDir();
+    if (!dirs.contains(parent) && QFileInfo::exists(parent))
+        m_watcher->addPath(parent);
+    if (folderThere && !dirs.contains(m_folder))
+        m_watcher->addPath(m_folder);
+    else if (!folderThere && dirs.contains(m_folder))
+        m_watcher->removePath(m_folder);
+
+    QSet<QString> wanted;
+    if (folderThere) {
+        for (const QString &name : std::as_const(m_ownFiles))
+            wanted.insert(m_folder + QLatin1Char('/') + name);
     }
+    const QStringList files = m_watcher->files();
     QStringList gone;
-    for (const QString &path : watched) {
-        if (!wanted.contains(path))
+    for (const QString &path : files) {
+        if (!wanted.remove(path))
             gone.append(path);
     }
     if (!gone.isEmpty())
         m_watcher->removePaths(gone);
-    QStringList added;
-    for (const QString &path : std::as_const(wanted)) {
-        if (!watched.contains(path))
-            added.append(path);
-    }
-    if (!added.isEmpty())
-        m_watcher->addPaths(added);
+    // A file not there (yet) is simply not watched; the folder's own watch sees it come.
+    if (!wanted.isEmpty())
+        m_watcher->addPaths(QStringList(wanted.cbegin(), wanted.cend()));
 }
 
 void SyncFolder::publish(DeviceFile whole, QStringList heldCopies)
@@ -102,6 +104,15 @@ void SyncFolder::scanNow()
     m_debounce->stop();
     m_scanPending = true;
     startNext();
+}
+
+void SyncFolder::scanAgain(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (!m_takeAgain.contains(path))
+            m_takeAgain.append(path);
+    }
+    scanNow();
 }
 
 void SyncFolder::scanSoon()
@@ -165,8 +176,10 @@ void SyncFolder::startNext()
         });
         auto promise = std::make_shared<QPromise<FolderLedger::Scan>>();
         watcher->setFuture(promise->future());
-        PoolTask::start([ledger = m_ledger, folder = m_folder, device = m_device, promise] {
+        PoolTask::start([ledger = m_ledger, folder = m_folder, device = m_device, again = std::exchange(m_takeAgain, {}),
+                         promise] {
             promise->start();
+            ledger->takeAgain(again);
             promise->addResult(ledger->read(folder, device));
             promise->finish();
         }, m_worker.get());

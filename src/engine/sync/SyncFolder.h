@@ -54,6 +54,8 @@ public:
     // Reads the folder now, or about a second after a change seen in it.
     void scanNow();
     void scanSoon();
+    // Reads the folder now, taking in these files again whether they changed or not.
+    void scanAgain(const QStringList &paths);
     // Tests wait for the work handed to the worker so far.
     void waitForIdle();
 
@@ -80,6 +82,7 @@ private:
     std::optional<DeviceFile> m_pendingWrite;
     QStringList m_pendingCopies;
     QStringList m_ownFiles; // this device's files as last written or read, watched
+    QStringList m_takeAgain;
     bool m_scanPending = false;
     bool m_busy = false;
 };
