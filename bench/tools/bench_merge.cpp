@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QThread>
 #include <QSettings>
 #include <QTimer>
@@ -119,9 +120,13 @@ int runFirst(const QString &data, const QString &folder)
     const auto t0 = Steady::now();
     FolderLedger ledger;
     const FolderLedger::Scan scan = ledger.read(folder, ownDevice);
-    QList<History::Source> sources;
+    // One source per machine, as the Session merges its changed parts.
+    QMap<QString, RecordList> byDevice;
     for (const FolderLedger::Taken &taken : scan.taken)
-        sources.append({taken.device, taken.records});
+        taken.records.forEach([&](const StoredRecord &r) { byDevice[taken.device].append(r); });
+    QList<History::Source> sources;
+    for (auto it = byDevice.cbegin(); it != byDevice.cend(); ++it)
+        sources.append({it.key(), it.value()});
     History::Merged merged = History::mergeAway(history.records(), history.revision(), sources, ownDevice,
                                                 QDate::currentDate());
     const bool taken = history.take(std::move(merged));

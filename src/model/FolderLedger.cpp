@@ -183,7 +183,8 @@ void FolderLedger::takeOther(const QString &name, const DeviceFiles::Name &kind,
     }
     FileIdentity identity;
     const std::optional<QByteArray> bytes = DeviceFolder::readLimited(path, &identity);
-    const QByteArray digest = bytes ? DeviceFiles::digest(*bytes) : QByteArray();
+    // Only to tell the same bytes put there again: a fast hash, not the digest a head lists.
+    const QByteArray digest = bytes ? QByteArray::number(qHash(QByteArrayView(*bytes), 0), 16) : QByteArray();
     if (seen != m_read.cend() && bytes && !seen->unreadable && digest == seen->digest) {
         m_read[name].identity = identity;
         report(m_read[name]);

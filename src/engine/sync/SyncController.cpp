@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QMap>
 #include <QPromise>
 #include <QSettings>
 
@@ -67,14 +68,25 @@ void SyncController::Pass::run()
         claimed = true;
         return;
     }
-    QList<History::Source> sources;
+    // One source per machine, however many of its parts changed: each source is a pass over
+    // the whole history.
+    QMap<QString, RecordList> byDevice;
+    RecordList ownFiles;
     for (const FolderLedger::Taken &taken : std::as_const(scan.taken)) {
-        if (taken.ownFile && claimedByAnother(hostName, taken.records, hostName, held)) {
-            claimed = true;
-            return;
-        }
-        sources.append({taken.device, taken.records});
+        RecordList &into = byDevice[taken.device];
+        taken.records.forEach([&](const StoredRecord &r) {
+            into.append(r);
+            if (taken.ownFile)
+                ownFiles.append(r);
+        });
     }
+    if (claimedByAnother(hostName, ownFiles, hostName, held)) {
+        claimed = true;
+        return;
+    }
+    QList<History::Source> sources;
+    for (auto it = byDevice.cbegin(); it != byDevice.cend(); ++it)
+        sources.append({it.key(), it.value()});
     ownCopies = scan.ownCopies;
     QList<DeviceFile> others;
     for (const FolderLedger::Head &other : std::as_const(scan.others))
