@@ -1,9 +1,7 @@
 #include "DeviceFolder.h"
+#include "DeviceFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -65,37 +63,6 @@ std::optional<QByteArray> readLimited(const QString &path, FileIdentity *identit
     return bytes;
 }
 
-Scan read(const QString &folder, const QString &ownDevice)
-{
-    Scan scan;
-    const QDir dir(folder);
-    if (!dir.exists()) {
-        scan.missing = true;
-        return scan;
-    }
-    const QStringList names = dir.entryList({QStringLiteral("pondly-*.json")}, QDir::Files | QDir::System, QDir::Name);
-    for (const QString &name : names) {
-        const std::optional<DeviceFiles::Name> kind = DeviceFiles::parseName(name);
-        if (!kind || kind->isPart())
-            continue;
-        const QString path = dir.filePath(name);
-        const std::optional<QByteArray> bytes = readLimited(path);
-        std::optional<DeviceFile> file = bytes ? DeviceFiles::decode(*bytes, kind->device) : std::nullopt;
-        if (!file) {
-            scan.unreadable.append(name);
-            continue;
-        }
-        Found found{path, std::move(*file)};
-        if (kind->device != ownDevice)
-            scan.others.append(std::move(found));
-        else if (kind->conflictCopy)
-            scan.ownCopies.append(std::move(found));
-        else
-            scan.own = std::move(found);
-    }
-    return scan;
-}
-
 bool writeFile(const QString &folder, const QString &name, QByteArrayView bytes, QString *error,
                std::optional<FileIdentity> *identity)
 {
@@ -141,27 +108,6 @@ bool writeFile(const QString &folder, const QString &name, QByteArrayView bytes,
                                                                                                         : std::nullopt;
     }
     return true;
-}
-
-bool write(const QString &folder, const DeviceFile &file, QString *error)
-{
-    return writeFile(folder, DeviceFiles::fileName(file.device), DeviceFiles::encode(file), error);
-}
-
-bool removeCopyHeldBy(const QString &path, const DeviceFile &written)
-{
-    const std::optional<DeviceFiles::Name> kind = DeviceFiles::parseName(QFileInfo(path).fileName());
-    if (!kind || !kind->conflictCopy || kind->device != written.device)
-        return false;
-    const std::optional<QByteArray> bytes = readLimited(path);
-    const std::optional<DeviceFile> copy = bytes ? DeviceFiles::decode(*bytes, kind->device) : std::nullopt;
-    if (!copy)
-        return false;
-    QSet<QPair<QString, double>> held;
-    written.state.history.forEach([&held](const StoredRecord &r) { held.insert({r.id(), r.date()}); });
-    bool all = true;
-    copy->state.history.forEach([&](const StoredRecord &r) { all = all && held.contains({r.id(), r.date()}); });
-    return all && ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
 }
