@@ -150,6 +150,7 @@ private Q_SLOTS:
     void refusesTheDataFolder_data();
     void refusesTheDataFolder();
     void anAnswerWritesItsMonthOnly();
+    void readingsWhileAMergeRunsAreAllMerged();
     void ownFileNeverAheadOfTheStateFile_data();
     void ownFileNeverAheadOfTheStateFile();
     void verdictRightAfterAMerge();
@@ -624,6 +625,38 @@ void TestStoreSync::anAnswerWritesItsMonthOnly()
           QFileInfo(part).size());
     QVERIFY2(bytes <= allowed + wakeUps,
              qPrintable(QStringLiteral("%1 bytes written, %2 allowed and %3 of wake-ups").arg(bytes).arg(allowed).arg(wakeUps)));
+}
+
+// A reading takes in only the files that changed since the one before: two that come while a
+// merge runs are both merged after it, not only the last.
+void TestStoreSync::readingsWhileAMergeRunsAreAllMerged()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    Session store(f.environment());
+    QVERIFY(mergedAgain(store));
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore busy, gate;
+    for (int i = 0; i < pool->maxThreadCount(); ++i) {
+        pool->start([&] {
+            busy.release();
+            gate.acquire();
+        });
+    }
+    busy.acquire(pool->maxThreadCount());
+    const QString tablet = QStringLiteral("dddddddddddddddddddddddddddddddd");
+    qint64 ago = oneDay;
+    for (const QString &device : {laptop, desktop, tablet}) {
+        arrive(f.folder(), DeviceFiles::fileName(device),
+               DeviceFiles::encode(deviceFile(device, {answer(QStringLiteral("biology:%1").arg(ago / oneDay), at(march7Noon - ago))})));
+        ago += oneDay;
+        store.sync().syncNow();
+        SyncControllerProbe::waitForIdle(store.sync());
+        // The first reading's merge waits for the pool; the other two readings wait for it.
+        QTRY_VERIFY_WITH_TIMEOUT(SyncControllerProbe::merging(store.sync()), 10000);
+    }
+    gate.release(pool->maxThreadCount());
+    QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 3, 10000);
 }
 
 void TestStoreSync::ownFileNeverAheadOfTheStateFile_data()
