@@ -474,6 +474,23 @@ class Bench:
         saver.wait()
         self.samples.update(merge_one_50000=one, merge_stall_50000=stall, merge_save_50000=save)
 
+        # What one answer writes with this device syncing, its files all written first: the
+        # state file, and besides it the head and the answer's month's part.
+        besides, state_size = [], []
+        for i in range(max(3, self.runs // 3)):
+            base = self.folder("merge-bytes-%d" % i, self.states[50000])
+            out = self.run_tool(["bytes", os.path.join(base, "data"), self.bank, os.path.join(base, "sync")],
+                                timeout=180, tool="bench_merge", env=self.env(base))
+            found = re.search(r"^bytes (\d+) state (\d+) head (\d+) part (\d+)$", out, re.M)
+            if not found:
+                raise SystemExit("bench: bench_merge bytes gave no figures")
+            shutil.rmtree(base, ignore_errors=True)
+            written, size = int(found.group(1)), int(found.group(2))
+            # The state file counts in whole pages, as the kernel counts what is written.
+            besides.append(max(0, written - (size + 4095) // 4096 * 4096))
+            state_size.append(size)
+        self.samples.update(merge_bytes_50000=besides, state_bytes_50000=state_size)
+
     # --- the table -------------------------------------------------------------------------
 
     def table(self):
@@ -618,10 +635,15 @@ class Bench:
                       "load and decode of one 22,000-record state file: " + ms(s["load_22000"]), 1.5)
             ratio_row("one new answer from another device merged into 50,000 (the app's session: the folder read, the "
                       "merge, the merged state on disk)", "merge_one_50000", "merge_save_50000",
-                      ms(s["merge_one_50000"]), "one answer's save, 50,000 records: " + ms(s["merge_save_50000"]), 2)
+                      ms(s["merge_one_50000"]), "one answer's save, 50,000 records: " + ms(s["merge_save_50000"]), 1.0)
             row("longest stall of the GUI thread during that merge, in the app's panel (1 ms timer's worst "
                 "lateness), 50,000 records",
                 spread_of("merge_stall_50000", ms), "—", "—", "≤ 8 ms", s["merge_stall_50000"] <= 8e6)
+            if "merge_bytes_50000" in s:
+                row("bytes one answer writes besides the state file while syncing, 50,000 records (this device's "
+                    "head and the month's part; /proc/self/io)", "%.1f KiB" % (s["merge_bytes_50000"] / 1024),
+                    "the state file: %.1f MB" % (s["state_bytes_50000"] / 1e6), "—", "≤ 64 KiB",
+                    s["merge_bytes_50000"] <= 64 * 1024)
 
         # Only the parts this run measured (BENCH_ONLY).
         for part, group in (("startup", startup), ("paint_stall", paint_stall), ("idle", memory), ("idle", wakeups),

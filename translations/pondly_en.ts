@@ -129,31 +129,31 @@
 <context>
     <name>SyncStatus</name>
     <message numerus="yes">
-        <source>Synced with %n other device</source>
+        <source>Syncing; %n other machine not seen since %1</source>
         <translation>
-            <numerusform>Synced with %n other device</numerusform>
-            <numerusform>Synced with %n other devices</numerusform>
+            <numerusform>Syncing; %n other machine not seen since %1</numerusform>
+            <numerusform>Syncing; %n other machines not seen since %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Synced with %n other devices</source>
+        <source>Syncing; %n other machines not seen since %1</source>
         <translation>
-            <numerusform>Synced with %n other device</numerusform>
-            <numerusform>Synced with %n other devices</numerusform>
+            <numerusform>Syncing; %n other machine not seen since %1</numerusform>
+            <numerusform>Syncing; %n other machines not seen since %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Synced with %n other device · last change %1</source>
+        <source>and %n machine not seen since %1</source>
         <translation>
-            <numerusform>Synced with %n other device · last change %1</numerusform>
-            <numerusform>Synced with %n other devices · last change %1</numerusform>
+            <numerusform>and %n machine not seen since %1</numerusform>
+            <numerusform>and %n machines not seen since %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Synced with %n other devices · last change %1</source>
+        <source>and %n machines not seen since %1</source>
         <translation>
-            <numerusform>Synced with %n other device · last change %1</numerusform>
-            <numerusform>Synced with %n other devices · last change %1</numerusform>
+            <numerusform>and %n machine not seen since %1</numerusform>
+            <numerusform>and %n machines not seen since %1</numerusform>
         </translation>
     </message>
 </context>

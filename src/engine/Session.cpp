@@ -70,7 +70,8 @@ Session::Session(SessionEnvironment env, QObject *parent)
     m_day->start(std::move(day));
     m_draft = new Draft(*m_day, m_persistence->draftFile(), this);
 
-    m_sync = new SyncController({env.clock, env.random, env.settingsPath, env.hostName}, *m_history, *m_persistence,
+    m_sync = new SyncController({env.clock, env.random, env.settingsPath, env.hostName, m_persistence->stateFolder()},
+                                *m_history, *m_persistence,
                                 {[day = m_day] { return day->shared(); },
                                  [day = m_day](const SharedDay::Day &began, const SharedDay::Day &shared,
                                                const std::optional<QSet<QString>> &answeredEver) {

@@ -1,12 +1,16 @@
 #include "DeviceFile.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -19,28 +23,49 @@ bool isDeviceId(QStringView id)
     });
 }
 
+bool isMonth(QStringView month)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-(0[1-9]|1[0-2])$"));
+    return shape.match(month.toString()).hasMatch();
+}
+
 QString fileName(const QString &device)
 {
     return QLatin1String("pondly-") + device + QLatin1String(".json");
 }
 
+QString partName(const QString &device, const QString &month)
+{
+    return QLatin1String("pondly-") + device + QLatin1Char('-') + month + QLatin1String(".json");
+}
+
+QString monthOf(double date)
+{
+    const QDate day = QDateTime::fromMSecsSinceEpoch(ReferenceDate::toUnixMSecs(date), Qt::UTC).date();
+    // Outside the years four digits write, a record still has a month every machine agrees on.
+    const int year = std::clamp(day.isValid() ? day.year() : 2001, 1, 9999);
+    return QStringLiteral("%1-%2").arg(year, 4, 10, QLatin1Char('0')).arg(day.isValid() ? day.month() : 1, 2, 10, QLatin1Char('0'));
+}
+
 std::optional<Name> parseName(const QString &fileName)
 {
     // Only these shapes are read: a folder shared with other programs holds anything.
-    static const QRegularExpression own(QStringLiteral("^pondly-([0-9a-f]{32})\\.json$"));
+#define PONDLY_STEM "^pondly-([0-9a-f]{32})(?:-([0-9]{4}-(?:0[1-9]|1[0-2])))?"
+    static const QRegularExpression own(QStringLiteral(PONDLY_STEM "\\.json$"));
     static const QRegularExpression copies[] = {
         // Syncthing: pondly-<id>.sync-conflict-20261221-101500-ABCDEFG.json
-        QRegularExpression(QStringLiteral("^pondly-([0-9a-f]{32})\\.sync-conflict-[0-9]{8}-[0-9]{6}-[A-Z0-9]{7}\\.json$")),
+        QRegularExpression(QStringLiteral(PONDLY_STEM "\\.sync-conflict-[0-9]{8}-[0-9]{6}-[A-Z0-9]{7}\\.json$")),
         // Nextcloud: pondly-<id> (conflicted copy 2026-12-21 101500).json
-        QRegularExpression(QStringLiteral("^pondly-([0-9a-f]{32}) \\(conflicted copy [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{6}\\)\\.json$")),
+        QRegularExpression(QStringLiteral(PONDLY_STEM " \\(conflicted copy [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{6}\\)\\.json$")),
         // Dropbox: pondly-<id> (laptop's conflicted copy 2026-12-21).json
-        QRegularExpression(QStringLiteral("^pondly-([0-9a-f]{32}) \\([^()/]+'s conflicted copy [0-9]{4}-[0-9]{2}-[0-9]{2}( \\([0-9]+\\))?\\)\\.json$")),
+        QRegularExpression(QStringLiteral(PONDLY_STEM " \\([^()/]+'s conflicted copy [0-9]{4}-[0-9]{2}-[0-9]{2}( \\([0-9]+\\))?\\)\\.json$")),
     };
+#undef PONDLY_STEM
     if (const auto m = own.match(fileName); m.hasMatch())
-        return Name{m.captured(1), false};
+        return Name{m.captured(1), m.captured(2), false};
     for (const QRegularExpression &copy : copies) {
         if (const auto m = copy.match(fileName); m.hasMatch())
-            return Name{m.captured(1), true};
+            return Name{m.captured(1), m.captured(2), true};
     }
     return std::nullopt;
 }
@@ -49,9 +74,23 @@ namespace {
 // The device file's own members, from the unknown ones the state's reading kept.
 struct Own
 {
-    std::optional<QString> device, name;
-    std::optional<double> picked;
+    std::optional<QString> device, name, month;
+    std::optional<double> picked, written;
+    QStringList replaces;
+    QList<PartRef> parts;
 };
+
+QList<PartRef> partsOf(const QJsonObject &o)
+{
+    QList<PartRef> parts;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString digest = it.value().toString();
+        // A part this version cannot name is no part of it; the rest of the head still counts.
+        if (isMonth(it.key()) && digest.size() == 32)
+            parts.append({it.key(), digest.toLatin1()});
+    }
+    return parts;
+}
 
 Own takeOwn(UnknownMembers &members)
 {
@@ -66,7 +105,18 @@ Own takeOwn(UnknownMembers &members)
             own.name = v.toString();
         else if (key == "picked" && v.isDouble())
             own.picked = v.toDouble();
-        else
+        else if (key == "written" && v.isDouble())
+            own.written = v.toDouble();
+        else if (key == "month" && v.isString())
+            own.month = v.toString();
+        else if (key == "parts" && v.isObject())
+            own.parts = partsOf(v.toObject());
+        else if (key == "replaces" && v.isArray()) {
+            for (const QJsonValue &id : v.toArray()) {
+                if (isDeviceId(id.toString()))
+                    own.replaces.append(id.toString());
+            }
+        } else
             rest.append({key, value});
     }
     members = std::move(rest);
@@ -100,6 +150,9 @@ std::optional<DeviceFile> decode(QByteArrayView json, const QString &expectedDev
     file.device = *own.device;
     file.name = own.name.value_or(QString());
     file.picked = own.picked.value_or(0);
+    file.written = own.written.value_or(0);
+    file.replaces = std::move(own.replaces);
+    file.parts = std::move(own.parts);
     file.state = std::move(*state);
     return file;
 }
@@ -110,8 +163,92 @@ QByteArray encode(const DeviceFile &file)
     state.extra.append({QByteArrayLiteral("device"), jsonString(file.device)});
     state.extra.append({QByteArrayLiteral("name"), jsonString(file.name)});
     state.extra.append({QByteArrayLiteral("picked"), jsonNumber(file.picked)});
+    if (file.written > 0)
+        state.extra.append({QByteArrayLiteral("written"), jsonNumber(file.written)});
+    if (!file.replaces.isEmpty()) {
+        QByteArray ids = "[";
+        for (const QString &id : file.replaces)
+            ids += (ids.size() > 1 ? ", " : "") + jsonString(id);
+        state.extra.append({QByteArrayLiteral("replaces"), ids + ']'});
+    }
+    // Only a head of this layout lists parts, and it always does, so that a reader knows it.
+    // A long history has hundreds of months: one short line each, the month and its digest.
+    if (!file.parts.isEmpty() || file.state.history.isEmpty()) {
+        QByteArray parts = "{";
+        for (const PartRef &p : file.parts) {
+            parts += parts.size() > 1 ? ",\n    " : "\n    ";
+            parts += jsonString(p.month) + ": \"" + p.digest + '"';
+        }
+        state.extra.append({QByteArrayLiteral("parts"), parts + (file.parts.isEmpty() ? "}" : "\n  }")});
+    }
     std::stable_sort(state.extra.begin(), state.extra.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     return StateCodec::encode(state);
+}
+
+std::optional<Part> decodePart(QByteArrayView json, const QString &expectedDevice, const QString &expectedMonth)
+{
+    if (json.size() > largestFile)
+        return std::nullopt;
+    std::optional<StoredState> state = StateCodec::decodeHistory(json);
+    if (!state)
+        return std::nullopt;
+    Own own = takeOwn(state->extra);
+    if (!own.device || !isDeviceId(*own.device) || (!expectedDevice.isEmpty() && *own.device != expectedDevice)
+        || !own.month || !isMonth(*own.month) || (!expectedMonth.isEmpty() && *own.month != expectedMonth))
+        return std::nullopt;
+    return Part{*own.device, *own.month, std::move(state->history)};
+}
+
+QByteArray encodePart(const Part &part)
+{
+    const UnknownMembers members{{QByteArrayLiteral("device"), jsonString(part.device)},
+                                 {QByteArrayLiteral("month"), jsonString(part.month)}};
+    return StateCodec::encodeHistory(part.records, members);
+}
+
+QByteArray digest(QByteArrayView bytes)
+{
+    // 128 bits tell a part's versions apart; the head lists hundreds of them.
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).left(16).toHex();
+}
+
+QMap<QString, RecordList> byMonth(const RecordList &history)
+{
+    QMap<QString, RecordList> months;
+    // Records come mostly in date order: a month's name is made once per run of it.
+    QString month;
+    RecordList *into = nullptr;
+    double runStart = 0, runEnd = -1;
+    history.forEach([&](const StoredRecord &r) {
+        if (!into || !(r.date() >= runStart && r.date() < runEnd)) {
+            month = monthOf(r.date());
+            into = &months[month];
+            const QDate first = QDate::fromString(month + QLatin1String("-01"), Qt::ISODate);
+            runStart = ReferenceDate::fromUnixMSecs(QDateTime(first, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+            runEnd = ReferenceDate::fromUnixMSecs(QDateTime(first.addMonths(1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+        }
+        into->append(r);
+    });
+    return months;
+}
+
+quint64 fingerprint(const RecordList &records)
+{
+    // A record changes only by its verdict once it is made; its texts are its id and date's.
+    quint64 h = 1469598103934665603ULL ^ quint64(records.size());
+    const auto mix = [&h](quint64 v) {
+        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        h *= 1099511628211ULL;
+    };
+    records.forEach([&](const StoredRecord &r) {
+        mix(qHash(r.id(), 0));
+        mix(std::bit_cast<quint64>(r.date()));
+        mix(quint64(r.verdict()) | (r.verdictDate() ? 16 : 0) | (quint64(r.unknownMembers().size()) << 8));
+        mix(std::bit_cast<quint64>(r.verdictDate().value_or(0)));
+        mix(qHash(r.device(), 0));
+        mix(quint64(r.answerJson().size()));
+    });
+    return h;
 }
 
 } // namespace DeviceFiles
@@ -144,14 +281,17 @@ Day shared(const Day &own, bool answeredHere, const QList<DeviceFile> &others)
 
 }
 
-bool claimedByAnother(const DeviceFile &onDisk, const QString &ownName, const RecordList &ownHistory)
+bool claimedByAnother(const QString &nameOnDisk, const RecordList &onDisk, const QString &ownName,
+                      const RecordList &ownHistory)
 {
-    if (onDisk.name != ownName)
+    if (nameOnDisk != ownName)
         return true;
+    if (onDisk.isEmpty())
+        return false;
     QHash<QString, QList<double>> mine;
     ownHistory.forEach([&mine](const StoredRecord &r) { mine[r.id()].append(r.date()); });
     bool foreign = false;
-    onDisk.state.history.forEach([&](const StoredRecord &r) {
+    onDisk.forEach([&](const StoredRecord &r) {
         foreign = foreign || !mine.value(r.id()).contains(r.date());
     });
     return foreign;
@@ -159,14 +299,13 @@ bool claimedByAnother(const DeviceFile &onDisk, const QString &ownName, const Re
 
 namespace HistoryMerge {
 
-const StoredRecord &laterVerdict(const StoredRecord &a, const QString &deviceA, const StoredRecord &b,
-                                 const QString &deviceB)
+const StoredRecord &laterVerdict(const StoredRecord &a, const StoredRecord &b)
 {
     const double da = a.verdictDate().value_or(-INFINITY);
     const double db = b.verdictDate().value_or(-INFINITY);
     if (da != db)
         return da > db ? a : b;
-    return deviceB > deviceA ? b : a;
+    return b.verdict() > a.verdict() ? b : a;
 }
 
 RecordList merge(const RecordList &held, const RecordList &incoming, const QString &incomingDevice,
@@ -193,8 +332,6 @@ RecordList merge(const RecordList &held, const RecordList &incoming, const QStri
         if (date >= earliest && date <= latest)
             byId[held.at(i).id()].append(i);
     }
-    const auto deviceOf = [&ownDevice](const StoredRecord &r) { return r.device().isEmpty() ? ownDevice : r.device(); };
-
     RecordList verdicts = held;
     std::vector<StoredRecord> fresh;
     QHash<QString, QList<double>> freshDates; // the same answer twice in what came in counts once
@@ -211,7 +348,7 @@ RecordList merge(const RecordList &held, const RecordList &incoming, const QStri
                     in.setDevice(incomingDevice);
                 if (in.device() == ownDevice)
                     in.setDevice(QString());
-                const StoredRecord &winner = laterVerdict(mine, deviceOf(mine), in, deviceOf(in));
+                const StoredRecord &winner = laterVerdict(mine, in);
                 if (&winner == &in && (in.verdict() != mine.verdict() || in.verdictDate() != mine.verdictDate())) {
                     verdicts.setVerdict(i, in.verdict(), in.verdictDate());
                     any = true;

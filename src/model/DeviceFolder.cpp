@@ -1,9 +1,7 @@
 #include "DeviceFolder.h"
+#include "DeviceFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,8 +12,23 @@ namespace DeviceFolder {
 
 namespace {
 
-// The file's bytes when it is a regular file (not a link) within the limit.
-std::optional<QByteArray> readLimited(const QString &path)
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> readLimited(const QString &path, FileIdentity *identity)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -25,6 +38,8 @@ std::optional<QByteArray> readLimited(const QString &path)
         ::close(fd);
         return std::nullopt;
     }
+    if (identity)
+        *identity = FileIdentity::ofOpen(fd).value_or(FileIdentity{});
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     char buffer[64 * 1024];
@@ -48,73 +63,27 @@ std::optional<QByteArray> readLimited(const QString &path)
     return bytes;
 }
 
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-} // namespace
-
-Scan read(const QString &folder, const QString &ownDevice)
-{
-    Scan scan;
-    const QDir dir(folder);
-    if (!dir.exists()) {
-        scan.missing = true;
-        return scan;
-    }
-    const QStringList names = dir.entryList({QStringLiteral("pondly-*.json")}, QDir::Files | QDir::System, QDir::Name);
-    for (const QString &name : names) {
-        const std::optional<DeviceFiles::Name> kind = DeviceFiles::parseName(name);
-        if (!kind)
-            continue;
-        const QString path = dir.filePath(name);
-        const std::optional<QByteArray> bytes = readLimited(path);
-        std::optional<DeviceFile> file = bytes ? DeviceFiles::decode(*bytes, kind->device) : std::nullopt;
-        if (!file) {
-            scan.unreadable.append(name);
-            continue;
-        }
-        Found found{path, std::move(*file)};
-        if (kind->device != ownDevice)
-            scan.others.append(std::move(found));
-        else if (kind->conflictCopy)
-            scan.ownCopies.append(std::move(found));
-        else
-            scan.own = std::move(found);
-    }
-    return scan;
-}
-
-bool write(const QString &folder, const DeviceFile &file, QString *error)
+bool writeFile(const QString &folder, const QString &name, QByteArrayView bytes, QString *error,
+               std::optional<FileIdentity> *identity)
 {
     const auto fail = [error](int code) {
         if (error)
             *error = qt_error_string(code);
         return false;
     };
-    const QByteArray bytes = DeviceFiles::encode(file);
     if (bytes.isEmpty())
         return fail(EINVAL);
     const QByteArray dir = QFile::encodeName(folder);
-    const QByteArray target = dir + '/' + QFile::encodeName(DeviceFiles::fileName(file.device));
-    const QByteArray temp = dir + "/." + QFile::encodeName(DeviceFiles::fileName(file.device)) + ".tmp";
+    const QByteArray target = dir + '/' + QFile::encodeName(name);
+    const QByteArray temp = dir + "/." + QFile::encodeName(name) + ".tmp";
     // Whatever a crash left under the temp name is ours to replace; a link there is not followed.
     ::unlink(temp.constData());
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return fail(errno);
-    bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     int failure = ok ? 0 : errno;
+    const std::optional<FileIdentity> before = FileIdentity::ofOpen(fd);
     if (::close(fd) != 0 && ok) {
         ok = false;
         failure = errno;
@@ -132,23 +101,13 @@ bool write(const QString &folder, const DeviceFile &file, QString *error)
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    if (identity) {
+        // The rename moved its change time; it is still the file written while it is that inode.
+        const std::optional<FileIdentity> after = FileIdentity::at(QFile::decodeName(target));
+        *identity = after && before && after->inode == before->inode && after->device == before->device ? after
+                                                                                                        : std::nullopt;
+    }
     return true;
-}
-
-bool removeCopyHeldBy(const QString &path, const DeviceFile &written)
-{
-    const std::optional<DeviceFiles::Name> kind = DeviceFiles::parseName(QFileInfo(path).fileName());
-    if (!kind || !kind->conflictCopy || kind->device != written.device)
-        return false;
-    const std::optional<QByteArray> bytes = readLimited(path);
-    const std::optional<DeviceFile> copy = bytes ? DeviceFiles::decode(*bytes, kind->device) : std::nullopt;
-    if (!copy)
-        return false;
-    QSet<QPair<QString, double>> held;
-    written.state.history.forEach([&held](const StoredRecord &r) { held.insert({r.id(), r.date()}); });
-    bool all = true;
-    copy->state.history.forEach([&](const StoredRecord &r) { all = all && held.contains({r.id(), r.date()}); });
-    return all && ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
 }

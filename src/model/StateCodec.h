@@ -54,6 +54,12 @@ std::optional<StateHead> decodeHeadPadded(QByteArrayView textAndPadding);
 // to the same double.
 QByteArray encode(const StoredState &state);
 QByteArray encode(const State &state);
+
+// A document of records alone: an object whose "history" holds them as the state file writes
+// them, beside members (sorted by name) the caller gives; its reading takes those back as the
+// state's extra members, and refuses what the state file's rules refuse in a record.
+QByteArray encodeHistory(const RecordList &history, const UnknownMembers &members);
+std::optional<StoredState> decodeHistory(QByteArrayView json);
 // The same bytes, handed to put in blocks of at least blockSize (the last one may be shorter) as
 // they are made, through buffer, whose room is kept for the next call. False when the state
 // cannot be encoded or put refused a block; what was put before then is no state.

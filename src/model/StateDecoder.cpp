@@ -531,7 +531,7 @@ bool readHistory(od::value v, bool full, RecordReader &records, StateHead &head)
 // The one reading of the file. A start's reading (full false) takes the head as the whole
 // reading does and, of each record, its id, its date and the kinds of its members, converting
 // none of the texts; the whole reading keeps every record.
-std::optional<StateHead> readState(QByteArrayView json, bool padded, bool full)
+std::optional<StateHead> readState(QByteArrayView json, bool padded, bool full, bool historyOnly = false)
 {
     if (json.isEmpty())
         return std::nullopt;
@@ -574,7 +574,8 @@ std::optional<StateHead> readState(QByteArrayView json, bool padded, bool full)
     }
     // Nothing may follow the object but blanks.
     const char *rest = nullptr;
-    if (!hasDay || !hasToday || !hasAnswered || !hasHistory || doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
+    const bool complete = historyOnly || (hasDay && hasToday && hasAnswered);
+    if (!complete || !hasHistory || doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
         return std::nullopt;
     sortByName(state.extra);
     head.firstDates.reserve(qsizetype(records.answered.size()));
@@ -701,6 +702,11 @@ std::optional<StoredState> decodeStoredPadded(QByteArrayView textAndPadding)
     if (textAndPadding.size() < parserPadding)
         return std::nullopt;
     return storedOf(readState(unpadded(textAndPadding), true, true));
+}
+
+std::optional<StoredState> decodeHistory(QByteArrayView json)
+{
+    return storedOf(readState(json, false, true, true));
 }
 
 std::optional<StateHead> decodeHead(QByteArrayView json)

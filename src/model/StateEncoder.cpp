@@ -159,7 +159,7 @@ namespace {
 // bytes or more; without put, out ends up holding it all. False when the state cannot be encoded
 // or put refused a block.
 bool encodeInto(const StoredState &state, QByteArray &out, qsizetype blockSize,
-                const std::function<bool(QByteArrayView)> &put)
+                const std::function<bool(QByteArrayView)> &put, bool historyOnly = false)
 {
     bool ok = true;
     const auto spill = [&] {
@@ -171,17 +171,19 @@ bool encodeInto(const StoredState &state, QByteArray &out, qsizetype blockSize,
 
     out += '{';
     MemberWriter top(out, state.extra, "  ");
-    top.member("answeredToday");
-    out += '[';
-    for (qsizetype i = 0; i < state.answeredToday.size() && ok; ++i) {
-        out += i ? ",\n    " : "\n    ";
-        appendString(out, state.answeredToday[i]);
-        spill();
-    }
-    out += state.answeredToday.isEmpty() ? "]" : "\n  ]";
+    if (!historyOnly) {
+        top.member("answeredToday");
+        out += '[';
+        for (qsizetype i = 0; i < state.answeredToday.size() && ok; ++i) {
+            out += i ? ",\n    " : "\n    ";
+            appendString(out, state.answeredToday[i]);
+            spill();
+        }
+        out += state.answeredToday.isEmpty() ? "]" : "\n  ]";
 
-    top.member("day");
-    appendString(out, state.day);
+        top.member("day");
+        appendString(out, state.day);
+    }
     top.member("history");
     out += '[';
     bool first = true;
@@ -230,9 +232,10 @@ bool encodeInto(const StoredState &state, QByteArray &out, qsizetype blockSize,
         return false;
     out += state.history.isEmpty() ? "]" : "\n  ]";
 
-    top.member("today");
-    out += '[';
-    for (qsizetype i = 0; i < state.today.size() && ok; ++i) {
+    if (!historyOnly)
+        top.member("today");
+    out += historyOnly ? "" : "[";
+    for (qsizetype i = 0; i < state.today.size() && ok && !historyOnly; ++i) {
         const Question &q = state.today[i];
         out += i ? ",\n    {\n      \"id\": " : "\n    {\n      \"id\": ";
         appendString(out, q.id);
@@ -243,7 +246,8 @@ bool encodeInto(const StoredState &state, QByteArray &out, qsizetype blockSize,
         out += "\n    }";
         spill();
     }
-    out += state.today.isEmpty() ? "]" : "\n  ]";
+    if (!historyOnly)
+        out += state.today.isEmpty() ? "]" : "\n  ]";
     top.finish();
     out += "\n}\n";
     if (ok && put && !out.isEmpty()) {
@@ -255,11 +259,9 @@ bool encodeInto(const StoredState &state, QByteArray &out, qsizetype blockSize,
 
 } // namespace
 
-// Pretty-printed with sorted member names. The records' texts are copied as memory holds them,
-// already escaped, so a save of a long history is about as fast as the bytes can be moved.
-QByteArray encode(const StoredState &state)
+namespace {
+qsizetype estimatedSize(const StoredState &state)
 {
-    QByteArray out;
     qsizetype estimate = 4096;
     state.history.forEach([&estimate](const StoredRecord &r) {
         estimate += 160 + r.questionJson().size() + r.answerJson().size() + r.id().size() + r.subject().size();
@@ -268,8 +270,27 @@ QByteArray encode(const StoredState &state)
     });
     for (const Question &q : state.today)
         estimate += 64 + (q.id.size() + q.subject.size() + q.text.size()) * 3;
-    out.reserve(estimate);
+    return estimate;
+}
+} // namespace
+
+// Pretty-printed with sorted member names. The records' texts are copied as memory holds them,
+// already escaped, so a save of a long history is about as fast as the bytes can be moved.
+QByteArray encode(const StoredState &state)
+{
+    QByteArray out;
+    out.reserve(estimatedSize(state));
     if (!encodeInto(state, out, 0, {}))
+        return {};
+    return out;
+}
+
+QByteArray encodeHistory(const RecordList &history, const UnknownMembers &members)
+{
+    const StoredState state{{}, {}, {}, history, members};
+    QByteArray out;
+    out.reserve(estimatedSize(state));
+    if (!encodeInto(state, out, 0, {}, true))
         return {};
     return out;
 }

@@ -20,6 +20,7 @@
 #include "engine/grader/GraderLink.h"
 #include "popover/GraderDialog.h"
 #include "popover/PopoverView.h"
+#include "popover/SyncStatusText.h"
 
 #include <QAction>
 #include <QCursor>
@@ -27,6 +28,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -283,12 +285,21 @@ void PondlyApp::showHistory()
 void PondlyApp::chooseSyncFolder()
 {
     SyncController &sync = m_session.sync();
-    const QString start = sync.folder().isEmpty() ? QDir::homePath() : sync.folder();
-    const QString folder = QFileDialog::getExistingDirectory(
-        m_panel->isVisible() ? m_panel.get() : nullptr,
-        tr("Choose a folder that a sync tool (Syncthing, Nextcloud, Dropbox) keeps alike on your computers"), start);
-    if (!folder.isEmpty())
-        sync.setFolder(folder);
+    QString start = sync.folder().isEmpty() ? QDir::homePath() : sync.folder();
+    QWidget *parent = m_panel->isVisible() ? m_panel.get() : nullptr;
+    for (;;) {
+        const QString folder = QFileDialog::getExistingDirectory(
+            parent, tr("Choose a folder that a sync tool (Syncthing, Nextcloud, Dropbox) keeps alike on your computers"),
+            start);
+        if (folder.isEmpty())
+            return;
+        const SyncPlace::Refusal refusal = sync.setFolder(folder);
+        if (refusal == SyncPlace::Refusal::None)
+            return;
+        // Said, and asked again: a folder that would carry the state file is no sync folder.
+        QMessageBox::warning(parent, tr("Sync folder"), SyncStatusText::refusalText(refusal));
+        start = folder;
+    }
 }
 
 UpdateDialog *PondlyApp::dialog()

@@ -127,9 +127,13 @@ void TestHistory::merge_data()
                                            << Records{a, rec("history:0", 11)};
     QTest::newRow("same date, another id") << Records{a} << Records{rec("markets:0", 10)}
                                            << Records{a, rec("markets:0", 10)};
+    // Neither verdict dated: the tie settles alike on every machine, whichever copy it held.
     QTest::newRow("held one keeps its verdict")
+        << Records{rec("history:0", 10, "a", Verdict::Missed)} << Records{rec("history:0", 10, "a", Verdict::Right), b}
+        << Records{rec("history:0", 10, "a", Verdict::Missed), b};
+    QTest::newRow("held one takes the tie's verdict")
         << Records{rec("history:0", 10, "a", Verdict::Right)} << Records{rec("history:0", 10, "a", Verdict::Missed), b}
-        << Records{rec("history:0", 10, "a", Verdict::Right), b};
+        << Records{rec("history:0", 10, "a", Verdict::Missed), b};
     // A clock that went back left an older record after a newer one: both stay where they are.
     QTest::newRow("held out of order") << Records{c, a} << Records{b} << Records{b, c, a};
     QTest::newRow("held out of order, a newer one coming") << Records{c, a} << Records{a, d} << Records{c, a, d};
@@ -169,12 +173,13 @@ void TestHistory::mergeTakesTheLaterVerdict_data()
     QTest::addColumn<double>("heldDate");
     QTest::addColumn<double>("otherDate");
     QTest::addColumn<Verdict>("expected");
-    QTest::newRow("neither dated") << -1.0 << -1.0 << Verdict::Right;
+    // A tie goes to the greater verdict, so that it settles alike whichever copy a machine held.
+    QTest::newRow("neither dated") << -1.0 << -1.0 << Verdict::Missed;
     QTest::newRow("only the other dated") << -1.0 << 50.0 << Verdict::Missed;
     QTest::newRow("only the held one dated") << 50.0 << -1.0 << Verdict::Right;
     QTest::newRow("the other later") << 50.0 << 60.0 << Verdict::Missed;
     QTest::newRow("the other earlier") << 60.0 << 50.0 << Verdict::Right;
-    QTest::newRow("the same moment") << 50.0 << 50.0 << Verdict::Right;
+    QTest::newRow("the same moment") << 50.0 << 50.0 << Verdict::Missed;
 }
 
 void TestHistory::mergeTakesTheLaterVerdict()

@@ -62,6 +62,9 @@ private Q_SLOTS:
     void rolloverAcrossMidnight();
     void clockSetBackRollsOver();
     void timerTickQueuesDayCheck();
+    void dayTurnsAtMidnight_data();
+    void dayTurnsAtMidnight();
+    void answerJustAfterMidnightIsTheNewDays();
 
     void remainingAndCurrent_data();
     void remainingAndCurrent();
@@ -265,6 +268,57 @@ void TestSession::timerTickQueuesDayCheck()
     f.clock->now += oneDay;
     store.minuteTimer()->setInterval(1);
     QTRY_COMPARE(store.day().dayKey(), QStringLiteral("2025-03-08"));
+}
+
+void TestSession::dayTurnsAtMidnight_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<qint64>("midnight"); // the next local midnight, ms since 1970
+    QTest::newRow("UTC") << QByteArray("UTC") << qint64(1741392000000);
+    // The local midnight, an hour before the UTC one.
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin") << qint64(1741388400000);
+}
+
+// Not a minute late: a timer for the next local midnight, whatever the minute's check does.
+void TestSession::dayTurnsAtMidnight()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(qint64, midnight);
+    setTimeZone(zone.constData());
+    SessionFixture f;
+    writeThreeSubjects(f);
+    f.clock->now = midnight - 300; // 0.3 s before it
+    Session store(f.environment());
+    const QString before = store.day().dayKey();
+    store.minuteTimer()->stop(); // only the midnight timer is left to notice
+    f.clock->now = midnight + 10;
+    QTRY_VERIFY_WITH_TIMEOUT(store.day().dayKey() != before, 5000);
+    QCOMPARE(store.day().dayKey(), dayKeyFor(midnight + 10));
+}
+
+// Yesterday's question on screen, answered just after midnight: the day turns first, so the
+// answer counts for no question of yesterday's, and is kept for the question it was written to.
+void TestSession::answerJustAfterMidnightIsTheNewDays()
+{
+    SessionFixture f;
+    writeThreeSubjects(f);
+    f.clock->now = 1741391940000; // 23:59 UTC
+    Session store(f.environment());
+    const Question shown = *store.day().current();
+    store.minuteTimer()->stop();
+    f.clock->now = 1741392030000; // 00:00:30
+    f.random->fallback = 2;
+    QVERIFY(store.day().recordAnswer(QStringLiteral("just after midnight")).recorded);
+    QCOMPARE(store.day().dayKey(), QStringLiteral("2025-03-08"));
+    const QList<AnswerRecord> history = historyOf(store);
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.at(0).id, shown.id);
+    QCOMPARE(history.at(0).date, ReferenceDate::fromUnixMSecs(1741392030000));
+    // Only the new day's questions count as answered today.
+    const QStringList todays = idsOf(store.day().today());
+    for (const QString &id : store.day().answeredToday())
+        QVERIFY(todays.contains(id));
+    QCOMPARE(readState(f).day, QStringLiteral("2025-03-08"));
 }
 
 void TestSession::remainingAndCurrent_data()

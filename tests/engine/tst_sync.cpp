@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -51,7 +53,7 @@ void arrive(const QString &folder, const QString &name, const QByteArray &bytes)
 {
     const QString temp = folder + QLatin1String("/.syncthing.") + name + QLatin1String(".tmp");
     QVERIFY(writeFile(temp, bytes));
-    QVERIFY(QFile::rename(temp, folder + QLatin1Char('/') + name));
+    QCOMPARE(std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(folder + QLatin1Char('/') + name).constData()), 0);
 }
 
 struct SyncFixture : SessionFixture
@@ -80,6 +82,19 @@ struct SyncFixture : SessionFixture
     std::optional<DeviceFile> ownFile(const QString &device = here) const
     {
         return DeviceFiles::decode(readFile(ownPath(device)), device);
+    }
+    // Every record the device's parts hold, month by month, as its head lists them.
+    RecordList published(const QString &device = here) const
+    {
+        RecordList out;
+        const std::optional<DeviceFile> head = ownFile(device);
+        for (const PartRef &p : head ? head->parts : QList<PartRef>{}) {
+            const std::optional<DeviceFiles::Part> part = DeviceFiles::decodePart(
+                readFile(folder() + QLatin1Char('/') + DeviceFiles::partName(device, p.month)), device, p.month);
+            if (part)
+                part->records.forEach([&out](const StoredRecord &r) { out.append(r); });
+        }
+        return out;
     }
     StoredState savedState() const
     {
@@ -128,6 +143,14 @@ private Q_SLOTS:
     void missingFolderThenBack();
     void ownFileWrittenElsewhereGivesANewId();
     void stopSyncing();
+    void verdictOnAnothersAnswerIsPublished();
+    void ownOlderFileIsReplaced();
+    void ownFilesHeal_data();
+    void ownFilesHeal();
+    void refusesTheDataFolder_data();
+    void refusesTheDataFolder();
+    void anAnswerWritesItsMonthOnly();
+    void readingsWhileAMergeRunsAreAllMerged();
     void ownFileNeverAheadOfTheStateFile_data();
     void ownFileNeverAheadOfTheStateFile();
     void verdictRightAfterAMerge();
@@ -151,12 +174,14 @@ void TestSync::startMergesTheFolderAndPublishes()
     // The state file holds the merged history.
     QCOMPARE(f.savedState().history.size(), 2);
     QCOMPARE(f.savedState().history.at(1).device(), laptop);
-    // This device's file: its day, and none of the other's answers.
+    // This device's head, its day; its parts, every answer it holds, the other's too, with their author.
     QTRY_VERIFY_WITH_TIMEOUT(f.ownFile().has_value(), 10000);
     QCOMPARE(f.ownFile()->state.day, today);
     QCOMPARE(f.ownFile()->name, QStringLiteral("this-host"));
     QCOMPARE(f.ownFile()->state.history.size(), 0);
     QCOMPARE(idsOf(f.ownFile()->state.today), idsOf(store.day().today()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 2, 10000);
+    QCOMPARE(f.published().at(1).device(), laptop);
     QTRY_COMPARE_WITH_TIMEOUT(store.sync().status()->otherDevices, 1, 10000);
 }
 
@@ -200,13 +225,14 @@ void TestSync::answerReachesTheOwnFile()
     QVERIFY(mergedAgain(store));
     const QString id = store.day().current()->id;
     QVERIFY(store.day().recordAnswer(QStringLiteral("mine")).recorded);
-    QTRY_COMPARE_WITH_TIMEOUT(f.ownFile() ? f.ownFile()->state.history.size() : 0, 1, 10000);
-    QCOMPARE(f.ownFile()->state.history.at(0).id(), id);
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 1, 10000);
+    QCOMPARE(f.published().at(0).id(), id);
+    QVERIFY(f.published().at(0).device().isEmpty());
     QVERIFY(f.ownFile()->state.answeredToday.contains(id));
     // A verdict is dated, so that another machine's verdict on it settles alike.
     QVERIFY(store.history().setVerdict(0, Verdict::Right));
-    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile()->state.history.at(0).verdictDate().has_value(), 10000);
-    QCOMPARE(*f.ownFile()->state.history.at(0).verdictDate(), at(march7Noon));
+    QTRY_VERIFY_WITH_TIMEOUT(f.published().at(0).verdictDate().has_value(), 10000);
+    QCOMPARE(*f.published().at(0).verdictDate(), at(march7Noon));
 }
 
 void TestSync::sameAnswerFromTwoFilesCountsOnce()
@@ -321,8 +347,8 @@ void TestSync::ownConflictCopyGoesOnlyOnceWritten()
     QVERIFY(QDir(blocker).removeRecursively());
     store.sync().syncNow();
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 10000);
-    QCOMPARE(f.ownFile()->state.history.size(), 1);
-    QCOMPARE(f.ownFile()->state.history.at(0).id(), QStringLiteral("history:3"));
+    QCOMPARE(f.published().size(), 1);
+    QCOMPARE(f.published().at(0).id(), QStringLiteral("history:3"));
     QVERIFY(store.sync().status()->writeError.isEmpty());
 }
 
@@ -374,7 +400,7 @@ void TestSync::missingFolderThenBack()
     writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
     store.sync().syncNow(); // as the minute's check does
     QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 2, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.ownFile() ? f.ownFile()->state.history.size() : 0, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 2, 10000);
     QVERIFY(!store.sync().status()->missing);
 }
 
@@ -422,6 +448,217 @@ void TestSync::stopSyncing()
     QCOMPARE(readFile(f.ownPath(QSettings(f.settingsPath(), QSettings::IniFormat).value("sync/device").toString())), before);
 }
 
+// A verdict given here on another machine's answer is in this machine's files, with that answer's author.
+void TestSync::verdictOnAnothersAnswerIsPublished()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    writeFile(f.ownPath(laptop), DeviceFiles::encode(deviceFile(laptop, {answer("history:3", at(march7Noon - oneDay))})));
+    Session store(f.environment());
+    QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 1, 10000);
+    QVERIFY(store.history().setVerdict(0, Verdict::Missed));
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size() == 1 ? f.published().at(0).verdict() : Verdict::None, Verdict::Missed, 10000);
+    QCOMPARE(f.published().at(0).device(), laptop);
+    QCOMPARE(f.published().at(0).verdictDate(), std::optional<double>(at(march7Noon)));
+}
+
+// This machine's file of the older layout: its answers merged, the file replaced by a head.
+void TestSync::ownOlderFileIsReplaced()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    const StoredRecord mine = answer("history:3", at(march7Noon - oneDay));
+    {
+        StoredState state;
+        state.day = today;
+        state.history.append(mine);
+        writeFile(f.statePath(), StateCodec::encode(state));
+    }
+    DeviceFile older = deviceFile(here, {mine});
+    writeFile(f.ownPath(), DeviceFiles::encode(older));
+    Session store(f.environment());
+    QVERIFY(mergedAgain(store));
+    QCOMPARE(store.history().size(), 1);
+    QVERIFY(store.history().at(0).device().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile() && f.ownFile()->state.history.isEmpty(), 10000);
+    QCOMPARE(f.ownFile()->parts.size(), 1);
+    QCOMPARE(f.published().size(), 1);
+    QVERIFY(!store.sync().idRenewed());
+}
+
+void TestSync::ownFilesHeal_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("head");
+    QTest::newRow("part deleted") << "delete" << false;
+    QTest::newRow("head deleted") << "delete" << true;
+    QTest::newRow("part cut short in place") << "truncate" << false;
+    QTest::newRow("part replaced by an older copy") << "older" << false;
+    QTest::newRow("head replaced by an older copy") << "older" << true;
+}
+
+// Gone or not as written, by a hand or a sync tool: written again within the watch's debounce,
+// without waiting for the minute's check.
+void TestSync::ownFilesHeal()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, head);
+    SyncFixture f;
+    f.syncThroughFolder();
+    Session store(f.environment());
+    QVERIFY(mergedAgain(store));
+    QVERIFY(store.day().recordAnswer(QStringLiteral("first")).recorded);
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 1, 10000);
+    const QByteArray olderHead = readFile(f.ownPath());
+    const QString part = f.folder() + QLatin1Char('/') + DeviceFiles::partName(here, DeviceFiles::monthOf(at(march7Noon)));
+    const QByteArray olderPart = readFile(part);
+    QVERIFY(store.day().recordAnswer(QStringLiteral("second")).recorded);
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 2, 10000);
+    QVERIFY(mergedAgain(store));
+    const QString path = head ? f.ownPath() : part;
+    const QByteArray before = readFile(path);
+    if (damage == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(path));
+    } else if (damage == QLatin1String("truncate")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.resize(file.size() / 2));
+    } else {
+        arrive(f.folder(), QFileInfo(path).fileName(), head ? olderHead : olderPart);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(path), before, 10000);
+    QCOMPARE(store.history().size(), 2);
+}
+
+void TestSync::refusesTheDataFolder_data()
+{
+    QTest::addColumn<QString>("where"); // under the data folder's parent
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("the data folder") << "data/Oxlet" << int(SyncPlace::Refusal::IsDataFolder);
+    QTest::newRow("inside it") << "data/Oxlet/sync" << int(SyncPlace::Refusal::InsideDataFolder);
+    QTest::newRow("holding it") << "data" << int(SyncPlace::Refusal::HoldsDataFolder);
+}
+
+// A sync tool pointed there would carry the state file and its lock between machines.
+void TestSync::refusesTheDataFolder()
+{
+    QFETCH(QString, where);
+    QFETCH(int, refusal);
+    SyncFixture f;
+    const QString folder = f.dir.path() + QLatin1Char('/') + where;
+    QVERIFY(QDir().mkpath(folder));
+    {
+        Session store(f.environment());
+        QCOMPARE(int(store.sync().setFolder(folder)), refusal);
+        QVERIFY(store.sync().folder().isEmpty());
+        QVERIFY(!store.sync().status());
+        QVERIFY(!QSettings(f.settingsPath(), QSettings::IniFormat).contains("sync/folder"));
+        QVERIFY(store.flush(5000));
+    }
+    // Named in settings.ini: said on stderr, and not synced through.
+    f.setSetting(QStringLiteral("sync/folder"), folder);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pondly: the sync folder .* is not used: "));
+    Session store(f.environment());
+    QCOMPARE(int(store.sync().refused()), refusal);
+    QVERIFY(!store.sync().status());
+    QVERIFY(store.day().recordAnswer(QStringLiteral("kept here")).recorded);
+    QVERIFY(store.flush(5000));
+    QVERIFY(QDir(folder).entryList({"pondly-*"}, QDir::Files).isEmpty());
+}
+
+namespace {
+// What this process has handed to write() so far, every thread of it, and in how many calls
+// (/proc/self/io).
+struct Written
+{
+    qint64 bytes = -1, calls = 0;
+};
+Written written()
+{
+    Written w;
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return w;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            w.bytes = line.mid(6).trimmed().toLongLong();
+        else if (line.startsWith("syscw:"))
+            w.calls = line.mid(6).trimmed().toLongLong();
+    }
+    return w;
+}
+}
+
+// An answer in a long history writes the state file, this machine's head and the part of its
+// month: not every record again.
+void TestSync::anAnswerWritesItsMonthOnly()
+{
+    SyncFixture f;
+    StoredState state;
+    state.day = QStringLiteral("2025-03-06");
+    const QString text(400, QLatin1Char('x'));
+    // 20,000 answers, about 24 a day, over the years before.
+    for (int i = 0; i < 20000; ++i)
+        state.history.append(answer(QStringLiteral("old:%1").arg(i % 10), at(march7Noon - qint64(20000 - i) * 3600'000), text));
+    QVERIFY(writeFile(f.statePath(), StateCodec::encode(state)));
+    f.syncThroughFolder();
+    Session store(f.environment());
+    QTRY_VERIFY_WITH_TIMEOUT(store.history().isComplete(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 20000, 30000);
+    QVERIFY(mergedAgain(store));
+    QVERIFY(store.flush(10000));
+    QTest::qWait(1500); // past the watch's reading of what was written
+    const QString id = store.day().current()->id;
+    const Written before = written();
+    QVERIFY(before.bytes >= 0);
+    QVERIFY(store.day().recordAnswer(QStringLiteral("one more")).recorded);
+    QVERIFY(store.flush(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(f.ownFile() && f.ownFile()->state.answeredToday.contains(id), 10000);
+    QVERIFY(mergedAgain(store));
+    const Written after = written();
+    const qint64 bytes = after.bytes - before.bytes;
+    const QString part = f.folder() + QLatin1Char('/') + DeviceFiles::partName(here, DeviceFiles::monthOf(at(march7Noon)));
+    // Besides the files, the threads wake each other up with writes of 8 bytes to an eventfd.
+    const qint64 wakeUps = 8 * (after.calls - before.calls);
+    const qint64 allowed = QFileInfo(f.statePath()).size() + QFileInfo(f.ownPath()).size() + QFileInfo(part).size();
+    qInfo("one answer at 20,000 records: %lld bytes written in %lld calls; state file %lld, head %lld, its month's part %lld",
+          bytes, after.calls - before.calls, QFileInfo(f.statePath()).size(), QFileInfo(f.ownPath()).size(),
+          QFileInfo(part).size());
+    QVERIFY2(bytes <= allowed + wakeUps,
+             qPrintable(QStringLiteral("%1 bytes written, %2 allowed and %3 of wake-ups").arg(bytes).arg(allowed).arg(wakeUps)));
+}
+
+// A reading takes in only the files that changed since the one before: two that come while a
+// merge runs are both merged after it, not only the last.
+void TestSync::readingsWhileAMergeRunsAreAllMerged()
+{
+    SyncFixture f;
+    f.syncThroughFolder();
+    Session store(f.environment());
+    QVERIFY(mergedAgain(store));
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore busy, gate;
+    for (int i = 0; i < pool->maxThreadCount(); ++i) {
+        pool->start([&] {
+            busy.release();
+            gate.acquire();
+        });
+    }
+    busy.acquire(pool->maxThreadCount());
+    const QString tablet = QStringLiteral("dddddddddddddddddddddddddddddddd");
+    qint64 ago = oneDay;
+    for (const QString &device : {laptop, desktop, tablet}) {
+        arrive(f.folder(), DeviceFiles::fileName(device),
+               DeviceFiles::encode(deviceFile(device, {answer(QStringLiteral("biology:%1").arg(ago / oneDay), at(march7Noon - ago))})));
+        ago += oneDay;
+        store.sync().syncNow();
+        SyncControllerProbe::waitForIdle(store.sync());
+        // The first reading's merge waits for the pool; the other two readings wait for it.
+        QTRY_VERIFY_WITH_TIMEOUT(SyncControllerProbe::merging(store.sync()), 10000);
+    }
+    gate.release(pool->maxThreadCount());
+    QTRY_COMPARE_WITH_TIMEOUT(store.history().size(), 3, 10000);
+}
+
 void TestSync::ownFileNeverAheadOfTheStateFile_data()
 {
     QTest::addColumn<QString>("change");
@@ -446,7 +683,7 @@ void TestSync::ownFileNeverAheadOfTheStateFile()
             QCoreApplication::processEvents();
         while (writer->finish());
     };
-    // Every own record of the device file in the state file, and the same day and questions.
+    // Every record of the device's parts in the state file, and the same day and questions.
     const auto behind = [&]() -> QString {
         const std::optional<DeviceFile> own = f.ownFile();
         if (!own)
@@ -461,7 +698,7 @@ void TestSync::ownFileNeverAheadOfTheStateFile()
         QSet<QString> onDisk;
         saved.history.forEach([&](const StoredRecord &r) { onDisk.insert(r.id() + QString::number(r.date())); });
         bool ahead = false;
-        own->state.history.forEach([&](const StoredRecord &r) { ahead = ahead || !onDisk.contains(r.id() + QString::number(r.date())); });
+        f.published().forEach([&](const StoredRecord &r) { ahead = ahead || !onDisk.contains(r.id() + QString::number(r.date())); });
         return ahead ? QStringLiteral("an answer the state file does not hold") : QString();
     };
 
@@ -488,7 +725,7 @@ void TestSync::ownFileNeverAheadOfTheStateFile()
         QVERIFY(mergedAgain(store));
         SyncControllerProbe::waitForIdle(store.sync());
         QCOMPARE(behind(), QString());
-        QVERIFY(f.ownFile()->state.history.isEmpty());
+        QVERIFY(f.published().isEmpty());
     }
     QVERIFY(writer->pending() > 0);
 
@@ -501,7 +738,7 @@ void TestSync::ownFileNeverAheadOfTheStateFile()
     QCOMPARE(behind(), QString());
     QCOMPARE(f.ownFile()->state.day, today);
     if (change == QLatin1String("answer"))
-        QTRY_COMPARE_WITH_TIMEOUT(f.ownFile()->state.history.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.published().size(), 1, 10000);
 }
 
 // The worker that merged the folder read the history's records; a verdict given here once it is

@@ -1,16 +1,25 @@
 #include "model/DeviceFile.h"
 
+#include <QDateTime>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
 const QString deviceA = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString deviceB = QStringLiteral("fedcba9876543210fedcba9876543210");
+const QString deviceC = QStringLiteral("99999999999999999999999999999999");
 
 StoredRecord record(const char *id, double date, Verdict verdict = Verdict::None, std::optional<double> verdictDate = {})
 {
     StoredRecord r(AnswerRecord{QString::fromLatin1(id), "history", "Why?", QString("answer to %1").arg(id), date, Verdict::None});
     if (verdict != Verdict::None || verdictDate)
         r.setVerdict(verdict, verdictDate);
+    return r;
+}
+
+StoredRecord by(StoredRecord r, const QString &author)
+{
+    r.setDevice(author);
     return r;
 }
 
@@ -41,12 +50,21 @@ private Q_SLOTS:
     void refusedFiles_data();
     void refusedFiles();
     void recordMembersOfSync();
+    void headOfParts();
+    void partRoundTrip();
+    void refusedParts_data();
+    void refusedParts();
+    void months_data();
+    void months();
+    void fingerprintFollowsWhatAPartHolds();
     void merge_data();
     void merge();
     void sharedDay_data();
     void sharedDay();
     void twoDevicesWithOneId_data();
     void twoDevicesWithOneId();
+    void everyOrderOfArrivalEndsAlike_data();
+    void everyOrderOfArrivalEndsAlike();
 };
 
 void TestDeviceFile::namesInTheFolder_data()
@@ -54,19 +72,37 @@ void TestDeviceFile::namesInTheFolder_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("device"); // empty: not read at all
     QTest::addColumn<bool>("conflictCopy");
+    QTest::addColumn<QString>("month"); // empty: a head
     const QString id = deviceA;
-    QTest::newRow("own file") << "pondly-" + id + ".json" << id << false;
-    QTest::newRow("Syncthing conflict") << "pondly-" + id + ".sync-conflict-20261221-101500-ABCDEFG.json" << id << true;
-    QTest::newRow("Nextcloud conflict") << "pondly-" + id + " (conflicted copy 2026-12-21 101500).json" << id << true;
-    QTest::newRow("Dropbox conflict") << "pondly-" + id + " (laptop's conflicted copy 2026-12-21).json" << id << true;
-    QTest::newRow("Dropbox conflict, numbered") << "pondly-" + id + " (laptop's conflicted copy 2026-12-21 (1)).json" << id << true;
-    QTest::newRow("a sync tool's temp file") << ".pondly-" + id + ".json.tmp" << QString() << false;
-    QTest::newRow("Syncthing's temp file") << ".syncthing.pondly-" + id + ".json.tmp" << QString() << false;
-    QTest::newRow("upper-case id") << "pondly-" + id.toUpper() + ".json" << QString() << false;
-    QTest::newRow("short id") << "pondly-0123.json" << QString() << false;
-    QTest::newRow("another program's file") << "notes.json" << QString() << false;
-    QTest::newRow("the state file") << "state.json" << QString() << false;
-    QTest::newRow("a path") << "../pondly-" + id + ".json" << QString() << false;
+    const QString dec = QStringLiteral("2026-12");
+    // Every kind of file under every sync tool's conflict name.
+    const struct
+    {
+        const char *tool;
+        QString suffix;
+    } copies[] = {
+        {"Syncthing", ".sync-conflict-20261221-101500-ABCDEFG.json"},
+        {"Nextcloud", " (conflicted copy 2026-12-21 101500).json"},
+        {"Dropbox", " (laptop's conflicted copy 2026-12-21).json"},
+        {"Dropbox, numbered", " (laptop's conflicted copy 2026-12-21 (1)).json"},
+    };
+    QTest::newRow("head") << "pondly-" + id + ".json" << id << false << QString();
+    QTest::newRow("part") << "pondly-" + id + "-2026-12.json" << id << false << dec;
+    for (const auto &copy : copies) {
+        QTest::addRow("%s copy of a head", copy.tool) << "pondly-" + id + copy.suffix << id << true << QString();
+        QTest::addRow("%s copy of a part", copy.tool) << "pondly-" + id + "-2026-12" + copy.suffix << id << true << dec;
+    }
+    QTest::newRow("a sync tool's temp file") << ".pondly-" + id + ".json.tmp" << QString() << false << QString();
+    QTest::newRow("a part's temp file") << ".pondly-" + id + "-2026-12.json.tmp" << QString() << false << QString();
+    QTest::newRow("Syncthing's temp file") << ".syncthing.pondly-" + id + ".json.tmp" << QString() << false << QString();
+    QTest::newRow("upper-case id") << "pondly-" + id.toUpper() + ".json" << QString() << false << QString();
+    QTest::newRow("short id") << "pondly-0123.json" << QString() << false << QString();
+    QTest::newRow("month 13") << "pondly-" + id + "-2026-13.json" << QString() << false << QString();
+    QTest::newRow("month of one digit") << "pondly-" + id + "-2026-1.json" << QString() << false << QString();
+    QTest::newRow("a day, not a month") << "pondly-" + id + "-2026-12-21.json" << QString() << false << QString();
+    QTest::newRow("another program's file") << "notes.json" << QString() << false << QString();
+    QTest::newRow("the state file") << "state.json" << QString() << false << QString();
+    QTest::newRow("a path") << "../pondly-" + id + ".json" << QString() << false << QString();
 }
 
 void TestDeviceFile::namesInTheFolder()
@@ -74,11 +110,15 @@ void TestDeviceFile::namesInTheFolder()
     QFETCH(QString, name);
     QFETCH(QString, device);
     QFETCH(bool, conflictCopy);
+    QFETCH(QString, month);
     const std::optional<DeviceFiles::Name> parsed = DeviceFiles::parseName(name);
     QCOMPARE(parsed.has_value(), !device.isEmpty());
     if (parsed) {
         QCOMPARE(parsed->device, device);
         QCOMPARE(parsed->conflictCopy, conflictCopy);
+        QCOMPARE(parsed->month, month);
+        if (!conflictCopy)
+            QCOMPARE(month.isEmpty() ? DeviceFiles::fileName(device) : DeviceFiles::partName(device, month), name);
     }
 }
 
@@ -159,6 +199,141 @@ void TestDeviceFile::recordMembersOfSync()
     QCOMPARE(StateCodec::encode(*kept), odd);
 }
 
+// A head lists its parts instead of records, and is still a state file to a reader of the
+// older layout: that one sees the day, and no answers.
+void TestDeviceFile::headOfParts()
+{
+    DeviceFile head;
+    head.device = deviceA;
+    head.name = QStringLiteral("laptop");
+    head.picked = 788000000.5;
+    head.written = 788000300.25;
+    head.replaces = {deviceB};
+    head.parts = {{"2025-11", QByteArray(32, 'a')}, {"2025-12", QByteArray(32, 'b')}};
+    head.state.day = QStringLiteral("2025-12-21");
+    head.state.today = {{"history:1", "history", "Why?"}};
+    const QByteArray bytes = DeviceFiles::encode(head);
+    const std::optional<State> older = StateCodec::decode(bytes);
+    QVERIFY(older);
+    QCOMPARE(older->day, head.state.day);
+    QVERIFY(older->history.isEmpty());
+    const std::optional<DeviceFile> back = DeviceFiles::decode(bytes, deviceA);
+    QVERIFY(back);
+    QCOMPARE(back->written, head.written);
+    QCOMPARE(back->replaces, head.replaces);
+    QCOMPARE(back->parts, head.parts);
+    QVERIFY(back->state.extra.isEmpty());
+    QCOMPARE(DeviceFiles::encode(*back), bytes);
+    // A part it cannot name is left out; the head still counts.
+    const QByteArray odd = QByteArray(bytes).replace("\"2025-11\":", "\"soon\":");
+    const std::optional<DeviceFile> partly = DeviceFiles::decode(odd, deviceA);
+    QVERIFY(partly);
+    QCOMPARE(partly->parts, (QList<PartRef>{{"2025-12", QByteArray(32, 'b')}}));
+}
+
+void TestDeviceFile::partRoundTrip()
+{
+    DeviceFiles::Part part{deviceA, QStringLiteral("2025-12"), {}};
+    part.records.append(record("history:1", 788000100, Verdict::Right, 788000200));
+    part.records.append(by(record("history:2", 788000400), deviceB));
+    const QByteArray bytes = DeviceFiles::encodePart(part);
+    // Its records as the state file writes them, and nothing of a day.
+    QVERIFY(!bytes.contains("\"day\""));
+    QVERIFY(bytes.contains("\"history\": [\n    {\n      \"answer\": \"answer to history:1\""));
+    const std::optional<DeviceFiles::Part> back = DeviceFiles::decodePart(bytes, deviceA, QStringLiteral("2025-12"));
+    QVERIFY(back);
+    QCOMPARE(back->device, deviceA);
+    QCOMPARE(back->month, QStringLiteral("2025-12"));
+    QCOMPARE(back->records, part.records);
+    QCOMPARE(DeviceFiles::encodePart(*back), bytes);
+    QCOMPARE(DeviceFiles::digest(bytes).size(), 32);
+    QVERIFY(DeviceFiles::digest(bytes) != DeviceFiles::digest(bytes + ' '));
+}
+
+void TestDeviceFile::refusedParts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("month");
+    DeviceFiles::Part part{deviceA, QStringLiteral("2025-12"), {}};
+    part.records.append(record("history:1", 788000100));
+    const QByteArray valid = DeviceFiles::encodePart(part);
+    QTest::newRow("another device's part") << valid << deviceB << "2025-12";
+    QTest::newRow("another month's part") << valid << deviceA << "2025-11";
+    QTest::newRow("no month") << QByteArray(valid).replace("\"month\"", "\"moon\"") << deviceA << QString();
+    QTest::newRow("no history") << QByteArray(valid).replace("\"history\"", "\"past\"") << deviceA << QString();
+    QTest::newRow("a record without its answer") << QByteArray(valid).replace("\"answer\"", "\"reply\"") << deviceA << QString();
+    QTest::newRow("a head") << DeviceFiles::encode(DeviceFile{deviceA, {}, 0, 0, {}, {}, {}}) << deviceA << QString();
+    QTest::newRow("cut short") << valid.left(valid.size() / 2) << deviceA << QString();
+}
+
+void TestDeviceFile::refusedParts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, device);
+    QFETCH(QString, month);
+    QVERIFY(!DeviceFiles::decodePart(bytes, device, month));
+}
+
+void TestDeviceFile::months_data()
+{
+    QTest::addColumn<QList<double>>("dates");
+    QTest::addColumn<QStringList>("expected"); // month: the records' dates in it, in order
+    const auto at = [](const char *iso) {
+        return ReferenceDate::fromUnixMSecs(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch());
+    };
+    QTest::newRow("none") << QList<double>{} << QStringList{};
+    QTest::newRow("the last second of a year and the first of the next")
+        << QList<double>{at("2026-12-31T23:59:59Z"), at("2027-01-01T00:00:00Z")}
+        << QStringList{"2026-12: 1", "2027-01: 1"};
+    // By UTC, wherever the machine is: every machine splits a history alike.
+    QTest::newRow("just after midnight east of Greenwich") << QList<double>{at("2027-01-01T00:30:00+02:00")}
+                                                           << QStringList{"2026-12: 1"};
+    QTest::newRow("a clock that went back") << QList<double>{at("2026-12-05T10:00:00Z"), at("2026-11-30T10:00:00Z"),
+                                                             at("2026-12-01T10:00:00Z")}
+                                            << QStringList{"2026-11: 1", "2026-12: 2"};
+    QTest::newRow("before 2001") << QList<double>{-86400.0 * 40} << QStringList{"2000-11: 1"};
+}
+
+void TestDeviceFile::months()
+{
+    QFETCH(QList<double>, dates);
+    QFETCH(QStringList, expected);
+    RecordList history;
+    for (const double d : dates)
+        history.append(record("a:1", d));
+    const QMap<QString, RecordList> months = DeviceFiles::byMonth(history);
+    QStringList got;
+    for (auto it = months.cbegin(); it != months.cend(); ++it) {
+        got.append(it.key() + QStringLiteral(": ") + QString::number(it.value().size()));
+        it.value().forEach([&](const StoredRecord &r) { QCOMPARE(DeviceFiles::monthOf(r.date()), it.key()); });
+    }
+    QCOMPARE(got, expected);
+    // Each month's records keep the history's order.
+    if (dates.size() == 3)
+        QCOMPARE(months.value("2026-12").at(0).date(), dates.at(0));
+}
+
+void TestDeviceFile::fingerprintFollowsWhatAPartHolds()
+{
+    RecordList a;
+    a.append(record("a:1", 10));
+    a.append(by(record("a:2", 20), deviceB));
+    const quint64 before = DeviceFiles::fingerprint(a);
+    QCOMPARE(DeviceFiles::fingerprint(RecordList(a)), before);
+    RecordList verdict = a;
+    verdict.setVerdict(0, Verdict::Right, 30);
+    RecordList cleared = a;
+    cleared.setVerdict(0, Verdict::None, 30);
+    RecordList longer = a;
+    longer.append(record("a:3", 30));
+    RecordList otherAuthor;
+    otherAuthor.append(record("a:1", 10));
+    otherAuthor.append(record("a:2", 20));
+    for (const RecordList *changed : {&verdict, &cleared, &longer, &otherAuthor})
+        QVERIFY(DeviceFiles::fingerprint(*changed) != before);
+}
+
 void TestDeviceFile::merge_data()
 {
     QTest::addColumn<QList<StoredRecord>>("held");
@@ -193,12 +368,45 @@ void TestDeviceFile::merge_data()
     QTest::newRow("a cleared verdict, later") << L{record("a:1", 10, Verdict::Right, 100)}
                                               << L{record("a:1", 10, Verdict::None, 200)} << deviceB
                                               << QStringList{"a:1@10"} << true;
-    QTest::newRow("a tie goes to the greater device id")
+    // Equal dates settle alike on every machine, whichever copy it held and whoever sent the other.
+    QTest::newRow("a tie, the greater verdict incoming")
+        << L{record("a:1", 10, Verdict::Right, 100)} << L{record("a:1", 10, Verdict::Missed, 100)} << deviceB
+        << QStringList{"a:1@10=missed"} << true;
+    QTest::newRow("a tie, the greater verdict held")
         << L{record("a:1", 10, Verdict::Missed, 100)} << L{record("a:1", 10, Verdict::Right, 100)} << deviceB
-        << QStringList{"a:1@10=right"} << true;
-    QTest::newRow("a tie against a smaller device id")
-        << L{record("a:1", 10, Verdict::Missed, 100)} << L{record("a:1", 10, Verdict::Right, 100)} << QString("00000000000000000000000000000000")
         << QStringList{"a:1@10=missed"} << false;
+    QTest::newRow("a tie, from a smaller device id")
+        << L{record("a:1", 10, Verdict::Right, 100)} << L{record("a:1", 10, Verdict::Missed, 100)}
+        << QString("00000000000000000000000000000000") << QStringList{"a:1@10=missed"} << true;
+    QTest::newRow("a tie, cleared against given")
+        << L{record("a:1", 10, Verdict::None, 100)} << L{record("a:1", 10, Verdict::Partly, 100)} << deviceB
+        << QStringList{"a:1@10=partly"} << true;
+    QTest::newRow("a tie, the same verdict") << L{record("a:1", 10, Verdict::Right, 100)}
+                                             << L{record("a:1", 10, Verdict::Right, 100)} << deviceB
+                                             << QStringList{"a:1@10=right"} << false;
+    // Verdicts given on a machine that did not write the answer, carried by every machine's files.
+    QTest::newRow("a non-author's verdict reaches the author")
+        << L{record("a:1", 10)} << L{by(record("a:1", 10, Verdict::Right, 200), deviceA)} << deviceB
+        << QStringList{"a:1@10=right"} << true;
+    QTest::newRow("the author's verdict, relayed by a third")
+        << L{by(record("a:1", 10), deviceB)} << L{by(record("a:1", 10, Verdict::Missed, 200), deviceB)} << deviceC
+        << QStringList{"a:1@10=missed/f"} << true;
+    QTest::newRow("changed later on the other side")
+        << L{by(record("a:1", 10, Verdict::Right, 100), deviceB)} << L{by(record("a:1", 10, Verdict::Partly, 200), deviceB)}
+        << deviceC << QStringList{"a:1@10=partly/f"} << true;
+    QTest::newRow("changed later here")
+        << L{by(record("a:1", 10, Verdict::Partly, 200), deviceB)} << L{by(record("a:1", 10, Verdict::Right, 100), deviceB)}
+        << deviceB << QStringList{"a:1@10=partly/f"} << false;
+    QTest::newRow("cleared later on the other side")
+        << L{by(record("a:1", 10, Verdict::Right, 100), deviceB)} << L{by(record("a:1", 10, Verdict::None, 200), deviceB)}
+        << deviceC << QStringList{"a:1@10/f"} << true;
+    QTest::newRow("cleared later here")
+        << L{record("a:1", 10, Verdict::None, 300)} << L{by(record("a:1", 10, Verdict::Right, 200), deviceA)} << deviceC
+        << QStringList{"a:1@10"} << false;
+    QTest::newRow("a relayed copy of this device's own answer")
+        << L{record("a:1", 10)} << L{by(record("a:1", 10), deviceA)} << deviceC << QStringList{"a:1@10"} << false;
+    QTest::newRow("a relayed answer new here keeps its author")
+        << L{} << L{by(record("a:1", 10), deviceB), record("c:1", 20)} << deviceC << QStringList{"a:1@10/f", "c:1@20/9"} << true;
     // Newer than every held one: they go at the end, the held left as they are.
     QTest::newRow("newer ones after")
         << L{record("a:1", 10), record("a:2", 20)} << L{record("b:4", 40), record("b:3", 30)} << deviceB
@@ -292,7 +500,122 @@ void TestDeviceFile::twoDevicesWithOneId()
     onDisk.state.history.append(record("a:1", 10));
     if (foreignRecord)
         onDisk.state.history.append(record("a:2", 20));
-    QCOMPARE(claimedByAnother(onDisk, QStringLiteral("laptop"), mine), claimed);
+    QCOMPARE(claimedByAnother(onDisk.name, onDisk.state.history, QStringLiteral("laptop"), mine), claimed);
+}
+
+void TestDeviceFile::everyOrderOfArrivalEndsAlike_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 60; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Three machines answer, judge any answer they hold (their own or another's, at times that may
+// tie), publish and read each other's parts in a random order; once each has read every
+// other's last publish, every history is the one a plain model of the rules gives: every
+// answer once, each with the greatest of the verdicts given on it by date, then by verdict.
+void TestDeviceFile::everyOrderOfArrivalEndsAlike()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const QStringList devices{deviceA, deviceB, deviceC};
+    struct Machine
+    {
+        RecordList held;
+    };
+    Machine machines[3];
+    QHash<QString, RecordList> folder; // by device: what its parts held when it last published
+    struct Judged
+    {
+        double date;
+        Verdict verdict;
+    };
+    QMap<QPair<double, QString>, QString> answers; // (date, id) -> author
+    QHash<QPair<double, QString>, Judged> verdicts;
+    double clock = 788000000;
+    int answered = 0;
+    const auto publish = [&](int i) {
+        // Through the parts' bytes, as another machine reads them.
+        RecordList published;
+        const QMap<QString, RecordList> months = DeviceFiles::byMonth(machines[i].held);
+        for (auto it = months.cbegin(); it != months.cend(); ++it) {
+            const QByteArray bytes = DeviceFiles::encodePart({devices[i], it.key(), it.value()});
+            const std::optional<DeviceFiles::Part> part = DeviceFiles::decodePart(bytes, devices[i], it.key());
+            QVERIFY(part);
+            part->records.forEach([&published](const StoredRecord &r) { published.append(r); });
+        }
+        folder[devices[i]] = published;
+    };
+    const auto readFrom = [&](int i, int j) {
+        if (i != j && folder.contains(devices[j]))
+            machines[i].held = HistoryMerge::merge(machines[i].held, folder[devices[j]], devices[j], devices[i]);
+    };
+    for (int step = 0; step < 120; ++step) {
+        const int i = int(random.bounded(3));
+        switch (random.bounded(4)) {
+        case 0: { // an answer, some days on, now and then at the very time of the one before
+            if (random.bounded(4) != 0)
+                clock += 86400.0 * (1 + random.bounded(12));
+            const QString id = QStringLiteral("q:%1").arg(answered++ % 7);
+            if (answers.contains({clock, id}))
+                break;
+            machines[i].held.append(record(id.toLatin1().constData(), clock));
+            answers.insert({clock, id}, devices[i]);
+            break;
+        }
+        case 1: { // a verdict on any answer held, at a time another machine may have used too
+            if (machines[i].held.isEmpty())
+                break;
+            const qsizetype k = qsizetype(random.bounded(quint32(machines[i].held.size())));
+            const StoredRecord &r = machines[i].held.at(k);
+            double when = clock + random.bounded(2);
+            // Later than what this machine holds: a verdict given now.
+            if (r.verdictDate() && *r.verdictDate() >= when)
+                when = *r.verdictDate() + 1;
+            const Verdict v = Verdict(random.bounded(4));
+            machines[i].held.setVerdict(k, v, when);
+            const QPair<double, QString> key{r.date(), r.id()};
+            const auto old = verdicts.constFind(key);
+            if (old == verdicts.cend() || old->date < when || (old->date == when && v > old->verdict))
+                verdicts[key] = {when, v};
+            break;
+        }
+        case 2:
+            publish(i);
+            break;
+        default:
+            readFrom(i, int(random.bounded(3)));
+            break;
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // Everyone publishes and reads everyone, until nothing changes; twice is enough for three.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i)
+            publish(i);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                readFrom(i, j);
+    }
+    for (int i = 0; i < 3; ++i) {
+        QMap<QPair<double, QString>, StoredRecord> got;
+        machines[i].held.forEach([&](const StoredRecord &r) {
+            QVERIFY2(!got.contains({r.date(), r.id()}), qPrintable(QStringLiteral("doubled: %1").arg(r.id())));
+            got.insert({r.date(), r.id()}, r);
+        });
+        QCOMPARE(got.keys(), answers.keys());
+        for (auto it = got.cbegin(); it != got.cend(); ++it) {
+            const QString author = answers.value(it.key());
+            QCOMPARE(it->device(), author == devices[i] ? QString() : author);
+            const auto judged = verdicts.constFind(it.key());
+            QCOMPARE(it->verdict(), judged == verdicts.cend() ? Verdict::None : judged->verdict);
+            QCOMPARE(it->verdictDate(), judged == verdicts.cend() ? std::nullopt : std::optional<double>(judged->date));
+        }
+        // Oldest first.
+        for (qsizetype k = 1; k < machines[i].held.size(); ++k)
+            QVERIFY(machines[i].held.at(k - 1).date() <= machines[i].held.at(k).date());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDeviceFile)

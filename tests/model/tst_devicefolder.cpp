@@ -1,4 +1,5 @@
 #include "model/DeviceFolder.h"
+#include "model/FolderLedger.h"
 #include "support/Files.h"
 
 #include <QDir>
@@ -23,11 +24,13 @@ DeviceFile deviceFile(const QString &device, const char *answer)
     return f;
 }
 
-QStringList names(const QList<DeviceFolder::Found> &found)
+template <class T>
+QStringList names(const QList<T> &found)
 {
     QStringList out;
-    for (const DeviceFolder::Found &f : found)
+    for (const T &f : found)
         out.append(QFileInfo(f.path).fileName());
+    out.sort();
     return out;
 }
 }
@@ -71,13 +74,20 @@ void TestDeviceFolder::readsOnlyWhatIsADeviceFile()
     }
     const QByteArray before = readFile(dir.filePath("pondly-" + bad + ".json"));
 
-    const DeviceFolder::Scan scan = DeviceFolder::read(dir.path(), own);
+    FolderLedger ledger;
+    const FolderLedger::Scan scan = ledger.read(dir.path(), own);
     QVERIFY(!scan.missing);
     QVERIFY(scan.own);
-    QCOMPARE(scan.own->file.state.history.at(0).answer(), QStringLiteral("mine"));
-    QCOMPARE(names(scan.ownCopies), QStringList{"pondly-" + own + ".sync-conflict-20261221-101500-ABCDEFG.json"});
-    QCOMPARE(names(scan.others), (QStringList{"pondly-" + other + " (laptop's conflicted copy 2026-12-21).json",
-                                              "pondly-" + other + ".json"}));
+    QCOMPARE(scan.ownCopies, QStringList{dir.filePath("pondly-" + own + ".sync-conflict-20261221-101500-ABCDEFG.json")});
+    // The heads of other devices, not their copies; the records of all of them.
+    QCOMPARE(names(scan.others), QStringList{"pondly-" + other + ".json"});
+    QCOMPARE(names(scan.taken), (QStringList{"pondly-" + own + ".json", "pondly-" + own + ".sync-conflict-20261221-101500-ABCDEFG.json",
+                                             "pondly-" + other + " (laptop's conflicted copy 2026-12-21).json",
+                                             "pondly-" + other + ".json"}));
+    for (const FolderLedger::Taken &t : scan.taken) {
+        if (t.ownFile)
+            QCOMPARE(t.records.at(0).answer(), QStringLiteral("mine"));
+    }
     QStringList unreadable = scan.unreadable;
     unreadable.sort();
     QStringList expected{"pondly-" + bad + ".json", "pondly-" + liar + ".json", "pondly-" + linked + ".json",
@@ -91,11 +101,15 @@ void TestDeviceFolder::readsOnlyWhatIsADeviceFile()
 void TestDeviceFolder::missingFolder()
 {
     QTemporaryDir dir;
-    const DeviceFolder::Scan scan = DeviceFolder::read(dir.filePath("gone"), own);
-    QVERIFY(scan.missing);
+    FolderLedger ledger;
+    QVERIFY(ledger.read(dir.filePath("gone"), own).missing);
     QString error;
-    QVERIFY(!DeviceFolder::write(dir.filePath("gone"), deviceFile(own, "mine"), &error));
+    QVERIFY(!DeviceFolder::writeFile(dir.filePath("gone"), DeviceFiles::fileName(own), DeviceFiles::encode(deviceFile(own, "mine")),
+                                     &error));
     QVERIFY(!error.isEmpty());
+    // No folder is made where a mount would be.
+    QVERIFY(!ledger.publish(dir.filePath("gone"), deviceFile(own, "mine"), 0, {}, &error));
+    QVERIFY(!QFileInfo::exists(dir.filePath("gone")));
 }
 
 void TestDeviceFolder::writeIsAtomicPrivateAndFollowsNoLink()
@@ -106,11 +120,13 @@ void TestDeviceFolder::writeIsAtomicPrivateAndFollowsNoLink()
     const QString temp = dir.filePath(".pondly-" + own + ".json.tmp");
     QVERIFY(::symlink(QFile::encodeName(dir.filePath("precious.txt")).constData(), QFile::encodeName(temp).constData()) == 0);
 
-    const DeviceFile file = deviceFile(own, "mine");
+    const QByteArray bytes = DeviceFiles::encode(deviceFile(own, "mine"));
     QString error;
-    QVERIFY2(DeviceFolder::write(dir.path(), file, &error), qPrintable(error));
+    std::optional<FileIdentity> identity;
+    QVERIFY2(DeviceFolder::writeFile(dir.path(), DeviceFiles::fileName(own), bytes, &error, &identity), qPrintable(error));
     const QString path = dir.filePath("pondly-" + own + ".json");
-    QCOMPARE(readFile(path), DeviceFiles::encode(file));
+    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(identity, FileIdentity::at(path));
     struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
     QVERIFY(S_ISREG(info.st_mode));

@@ -427,25 +427,32 @@ inline QList<Scene> scenes()
              QCOMPARE(s.f.view->screen(), PopoverView::Screen::NoQuestions);
          }},
         {"07-history-synced.png", [](Stage &s) {
-             // A device that syncs with two others.
+             // A device that syncs with two others, and one more silent for weeks.
              writeBank(s.f);
              const QString folder = s.f.dir.filePath("Sync");
-             for (const char *device : {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"}) {
+             const struct
+             {
+                 const char *device, *name;
+                 qint64 answered;
+             } others[] = {{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "laptop", march7Noon - 2 * 3600'000},
+                           {"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", "desktop", march7Noon - oneDay},
+                           {"dddddddddddddddddddddddddddddddd", "netbook", march7Noon - 40 * oneDay}};
+             for (const auto &o : others) {
                  DeviceFile other;
-                 other.device = QLatin1String(device);
-                 other.name = QStringLiteral("laptop");
-                 other.state.day = dayKeyFor(march7Noon - oneDay);
+                 other.device = QLatin1String(o.device);
+                 other.name = QLatin1String(o.name);
+                 other.state.day = dayKeyFor(o.answered);
                  other.state.history.append(StoredRecord(record(QStringLiteral("history:1"), QStringLiteral("What was the Hanseatic League?"),
                                                                 QStringLiteral("A trading network of North German towns."),
-                                                                march7Noon - oneDay + (device[0] == 'a' ? 0 : 3600'000))));
+                                                                o.answered)));
                  writeFile(folder + QLatin1Char('/') + DeviceFiles::fileName(other.device), DeviceFiles::encode(other));
              }
              QSettings(s.f.settingsPath(), QSettings::IniFormat).setValue("sync/folder", folder);
              QVERIFY(s.f.start());
-             QTRY_COMPARE_WITH_TIMEOUT(s.f.store->history().size(), 2, 10000);
+             QTRY_COMPARE_WITH_TIMEOUT(s.f.store->history().size(), 3, 10000);
              openHistory(s.f);
              QTRY_VERIFY_WITH_TIMEOUT(!s.f.find<QLabel>("syncStatus")->text().isEmpty(), 10000);
-             QTRY_VERIFY_WITH_TIMEOUT(s.f.store->sync().status() && s.f.store->sync().status()->otherDevices == 2, 10000);
+             QTRY_VERIFY_WITH_TIMEOUT(s.f.store->sync().status() && s.f.store->sync().status()->otherDevices == 3, 10000);
          }},
         {"25-history-cards.png", [](Stage &s) { openHistoryWithLongAnswer(s.f); }},
         {"26-history-show-more.png", [](Stage &s) {

@@ -159,8 +159,21 @@ void TestSyncEndToEnd::twoMachinesOneHistoryOneDay()
         return s.value("historyCount").toInt() == 2 && s.value("remaining").toInt() == 1;
     }));
     QTRY_COMPARE_WITH_TIMEOUT(readJson(laptop.statePath()).value("history").toArray().size(), 2, 10000);
-    // Each device file holds only the answers made there.
-    QCOMPARE(readJson(laptopFile).value("history").toArray().size(), 1);
+    // Each machine's parts hold every answer it holds, the other's with its author; its head none.
+    QCOMPARE(readJson(laptopFile).value("history").toArray().size(), 0);
+    const auto published = [&] {
+        QStringList answers;
+        const QStringList parts = QDir(folder).entryList({QStringLiteral("pondly-") + laptop.device() + QStringLiteral("-*.json")});
+        for (const QString &part : parts) {
+            for (const QJsonValue &r : readJson(folder + QLatin1Char('/') + part).value("history").toArray())
+                answers.append(r.toObject().value("answer").toString() + QLatin1Char('/') + r.toObject().value("device").toString());
+        }
+        answers.sort();
+        return answers;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(published(), (QStringList{QStringLiteral("From the desktop/") + desktop.device(),
+                                                        QStringLiteral("From the laptop/")}),
+                              10000);
 }
 
 QTEST_GUILESS_MAIN(TestSyncEndToEnd)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Two real Pondly processes, each syncing its folder through its own real Syncthing peer.
+"""Real Pondly processes, each syncing its folder through its own real Syncthing peer.
 
 Each app has its own HOME and XDG folders, its own session bus, and `sync/folder` in its
 settings.ini naming its peer's copy of the shared folder. Both run inside the harness's
@@ -7,9 +7,17 @@ network namespace, which has nothing but loopback. The story: answers on both re
 other; the peers are cut apart (each pauses the other); both answer while apart, and one
 peer's copy of the other's device file is changed meanwhile, so that healing makes Syncthing
 keep a real conflict copy; once the peers are together again, both histories are the union of
-everything, the conflict copy merged and gone, and no socket ever left 127.0.0.1.
+everything, the conflict copy merged and gone, each machine's parts hold every answer, and no
+socket ever left 127.0.0.1.
 
-    syncthing_e2e.py --build BUILD [--work DIR]      (exit 77: skipped)
+With --story three, three machines: verdicts given on each other's answers reach every
+machine; a machine cut off judges the same answer as another, and the later verdict wins
+everywhere; one of a machine's files deleted on another peer, the deletion spread, and the
+machine writing it again; that machine retired, all its files deleted everywhere; a machine
+that joins later still gets every answer from the others' files. Every history equal, none
+doubled, no socket off 127.0.0.1.
+
+    syncthing_e2e.py --build BUILD [--work DIR] [--story two|three]      (exit 77: skipped)
 
 It holds nothing itself: ctest runs it under the machine's snapshot lock, since every
 pondlyctl reply goes through the one snapshot file in /tmp.
@@ -130,6 +138,66 @@ class App:
     def answers(self):
         return {r[2] for r in self.history() or []}
 
+    def verdicts(self):
+        """By answer: its verdict ("" for none) and the verdict's date."""
+        try:
+            records = json.loads(self.state_path.read_text())["history"]
+        except (OSError, ValueError, KeyError):
+            return {}
+        return {r["answer"]: (r.get("verdict", ""), r.get("verdictDate")) for r in records}
+
+    def judge(self, answer, verdict):
+        """The user's verdict on an answer, given on this machine now: it is stopped, its state file
+        given the verdict as the app writes it, and started again."""
+        self.stop()
+        state = json.loads(self.state_path.read_text())
+        for record in state["history"]:
+            if record["answer"] == answer:
+                if verdict:
+                    record["verdict"] = verdict
+                else:
+                    record.pop("verdict", None)
+                record["verdictDate"] = time.time() - 978307200
+                break
+        else:
+            raise Failure("%s holds no answer %r to judge" % (self.name, answer))
+        temp = self.state_path.with_name(".judged.tmp")
+        temp.write_text(json.dumps(state, indent=2, sort_keys=True) + "\n")
+        temp.rename(self.state_path)
+        self.start()
+
+    def device(self):
+        settings = (self.root / "config/pondly/settings.ini").read_text()
+        for line in settings.splitlines():
+            if line.startswith("device="):
+                return line.split("=", 1)[1].strip()
+        return None
+
+    def published(self):
+        """What this app's parts hold, as (answer, verdict, verdictDate), sorted."""
+        out = []
+        for name in self.own_files():
+            try:
+                doc = json.loads((Path(self.folder) / name).read_text())
+            except (OSError, ValueError):
+                return None
+            out += [(r["answer"], r.get("verdict", ""), r.get("verdictDate")) for r in doc.get("history", [])]
+        return sorted(out)
+
+    def up_to_date(self):
+        """Its parts hold what its state file holds."""
+        held = sorted((r["answer"], r.get("verdict", ""), r.get("verdictDate"))
+                      for r in json.loads(self.state_path.read_text())["history"])
+        return self.published() == held
+
+    def own_files(self, folder=None):
+        """This app's head and parts in a folder (its own by default)."""
+        device = self.device()
+        folder = Path(folder or self.folder)
+        return sorted(p.name for p in folder.iterdir()
+                      if device and p.name.startswith("pondly-%s" % device) and p.name.endswith(".json")
+                      and "conflict" not in p.name)
+
     def device_file(self):
         """This app's own file in its folder, by its settings' device id."""
         settings = (self.root / "config/pondly/settings.ini").read_text()
@@ -186,31 +254,34 @@ def story(pair, a, b):
     say("an answer on each reached the other")
     pair.wait_in_sync()
 
-    # Apart: both answer, and b's copy of a's file is changed the way a restored backup would,
-    # older than a's next write, so that Syncthing keeps a's write and the other as a copy.
+    # Apart: both answer, and b's copy of a's part of this month is changed the way a restored
+    # backup would, older than a's next write, so that Syncthing keeps a's write and the other
+    # as a copy.
+    a_part = max(name for name in a.own_files() if name != a_file.name)
+    pair.wait_same(a_part)
     pair.partition()
     say("apart")
-    restored = json.loads((pair.b.folder / a_file.name).read_text())
+    restored = json.loads((pair.b.folder / a_part).read_text())
     some = restored["history"][0]
-    extra = dict(some, answer="From a backup of a.", date=some["date"] - 86400 * 30)
+    extra = dict(some, answer="From a backup of a.", date=some["date"] - 3600)
     restored["history"].insert(0, extra)
     temp = pair.b.folder / (".restored-%s.tmp" % a_file.stem)
     temp.write_text(json.dumps(restored, indent=2, sort_keys=True) + "\n")
     backdated = time.time() - 600
     os.utime(temp, (backdated, backdated))
-    temp.rename(pair.b.folder / a_file.name)
-    pair.b.scan(a_file.name)
+    temp.rename(pair.b.folder / a_part)
+    pair.b.scan(a_part)
     a.answer("Third, on a, apart.")
     b.answer("Third, on b, apart.")
     wait_for("b to merge the changed copy of a's file", lambda: "From a backup of a." in b.answers())
     time.sleep(2)  # a change that crossed now would be seen below
     check("Third, on b, apart." not in a.answers() and "Third, on a, apart." not in b.answers(),
           "an answer crossed the partition")
-    check((pair.a.folder / a_file.name).read_bytes() != (pair.b.folder / a_file.name).read_bytes(),
-          "a's file is the same on both peers while apart")
+    check((pair.a.folder / a_part).read_bytes() != (pair.b.folder / a_part).read_bytes(),
+          "a's part is the same on both peers while apart")
     say("both answered apart")
 
-    # Together again: a's file has a conflict copy, a takes its answers in and removes it.
+    # Together again: a's part has a conflict copy, a takes its answers in and removes it.
     pair.heal()
     say("together again")
     expected = {"First, on a.", "Second, on b.", "Third, on a, apart.", "Third, on b, apart.",
@@ -226,14 +297,15 @@ def story(pair, a, b):
         wait_for("%s's history to hold every answer" % app.name, lambda: seen_copies() is not None and expected <= app.answers())
     wait_for("a to remove the merged conflict copy on both peers",
              lambda: not pair.conflict_copies(pair.a) and not pair.conflict_copies(pair.b))
-    check(any(name.startswith(a_file.stem + ".sync-conflict-") for name in seen_copies()),
-          "Syncthing kept no conflict copy of a's file: %s" % sorted(copies))
+    check(any(name.startswith(Path(a_part).stem + ".sync-conflict-") for name in seen_copies()),
+          "Syncthing kept no conflict copy of a's part: %s" % sorted(copies))
     wait_for("the two histories to be equal", lambda: a.history() == b.history() and a.history())
     check(a.answers() == expected, "unexpected answers: %s" % sorted(a.answers() - expected))
     check(len(a.history()) == len(expected), "a record was doubled: %s" % a.history())
-    own = json.loads((pair.a.folder / a_file.name).read_text())
-    check("From a backup of a." in {r["answer"] for r in own["history"]},
-          "a's own file did not take in the conflict copy's answer")
+    own = {r["answer"] for name in a.own_files() if name != a_file.name
+           for r in json.loads((pair.a.folder / name).read_text())["history"]}
+    check("From a backup of a." in own, "a's own parts did not take in the conflict copy's answer")
+    check(own == expected, "a's parts do not hold every answer: %s" % sorted(own))
     for app in (a, b):
         check(app.state()["historyCount"] == len(expected), "%s counts %s answers" % (app.name, app.state()["historyCount"]))
     pair.wait_in_sync()
@@ -241,10 +313,102 @@ def story(pair, a, b):
         % (len(expected), ", ".join(sorted(copies))))
 
 
+def three_machines(group, a, b, c):
+    # c's peer is there from the start; Pondly c joins once a is retired.
+    a.start()
+    b.start()
+    a_head = wait_for("a's head in its folder", a.device_file).name
+    b_head = wait_for("b's head in its folder", b.device_file).name
+    for name in (a_head, b_head):
+        group.wait_same(name)
+    say("Pondly a and b up, their heads on all three peers")
+    a.answer("First, on a.")
+    wait_for("a's answer in b's history", lambda: "First, on a." in b.answers())
+    b.answer("First, on b.")
+    wait_for("b's answer in a's history", lambda: "First, on b." in a.answers())
+
+    # Each judges the other's answer: the verdict travels in the judge's own files.
+    b.judge("First, on a.", "right")
+    a.judge("First, on b.", "missed")
+    wait_for("b's verdict on a's answer to reach a", lambda: a.verdicts().get("First, on a.", ("",))[0] == "right")
+    wait_for("a's verdict on b's answer to reach b", lambda: b.verdicts().get("First, on b.", ("",))[0] == "missed")
+    say("a verdict given on each machine on the other's answer reached the author")
+
+    # b cut off: both judge the same answer, b later; both answer.
+    group.isolate(group.b)
+    say("b cut off")
+    a.judge("First, on b.", "partly")
+    time.sleep(1.1)
+    b.judge("First, on b.", "")
+    a.answer("Second, on a, apart.")
+    b.answer("Second, on b, apart.")
+    time.sleep(2)
+    check("Second, on b, apart." not in a.answers() and "Second, on a, apart." not in b.answers(),
+          "an answer crossed the partition")
+    group.rejoin(group.b)
+    say("b back")
+    expected = {"First, on a.", "First, on b.", "Second, on a, apart.", "Second, on b, apart."}
+    for app in (a, b):
+        wait_for("%s to hold every answer" % app.name, lambda: expected <= app.answers())
+        wait_for("the later verdict (cleared, on b) on %s" % app.name,
+                 lambda: app.verdicts().get("First, on b.", ("x",))[0] == "")
+    check(a.verdicts()["First, on a."][0] == "right", "b's verdict on a's answer was lost")
+    say("after the partition both hold every answer and the later verdict")
+
+    # One of a's parts deleted on b's peer: the deletion spreads, and a writes it again. Once
+    # every peer has indexed a's last write: Syncthing keeps a change it has not seen yet over
+    # a deletion.
+    for app in (a, b):
+        wait_for("%s's parts to hold its history" % app.name, app.up_to_date)
+    group.wait_in_sync()
+    time.sleep(3)
+    group.wait_in_sync()
+    part = max(name for name in a.own_files() if name != a_head)
+    before = (group.a.folder / part).read_bytes()
+    inode = (group.a.folder / part).stat().st_ino
+    (group.b.folder / part).unlink()
+    group.b.scan()
+    # Syncthing deletes a's copy too, and a writes it again: another inode, the same bytes,
+    # back on every peer.
+    wait_for("a to write %s again" % part,
+             lambda: (group.a.folder / part).exists() and (group.a.folder / part).stat().st_ino != inode)
+    check(group.wait_same(part) == before, "a wrote %s again with other bytes" % part)
+    group.wait_in_sync()
+    say("%s deleted on b's peer came back on every peer" % part)
+
+    # a retires: stopped, and all its files deleted everywhere.
+    wait_for("a and b to hold the same history", lambda: a.history() == b.history())
+    a.stop()
+    # Whatever a wrote last is everywhere first: Syncthing keeps a change over a deletion.
+    group.wait_in_sync()
+    retired = a.own_files(group.b.folder)
+    check(len(retired) >= 2, "a left no parts: %s" % retired)
+    for name in retired:
+        (group.b.folder / name).unlink()
+    group.b.scan()
+    for name in retired:
+        group.wait_gone(name)
+    group.wait_in_sync()
+    say("a retired, its %d files gone from every peer" % len(retired))
+
+    # c joins and gets every answer, a's too, from b's files.
+    c.start()
+    wait_for("c to hold every answer", lambda: expected <= c.answers())
+    wait_for("c and b to hold the same history", lambda: c.history() == b.history())
+    check(c.verdicts()["First, on a."][0] == "right" and c.verdicts()["First, on b."][0] == "",
+          "c has other verdicts: %s" % c.verdicts())
+    for app in (b, c):
+        check(app.answers() == expected, "%s holds unexpected answers: %s" % (app.name, sorted(app.answers())))
+        check(len(app.history()) == len(expected), "a record was doubled on %s: %s" % (app.name, app.history()))
+    group.wait_in_sync()
+    say("c joined late and holds the same %d answers as b" % len(expected))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True)
     parser.add_argument("--work")
+    parser.add_argument("--story", choices=("two", "three"), default="two")
     args = parser.parse_args()
     build = Path(args.build).resolve()
 
@@ -259,21 +423,19 @@ def main():
     st.enter_private_network()
     work, temporary = st.prepare_work(args.work)
     watch = st.SocketWatch()
-    pair = st.SyncthingPair(work)
+    pair = st.SyncthingPair(work) if args.story == "two" else st.SyncthingGroup(work)
     apps = []
     ok = False
     try:
         with watch:
             with pair:
-                say("two Syncthing peers paired")
+                say("%d Syncthing peers paired" % len(pair.peers))
                 # Pondly's temp files live a moment; the peers need not carry them.
                 for peer in pair.peers:
                     peer.set_ignores(["(?d).*.tmp"])
-                a = App("a", work, build, pair.a.folder)
-                b = App("b", work, build, pair.b.folder)
-                apps = [a, b]
+                apps = [App(peer.name, work, build, peer.folder) for peer in pair.peers]
                 try:
-                    story(pair, a, b)
+                    (story if args.story == "two" else three_machines)(pair, *apps)
                 finally:
                     for app in apps:
                         app.stop()

@@ -378,22 +378,27 @@ def conflict_copies(folder, name=None):
     return found
 
 
-class SyncthingPair:
-    """Peers a and b, paired, sharing FOLDER_ID as a.folder and b.folder."""
+class SyncthingGroup:
+    """Peers named `names` (a, b, c, ...), each paired with every other, sharing FOLDER_ID as
+    each one's folder. Of two peers only the one named first dials (see add_partners)."""
 
-    def __init__(self, root, timeout=60.0, syncthing="syncthing", rescan_s=10):
+    def __init__(self, root, names=("a", "b", "c"), timeout=60.0, syncthing="syncthing", rescan_s=10):
         self.root = Path(root)
         self.timeout = timeout
         self.rescan_s = rescan_s
-        self.a = Peer("a", self.root, syncthing)
-        self.b = Peer("b", self.root, syncthing)
-        self.peers = (self.a, self.b)
-
-    def other(self, peer):
-        return self.b if peer is self.a else self.a
+        self.peers = tuple(Peer(name, self.root, syncthing) for name in names)
+        for peer in self.peers:
+            setattr(self, peer.name, peer)
+        self.paused = set()  # (peer, other) names: peer does not talk to other
 
     def peer(self, name):
-        return {"a": self.a, "b": self.b}[name]
+        return {p.name: p for p in self.peers}[name]
+
+    def others(self, peer):
+        return [p for p in self.peers if p is not peer]
+
+    def dials(self, peer, other):
+        return self.peers.index(peer) < self.peers.index(other)
 
     def __enter__(self):
         try:
@@ -415,9 +420,10 @@ class SyncthingPair:
             peer.start()
         for peer in self.peers:
             peer.wait_api(self.timeout)
-        # b first, so that a's first dial is not turned away by a b that does not know it yet.
-        for peer in (self.b, self.a):
-            self.add_partner(peer)
+        # The called first, so that a first dial is not turned away by a peer that does not know
+        # its caller yet.
+        for peer in reversed(self.peers):
+            self.add_partners(peer)
         for peer in self.peers:
             peer.post("/rest/config/folders", {
                 "id": FOLDER_ID, "label": FOLDER_ID, "path": str(peer.folder), "type": "sendreceive",
@@ -426,89 +432,111 @@ class SyncthingPair:
         self.wait_connected()
         self.wait_idle()
 
-    def add_partner(self, peer):
-        # Only a dials. Syncthing 1.19 takes new connections one at a time, hello included, so two
-        # peers that dial each other at the same moment each wait for the other's hello until a
-        # 20 s timeout, which happened in one start or heal out of five. b knows a as "dynamic",
-        # which with discovery off is no address at all, and takes a's calls.
-        other = self.other(peer)
-        peer.post("/rest/config/devices", {
-            "deviceID": other.device_id, "name": "peer-" + other.name,
-            "addresses": [other.address] if peer is self.a else ["dynamic"], "autoAcceptFolders": False})
+    def add_partners(self, peer):
+        # Syncthing 1.19 takes new connections one at a time, hello included, so two peers that
+        # dial each other at the same moment each wait for the other's hello until a 20 s
+        # timeout, which happened in one start or heal out of five. The one named later knows
+        # the other as "dynamic", which with discovery off is no address at all, and takes its calls.
+        for other in self.others(peer):
+            peer.post("/rest/config/devices", {
+                "deviceID": other.device_id, "name": "peer-" + other.name,
+                "addresses": [other.address] if self.dials(peer, other) else ["dynamic"],
+                "autoAcceptFolders": False})
 
     def stop(self):
         for peer in self.peers:
             try:
                 peer.stop()
-            except Exception as e:  # the other peer must still be stopped
+            except Exception as e:  # the others must still be stopped
                 print("stopping peer %s: %s" % (peer.name, e), file=sys.stderr)
 
+    def talking(self, peer, other):
+        return (peer.name, other.name) not in self.paused and (other.name, peer.name) not in self.paused
+
     def wait_connected(self, timeout=None):
-        for _ in deadline_loop(timeout or self.timeout, "both peers to connect"):
-            if self.a.connected_to(self.b) and self.b.connected_to(self.a):
+        for _ in deadline_loop(timeout or self.timeout, "the peers to connect"):
+            if all(p.connected_to(o) for p in self.peers for o in self.others(p) if self.talking(p, o)):
                 return
 
     def wait_idle(self, timeout=None):
-        """Until both have the folder up and nothing to scan or pull."""
-        for _ in deadline_loop(timeout or self.timeout, "the folder to be idle on both peers"):
+        """Until every peer has the folder up and nothing to scan or pull."""
+        for _ in deadline_loop(timeout or self.timeout, "the folder to be idle on every peer"):
             if all(self.folder_status(p).get("state") == "idle" for p in self.peers):
                 return
 
     def folder_status(self, peer):
         return peer.get("/rest/db/status", folder=FOLDER_ID)
 
-    def pause(self, peer):
-        """peer stops talking to the other device (the other may still try)."""
-        peer.post("/rest/system/pause", device=self.other(peer).device_id)
-        for _ in deadline_loop(self.timeout, "peer %s to drop its partner" % peer.name):
-            if not peer.connected_to(self.other(peer)):
+    def pause(self, peer, other):
+        """peer stops talking to other (the other may still try)."""
+        peer.post("/rest/system/pause", device=other.device_id)
+        self.paused.add((peer.name, other.name))
+        for _ in deadline_loop(self.timeout, "peer %s to drop %s" % (peer.name, other.name)):
+            if not peer.connected_to(other):
                 return
 
-    def resume(self, peer):
-        peer.post("/rest/system/resume", device=self.other(peer).device_id)
+    def resume(self, peer, other):
+        peer.post("/rest/system/resume", device=other.device_id)
+        self.paused.discard((peer.name, other.name))
 
-    def partition(self):
-        """Both sides paused: no change crosses until heal()."""
-        for peer in self.peers:
-            self.pause(peer)
-        for _ in deadline_loop(self.timeout, "the partition"):
-            if not self.a.connected_to(self.b) and not self.b.connected_to(self.a):
+    def isolate(self, peer):
+        """Cut off from every other peer, both ways: no change crosses until rejoin(peer)."""
+        for other in self.others(peer):
+            self.pause(peer, other)
+            self.pause(other, peer)
+        for _ in deadline_loop(self.timeout, "%s to be cut off" % peer.name):
+            if not any(peer.connected_to(o) or o.connected_to(peer) for o in self.others(peer)):
                 return
 
-    def heal(self):
-        # b first, which never dials: a dial from a that b turns away as paused makes a wait
+    def rejoin(self, peer):
+        # The called first: a dial that the other turns away as paused makes the dialer wait
         # 15 s or more before the next one.
-        self.resume(self.b)
-        self.resume(self.a)
+        for other in self.others(peer):
+            caller, called = (peer, other) if self.dials(peer, other) else (other, peer)
+            self.resume(called, caller)
+            self.resume(caller, called)
         self.wait_connected()
 
-    def in_sync(self):
-        """Connected, and each peer has everything the other has announced and nothing left to pull."""
-        for peer in self.peers:
-            other = self.other(peer)
-            if not peer.connected_to(other):
-                return False
-            completion = peer.get("/rest/db/completion", folder=FOLDER_ID, device=other.device_id)
+    def in_sync(self, peers=None):
+        """Each of `peers` (default all) connected to the others, with everything they announced and
+        nothing left to pull."""
+        peers = list(peers or self.peers)
+        for peer in peers:
+            for other in peers:
+                if other is peer:
+                    continue
+                if not peer.connected_to(other):
+                    return False
+                completion = peer.get("/rest/db/completion", folder=FOLDER_ID, device=other.device_id)
+                if completion.get("completion") != 100:
+                    return False
             status = self.folder_status(peer)
-            if completion.get("completion") != 100 or status.get("state") != "idle" or status.get("needTotalItems"):
+            if status.get("state") != "idle" or status.get("needTotalItems"):
                 return False
         return True
 
-    def wait_in_sync(self, timeout=None):
-        for _ in deadline_loop(timeout or self.timeout, "both peers to be in sync", interval=0.2):
-            if self.in_sync():
+    def wait_in_sync(self, timeout=None, peers=None):
+        for _ in deadline_loop(timeout or self.timeout, "the peers to be in sync", interval=0.2):
+            if self.in_sync(peers):
                 return
 
-    def wait_same(self, name, timeout=None):
-        """Until `name` exists on both peers with the same bytes; returns them."""
-        for _ in deadline_loop(timeout or self.timeout, "%s to be the same on both peers" % name):
+    def wait_same(self, name, timeout=None, peers=None):
+        """Until `name` exists on every one of `peers` (default all) with the same bytes; returns them."""
+        peers = list(peers or self.peers)
+        for _ in deadline_loop(timeout or self.timeout, "%s to be the same on every peer" % name):
             try:
-                a = (self.a.folder / name).read_bytes()
-                b = (self.b.folder / name).read_bytes()
+                contents = {(p.folder / name).read_bytes() for p in peers}
             except FileNotFoundError:
                 continue
-            if a == b:
-                return a
+            if len(contents) == 1:
+                return contents.pop()
+
+    def wait_gone(self, name, timeout=None, peers=None):
+        """Until `name` is on none of `peers` (default all)."""
+        peers = list(peers or self.peers)
+        for _ in deadline_loop(timeout or self.timeout, "%s to be gone from every peer" % name):
+            if not any((p.folder / name).exists() for p in peers):
+                return
 
     def conflict_copies(self, peer, name=None):
         return conflict_copies(peer.folder, name)
@@ -518,17 +546,36 @@ class SyncthingPair:
 
     @classmethod
     def attach(cls, state_file):
-        """The pair a `run` command started, for the command it runs."""
+        """The peers a `run` command started, for the command it runs."""
         state = json.loads(Path(state_file).read_text())
-        pair = cls.__new__(cls)
-        pair.timeout = state["timeout"]
-        pair.a, pair.b = (Peer.from_state(s) for s in state["peers"])
-        pair.peers = (pair.a, pair.b)
-        pair.root = pair.a.home.parent
-        return pair
+        group = cls.__new__(cls)
+        group.timeout = state["timeout"]
+        group.peers = tuple(Peer.from_state(s) for s in state["peers"])
+        for peer in group.peers:
+            setattr(group, peer.name, peer)
+        group.paused = set()
+        group.root = group.peers[0].home.parent
+        return group
 
     def logs(self):
         return "\n".join("--- peer %s (%s)\n%s" % (p.name, p.log, p.log_tail()) for p in self.peers)
+
+
+class SyncthingPair(SyncthingGroup):
+    """Peers a and b, paired, sharing FOLDER_ID as a.folder and b.folder."""
+
+    def __init__(self, root, timeout=60.0, syncthing="syncthing", rescan_s=10):
+        super().__init__(root, ("a", "b"), timeout, syncthing, rescan_s)
+
+    def other(self, peer):
+        return self.b if peer is self.a else self.a
+
+    def partition(self):
+        """Both sides paused: no change crosses until heal()."""
+        self.isolate(self.a)
+
+    def heal(self):
+        self.rejoin(self.a)
 
 
 # ---------------------------------------------------------------- the harness's own test
@@ -657,7 +704,8 @@ def main():
     if args.command not in ("selftest", "run"):
         pair = SyncthingPair.attach(os.environ[STATE_ENV])
         if args.command in ("pause", "resume"):
-            getattr(pair, args.command)(pair.peer(args.peer))
+            peer = pair.peer(args.peer)
+            getattr(pair, args.command)(peer, pair.other(peer))
         elif args.command == "partition":
             pair.partition()
         elif args.command == "heal":

@@ -6,6 +6,9 @@
 #include "engine/persist/SaveGate.h"
 #include "model/QuestionKey.h"
 
+#include <QDateTime>
+#include <QTimer>
+
 #include <algorithm>
 
 namespace {
@@ -22,7 +25,14 @@ DaySession::DaySession(Links links, QuestionSource &questions, History &history,
     , m_day([this] { Q_EMIT modified(); })
     , m_today([this] { Q_EMIT modified(); })
     , m_answeredToday([this] { Q_EMIT modified(); })
+    , m_midnight(new QTimer(this))
 {
+    m_midnight->setSingleShot(true);
+    m_midnight->setTimerType(Qt::PreciseTimer);
+    connect(m_midnight, &QTimer::timeout, this, [this] {
+        checkDay();
+        armMidnight();
+    });
     // A day left without questions by a missing bank gets its choice once the bank is there,
     // as at a new day; on a new day the rollover does it.
     connect(&m_questions, &QuestionSource::aboutToChange, this, [this] { m_bankWasEmpty = m_questions.bankEmpty(); });
@@ -56,6 +66,16 @@ void DaySession::start(Start start)
     if (current() != oldCurrent)
         Q_EMIT currentChanged();
     rollOver();
+    armMidnight();
+}
+
+void DaySession::armMidnight()
+{
+    const qint64 now = nowMSecsSinceEpoch();
+    const QDateTime next = QDateTime::fromMSecsSinceEpoch(now).date().addDays(1).startOfDay();
+    // A few milliseconds past it, so that the clock read then is on the new day.
+    const qint64 wait = std::clamp<qint64>(next.toMSecsSinceEpoch() - now + 5, 5, 25LL * 3600 * 1000);
+    m_midnight->start(int(wait));
 }
 
 QDate DaySession::clockDay() const
@@ -169,13 +189,21 @@ HandOff::Submission DaySession::recordAnswer(const QString &answer)
         return {};
 
     const SaveGate::Batch batch = m_gate.batch();
+    // Past midnight the answer is the new day's, not one of yesterday's questions answered:
+    // the day turns first, and the answer is kept for the question it was written to.
+    const bool turned = dayKeyFor(nowMSecsSinceEpoch()) != *m_day;
+    if (turned)
+        rollOver();
     // Before the next question comes up: what the panel keeps typing is that one's draft.
     Q_EMIT leaving(question->id);
-    const int oldRemaining = int(remaining().size());
-    Q_EMIT aboutToChange();
-    m_answeredToday.edit([&](QSet<QString> &answered) { answered.insert(question->id); });
-    Q_EMIT answeredTodayChanged();
-    emitDerived(question, oldRemaining);
+    if (!turned || m_today->contains(*question)) {
+        const std::optional<Question> oldCurrent = current();
+        const int oldRemaining = int(remaining().size());
+        Q_EMIT aboutToChange();
+        m_answeredToday.edit([&](QSet<QString> &answered) { answered.insert(question->id); });
+        Q_EMIT answeredTodayChanged();
+        emitDerived(oldCurrent, oldRemaining);
+    }
 
     m_answeredEver.insert(QuestionKey::of(*question));
     m_history.append(AnswerRecord{question->id, question->subject, question->text, text, now()});

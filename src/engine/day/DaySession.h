@@ -19,6 +19,7 @@
 #include <optional>
 
 class History;
+class QTimer;
 class QuestionSource;
 class SaveGate;
 
@@ -135,4 +136,7 @@ private:
     // When today's questions were picked (seconds since 2001; 0: not known).
     double m_picked = 0;
     bool m_bankWasEmpty = false;
+    // The minute's check may come up to a minute late; this one fires at the next local midnight.
+    QTimer *m_midnight = nullptr;
+    void armMidnight();
 };

@@ -7,14 +7,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QMap>
 #include <QPromise>
 #include <QSettings>
 
 namespace {
-bool isConflictCopy(const QString &path)
+const QString replacedKey = QStringLiteral("sync/replaced");
+
+const char *reasonOf(SyncPlace::Refusal refusal)
 {
-    const auto name = DeviceFiles::parseName(QFileInfo(path).fileName());
-    return name && name->conflictCopy;
+    switch (refusal) {
+    case SyncPlace::Refusal::IsDataFolder: return "it is Pondly's own data folder";
+    case SyncPlace::Refusal::InsideDataFolder: return "it lies inside Pondly's data folder";
+    case SyncPlace::Refusal::HoldsDataFolder: return "it holds Pondly's data folder, which must not be synced";
+    case SyncPlace::Refusal::NotAbsolute: return "it is not a full path";
+    case SyncPlace::Refusal::None: break;
+    }
+    return "";
 }
 }
 
@@ -37,7 +46,7 @@ struct SyncController::Pass
     // In
     RecordList held;
     quint64 revision = 0;
-    DeviceFolder::Scan scan;
+    FolderLedger::Scan scan;
     QString device;
     QString hostName;
     SharedDay::Day day;
@@ -55,22 +64,33 @@ struct SyncController::Pass
 
 void SyncController::Pass::run()
 {
-    if (scan.own && claimedByAnother(scan.own->file, hostName, held)) {
+    if (scan.own && claimedByAnother(scan.own->file.name, {}, hostName, held)) {
+        claimed = true;
+        return;
+    }
+    // One source per machine, however many of its parts changed: each source is a pass over
+    // the whole history.
+    QMap<QString, RecordList> byDevice;
+    RecordList ownFiles;
+    for (const FolderLedger::Taken &taken : std::as_const(scan.taken)) {
+        RecordList &into = byDevice[taken.device];
+        taken.records.forEach([&](const StoredRecord &r) {
+            into.append(r);
+            if (taken.ownFile)
+                ownFiles.append(r);
+        });
+    }
+    if (claimedByAnother(hostName, ownFiles, hostName, held)) {
         claimed = true;
         return;
     }
     QList<History::Source> sources;
-    for (const DeviceFolder::Found &copy : std::as_const(scan.ownCopies)) {
-        sources.append({device, copy.file.state.history});
-        ownCopies.append(copy.path);
-    }
+    for (auto it = byDevice.cbegin(); it != byDevice.cend(); ++it)
+        sources.append({it.key(), it.value()});
+    ownCopies = scan.ownCopies;
     QList<DeviceFile> others;
-    for (const DeviceFolder::Found &other : std::as_const(scan.others)) {
-        sources.append({other.file.device, other.file.state.history});
-        // A conflict copy holds an older day: only the files themselves say what a device shows.
-        if (!isConflictCopy(other.path))
-            others.append(other.file);
-    }
+    for (const FolderLedger::Head &other : std::as_const(scan.others))
+        others.append(other.file);
     merged = History::mergeAway(held, revision, sources, device, today);
     const RecordList &records = merged.changed ? merged.records : held;
 
@@ -121,27 +141,44 @@ std::optional<SyncFolder::Status> SyncController::status() const
     return m_sync->status();
 }
 
-void SyncController::setFolder(const QString &folder)
+SyncPlace::Refusal SyncController::refusal(const QString &folder) const
+{
+    return SyncPlace::refusalOnDisk(QDir::cleanPath(folder), m_options.dataFolder);
+}
+
+SyncPlace::Refusal SyncController::setFolder(const QString &folder)
 {
     if (m_options.settingsPath.isEmpty())
-        return;
+        return SyncPlace::Refusal::None;
+    if (!folder.isEmpty()) {
+        if (const SyncPlace::Refusal refused = refusal(folder); refused != SyncPlace::Refusal::None)
+            return refused;
+    }
+    m_refused = SyncPlace::Refusal::None;
     QSettings settings(m_options.settingsPath, QSettings::IniFormat);
     if (folder.isEmpty()) {
         settings.remove(folderKey());
         settings.sync();
         stopSync();
         Q_EMIT statusChanged();
-        return;
+        return SyncPlace::Refusal::None;
     }
     settings.setValue(folderKey(), folder);
     settings.sync();
     startSync(folder, settings.value(deviceKey()).toString());
     Q_EMIT statusChanged();
+    return SyncPlace::Refusal::None;
 }
 
 void SyncController::startSync(const QString &folder, QString device)
 {
     stopSync();
+    // A folder a sync tool would carry the state file from is not synced through, whoever named it.
+    m_refused = refusal(folder);
+    if (m_refused != SyncPlace::Refusal::None) {
+        qWarning("pondly: the sync folder %s is not used: %s", qPrintable(folder), reasonOf(m_refused));
+        return;
+    }
     if (!DeviceFiles::isDeviceId(device)) {
         // 128 random bits, made once: the device is known by them in every folder it syncs.
         device.clear();
@@ -151,11 +188,15 @@ void SyncController::startSync(const QString &folder, QString device)
         settings.setValue(deviceKey(), device);
         settings.sync();
     }
-    m_sync = new SyncFolder(QDir::cleanPath(folder), device, this);
+    SyncFolder::Options options;
+    options.hostName = m_options.hostName;
+    options.replaced = QSettings(m_options.settingsPath, QSettings::IniFormat).value(replacedKey).toStringList();
+    options.now = [clock = m_options.clock] { return ReferenceDate::fromUnixMSecs(clock->nowMSecsSinceEpoch()); };
+    m_sync = new SyncFolder(QDir::cleanPath(folder), device, std::move(options), this);
     connect(m_sync, &SyncFolder::scanned, this, &SyncController::takeScan);
     connect(m_sync, &SyncFolder::statusChanged, this, &SyncController::statusChanged);
-    // The folder is read before this device's file is written, so that a file another machine
-    // wrote under this id is seen before it is replaced.
+    // The folder is read before this device's files are written, so that files another machine
+    // wrote under this id are seen before they are replaced.
     m_publishPending = true;
     m_sync->scanNow();
 }
@@ -175,14 +216,14 @@ void SyncController::syncNow()
 {
     if (!m_sync)
         return;
-    // A folder that was gone, or could not be written, gets this device's file when it is back.
+    // A folder that was gone, or could not be written, gets this device's files when it is back.
     const SyncFolder::Status &status = m_sync->status();
     if (status.missing || !status.writeError.isEmpty())
         m_publishPending = true;
     m_sync->scanNow();
 }
 
-void SyncController::takeScan(const DeviceFolder::Scan &scan)
+void SyncController::takeScan(const FolderLedger::Scan &scan)
 {
     for (const QString &name : scan.unreadable) {
         if (!m_reportedFiles.contains(name)) {
@@ -193,7 +234,20 @@ void SyncController::takeScan(const DeviceFolder::Scan &scan)
     }
     if (scan.missing)
         return;
-    m_nextScan = scan;
+    // This device's files gone or not as written: written again once merged, whatever came in.
+    if (!scan.damaged.isEmpty())
+        m_publishPending = true;
+    // A reading takes in only what changed since the one before: one not merged yet is kept
+    // in the next.
+    FolderLedger::Scan next = scan;
+    if (m_nextScan) {
+        next.taken = m_nextScan->taken + next.taken;
+        for (const QString &copy : std::as_const(m_nextScan->ownCopies)) {
+            if (!next.ownCopies.contains(copy))
+                next.ownCopies.append(copy);
+        }
+    }
+    m_nextScan = std::move(next);
     startMerge();
 }
 
@@ -255,14 +309,17 @@ void SyncController::finishMerge(Pass &pass)
         // The history and the day it changes are saved as one.
         const SaveGate::Batch batch = m_persistence.gate().batch();
         if (!m_history.take(std::move(pass.merged))) {
-            // Something was answered meanwhile: the folder is read and merged again over it.
-            if (!m_nextScan)
-                m_sync->scanNow();
+            // Something was answered meanwhile: what this reading took in is read and merged
+            // again over it.
+            QStringList again;
+            for (const FolderLedger::Taken &taken : std::as_const(pass.scan.taken))
+                again.append(taken.path);
+            m_sync->scanAgain(again);
             return;
         }
         m_day.take(pass.day, pass.shared, pass.answeredEver);
     }
-    // The copies merged go once this device's file holding their answers is on disk.
+    // The copies merged go once this device's files holding their answers is on disk.
     for (const QString &copy : std::as_const(pass.ownCopies)) {
         if (!m_heldCopies.contains(copy))
             m_heldCopies.append(copy);
@@ -281,7 +338,6 @@ void SyncController::publish(const StoredState &state)
     m_publishPending = false;
     DeviceFile file;
     file.device = m_sync->device();
-    file.name = m_options.hostName;
     file.picked = m_day.current().picked;
     file.state = state;
     m_sync->publish(std::move(file), std::exchange(m_heldCopies, {}));
@@ -296,6 +352,15 @@ void SyncController::renewDevice()
     qWarning("pondly: another computer writes this computer's file in the sync folder (%s); this one "
              "takes a new id", qPrintable(DeviceFiles::fileName(old)));
     m_idRenewed = true;
+    // Kept, so that the other machines count the id left behind once, with this machine.
+    {
+        QSettings settings(m_options.settingsPath, QSettings::IniFormat);
+        QStringList replaced = settings.value(replacedKey).toStringList();
+        if (!replaced.contains(old))
+            replaced.append(old);
+        settings.setValue(replacedKey, replaced);
+        settings.sync();
+    }
     // Its file is then another machine's, merged like any other.
     startSync(folder, QString());
     Q_EMIT statusChanged();

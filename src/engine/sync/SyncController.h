@@ -1,12 +1,12 @@
 #pragma once
 
-// sync/: the sync folder: this device's file in it and the merge of the others' files.
+// sync/: the sync folder: this device's files in it and the merge of the others' files.
 
 #include "engine/Environment.h"
 #include "engine/history/History.h"
 #include "engine/sync/SyncFolder.h"
 #include "model/DeviceFile.h"
-#include "model/DeviceFolder.h"
+#include "model/FolderLedger.h"
 #include "model/StateCodec.h"
 
 #include <QObject>
@@ -22,9 +22,9 @@ template <typename T>
 class QFutureWatcher;
 
 // Syncing through a folder that a sync tool (Syncthing, Nextcloud, Dropbox, a share) keeps
-// alike on several machines: each writes its own device file there and merges the others'.
-// This device's file is written only from StatePersistence::saved(), so it never holds a
-// state that is not on disk here yet. The others' files are merged into the history and the
+// alike on several machines: each writes its own files there, every record it holds in them,
+// and merges the others'. This device's files are written only from StatePersistence::saved(),
+// so they never hold a state that is not on disk here yet. The others' files are merged into the history and the
 // day off the GUI thread. The folder is kept in the settings as "sync/folder", this device's
 // id as "sync/device".
 class SyncController : public QObject
@@ -48,6 +48,7 @@ public:
         std::shared_ptr<RandomSource> random; // makes a new device id
         QString settingsPath;                 // none: no syncing
         QString hostName;                     // this machine's name as the folder shows it
+        QString dataFolder;                   // the state file's: never the sync folder
     };
 
     SyncController(Options options, History &history, StatePersistence &persistence, DayLink day,
@@ -59,8 +60,12 @@ public:
 
     // The folder synced through; empty while off.
     QString folder() const { return m_sync ? m_sync->folder() : QString(); }
-    // Starts syncing through `folder` and keeps it; an empty one stops syncing.
-    void setFolder(const QString &folder);
+    // Starts syncing through `folder` and keeps it; an empty one stops syncing. A folder that
+    // is, holds or lies inside the data folder is refused (and nothing changes).
+    SyncPlace::Refusal setFolder(const QString &folder);
+    SyncPlace::Refusal refusal(const QString &folder) const;
+    // Why the folder the settings named at start is not synced through; None when it is.
+    SyncPlace::Refusal refused() const { return m_refused; }
     // This device's id in the folder; empty while off.
     QString device() const { return m_sync ? m_sync->device() : QString(); }
     // Where syncing stands; nothing while off.
@@ -69,6 +74,9 @@ public:
     bool idRenewed() const { return m_idRenewed; }
     // Reads the folder now, as the minute's check does (else at a change in it and after a save).
     void syncNow();
+
+    // The clock's now, for what is said of when the other machines wrote.
+    qint64 nowMSecsSinceEpoch() const { return m_options.clock->nowMSecsSinceEpoch(); }
 
     static QString folderKey();
     static QString deviceKey();
@@ -85,7 +93,7 @@ private:
     struct Pass;
     void startSync(const QString &folder, QString device);
     void stopSync();
-    void takeScan(const DeviceFolder::Scan &scan);
+    void takeScan(const FolderLedger::Scan &scan);
     void startMerge();
     void finishMerge(Pass &pass);
     void publish(const StoredState &state);
@@ -97,7 +105,8 @@ private:
     DayLink m_day;
     // The folder's reader and writer, the newest reading not yet merged, the merge on its way.
     SyncFolder *m_sync = nullptr;
-    std::optional<DeviceFolder::Scan> m_nextScan;
+    std::optional<FolderLedger::Scan> m_nextScan;
+    SyncPlace::Refusal m_refused = SyncPlace::Refusal::None;
     std::unique_ptr<QFutureWatcher<std::shared_ptr<Pass>>> m_merge;
     bool m_waitingForHistory = false;
     // This device's file is due at the next saved(): the folder is new, or was gone.

@@ -46,12 +46,20 @@ HistoryScreen::HistoryScreen(QWidget *parent)
     }
     connect(m_syncFolder, &QAbstractButton::clicked, this, &HistoryScreen::syncFolderRequested);
     connect(m_stopSyncing, &QAbstractButton::clicked, this, &HistoryScreen::stopSyncingRequested);
-    auto *sync = new QHBoxLayout;
+    // The words get the whole width: they name every other machine, and the buttons are long
+    // in some languages.
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(m_syncFolder, 0, Qt::AlignVCenter);
+    buttons->addWidget(m_stopSyncing, 0, Qt::AlignVCenter);
+    auto *sync = new QVBoxLayout;
     sync->setContentsMargins(0, 0, 0, 0);
-    sync->setSpacing(8);
-    sync->addWidget(m_syncStatus, 1);
-    sync->addWidget(m_syncFolder, 0, Qt::AlignVCenter);
-    sync->addWidget(m_stopSyncing, 0, Qt::AlignVCenter);
+    sync->setSpacing(2);
+    sync->addWidget(m_syncStatus);
+    sync->addLayout(buttons);
+    m_syncStatus->hide();
     connect(m_search, &HistorySearchBar::subjectsRequested, this, &HistoryScreen::subjectsRequested);
 
     auto *column = new QVBoxLayout(this);
@@ -67,6 +75,7 @@ void HistoryScreen::setSyncState(const QString &text, bool syncing)
 {
     if (m_syncStatus->text() != text)
         m_syncStatus->setText(text);
+    m_syncStatus->setVisible(!text.isEmpty());
     m_stopSyncing->setVisible(syncing);
 }
 
