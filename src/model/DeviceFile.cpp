@@ -332,6 +332,15 @@ RecordList merge(const RecordList &held, const RecordList &incoming, const QStri
         if (date >= earliest && date <= latest)
             byId[held.at(i).id()].append(i);
     }
+    // An answer as this machine holds it: its author named, none when that is this machine.
+    const auto tagged = [&](const StoredRecord &r) {
+        StoredRecord in = r;
+        if (in.device().isEmpty() && incomingDevice != ownDevice)
+            in.setDevice(incomingDevice);
+        if (in.device() == ownDevice)
+            in.setDevice(QString());
+        return in;
+    };
     RecordList verdicts = held;
     std::vector<StoredRecord> fresh;
     QHash<QString, QList<double>> freshDates; // the same answer twice in what came in counts once
@@ -343,11 +352,7 @@ RecordList merge(const RecordList &held, const RecordList &incoming, const QStri
                 const StoredRecord &mine = verdicts.at(i);
                 if (!mine.sameAnswerAs(r))
                     continue;
-                StoredRecord in = r;
-                if (in.device().isEmpty() && incomingDevice != ownDevice)
-                    in.setDevice(incomingDevice);
-                if (in.device() == ownDevice)
-                    in.setDevice(QString());
+                const StoredRecord in = tagged(r);
                 const StoredRecord &winner = laterVerdict(mine, in);
                 if (&winner == &in && (in.verdict() != mine.verdict() || in.verdictDate() != mine.verdictDate())) {
                     verdicts.setVerdict(i, in.verdict(), in.verdictDate());
@@ -360,12 +365,7 @@ RecordList merge(const RecordList &held, const RecordList &incoming, const QStri
         if (dates.contains(r.date()))
             return;
         dates.append(r.date());
-        StoredRecord in = r;
-        if (in.device().isEmpty() && incomingDevice != ownDevice)
-            in.setDevice(incomingDevice);
-        if (in.device() == ownDevice)
-            in.setDevice(QString());
-        fresh.push_back(std::move(in));
+        fresh.push_back(tagged(r));
     });
     if (changed)
         *changed = any || !fresh.empty();

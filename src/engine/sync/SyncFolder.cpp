@@ -17,6 +17,9 @@ struct Written
 {
     QString error;
     QStringList names;
+    // The file written, handed back: its records share their blocks with the history, which the
+    // GUI thread writes next, so the writer lets go of nothing it read.
+    DeviceFile spent;
 };
 }
 
@@ -146,8 +149,12 @@ void SyncFolder::startNext()
         QStringList copies = std::exchange(m_pendingCopies, {});
         auto *watcher = new QFutureWatcher<Written>(this);
         connect(watcher, &QFutureWatcher<Written>::finished, this, [this, watcher] {
+            // Taken out of the future, so that no copy of it stays behind to be freed elsewhere.
+            Written written = watcher->future().takeResult();
             watcher->deleteLater();
-            const Written written = watcher->result();
+            // Freeing a whole history may take longer than a frame: a worker lets go of it,
+            // handed over from here, after every read of it is done.
+            PoolTask::start([spent = std::move(written.spent)] {});
             finishWrite(written.error, written.names);
         });
         // The pool takes copyable work; the promise is shared into it.
@@ -159,8 +166,7 @@ void SyncFolder::startNext()
             promise->start();
             Written written;
             ledger->publish(folder, file, now, copies, &written.error, &written.names);
-            // What it held is let go of here, where it was last used, not on the GUI thread.
-            file = {};
+            written.spent = std::move(file);
             promise->addResult(std::move(written));
             promise->finish();
         }, m_worker.get());
