@@ -43,6 +43,7 @@ private Q_SLOTS:
     void skipEmptiesTheEditor_data();
     void skipEmptiesTheEditor();
     void answerSurvivesLookingBackAndHistory();
+    void restoredDraftIsTypedOnAtItsEnd();
     void editorIsFocusedWhenQuestionComesIntoView();
     void typingAfterAClickLandsInTheEditor_data();
     void typingAfterAClickLandsInTheEditor();
@@ -315,6 +316,23 @@ void TestPopoverView::skipEmptiesTheEditor()
     QCOMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->current()->text);
     QCOMPARE(historyOf(*f.store).size(), 0);
     QCOMPARE(f.view->screen(), Screen::Question);
+}
+
+void TestPopoverView::restoredDraftIsTypedOnAtItsEnd()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    {
+        Store earlier(f.environment());
+        earlier.keepDraft(QStringLiteral("Secured"));
+    } // quits: the draft is on disk
+    QVERIFY(f.start());
+    auto *editor = f.find<QPlainTextEdit>("answerEditor");
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Secured"));
+    QTRY_VERIFY(editor->hasFocus());
+    type(f, QStringLiteral(" by"));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Secured by"));
+    QCOMPARE(f.store->draft(), QStringLiteral("Secured by"));
 }
 
 void TestPopoverView::answerSurvivesLookingBackAndHistory()
