@@ -523,7 +523,8 @@ void PopoverView::openRecord(int recordIndex)
     const qsizetype records = m_store.history().size();
     if (recordIndex < 0 || recordIndex >= records)
         return;
-    if (m_historyPage && m_historyPage->list()->view()->hasFocus())
+    // From the keyboard (the list, or Return in the search field).
+    if (m_historyPage && m_historyPage->isAncestorOf(QApplication::focusWidget()))
         m_focusDue = FocusDue::LinkBack;
     setShowHistory(false);
     setBack(int(records - recordIndex));
