@@ -226,11 +226,11 @@
     </message>
     <message>
         <source>Subject</source>
-        <translation>Fach</translation>
+        <translation>Thema</translation>
     </message>
     <message>
         <source>All subjects</source>
-        <translation>Alle Fächer</translation>
+        <translation>Alle Themen</translation>
     </message>
     <message>
         <source>Verdict</source>
@@ -632,6 +632,11 @@
         <translation>Beenden</translation>
     </message>
     <message>
+        <source>Remind me at %1…</source>
+        <extracomment>The tray menu&apos;s item while a daily reminder is set: &quot;Remind me at 18:30…&quot;.</extracomment>
+        <translation>Erinnere mich um %1 …</translation>
+    </message>
+    <message>
         <source>Remind me at…</source>
         <translation>Erinnere mich um …</translation>
     </message>
@@ -984,7 +989,7 @@ Befehle:
                 Abschnitt pro Tag, neueste zuerst. CSV und JSON: ein Eintrag pro
                 Antwort, älteste zuerst, Daten in ISO 8601 mit dem lokalen
                 Versatz. Anki: Notizen für Ankis Textimport, Frage, Antwort
-                und Schlagwörter (Fach, Bewertung), durch Tabulatoren getrennt.
+                und Schlagwörter (Thema, Bewertung), durch Tabulatoren getrennt.
 
 Exit-Status: 0 bei Erfolg; 1, wenn es keinen Sitzungsbus gibt, keine App binnen
 3 Sekunden auf state, status oder answer geantwortet hat oder export die

@@ -83,7 +83,7 @@
     </message>
     <message>
         <source>Revisit one</source>
-        <translation>En revoir une</translation>
+        <translation>Revoir une question</translation>
     </message>
     <message>
         <source>A question you answered before, due again — see what stuck</source>
@@ -226,11 +226,11 @@
     </message>
     <message>
         <source>Subject</source>
-        <translation>Matière</translation>
+        <translation>Sujet</translation>
     </message>
     <message>
         <source>All subjects</source>
-        <translation>Toutes les matières</translation>
+        <translation>Tous les sujets</translation>
     </message>
     <message>
         <source>Verdict</source>
@@ -632,6 +632,11 @@
         <translation>Quitter</translation>
     </message>
     <message>
+        <source>Remind me at %1…</source>
+        <extracomment>The tray menu&apos;s item while a daily reminder is set: &quot;Remind me at 18:30…&quot;.</extracomment>
+        <translation>Me rappeler à %1…</translation>
+    </message>
+    <message>
         <source>Remind me at…</source>
         <translation>Me rappeler à…</translation>
     </message>
@@ -985,7 +990,7 @@ Commandes&#xa0;:
                 la plus récente d’abord. CSV et JSON&#xa0;: un enregistrement par
                 réponse, le plus ancien d’abord, dates en ISO 8601 avec le
                 décalage local. Anki&#xa0;: des notes pour l’import de texte d’Anki,
-                question, réponse et étiquettes (matière, évaluation) séparées
+                question, réponse et étiquettes (sujet, évaluation) séparées
                 par des tabulations.
 
 Code de sortie&#xa0;: 0 en cas de succès&#xa0;; 1 s’il n’y a pas de bus de session, si

@@ -93,6 +93,7 @@ void PondlyApp::makeTray()
     if (m_trayHosts)
         m_trayHosts->commit();
     m_tray = new TrayItem(m_store, this);
+    m_tray->setReminder(m_reminder.get());
     connect(m_tray, &TrayItem::clicked, this, &PondlyApp::togglePanel);
     connect(m_tray, &TrayItem::historyRequested, this, &PondlyApp::showHistory);
     connect(m_tray, &TrayItem::subjectsRequested, this, [this] {
@@ -195,6 +196,8 @@ void PondlyApp::enableReminder(const QString &settingsPath, const QDBusConnectio
     connect(m_reminder.get(), &Reminder::due, this, &PondlyApp::remind);
     connect(m_notifier, &DesktopNotifier::openRequested, this, &PondlyApp::showPanel);
     m_view->setReminder(m_reminder.get());
+    if (m_tray)
+        m_tray->setReminder(m_reminder.get());
 }
 
 void PondlyApp::showReminderSettings()

@@ -1,7 +1,9 @@
 #include "TrayItem.h"
 
 #include "StatusIcon.h"
+#include "engine/Reminder.h"
 #include "engine/Store.h"
+#include "popover/DateText.h"
 #include "popover/SyncStatusText.h"
 
 #include <QMenu>
@@ -58,9 +60,9 @@ void TrayItem::buildMenu()
         m_launchAtLogin->setChecked(m_store.launchAtLogin());
     });
 
-    QAction *reminder = m_menu->addAction(tr("Remind me at…"));
-    reminder->setObjectName(QStringLiteral("reminderAction"));
-    connect(reminder, &QAction::triggered, this, &TrayItem::reminderSettingsRequested);
+    m_reminderItem = m_menu->addAction(tr("Remind me at…"));
+    m_reminderItem->setObjectName(QStringLiteral("reminderAction"));
+    connect(m_reminderItem, &QAction::triggered, this, &TrayItem::reminderSettingsRequested);
 
     QAction *syncFolder = m_menu->addAction(tr("Sync folder…"));
     syncFolder->setObjectName(QStringLiteral("syncFolderAction"));
@@ -97,6 +99,16 @@ void TrayItem::show()
     m_tray->show();
 }
 
+void TrayItem::setReminder(Reminder *reminder)
+{
+    if (m_reminder)
+        disconnect(m_reminder, nullptr, this, nullptr);
+    m_reminder = reminder;
+    if (reminder)
+        connect(reminder, &Reminder::timeChanged, this, &TrayItem::scheduleRefresh);
+    scheduleRefresh();
+}
+
 void TrayItem::showMessage(const QString &title, const QString &message)
 {
     m_tray->showMessage(title, message, m_tray->icon());
@@ -122,6 +134,11 @@ void TrayItem::refresh()
 {
     m_launchAtLogin->setChecked(m_store.launchAtLogin());
     m_stopSyncing->setVisible(!m_store.syncFolder().isEmpty());
+    const std::optional<QTime> remindAt = m_reminder ? m_reminder->time() : std::nullopt;
+    const QLocale locale;
+    //: The tray menu's item while a daily reminder is set: "Remind me at 18:30…".
+    m_reminderItem->setText(remindAt ? tr("Remind me at %1…").arg(locale.toString(*remindAt, DateText::shortTimeFormat(locale)))
+                                     : tr("Remind me at…"));
     const QString toolTip = TrayTooltip::text(tooltipStatus());
     if (toolTip != m_tray->toolTip())
         m_tray->setToolTip(toolTip);

@@ -3,6 +3,7 @@
 #include "TrayTooltip.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QTimer>
@@ -11,6 +12,7 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class Reminder;
 class Store;
 
 // The tray item: the status text as its icon, a tooltip that says what it means and a menu,
@@ -34,6 +36,8 @@ public:
     QRect geometry() const;
 
     void show();
+    // The daily reminder whose time "Remind me at…" shows; none: the item names no time.
+    void setReminder(Reminder *reminder);
     void showMessage(const QString &title, const QString &message);
 
 Q_SIGNALS:
@@ -57,6 +61,8 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QAction *m_launchAtLogin = nullptr;
     QAction *m_stopSyncing = nullptr;
+    QAction *m_reminderItem = nullptr;
+    QPointer<Reminder> m_reminder;
     QTimer m_refresh;
     QString m_text;
     bool m_warning = false;

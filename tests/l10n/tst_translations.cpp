@@ -13,6 +13,7 @@
 #include "popover/history/ProgressHeader.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QStandardPaths>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void doneTally();
     void subjectNames_data();
     void subjectNames();
+    void oneWordForSubjects_data();
+    void oneWordForSubjects();
     void historyCards();
     void markdownExport_data();
     void markdownExport();
@@ -375,6 +378,39 @@ void TestTranslations::subjectNames()
     const InLanguage language{QLocale(locale)};
     QCOMPARE(SubjectNames::displayName(subject), name);
     QCOMPARE(SubjectNames::pillText(subject), pill);
+}
+
+// The subjects are called one thing in a language, wherever the panel names them together.
+void TestTranslations::oneWordForSubjects_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("allSubjects");
+    QTest::addColumn<QString>("filterName");
+    QTest::addColumn<QString>("subjectsButton");
+    QTest::addColumn<QString>("revisit");
+    QTest::newRow("German") << "de_DE" << "Alle Themen" << "Thema" << "Themen …" << "Eine wiederholen";
+    QTest::newRow("French") << "fr_FR" << "Tous les sujets" << "Sujet" << "Sujets…" << "Revoir une question";
+}
+
+void TestTranslations::oneWordForSubjects()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, allSubjects);
+    QFETCH(QString, filterName);
+    QFETCH(QString, subjectsButton);
+    QFETCH(QString, revisit);
+    const InLanguage language{QLocale(locale)};
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    QCOMPARE(f.find<PlainButton>("revisitButton")->text(), revisit);
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(f.view->screen(), Screen::History);
+    auto *filter = f.find<QComboBox>("historySubjectFilter");
+    QCOMPARE(filter->itemText(0), allSubjects);
+    QCOMPARE(filter->accessibleName(), filterName);
+    QCOMPARE(f.find<PlainButton>("subjectsButton")->text(), subjectsButton);
 }
 
 // The history cards name the subject in the user's language; the records keep the bank's id.
