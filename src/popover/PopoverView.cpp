@@ -66,9 +66,14 @@ PopoverView::PopoverView(Store &store, AppActions &actions, UrlOpener &opener, Q
     , m_store(store)
     , m_actions(actions)
     , m_handOff(new HandOffController(opener, this))
+    , m_exportNoteTimer(new QTimer(this))
     , m_refreshTimer(new QTimer(this))
     , m_verdictPrompt(store)
 {
+    m_exportNoteTimer->setObjectName(QStringLiteral("exportNoteTimer"));
+    m_exportNoteTimer->setSingleShot(true);
+    m_exportNoteTimer->setInterval(exportNoteMs);
+    connect(m_exportNoteTimer, &QTimer::timeout, this, [this] { showExported(QString()); });
     setObjectName(QStringLiteral("panel"));
     Accessibility::installRoles();
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -292,6 +297,10 @@ HandOff::Notice PopoverView::handOffNotice() const
 
 void PopoverView::showExported(const QString &path)
 {
+    if (path.isEmpty())
+        m_exportNoteTimer->stop();
+    else
+        m_exportNoteTimer->start();
     if (path == m_exportedPath)
         return;
     m_exportedPath = path;
@@ -346,6 +355,11 @@ void PopoverView::refresh()
     const std::optional<Question> current = m_store.current();
     const std::optional<AnswerRecord> lookingAt = lookBackRecord();
     m_screen = chooseScreen();
+    // The export's note belongs to the screen it was made on.
+    if (!first && m_screen != previous && !m_exportedPath.isEmpty()) {
+        m_exportedPath.clear();
+        m_exportNoteTimer->stop();
+    }
 
     // The mark says what the tray icon says.
     m_header->setState(records >= 1 && !m_showHistory, m_back < records, lookingAt.has_value(),

@@ -93,8 +93,10 @@ public:
     void setClipboard(Clipboard *clipboard);
     // What the hand-off notice says now.
     HandOff::Notice handOffNotice() const;
-    // Says where the history was exported to, until waved away.
+    // Says where the history was exported to: a note that goes by itself after a few seconds,
+    // at the next screen, or when waved away.
     void showExported(const QString &path);
+    static constexpr int exportNoteMs = 6000;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -161,6 +163,7 @@ private:
     enum class FocusDue { None, LinkBack, HistoryList };
     FocusDue m_focusDue = FocusDue::None;
     QString m_exportedPath; // empty: no export to tell of
+    QTimer *m_exportNoteTimer;
 
     Screen m_screen = Screen::Question;
     bool m_refreshed = false; // the first refresh has run
