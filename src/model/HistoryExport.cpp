@@ -124,6 +124,17 @@ std::optional<Format> formatFromName(QStringView name)
     return std::nullopt;
 }
 
+QString formatName(Format format)
+{
+    switch (format) {
+    case Format::Csv: return QStringLiteral("csv");
+    case Format::Json: return QStringLiteral("json");
+    case Format::Anki: return QStringLiteral("anki");
+    case Format::Markdown: break;
+    }
+    return QStringLiteral("markdown");
+}
+
 QDateTime systemLocalTime(qint64 unixMSecs)
 {
     return QDateTime::fromMSecsSinceEpoch(unixMSecs, Qt::LocalTime);

@@ -17,6 +17,7 @@ enum class Format { Markdown, Csv, Json, Anki };
 
 // "markdown", "csv", "json" or "anki".
 std::optional<Format> formatFromName(QStringView name);
+QString formatName(Format format);
 
 // The local date and time of an instant (Unix milliseconds). The system's local time, as the
 // day key uses it, unless a test hands in a fixed zone.

@@ -45,11 +45,12 @@ PondlyApp::PondlyApp(Store &store, UpdateController &updates, Options options, Q
     , m_actions(updates, std::move(options.quit))
     , m_trayHosts(options.trayHosts)
     , m_panelPlaceable(options.panelPlaceable)
+    , m_settingsPath(options.settingsPath)
     , m_trayAvailable(m_trayHosts ? m_trayHosts->isAvailable() : options.trayAvailable)
 {
     m_actions.setQuitGuard([this] { return mayQuit(); });
     m_actions.setExport([this] {
-        HistoryExportFile::exportWithDialog(m_store.history(), m_panel.get(),
+        HistoryExportFile::exportWithDialog(m_store.history(), m_panel.get(), m_settingsPath,
                                             [this](const QString &path) { m_view->showExported(path); });
     });
     m_actions.setSyncFolderChoice([this] { chooseSyncFolder(); });

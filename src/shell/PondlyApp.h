@@ -35,6 +35,8 @@ public:
         // always an ordinary window, also with a tray.
         bool panelPlaceable = true;
         std::unique_ptr<Clipboard> clipboard; // the desktop's when empty
+        // Where the panel's own choices (the export's format) are kept; empty: not kept.
+        QString settingsPath;
     };
 
     PondlyApp(Store &store, UpdateController &updates, Options options, QObject *parent = nullptr);
@@ -91,6 +93,7 @@ private:
     ShellActions m_actions;
     TrayHostWatcher *m_trayHosts = nullptr;
     bool m_panelPlaceable = true;
+    QString m_settingsPath;
     bool m_trayAvailable = false;
     bool m_started = false;
     TrayItem *m_tray = nullptr;
