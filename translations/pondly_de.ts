@@ -1218,6 +1218,11 @@ wird genommen, wie es ist.</translation>
         <translation>Noch keine Antworten.</translation>
     </message>
     <message>
+        <source>%1 · %2</source>
+        <extracomment>A verdict and the day of the answer in the Anki export: &quot;Missed · 8 Jan 2027&quot;.</extracomment>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
         <source>Verdict: %1</source>
         <translation>Bewertung: %1</translation>
     </message>

@@ -1220,6 +1220,11 @@ suit la commande est pris tel quel.</translation>
         <translation>Pas encore de réponse.</translation>
     </message>
     <message>
+        <source>%1 · %2</source>
+        <extracomment>A verdict and the day of the answer in the Anki export: &quot;Missed · 8 Jan 2027&quot;.</extracomment>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
         <source>Verdict: %1</source>
         <translation>Évaluation&#xa0;: %1</translation>
     </message>
