@@ -144,6 +144,38 @@
     </message>
 </context>
 <context>
+    <name>HandOff</name>
+    <message>
+        <source>I&apos;m on a short work break and answered this from memory. Reply in under 150 words, with no preamble:
+1. Verdict: one line on how close I was.
+2. What I missed or got wrong: up to 3 bullets.
+3. The answer: 2–3 plain sentences.
+4. Remember this: one vivid line.
+
+Then stop. Don&apos;t ask me anything unless I reply. If experts disagree or it&apos;s a matter of opinion, say so.
+
+Subject: %1
+
+Question: %2
+
+My answer: %3</source>
+        <extracomment>The request handed to the chat. Ask for the reply in this language. %1: the subject, %2: the question, %3: the answer. Keep the line breaks.</extracomment>
+        <translation>Ich mache gerade eine kurze Arbeitspause und habe das aus dem Gedächtnis beantwortet. Antworte auf Deutsch, in höchstens 150 Wörtern, ohne Einleitung:
+1. Urteil: eine Zeile dazu, wie nah ich dran war.
+2. Was ich übersehen oder falsch gemacht habe: bis zu 3 Stichpunkte.
+3. Die Antwort: 2–3 schlichte Sätze.
+4. Zum Merken: eine anschauliche Zeile.
+
+Dann hör auf. Frag mich nichts, solange ich nicht antworte. Wenn Fachleute uneins sind oder es Ansichtssache ist, sag das.
+
+Thema: %1
+
+Frage: %2
+
+Meine Antwort: %3</translation>
+    </message>
+</context>
+<context>
     <name>HistoryDelegate</name>
     <message>
         <source>Show less</source>

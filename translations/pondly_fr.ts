@@ -144,6 +144,38 @@
     </message>
 </context>
 <context>
+    <name>HandOff</name>
+    <message>
+        <source>I&apos;m on a short work break and answered this from memory. Reply in under 150 words, with no preamble:
+1. Verdict: one line on how close I was.
+2. What I missed or got wrong: up to 3 bullets.
+3. The answer: 2–3 plain sentences.
+4. Remember this: one vivid line.
+
+Then stop. Don&apos;t ask me anything unless I reply. If experts disagree or it&apos;s a matter of opinion, say so.
+
+Subject: %1
+
+Question: %2
+
+My answer: %3</source>
+        <extracomment>The request handed to the chat. Ask for the reply in this language. %1: the subject, %2: the question, %3: the answer. Keep the line breaks.</extracomment>
+        <translation>Je fais une courte pause au travail et j’ai répondu de mémoire. Réponds en français, en moins de 150 mots, sans préambule :
+1. Verdict : une ligne sur ce que j’avais de juste.
+2. Ce que j’ai manqué ou mal compris : jusqu’à 3 puces.
+3. La réponse : 2 ou 3 phrases simples.
+4. À retenir : une ligne frappante.
+
+Puis arrête-toi. Ne me pose aucune question tant que je ne réponds pas. Si les experts ne sont pas d’accord ou si c’est une affaire d’opinion, dis-le.
+
+Sujet : %1
+
+Question : %2
+
+Ma réponse : %3</translation>
+    </message>
+</context>
+<context>
     <name>HistoryDelegate</name>
     <message>
         <source>Show less</source>

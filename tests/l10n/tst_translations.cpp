@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QStandardPaths>
+#include <QUrlQuery>
 #include <QTest>
 
 using Screen = PopoverView::Screen;
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void subjectNames();
     void oneWordForSubjects_data();
     void oneWordForSubjects();
+    void handOffAsksForTheLanguage_data();
+    void handOffAsksForTheLanguage();
     void historyCards();
     void markdownExport_data();
     void markdownExport();
@@ -411,6 +414,53 @@ void TestTranslations::oneWordForSubjects()
     QCOMPARE(filter->itemText(0), allSubjects);
     QCOMPARE(filter->accessibleName(), filterName);
     QCOMPARE(f.find<PlainButton>("subjectsButton")->text(), subjectsButton);
+}
+
+// The chat is asked to reply in the panel's language; in English the request is the one it
+// has always been, byte for byte.
+void TestTranslations::handOffAsksForTheLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("asks");
+    QTest::addColumn<QString>("ends");
+    QTest::newRow("German") << "de_DE" << "Antworte auf Deutsch"
+                            << "Thema: biology\n\nFrage: What do mitochondria do?\n\nMeine Antwort: 50% ATP, %1 more";
+    QTest::newRow("French") << "fr_FR" << "Réponds en français"
+                            << "Sujet\u00a0: biology\n\nQuestion\u00a0: What do mitochondria do?\n\nMa réponse\u00a0: 50% ATP, %1 more";
+    QTest::newRow("English") << "en_GB" << QString() << QString();
+}
+
+void TestTranslations::handOffAsksForTheLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, asks);
+    QFETCH(QString, ends);
+    const InLanguage language{QLocale(locale)};
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    QTest::keyClicks(f.find("answerEditor"), QStringLiteral("50% ATP, %1 more"));
+    QTRY_VERIFY(f.find("answerButton")->isEnabled());
+    QTest::mouseClick(f.find("answerButton"), Qt::LeftButton);
+    QTRY_COMPARE(f.opener.opened.size(), 1);
+    const QString prompt = QUrlQuery(f.opener.opened.first()).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+    if (asks.isEmpty()) {
+        const QByteArray english =
+            "I'm on a short work break and answered this from memory. Reply in under 150 words, with no preamble:\n"
+            "1. Verdict: one line on how close I was.\n"
+            "2. What I missed or got wrong: up to 3 bullets.\n"
+            "3. The answer: 2\xE2\x80\x93" "3 plain sentences.\n"
+            "4. Remember this: one vivid line.\n"
+            "\n"
+            "Then stop. Don't ask me anything unless I reply. If experts disagree or it's a matter of opinion, say so.\n"
+            "\n"
+            "Subject: biology\n\nQuestion: What do mitochondria do?\n\nMy answer: 50% ATP, %1 more";
+        QCOMPARE(prompt.toUtf8(), english);
+        return;
+    }
+    QVERIFY2(prompt.contains(asks), qPrintable(prompt));
+    QVERIFY2(prompt.endsWith(ends), qPrintable(prompt));
+    QVERIFY(!prompt.contains(QLatin1String("Reply in under")));
 }
 
 // The history cards name the subject in the user's language; the records keep the bank's id.
