@@ -435,6 +435,10 @@ Meine Antwort: %3</translation>
 <context>
     <name>PopoverView</name>
     <message>
+        <source>Pondly lives in your tray: click %1 there any time</source>
+        <translation>Pondly wohnt im Infobereich: Klick dort jederzeit auf %1</translation>
+    </message>
+    <message>
         <source>Previous question and your answer (%1)</source>
         <translation>Vorige Frage und deine Antwort (%1)</translation>
     </message>

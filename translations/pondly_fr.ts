@@ -435,6 +435,10 @@ Ma réponse : %3</translation>
 <context>
     <name>PopoverView</name>
     <message>
+        <source>Pondly lives in your tray: click %1 there any time</source>
+        <translation>Pondly vit dans la zone de notification : cliquez sur %1 à tout moment</translation>
+    </message>
+    <message>
         <source>Previous question and your answer (%1)</source>
         <translation>Question précédente et votre réponse (%1)</translation>
     </message>

@@ -283,6 +283,8 @@ void Store::loadState()
         m_env.stateReadAhead = {}; // its bytes are the Store's now, or nobody's
     }
     std::optional<StateFile::Start> start = m_stateFile->readForStart();
+    // Not one that could not be read: that is kept aside, and its owner has been here before.
+    m_startedWithoutState = !start && !QFileInfo::exists(m_stateFile->path());
     if (!start)
         return;
     StoredState &state = start->head.state;

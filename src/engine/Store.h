@@ -135,6 +135,8 @@ public:
     QString stateFolder() const;
     // Whether the start took the state file as read ahead, or read it again.
     bool tookReadAhead() const;
+    // The start found no state file: Pondly's very first start for this user.
+    bool startedWithoutState() const { return m_startedWithoutState; }
     // Waits up to timeoutMs for the history's records (a save waits for them) and the writes
     // still to come, retrying a failed one once; true when everything is on disk.
     bool flushSaves(int timeoutMs);
@@ -226,6 +228,7 @@ private:
     // The file's members this version does not know, written back as they were read.
     UnknownMembers m_unknownMembers;
     QTimer *m_rollTimer = nullptr;
+    bool m_startedWithoutState = false;
 
     struct SyncPass;
     void startSync(const QString &folder, QString device);

@@ -162,6 +162,25 @@ void PopoverView::buildHeader()
     Shortcuts::pressOn(forwardButton, {Shortcuts::forward()});
 
     layout()->addWidget(m_header);
+
+    m_trayHint = new QLabel(this);
+    m_trayHint->setObjectName(QStringLiteral("trayHint"));
+    m_trayHint->setTextFormat(Qt::PlainText);
+    m_trayHint->setWordWrap(true);
+    m_trayHint->setFont(Typography::caption());
+    QPalette hintPalette = m_trayHint->palette();
+    hintPalette.setColor(QPalette::WindowText, Palette::cocoaSoft());
+    m_trayHint->setPalette(hintPalette);
+    m_trayHint->hide();
+    layout()->addWidget(m_trayHint);
+}
+
+void PopoverView::setTrayHint(bool shown)
+{
+    if (shown == m_trayHintWanted)
+        return;
+    m_trayHintWanted = shown;
+    scheduleRefresh();
 }
 
 void PopoverView::buildScreens()
@@ -405,6 +424,12 @@ void PopoverView::refresh()
         break;
     }
     refreshNotices();
+
+    // The icon is the tray's text: the line names it as it looks now.
+    const bool trayHint = m_trayHintWanted && records == 0;
+    if (trayHint)
+        m_trayHint->setText(tr("Pondly lives in your tray: click %1 there any time").arg(m_store.statusText()));
+    m_trayHint->setVisible(trayHint);
 
     m_footer->setState(m_store.launchAtLogin(), m_showHistory, records);
 

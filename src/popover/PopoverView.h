@@ -9,6 +9,7 @@
 
 class AppActions;
 class QAction;
+class QLabel;
 class BankErrorCard;
 class Clipboard;
 class DoneCard;
@@ -93,6 +94,9 @@ public:
     void setClipboard(Clipboard *clipboard);
     // What the hand-off notice says now.
     HandOff::Notice handOffNotice() const;
+    // The first start's line under the header that says where Pondly lives (while there is a
+    // tray to live in); it goes with the first answer.
+    void setTrayHint(bool shown);
     // Says where the history was exported to: a note that goes by itself after a few seconds,
     // at the next screen, or when waved away.
     void showExported(const QString &path);
@@ -174,6 +178,8 @@ private:
     VerdictPrompt m_verdictPrompt;
 
     HeaderRow *m_header = nullptr;
+    QLabel *m_trayHint = nullptr;
+    bool m_trayHintWanted = false;
     VerdictPromptRow *m_verdictRow = nullptr;
     ScreenStack *m_screens = nullptr;
     QuestionScreen *m_questionScreen = nullptr;

@@ -124,10 +124,17 @@ void PondlyApp::closeWindow()
 void PondlyApp::start()
 {
     m_started = true;
-    if (m_trayAvailable)
-        m_tray->show();
-    else
+    if (!m_trayAvailable) {
         m_panel->present();
+        return;
+    }
+    m_tray->show();
+    // The very first start: a small icon alone is easily missed, so the panel opens once and
+    // says where Pondly lives.
+    if (m_store.startedWithoutState()) {
+        m_view->setTrayHint(true);
+        m_panel->showAt(m_tray->geometry(), QCursor::pos());
+    }
 }
 
 void PondlyApp::warmUp()
@@ -163,6 +170,8 @@ void PondlyApp::setTrayAvailable(bool available)
     if (available == m_trayAvailable)
         return;
     m_trayAvailable = available;
+    // A window has no tray to point to; the tray's arrival keeps a first start's line.
+    m_view->setTrayHint(available && m_store.startedWithoutState());
     if (available) {
         makeTray();
         // The window closes; the item opens the same view, with whatever it holds.

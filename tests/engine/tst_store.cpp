@@ -51,6 +51,8 @@ private Q_SLOTS:
 
     void dayKey_data();
     void dayKey();
+    void startedWithoutState_data();
+    void startedWithoutState();
 
     void firstLaunchChoosesAndSaves();
     void launchSameDayKeepsFileUntouched();
@@ -632,6 +634,37 @@ void TestStore::launchAtLoginUpdate()
     QCOMPARE(store.launchAtLogin(), final);
     QCOMPARE(f.loginItems->requests, requests);
     QVERIFY(announce.count() >= 1);
+}
+
+// The very first start is the one that finds nothing: a file that does not read was somebody's.
+void TestStore::startedWithoutState_data()
+{
+    QTest::addColumn<QString>("file"); // below the data folder; empty: none
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("first");
+    QTest::newRow("nothing there") << QString() << QByteArray() << true;
+    QTest::newRow("a state file") << "Oxlet/state.json" << QByteArray(R"({"day":"2025-03-06","today":[],"answeredToday":[],"history":[]})") << false;
+    QTest::newRow("one that does not read") << "Oxlet/state.json" << QByteArray("{not json") << false;
+    QTest::newRow("the legacy place") << "Pondly/state.json" << QByteArray(R"({"day":"2025-03-06","today":[],"answeredToday":[],"history":[]})") << false;
+}
+
+void TestStore::startedWithoutState()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, first);
+    StoreFixture f;
+    f.clock->now = march7Noon;
+    f.writeBank("history", {"a?", "b?", "c?"});
+    if (!file.isEmpty())
+        QVERIFY(writeFile(f.dataFolder() + QLatin1Char('/') + file, bytes));
+    {
+        Store store(f.environment());
+        QCOMPARE(store.startedWithoutState(), first);
+    }
+    // The start that follows has the file the first one wrote.
+    Store again(f.environment());
+    QVERIFY(!again.startedWithoutState());
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void escapeCloses();
     void focusLossClosesUnlessOurWindowIsActive();
     void withoutTrayAWindowOpensAtStart();
+    void firstStartOpensThePanelOnce_data();
+    void firstStartOpensThePanelOnce();
     void closingTheWindow_data();
     void closingTheWindow();
     void updatesWithoutFeedNameThePackageManager();
@@ -77,6 +79,14 @@ public:
     QString text;
 };
 
+// A state file of the day before without answers: Pondly has run here before.
+void writeEarlierStart(const StoreFixture &fixture)
+{
+    State state;
+    state.day = QStringLiteral("2025-03-06");
+    QVERIFY(writeFile(fixture.statePath(), StateCodec::encode(state)));
+}
+
 struct Harness
 {
     StoreFixture fixture;
@@ -87,10 +97,14 @@ struct Harness
     int quits = 0;
     std::unique_ptr<PondlyApp> app;
 
+    // firstStart: no state file yet, as for a user who never ran Pondly; otherwise one of the
+    // day before, without answers.
     explicit Harness(bool tray = true, std::shared_ptr<LoginItemService> loginItems = {},
-                     const QList<AnswerRecord> &history = {}, bool panelPlaceable = true)
+                     const QList<AnswerRecord> &history = {}, bool panelPlaceable = true, bool firstStart = false)
     {
         fixture.clock->now = march7Noon;
+        if (history.isEmpty() && !firstStart)
+            writeEarlierStart(fixture);
         if (!history.isEmpty()) {
             State state;
             state.day = QStringLiteral("2025-03-07");
@@ -189,6 +203,55 @@ void tst_Panel::clickTogglesThePanel()
     QVERIFY(panel->isVisible());
     // The one view of the process, kept across closing and opening.
     QCOMPARE(panel->content(), view);
+}
+
+void tst_Panel::firstStartOpensThePanelOnce_data()
+{
+    QTest::addColumn<bool>("firstStart");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("saysWhere");
+    QTest::newRow("first start, a tray") << true << true << true << true;
+    QTest::newRow("a later start, a tray") << false << true << false << false;
+    // The window is open anyway, and there is no tray to point to.
+    QTest::newRow("first start, no tray") << true << false << true << false;
+}
+
+void tst_Panel::firstStartOpensThePanelOnce()
+{
+    QFETCH(bool, firstStart);
+    QFETCH(bool, tray);
+    QFETCH(bool, opens);
+    QFETCH(bool, saysWhere);
+    Harness h(tray, {}, {}, true, firstStart);
+    QCOMPARE(h.store->startedWithoutState(), firstStart);
+    PanelWindow *panel = h.app->panel();
+    h.app->start();
+    QCOMPARE(panel->isVisible(), opens);
+    auto *hint = panel->findChild<QLabel *>(QStringLiteral("trayHint"));
+    QVERIFY(hint);
+    QTRY_COMPARE(hint->isVisible(), saysWhere);
+    if (!saysWhere)
+        return;
+    QCOMPARE(hint->text(), QStringLiteral("Pondly lives in your tray: click ??? there any time"));
+    QCOMPARE(h.app->trayItem()->text(), QStringLiteral("???"));
+    // Under the header, above the question.
+    QVERIFY(hint->geometry().top() >= panel->findChild<QWidget *>(QStringLiteral("header"))->geometry().bottom());
+    QVERIFY(hint->geometry().bottom() <= panel->findChild<QWidget *>(QStringLiteral("screens"))->geometry().top());
+
+    auto *editor = panel->findChild<QPlainTextEdit *>();
+    QTest::keyClicks(editor, QStringLiteral("Proteins"));
+    auto *answer = panel->findChild<QWidget *>(QStringLiteral("answerButton"));
+    QTRY_VERIFY(answer->isEnabled());
+    QTest::mouseClick(answer, Qt::LeftButton);
+    QTRY_COMPARE(h.store->history().size(), 1);
+    QTRY_VERIFY(!hint->isVisible());
+    // Closed and opened again: it stays gone.
+    Q_EMIT h.app->trayItem()->clicked();
+    Q_EMIT h.app->trayItem()->clicked();
+    QVERIFY(panel->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(!hint->isVisible());
 }
 
 void tst_Panel::escapeCloses()
@@ -447,6 +510,7 @@ void tst_Panel::unplaceablePanelIsACentredWindow()
     StoreFixture fixture;
     fixture.clock->now = march7Noon;
     fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?")});
+    writeEarlierStart(fixture);
     Store store(fixture.environment());
     UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
     PondlyApp::Options options;
@@ -603,7 +667,9 @@ void tst_Panel::exportAsksWhereAndWrites_data()
     QTest::addColumn<QByteArray>("starts");
     QTest::newRow("Markdown, suffix added") << "answers" << "Markdown (*.md)" << "answers.md" << QByteArray("#");
     QTest::newRow("CSV, suffix added") << "answers" << "CSV (*.csv)" << "answers.csv" << QByteArray("date,");
-    QTest::newRow("typed suffix kept") << "answers.txt" << "JSON (*.json)" << "answers.txt" << QByteArray("[");
+    // The extension typed names the format, whichever filter is selected.
+    QTest::newRow("typed suffix decides") << "answers.txt" << "JSON (*.json)" << "answers.txt" << QByteArray("#separator:tab");
+    QTest::newRow("a suffix of no format kept") << "answers.v2" << "JSON (*.json)" << "answers.v2" << QByteArray("[");
 }
 
 // "Export…" of the panel reaches the shell, whose dialog asks where; the file holds the history.
