@@ -560,6 +560,25 @@ Meine Antwort: %3</translation>
         <source>Keep Pondly running</source>
         <translation>Pondly weiterlaufen lassen</translation>
     </message>
+    <message numerus="yes">
+        <source>%n answers will be lost if you quit now.</source>
+        <translation>
+            <numerusform>%n Antwort geht verloren, wenn du jetzt beendest.</numerusform>
+            <numerusform>%n Antworten gehen verloren, wenn du jetzt beendest.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>What is not saved will be lost if you quit now.</source>
+        <translation>Was nicht gespeichert ist, geht verloren, wenn du jetzt beendest.</translation>
+    </message>
+    <message>
+        <source>Save them to a file…</source>
+        <translation>In einer Datei sichern …</translation>
+    </message>
+    <message>
+        <source>Save the answers that are not saved</source>
+        <translation>Die nicht gespeicherten Antworten sichern</translation>
+    </message>
 </context>
 <context>
     <name>ReminderRow</name>

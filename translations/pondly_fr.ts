@@ -560,6 +560,25 @@ Ma réponse : %3</translation>
         <source>Keep Pondly running</source>
         <translation>Laisser Pondly ouvert</translation>
     </message>
+    <message numerus="yes">
+        <source>%n answers will be lost if you quit now.</source>
+        <translation>
+            <numerusform>%n réponse sera perdue si vous quittez maintenant.</numerusform>
+            <numerusform>%n réponses seront perdues si vous quittez maintenant.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>What is not saved will be lost if you quit now.</source>
+        <translation>Ce qui n’est pas enregistré sera perdu si vous quittez maintenant.</translation>
+    </message>
+    <message>
+        <source>Save them to a file…</source>
+        <translation>Les enregistrer dans un fichier…</translation>
+    </message>
+    <message>
+        <source>Save the answers that are not saved</source>
+        <translation>Enregistrer les réponses non enregistrées</translation>
+    </message>
 </context>
 <context>
     <name>ReminderRow</name>

@@ -99,6 +99,8 @@ void SaveQueue::finish(const StateWriter::Result &result)
     // A write that set the old file aside: the panel says where it went.
     if (!result.quarantinedPath.isEmpty())
         m_quarantinedPath = result.quarantinedPath;
+    if (result.ok)
+        Q_EMIT written();
     if (wasFailing != m_failing || oldReason != m_failureReason || oldNumber != m_failureNumber || oldQuarantine != m_quarantinedPath || wasSlow)
         Q_EMIT statusChanged();
 

@@ -62,6 +62,8 @@ public:
 Q_SIGNALS:
     // failing(), failureReason(), quarantinedPath() or slow() changed.
     void statusChanged();
+    // The job made last is on disk, with everything it held.
+    void written();
 
 private:
     void submit();

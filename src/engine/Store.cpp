@@ -40,6 +40,7 @@ Store::Store(StoreEnvironment environment, QObject *parent)
         save();
     });
     connect(m_saves, &SaveQueue::statusChanged, this, &Store::saveStatusChanged);
+    connect(m_saves, &SaveQueue::written, this, [this] { m_unsaved.written(); });
 
     // The first value comes from the system, without running the login-item update.
     m_launchAtLogin = m_env.loginItems && m_env.loginItems->status() == LoginItemStatus::Enabled;
@@ -296,6 +297,7 @@ void Store::loadState()
     for (auto it = start->head.firstDates.cbegin(); it != start->head.firstDates.cend(); ++it)
         m_answeredEver.insert(it.key());
     m_history->load(std::move(*start));
+    m_unsaved.read(*m_history);
     m_saves->setHeld(!m_history->isComplete());
 }
 
@@ -320,6 +322,7 @@ StateWriter::Job Store::saveJob() const
     // would make the next answer copy the records it shares.
     if (m_sync)
         m_savedState = state;
+    m_unsaved.jobMade(state.history);
     return [file = m_stateFile, state = std::move(state)] {
         const StateFile::WriteResult written = file->write(state);
         return StateWriter::Result{written.ok, written.error, written.errorNumber, written.quarantinedPath};
@@ -334,6 +337,11 @@ bool Store::flushSaves(int timeoutMs)
     if (!m_history->waitForComplete(int(deadline.remainingTime())))
         return false;
     return m_saves->flush(int(deadline.remainingTime())) && draftWritten;
+}
+
+QList<AnswerRecord> Store::unsavedAnswers() const
+{
+    return m_unsaved.in(*m_history);
 }
 
 void Store::whenSaved(QObject *context, std::function<void()> fn)

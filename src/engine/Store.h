@@ -6,6 +6,7 @@
 #include "Revisit.h"
 #include "SaveQueue.h"
 #include "SyncFolder.h"
+#include "UnsavedAnswers.h"
 #include "model/AnswerRecord.h"
 #include "model/OwnQuestions.h"
 #include "model/Question.h"
@@ -140,6 +141,9 @@ public:
     // Waits up to timeoutMs for the history's records (a save waits for them) and the writes
     // still to come, retrying a failed one once; true when everything is on disk.
     bool flushSaves(int timeoutMs);
+    // The answers given on this machine that no write has put on disk yet, oldest first: what
+    // quitting now would lose. (Another machine's answers are in its own file.)
+    QList<AnswerRecord> unsavedAnswers() const;
     // Runs fn on this thread once every change made so far has been written, or its write
     // failed. Nothing runs once context is gone.
     void whenSaved(QObject *context, std::function<void()> fn);
@@ -229,6 +233,8 @@ private:
     UnknownMembers m_unknownMembers;
     QTimer *m_rollTimer = nullptr;
     bool m_startedWithoutState = false;
+    // Made when a save job is, which saveJob() is asked for from a const context.
+    mutable UnsavedAnswers m_unsaved;
 
     struct SyncPass;
     void startSync(const QString &folder, QString device);

@@ -280,7 +280,7 @@ bool PondlyApp::mayQuit()
     // the user decides, once.
     if (m_store.flushSaves(quitBoundMs))
         return true;
-    return QuitPrompt::quitAnyway();
+    return QuitPrompt::quitAnyway(m_store.unsavedAnswers());
 }
 
 void PondlyApp::leave()

@@ -3,6 +3,7 @@
 
 #include "engine/StateWriter.h"
 #include "engine/Store.h"
+#include "engine/UnsavedAnswers.h"
 #include "model/StateCodec.h"
 #include "support/FakeStateWriter.h"
 #include "support/Records.h"
@@ -76,6 +77,9 @@ private Q_SLOTS:
     void fileFollowsEveryChangeOfTheHistory_data();
     void fileFollowsEveryChangeOfTheHistory();
     void unknownMembersSurviveTheSaves();
+    void unsavedAnswersAreTheOnesNoWriteHeld_data();
+    void unsavedAnswersAreTheOnesNoWriteHeld();
+    void unsavedAnswersLeaveOutWhatWasReadAndOtherMachines();
 };
 
 void TestSaves::burstWhileWritingIsOneWrite()
@@ -281,6 +285,73 @@ void TestSaves::unknownMembersSurviveTheSaves()
              saved.constData());
     QVERIFY(saved.contains(R"("mood": "calm")"));
     QCOMPARE(answersInFile(f), (QStringList{"Many reasons.", "kept beside the newer members"}));
+}
+
+void TestSaves::unsavedAnswersAreTheOnesNoWriteHeld_data()
+{
+    // The steps: "ok" and "fail" finish the oldest write; anything else is answered, a
+    // minute after the one before. The first day's write is running at the start.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("unsaved");
+    QTest::newRow("every write worked") << QStringList{"ok", "one", "ok"} << QStringList{};
+    QTest::newRow("the writes after one that worked fail")
+        << QStringList{"ok", "one", "ok", "two", "fail", "three", "fail"} << QStringList{"two", "three"};
+    QTest::newRow("failing from the start") << QStringList{"fail", "one", "fail"} << QStringList{"one"};
+    QTest::newRow("a write that works after failures holds them all")
+        << QStringList{"fail", "one", "fail", "two", "ok"} << QStringList{};
+    // The running write holds "one" only; "two" waits for the next one.
+    QTest::newRow("an answer given while a write runs") << QStringList{"ok", "one", "two", "ok"} << QStringList{"two"};
+    QTest::newRow("and that next write fails") << QStringList{"ok", "one", "two", "ok", "fail"} << QStringList{"two"};
+}
+
+void TestSaves::unsavedAnswersAreTheOnesNoWriteHeld()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, unsaved);
+    Saves s;
+    Store &store = *s.store;
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("ok") || step == QLatin1String("fail")) {
+            s.finish(step == QLatin1String("fail") ? QStringLiteral("Disk quota exceeded") : QString());
+        } else {
+            s.f.clock->now += 60 * 1000;
+            if (!store.current())
+                store.askAnother();
+            QVERIFY(store.recordAnswer(step).recorded);
+        }
+    }
+    QStringList got;
+    for (const AnswerRecord &r : store.unsavedAnswers())
+        got.append(r.answer);
+    QCOMPARE(got, unsaved);
+    QCOMPARE(store.saves().hasUnsavedChanges(), !unsaved.isEmpty() || s.writer->pending() > 0);
+}
+
+// Answers a start read are on disk; another machine's are in its own file.
+void TestSaves::unsavedAnswersLeaveOutWhatWasReadAndOtherMachines()
+{
+    History history([] { return QDate(2025, 3, 7); });
+    RecordList read;
+    read.append(StoredRecord(AnswerRecord{"history:1", "history", "Why did Rome fall?", "read at start", 100, Verdict::None}));
+    history.load(read);
+    UnsavedAnswers unsaved;
+    unsaved.read(history);
+    QVERIFY(unsaved.in(history).isEmpty());
+
+    history.append(AnswerRecord{"physics:1", "physics", "Why is the sky blue?", "mine", 200, Verdict::None});
+    RecordList other;
+    other.append(StoredRecord(AnswerRecord{"physics:2", "physics", "What is inertia?", "theirs", 300, Verdict::None}));
+    history.merge(other, QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"), QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"));
+    QCOMPARE(history.size(), 3);
+    QStringList got;
+    for (const AnswerRecord &r : unsaved.in(history))
+        got.append(r.answer);
+    QCOMPARE(got, QStringList{"mine"});
+
+    // A job made now and written: nothing is left.
+    unsaved.jobMade(history.records());
+    unsaved.written();
+    QVERIFY(unsaved.in(history).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSaves)

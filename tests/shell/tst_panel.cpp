@@ -7,6 +7,7 @@
 #include "popover/PopoverView.h"
 #include "popover/ReminderRow.h"
 #include "popover/history/ProgressHeader.h"
+#include "model/HistoryExport.h"
 #include "model/StateCodec.h"
 #include "engine/XdgAutostartService.h"
 #include "support/StoreHistory.h"
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void quitLeavesAtOnce();
     void quitWithUnsavedAnswersAsks_data();
     void quitWithUnsavedAnswersAsks();
+    void quitSavesTheUnsavedAnswersToAFile_data();
+    void quitSavesTheUnsavedAnswersToAFile();
     void trayComesAndGoes();
     void trayMenuReachesThePanel();
     void unplaceablePanelIsACentredWindow();
@@ -140,20 +143,26 @@ struct Harness
     }
 };
 
-// Answers the quit prompt with the button of this name whenever it is up, counting how often.
+// Answers the quit prompt with the buttons of these names in turn (the last one from then on)
+// whenever it is up, counting how often.
 class QuitPromptAnswerer
 {
 public:
-    explicit QuitPromptAnswerer(const QString &button)
+    explicit QuitPromptAnswerer(const QString &button) : QuitPromptAnswerer(QStringList{button}) {}
+    explicit QuitPromptAnswerer(const QStringList &buttons)
     {
         m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, buttons] {
             QWidget *box = QApplication::activeModalWidget();
             if (!box || box->objectName() != QLatin1String("quitPrompt"))
                 return;
+            const QString button = buttons.at(std::min<qsizetype>(asked, buttons.size() - 1));
             ++asked;
             if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
                 question = label->text();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                consequence = label->text();
+            offersFile = box->findChild<QAbstractButton *>(QStringLiteral("saveToFileButton")) != nullptr;
             if (auto *b = box->findChild<QAbstractButton *>(button))
                 b->click();
         });
@@ -161,6 +170,8 @@ public:
     }
     int asked = 0;
     QString question;
+    QString consequence;
+    bool offersFile = false;
 
 private:
     QTimer m_timer;
@@ -428,6 +439,10 @@ void tst_Panel::quitWithUnsavedAnswersAsks()
     h.app->actions().quitApplication();
     QCOMPARE(answerer.asked, 1);
     QCOMPARE(answerer.question, QStringLiteral("Some answers are not saved yet"));
+    // (The singular is the English catalogue's, which this test does not install.)
+    QVERIFY2(answerer.consequence.startsWith(QLatin1String("1 answer")), qPrintable(answerer.consequence));
+    QVERIFY(answerer.consequence.endsWith(QLatin1String(" will be lost if you quit now.")));
+    QVERIFY(answerer.offersFile);
     QCOMPARE(h.quits, quits);
 
     // Once the answers reach the disk, Quit leaves at once again.
@@ -436,6 +451,67 @@ void tst_Panel::quitWithUnsavedAnswersAsks()
     QCOMPARE(answerer.asked, 1);
     QCOMPARE(h.quits, quits + 1);
     QVERIFY(!h.store->saves().hasUnsavedChanges());
+}
+
+void tst_Panel::quitSavesTheUnsavedAnswersToAFile_data()
+{
+    QTest::addColumn<bool>("chooseFile"); // false: the file dialog is cancelled
+    QTest::addColumn<int>("quits");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("saved where chosen, then quits") << true << 1 << 1;
+    // Back to the question; then "Keep Pondly running".
+    QTest::newRow("cancelled: asked again") << false << 0 << 2;
+}
+
+// Another disk (a USB stick) takes what the full one cannot: only the answers not on disk.
+void tst_Panel::quitSavesTheUnsavedAnswersToAFile()
+{
+    QFETCH(bool, chooseFile);
+    QFETCH(int, quits);
+    QFETCH(int, asked);
+    Harness h;
+    h.fixture.clock->now = march7Noon - 60 * 1000;
+    QVERIFY(h.store->recordAnswer(QStringLiteral("on disk")).recorded);
+    QVERIFY(h.store->flushSaves(5000));
+    h.fixture.clock->now = march7Noon;
+    h.keepAnswersFromTheDisk();
+    h.fixture.clock->now = march7Noon + 60 * 1000;
+    QVERIFY(h.store->recordAnswer(QStringLiteral("also only in memory")).recorded);
+    const QList<AnswerRecord> unsaved = h.store->unsavedAnswers();
+    QCOMPARE(unsaved.size(), 2);
+
+    const QString stick = h.fixture.dir.filePath(QStringLiteral("usb-stick"));
+    QVERIFY(QDir().mkpath(stick));
+    bool dialogShown = false;
+    QTimer files;
+    files.setInterval(20);
+    connect(&files, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialogShown)
+            return;
+        dialogShown = true;
+        if (!chooseFile) {
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            return;
+        }
+        dialog->setDirectory(stick);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("answers"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    files.start();
+    QuitPromptAnswerer answerer(QStringList{QStringLiteral("saveToFileButton"), QStringLiteral("keepRunningButton")});
+    h.app->actions().quitApplication();
+    QCOMPARE(answerer.consequence, QStringLiteral("2 answers will be lost if you quit now."));
+    QVERIFY(dialogShown);
+    QCOMPARE(answerer.asked, asked);
+    QCOMPARE(h.quits, quits);
+    const QString written = stick + QLatin1String("/answers.json");
+    QCOMPARE(QFileInfo::exists(written), chooseFile);
+    if (chooseFile)
+        QCOMPARE(readFile(written), HistoryExport::json(unsaved));
 }
 
 // A tray host that appears and vanishes several times: the window and the item take turns,

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/AnswerRecord.h"
+#include "model/RecordList.h"
+
+#include <QList>
+
+class History;
+
+// Which of this machine's answers are only in memory, for a quit while saves fail to say
+// what it would lose. An answer is dated when it is given, so one mark suffices: the newest of
+// this machine's answers that a write has put on disk; every later one is not there. Another
+// machine's answers are left out: its own file holds them.
+class UnsavedAnswers
+{
+public:
+    // What a start read is on disk.
+    void read(const History &history);
+    // A save job was made of these records; written() says once it is on disk.
+    void jobMade(const RecordList &records);
+    void written() { m_onDisk = std::max(m_onDisk, m_inJob); }
+
+    // Oldest first.
+    QList<AnswerRecord> in(const History &history) const;
+
+private:
+    double m_inJob = 0;
+    double m_onDisk = 0;
+};
