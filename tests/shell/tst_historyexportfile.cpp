@@ -2,6 +2,7 @@
 // is readable by others (mode 0644, as pondlyctl export leaves it) and its path is handed on,
 // for the panel to say where it went.
 
+#include "support/FileDialogAnswerer.h"
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 #include "shell/HistoryExportFile.h"
@@ -86,17 +87,10 @@ void TestHistoryExportFile::dialogWritesAndSaysWhere()
 
     // Answers the dialog as a user would: sees where it opened, saves under the name it offers.
     QString openedIn;
-    QTimer answer;
-    answer.setInterval(20);
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        answer.stop();
+    const FileDialogAnswerer answer([&](QFileDialog *dialog) {
         openedIn = dialog->directory().absolutePath();
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
-    answer.start();
     QStringList saved;
     QWidget parent;
     HistoryExportFile::exportWithDialog(store.history(), &parent, {}, [&](const QString &path) { saved.append(path); });
@@ -156,13 +150,7 @@ void TestHistoryExportFile::dialogFollowsTheTypedNameAndReopensOnIt()
         QString filter, name;
     };
     QList<Offered> offered;
-    QTimer answer;
-    answer.setInterval(20);
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        answer.stop();
+    const FileDialogAnswerer answer([&](QFileDialog *dialog) {
         const QStringList files = dialog->selectedFiles();
         offered.append({dialog->selectedNameFilter(), files.isEmpty() ? QString() : QFileInfo(files.first()).fileName()});
         dialog->selectNameFilter(HistoryExportFile::filterOf(HistoryExport::Format::Markdown));
@@ -175,7 +163,6 @@ void TestHistoryExportFile::dialogFollowsTheTypedNameAndReopensOnIt()
     QStringList saved;
     QWidget parent;
     for (int i = 0; i < 2; ++i) {
-        answer.start();
         HistoryExportFile::exportWithDialog(store.history(), &parent, settings, [&](const QString &path) { saved.append(path); });
         QTRY_COMPARE(saved.size(), i + 1);
     }

@@ -10,6 +10,7 @@
 #include "model/HistoryExport.h"
 #include "model/StateCodec.h"
 #include "engine/XdgAutostartService.h"
+#include "support/FileDialogAnswerer.h"
 #include "support/StoreHistory.h"
 #include "support/TestSupport.h"
 
@@ -482,14 +483,7 @@ void tst_Panel::quitSavesTheUnsavedAnswersToAFile()
 
     const QString stick = h.fixture.dir.filePath(QStringLiteral("usb-stick"));
     QVERIFY(QDir().mkpath(stick));
-    bool dialogShown = false;
-    QTimer files;
-    files.setInterval(20);
-    connect(&files, &QTimer::timeout, this, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialogShown)
-            return;
-        dialogShown = true;
+    const FileDialogAnswerer files([&](QFileDialog *dialog) {
         if (!chooseFile) {
             QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
             return;
@@ -501,11 +495,10 @@ void tst_Panel::quitSavesTheUnsavedAnswersToAFile()
         QTest::keyClicks(name, QStringLiteral("answers"));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
-    files.start();
     QuitPromptAnswerer answerer(QStringList{QStringLiteral("saveToFileButton"), QStringLiteral("keepRunningButton")});
     h.app->actions().quitApplication();
     QCOMPARE(answerer.consequence, QStringLiteral("2 answers will be lost if you quit now."));
-    QVERIFY(dialogShown);
+    QCOMPARE(files.shown, 1);
     QCOMPARE(answerer.asked, asked);
     QCOMPARE(h.quits, quits);
     const QString written = stick + QLatin1String("/answers.json");
