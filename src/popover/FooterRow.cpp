@@ -34,12 +34,13 @@ QString menuStyle()
                           "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }"
                           "QMenu::indicator:non-exclusive { width: %7px; height: %7px; left: 8px;"
                           " border: 1px solid %8; border-radius: 3px; background: %9; }"
-                          "QMenu::indicator:non-exclusive:checked { border-color: %10; background: %10; }")
+                          "QMenu::indicator:non-exclusive:checked { border-color: %10; background: %10;"
+                          " image: url(:/popover/menu-tick.png); }")
         .arg(rgba(Palette::cream()), rgba(Palette::cocoa()), rgba(Palette::at(Palette::cocoa(), 0.18)),
              rgba(Palette::at(Palette::cocoa(), 0.10)))
         .arg(Typography::scaled(5))
-        .arg(Typography::scaled(8) + 8 + 8)
-        .arg(Typography::scaled(8))
+        .arg(Typography::scaled(11) + 8 + 8)
+        .arg(Typography::scaled(11))
         .arg(rgba(Palette::at(Palette::cocoaSoft(), 0.7)), rgba(Palette::at(Qt::white, 0.9)), rgba(Palette::coral()));
 }
 
