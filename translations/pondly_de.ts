@@ -144,6 +144,38 @@
     </message>
 </context>
 <context>
+    <name>HandOff</name>
+    <message>
+        <source>I&apos;m on a short work break and answered this from memory. Reply in under 150 words, with no preamble:
+1. Verdict: one line on how close I was.
+2. What I missed or got wrong: up to 3 bullets.
+3. The answer: 2–3 plain sentences.
+4. Remember this: one vivid line.
+
+Then stop. Don&apos;t ask me anything unless I reply. If experts disagree or it&apos;s a matter of opinion, say so.
+
+Subject: %1
+
+Question: %2
+
+My answer: %3</source>
+        <extracomment>The request handed to the chat. Ask for the reply in this language. %1: the subject, %2: the question, %3: the answer. Keep the line breaks.</extracomment>
+        <translation>Ich mache gerade eine kurze Arbeitspause und habe das aus dem Gedächtnis beantwortet. Antworte auf Deutsch, in höchstens 150 Wörtern, ohne Einleitung:
+1. Urteil: eine Zeile dazu, wie nah ich dran war.
+2. Was ich übersehen oder falsch gemacht habe: bis zu 3 Stichpunkte.
+3. Die Antwort: 2–3 schlichte Sätze.
+4. Zum Merken: eine anschauliche Zeile.
+
+Dann hör auf. Frag mich nichts, solange ich nicht antworte. Wenn Fachleute uneins sind oder es Ansichtssache ist, sag das.
+
+Thema: %1
+
+Frage: %2
+
+Meine Antwort: %3</translation>
+    </message>
+</context>
+<context>
     <name>HistoryDelegate</name>
     <message>
         <source>Show less</source>
@@ -188,6 +220,11 @@
     <message>
         <source>Unknown date</source>
         <translation>Unbekanntes Datum</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <extracomment>A verdict and the day of the answer in the Anki export: &quot;Missed · 8 Jan 2027&quot;.</extracomment>
+        <translation>%1 · %2</translation>
     </message>
 </context>
 <context>
@@ -276,14 +313,6 @@
         <translation>Deine Antworten durchsuchen</translation>
     </message>
     <message>
-        <source>Subject</source>
-        <translation>Fach</translation>
-    </message>
-    <message>
-        <source>All subjects</source>
-        <translation>Alle Fächer</translation>
-    </message>
-    <message>
         <source>Verdict</source>
         <translation>Bewertung</translation>
     </message>
@@ -306,6 +335,14 @@
     <message>
         <source>Choose the subjects of your questions, or add your own</source>
         <translation>Wähle die Themen deiner Fragen oder füge eigene hinzu</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Thema</translation>
+    </message>
+    <message>
+        <source>All subjects</source>
+        <translation>Alle Themen</translation>
     </message>
 </context>
 <context>
@@ -475,6 +512,10 @@
         <source>Forward</source>
         <translation>Weiter</translation>
     </message>
+    <message>
+        <source>Pondly lives in your tray: click %1 there any time</source>
+        <translation>Pondly wohnt im Infobereich: Klick dort jederzeit auf %1</translation>
+    </message>
 </context>
 <context>
     <name>ProgressHeader</name>
@@ -580,6 +621,25 @@
     <message>
         <source>Keep Pondly running</source>
         <translation>Pondly weiterlaufen lassen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n answers will be lost if you quit now.</source>
+        <translation>
+            <numerusform>%n Antwort geht verloren, wenn du jetzt beendest.</numerusform>
+            <numerusform>%n Antworten gehen verloren, wenn du jetzt beendest.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>What is not saved will be lost if you quit now.</source>
+        <translation>Was nicht gespeichert ist, geht verloren, wenn du jetzt beendest.</translation>
+    </message>
+    <message>
+        <source>Save them to a file…</source>
+        <translation>In einer Datei sichern …</translation>
+    </message>
+    <message>
+        <source>Save the answers that are not saved</source>
+        <translation>Die nicht gespeicherten Antworten sichern</translation>
     </message>
 </context>
 <context>
@@ -875,6 +935,11 @@
     <message>
         <source>Subjects…</source>
         <translation>Themen …</translation>
+    </message>
+    <message>
+        <source>Remind me at %1…</source>
+        <extracomment>The tray menu&apos;s item while a daily reminder is set: &quot;Remind me at 18:30…&quot;.</extracomment>
+        <translation>Erinnere mich um %1 …</translation>
     </message>
 </context>
 <context>

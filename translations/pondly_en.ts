@@ -107,6 +107,16 @@
     </message>
 </context>
 <context>
+    <name>QuitPrompt</name>
+    <message numerus="yes">
+        <source>%n answers will be lost if you quit now.</source>
+        <translation>
+            <numerusform>%n answer will be lost if you quit now.</numerusform>
+            <numerusform>%n answers will be lost if you quit now.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SyncStatus</name>
     <message numerus="yes">
         <source>Synced with %n other device</source>

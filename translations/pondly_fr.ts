@@ -82,10 +82,6 @@
         <translation>Une question de plus, rien que pour aujourd’hui – les trois de demain ne changent pas</translation>
     </message>
     <message>
-        <source>Revisit one</source>
-        <translation>En revoir une</translation>
-    </message>
-    <message>
         <source>A question you answered before, due again — see what stuck</source>
         <translation>Une question à laquelle vous avez déjà répondu et qui revient – voyez ce qui est resté</translation>
     </message>
@@ -95,6 +91,10 @@
             <numerusform>De nouvelles questions demain. %Ln réponse en tout.</numerusform>
             <numerusform>De nouvelles questions demain. %Ln réponses en tout.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Revisit one</source>
+        <translation>Revoir une question</translation>
     </message>
 </context>
 <context>
@@ -144,6 +144,38 @@
     </message>
 </context>
 <context>
+    <name>HandOff</name>
+    <message>
+        <source>I&apos;m on a short work break and answered this from memory. Reply in under 150 words, with no preamble:
+1. Verdict: one line on how close I was.
+2. What I missed or got wrong: up to 3 bullets.
+3. The answer: 2–3 plain sentences.
+4. Remember this: one vivid line.
+
+Then stop. Don&apos;t ask me anything unless I reply. If experts disagree or it&apos;s a matter of opinion, say so.
+
+Subject: %1
+
+Question: %2
+
+My answer: %3</source>
+        <extracomment>The request handed to the chat. Ask for the reply in this language. %1: the subject, %2: the question, %3: the answer. Keep the line breaks.</extracomment>
+        <translation>Je fais une courte pause au travail et j’ai répondu de mémoire. Réponds en français, en moins de 150 mots, sans préambule&#xa0;:
+1. Verdict&#xa0;: une ligne sur ce que j’avais de juste.
+2. Ce que j’ai manqué ou mal compris&#xa0;: jusqu’à 3 puces.
+3. La réponse&#xa0;: 2 ou 3 phrases simples.
+4. À retenir&#xa0;: une ligne frappante.
+
+Puis arrête-toi. Ne me pose aucune question tant que je ne réponds pas. Si les experts ne sont pas d’accord ou si c’est une affaire d’opinion, dis-le.
+
+Sujet&#xa0;: %1
+
+Question&#xa0;: %2
+
+Ma réponse&#xa0;: %3</translation>
+    </message>
+</context>
+<context>
     <name>HistoryDelegate</name>
     <message>
         <source>Show less</source>
@@ -188,6 +220,11 @@
     <message>
         <source>Unknown date</source>
         <translation>Date inconnue</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <extracomment>A verdict and the day of the answer in the Anki export: &quot;Missed · 8 Jan 2027&quot;.</extracomment>
+        <translation>%1 · %2</translation>
     </message>
 </context>
 <context>
@@ -276,14 +313,6 @@
         <translation>Rechercher dans vos réponses</translation>
     </message>
     <message>
-        <source>Subject</source>
-        <translation>Matière</translation>
-    </message>
-    <message>
-        <source>All subjects</source>
-        <translation>Toutes les matières</translation>
-    </message>
-    <message>
         <source>Verdict</source>
         <translation>Évaluation</translation>
     </message>
@@ -306,6 +335,14 @@
     <message>
         <source>Choose the subjects of your questions, or add your own</source>
         <translation>Choisissez les sujets de vos questions, ou ajoutez les vôtres</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Sujet</translation>
+    </message>
+    <message>
+        <source>All subjects</source>
+        <translation>Tous les sujets</translation>
     </message>
 </context>
 <context>
@@ -475,6 +512,10 @@
         <source>Forward</source>
         <translation>Suivante</translation>
     </message>
+    <message>
+        <source>Pondly lives in your tray: click %1 there any time</source>
+        <translation>Pondly vit dans la zone de notification&#xa0;: cliquez sur %1 à tout moment</translation>
+    </message>
 </context>
 <context>
     <name>ProgressHeader</name>
@@ -580,6 +621,25 @@
     <message>
         <source>Keep Pondly running</source>
         <translation>Laisser Pondly ouvert</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n answers will be lost if you quit now.</source>
+        <translation>
+            <numerusform>%n réponse sera perdue si vous quittez maintenant.</numerusform>
+            <numerusform>%n réponses seront perdues si vous quittez maintenant.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>What is not saved will be lost if you quit now.</source>
+        <translation>Ce qui n’est pas enregistré sera perdu si vous quittez maintenant.</translation>
+    </message>
+    <message>
+        <source>Save them to a file…</source>
+        <translation>Les enregistrer dans un fichier…</translation>
+    </message>
+    <message>
+        <source>Save the answers that are not saved</source>
+        <translation>Enregistrer les réponses non enregistrées</translation>
     </message>
 </context>
 <context>
@@ -875,6 +935,11 @@
     <message>
         <source>Subjects…</source>
         <translation>Sujets…</translation>
+    </message>
+    <message>
+        <source>Remind me at %1…</source>
+        <extracomment>The tray menu&apos;s item while a daily reminder is set: &quot;Remind me at 18:30…&quot;.</extracomment>
+        <translation>Me rappeler à %1…</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "popover/Screenshots.h"
 
 #include "l10n/Translations.h"
+#include "popover/FooterRow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void cleanup();
     void screens_data();
     void screens();
+    void footerMenu_data();
+    void footerMenu();
 
 private:
     QString m_dir;
@@ -66,6 +69,33 @@ void TestScreenshotsL10n::screens()
     QCOMPARE(image.width(), PopoverView::panelWidth());
     QVERIFY(image.save(m_dir + QLatin1String("/panel-") + QLocale(locale).name().left(2) + QLatin1Char('-')
                        + QLatin1String(s.file)));
+}
+
+void TestScreenshotsL10n::footerMenu_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("de") << "de_DE";
+    QTest::newRow("fr") << "fr_FR";
+}
+
+// The footer's "⋯" menu, a window of its own, with Start at login ticked.
+void TestScreenshotsL10n::footerMenu()
+{
+    QFETCH(QString, locale);
+    const Translations translations{QLocale(locale)};
+    QLocale::setDefault(QLocale(locale));
+    Shots::Stage stage;
+    Shots::writeBank(stage.f);
+    QVERIFY(stage.f.start());
+    stage.offerReminder();
+    stage.f.store->loginItem().setEnabled(true);
+    stage.f.settle();
+    auto *footer = stage.f.find<FooterRow>("footer");
+    footer->openMenu();
+    QTRY_VERIFY(footer->menu()->isVisible());
+    QVERIFY(footer->menu()->grab().toImage().save(m_dir + QLatin1String("/panel-") + locale.left(2)
+                                                  + QLatin1String("-16-footer-menu-login-on.png")));
+    footer->menu()->close();
 }
 
 int main(int argc, char **argv)

@@ -327,7 +327,7 @@ inline QList<Scene> scenes()
              writeBank(s.f);
              QVERIFY(s.f.start());
              QVERIFY(QDir().mkpath(s.f.dataFolder() + QLatin1String("/Oxlet/draft.json/in the way")));
-             s.f.store->answerDraft().delayTimer()->setInterval(0);
+             AnswerDraftProbe::delayTimer(s.f.store->persistence().draftFile())->setInterval(0);
              QTest::keyClicks(s.f.find<QPlainTextEdit>("answerEditor"), QStringLiteral("Half an answer"));
              QTRY_VERIFY(s.f.find("draftNotice")->isVisible());
          }},
@@ -394,8 +394,16 @@ inline QList<Scene> scenes()
         {"24-notice-exported.png", [](Stage &s) {
              writeBank(s.f);
              QVERIFY(s.f.start());
+             // Where "Export…" is.
+             openHistory(s.f);
              s.f.view->showExported(QStringLiteral("/home/ada/Documents/pondly-answers.md"));
              QTRY_VERIFY(s.f.find("exportNotice")->isVisible());
+         }},
+        {"28-first-start.png", [](Stage &s) {
+             writeBank(s.f);
+             QVERIFY(s.f.start());
+             s.f.view->setTrayHint(true);
+             QTRY_VERIFY(s.f.find("trayHint")->isVisible());
          }},
     };
 }
