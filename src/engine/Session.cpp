@@ -56,6 +56,8 @@ Session::Session(SessionEnvironment env, QObject *parent)
     connect(m_history, &History::completed, m_persistence, [this] { m_persistence->setHeld(false); });
     // As with a file unreadable at start, it is set aside at the next write, which follows.
     connect(m_history, &History::unreadable, m_persistence, &StatePersistence::setUnreadable);
+    // What a quit while saves fail would lose: what the last write that worked did not hold.
+    connect(m_persistence, &StatePersistence::saved, this, [this](const StoredState &state) { m_unsaved.saved(state.history); });
 
     DaySession::Start day;
     if (std::optional<StateFile::Start> start = m_persistence->readForStart()) {
@@ -65,6 +67,7 @@ Session::Session(SessionEnvironment env, QObject *parent)
         for (auto it = start->head.firstDates.cbegin(); it != start->head.firstDates.cend(); ++it)
             day.answeredEver.insert(it.key());
         m_history->load(std::move(*start));
+        m_unsaved.read(*m_history);
         m_persistence->setHeld(!m_history->isComplete());
     }
     m_day->start(std::move(day));
@@ -112,4 +115,9 @@ bool Session::flush(int timeoutMs)
     if (!m_history->waitForComplete(int(deadline.remainingTime())))
         return false;
     return m_persistence->saves().flush(int(deadline.remainingTime())) && draftWritten;
+}
+
+QList<AnswerRecord> Session::unsavedAnswers() const
+{
+    return m_unsaved.in(*m_history);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "engine/Environment.h"
+#include "engine/history/UnsavedAnswers.h"
+#include "model/AnswerRecord.h"
 
+#include <QList>
 #include <QObject>
 #include <memory>
 
@@ -50,6 +53,9 @@ public:
     // Waits up to timeoutMs for the draft, the history's records (a save waits for them) and
     // the writes still to come, retrying a failed one once; true when everything is on disk.
     bool flush(int timeoutMs);
+    // The answers given on this machine that no write has put on disk yet, oldest first: what
+    // quitting now would lose. (Another machine's answers are in its own file.)
+    QList<AnswerRecord> unsavedAnswers() const;
 
 Q_SIGNALS:
     // Once a minute, after the day's check: for what keeps time by it (the reminder).
@@ -65,4 +71,5 @@ private:
     Draft *m_draft;
     SyncController *m_sync;
     QTimer *m_minute;
+    UnsavedAnswers m_unsaved;
 };

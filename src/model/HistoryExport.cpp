@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
+#include <QLocale>
 #include <QMap>
 
 #include <cstdlib>
@@ -123,6 +125,17 @@ std::optional<Format> formatFromName(QStringView name)
     if (name == u"anki")
         return Format::Anki;
     return std::nullopt;
+}
+
+QString formatName(Format format)
+{
+    switch (format) {
+    case Format::Csv: return QStringLiteral("csv");
+    case Format::Json: return QStringLiteral("json");
+    case Format::Anki: return QStringLiteral("anki");
+    case Format::Markdown: break;
+    }
+    return QStringLiteral("markdown");
 }
 
 QDateTime systemLocalTime(qint64 unixMSecs)
@@ -253,18 +266,63 @@ QByteArray ankiTag(const QString &tag)
 }
 }
 
-QByteArray anki(const QList<AnswerRecord> &history)
+namespace {
+// "Missed · 8 Jan 2027", "8 Jan 2027" without a verdict; the day alone, in the answer's local time.
+QString ankiAnswerLine(const AnswerRecord &r, const LocalTime &local)
+{
+    const std::optional<QDateTime> t = knownLocalTime(r.date, local);
+    const QString day = t ? QLocale().toString(t->date(), QStringLiteral("d MMM yyyy")) : tr("Unknown date");
+    //: A verdict and the day of the answer in the Anki export: "Missed · 8 Jan 2027".
+    return r.verdict == Verdict::None ? day : tr("%1 · %2").arg(verdictLabel(r.verdict), day);
+}
+}
+
+QList<AnkiNote> ankiNotes(const QList<AnswerRecord> &history, const LocalTime &local)
+{
+    // Each question's answers, oldest first, in the order the questions were first answered.
+    QList<QList<qsizetype>> answers;
+    QHash<QString, qsizetype> noteOf;
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        auto it = noteOf.constFind(history[i].question);
+        if (it == noteOf.constEnd()) {
+            it = noteOf.insert(history[i].question, answers.size());
+            answers.append(QList<qsizetype>());
+        }
+        answers[*it].append(i);
+    }
+    QList<AnkiNote> notes;
+    notes.reserve(answers.size());
+    for (const QList<qsizetype> &indices : std::as_const(answers)) {
+        const AnswerRecord &latest = history[indices.last()];
+        AnkiNote note;
+        note.front = latest.question;
+        for (qsizetype k = indices.size(); k-- > 0;) {
+            const AnswerRecord &r = history[indices[k]];
+            if (!note.back.isEmpty())
+                note.back += QLatin1String("\n\n");
+            note.back += r.answer + QLatin1Char('\n');
+            // The model's line to remember goes under the answer.
+            if (r.grade && !r.grade->remember.isEmpty())
+                note.back += tr("Remember: %1").arg(r.grade->remember) + QLatin1Char('\n');
+            note.back += ankiAnswerLine(r, local);
+        }
+        note.tags.append(latest.subject);
+        if (const std::string_view verdict = verdictName(latest.verdict); !verdict.empty())
+            note.tags.append(QString::fromLatin1(verdict.data(), qsizetype(verdict.size())));
+        notes.append(std::move(note));
+    }
+    return notes;
+}
+
+QByteArray anki(const QList<AnswerRecord> &history, const LocalTime &local)
 {
     QByteArray out = "#separator:tab\n#html:false\n#notetype:Basic\n#deck:Pondly\n#tags column:3\n";
-    for (const AnswerRecord &r : history) {
-        QByteArray tags = ankiTag(r.subject);
-        if (const std::string_view verdict = verdictName(r.verdict); !verdict.empty())
-            tags += ' ' + QByteArray(verdict.data(), qsizetype(verdict.size()));
-        // The model's line to remember goes on the back, under the answer.
-        const QString back = r.grade && !r.grade->remember.isEmpty()
-            ? r.answer + QLatin1String("\n\n") + tr("Remember: %1").arg(r.grade->remember)
-            : r.answer;
-        out += ankiField(r.question) + '\t' + ankiField(back) + '\t' + ankiField(QString::fromUtf8(tags)) + '\n';
+    for (const AnkiNote &note : ankiNotes(history, local)) {
+        QByteArrayList tags;
+        for (const QString &tag : note.tags)
+            tags.append(ankiTag(tag));
+        const QByteArrayList columns{ankiField(note.front), ankiField(note.back), ankiField(QString::fromUtf8(tags.join(' ')))};
+        out += columns.join('\t') + '\n';
     }
     return out;
 }
@@ -275,7 +333,7 @@ QByteArray write(Format format, const QList<AnswerRecord> &history, const LocalT
     case Format::Markdown: return markdown(history, local);
     case Format::Csv: return csv(history, local);
     case Format::Json: return json(history, local);
-    case Format::Anki: return anki(history);
+    case Format::Anki: return anki(history, local);
     }
     return {};
 }

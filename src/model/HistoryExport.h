@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QStringView>
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@ enum class Format { Markdown, Csv, Json, Anki };
 
 // "markdown", "csv", "json" or "anki".
 std::optional<Format> formatFromName(QStringView name);
+QString formatName(Format format);
 
 // The local date and time of an instant (Unix milliseconds). The system's local time, as the
 // day key uses it, unless a test hands in a fixed zone.
@@ -46,10 +48,21 @@ QByteArray json(const QList<AnswerRecord> &history, const LocalTime &local = sys
 
 // A text file Anki's import reads without asking anything: its header lines (tab separated,
 // plain text, the Basic note type, the deck "Pondly", tags in the third column), then one note
-// per record, oldest first: the question, the answer (and the model's line to remember), and as
-// tags the subject and the verdict.
-// A field holding a tab, a line break or a quote is quoted, its quotes doubled, as Anki reads it.
-QByteArray anki(const QList<AnswerRecord> &history);
+// per question (the same wording: Anki keys a note by its front), in the order first answered:
+// the question; the latest answer (and the model's line to remember) with its verdict and date ("Missed · 8 Jan 2027", in the
+// language of the translator installed), the earlier ones below it, newest first; and as tags
+// the subject and the latest verdict. A field holding a tab, a line break or a quote is quoted,
+// its quotes doubled, as Anki reads it.
+QByteArray anki(const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
+
+// The notes of that file, one per question, before they are written out.
+struct AnkiNote
+{
+    QString front;
+    QString back;
+    QStringList tags;
+};
+QList<AnkiNote> ankiNotes(const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
 
 QByteArray write(Format format, const QList<AnswerRecord> &history, const LocalTime &local = systemLocalTime);
 

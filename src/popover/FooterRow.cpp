@@ -26,13 +26,22 @@ QString menuStyle()
     const auto rgba = [](const QColor &c) {
         return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
     };
+    // A checkable item shows its box in both states, as a desktop's own menus do; every
+    // item's text starts after the box, so that the texts line up.
     return QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px; }"
-                          "QMenu::item { padding: %5px 14px %5px 8px; border-radius: 5px; }"
+                          "QMenu::item { padding: %5px 14px %5px %6px; border-radius: 5px; }"
                           "QMenu::item:selected { background: %4; }"
-                          "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }")
+                          "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }"
+                          "QMenu::indicator:non-exclusive { width: %7px; height: %7px; left: 8px;"
+                          " border: 1px solid %8; border-radius: 3px; background: %9; }"
+                          "QMenu::indicator:non-exclusive:checked { border-color: %10; background: %10;"
+                          " image: url(:/popover/menu-tick.png); }")
         .arg(rgba(Palette::cream()), rgba(Palette::cocoa()), rgba(Palette::at(Palette::cocoa(), 0.18)),
              rgba(Palette::at(Palette::cocoa(), 0.10)))
-        .arg(Typography::scaled(5));
+        .arg(Typography::scaled(5))
+        .arg(Typography::scaled(11) + 8 + 8)
+        .arg(Typography::scaled(11))
+        .arg(rgba(Palette::at(Palette::cocoaSoft(), 0.7)), rgba(Palette::at(Qt::white, 0.9)), rgba(Palette::coral()));
 }
 
 }

@@ -54,6 +54,7 @@ NoticeArea::NoticeArea(QWidget *parent)
     m_draftRow->setObjectName(QStringLiteral("draftNotice"));
 
     m_exportRow->setObjectName(QStringLiteral("exportNotice"));
+    m_exportRow->setTone(NoticeRow::Tone::Note);
     m_exportRow->setDismissable(true);
     connect(m_exportRow, &NoticeRow::dismissRequested, this, &NoticeArea::exportDismissRequested);
 

@@ -64,6 +64,14 @@ QString NoticeRow::text() const
     return m_text->text();
 }
 
+void NoticeRow::setTone(Tone tone)
+{
+    if (tone == m_tone)
+        return;
+    m_tone = tone;
+    update();
+}
+
 void NoticeRow::setAction(const QString &label)
 {
     m_action->setText(label);
@@ -89,6 +97,13 @@ void NoticeRow::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = ContinuousShape::roundedRect(box, 12);
     p.fillPath(shape, Palette::at(Qt::white, 0.9));
+    if (m_tone == Tone::Note) {
+        // Nothing to worry about: no alarm colour, no bar.
+        p.fillPath(shape, Palette::at(Palette::cocoa(), 0.04));
+        p.setPen(QPen(Palette::at(Palette::cocoa(), 0.16), 1));
+        p.drawPath(shape);
+        return;
+    }
     p.fillPath(shape, Palette::at(Palette::coral(), 0.10));
     p.setPen(QPen(Palette::at(Palette::coral(), 0.45), 1));
     p.drawPath(shape);

@@ -5,15 +5,23 @@
 class PlainButton;
 class QLabel;
 
-// A short message above the footer about something that did not work, with an optional action
-// and an optional way to dismiss it.
+// A short message above the footer, with an optional action and an optional way to dismiss it:
+// about something that did not work (coral, the panel's alarm), or a plain note of what was
+// done (in the panel's own cocoa).
 class NoticeRow : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString text READ text)
+    Q_PROPERTY(Tone tone READ tone)
 
 public:
+    enum class Tone { Alert, Note };
+    Q_ENUM(Tone)
+
     explicit NoticeRow(QWidget *parent = nullptr);
+
+    Tone tone() const { return m_tone; }
+    void setTone(Tone tone);
 
     void setText(const QString &text);
     QString text() const;
@@ -38,4 +46,5 @@ private:
     QLabel *m_text;
     PlainButton *m_action;
     PlainButton *m_dismiss;
+    Tone m_tone = Tone::Alert;
 };

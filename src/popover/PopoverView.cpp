@@ -82,9 +82,14 @@ PopoverView::PopoverView(Session &session, AppActions &actions, UrlOpener &opene
     , m_loginItem(session.loginItem())
     , m_actions(actions)
     , m_handOff(new HandOffController(opener, this))
+    , m_exportNoteTimer(new QTimer(this))
     , m_refreshTimer(new QTimer(this))
     , m_verdictPrompt(session.history())
 {
+    m_exportNoteTimer->setObjectName(QStringLiteral("exportNoteTimer"));
+    m_exportNoteTimer->setSingleShot(true);
+    m_exportNoteTimer->setInterval(exportNoteMs);
+    connect(m_exportNoteTimer, &QTimer::timeout, this, [this] { showExported(QString()); });
     setObjectName(QStringLiteral("panel"));
     Accessibility::installRoles();
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -175,6 +180,25 @@ void PopoverView::buildHeader()
     Shortcuts::pressOn(forwardButton, {Shortcuts::forward()});
 
     layout()->addWidget(m_header);
+
+    m_trayHint = new QLabel(this);
+    m_trayHint->setObjectName(QStringLiteral("trayHint"));
+    m_trayHint->setTextFormat(Qt::PlainText);
+    m_trayHint->setWordWrap(true);
+    m_trayHint->setFont(Typography::caption());
+    QPalette hintPalette = m_trayHint->palette();
+    hintPalette.setColor(QPalette::WindowText, Palette::cocoaSoft());
+    m_trayHint->setPalette(hintPalette);
+    m_trayHint->hide();
+    layout()->addWidget(m_trayHint);
+}
+
+void PopoverView::setTrayHint(bool shown)
+{
+    if (shown == m_trayHintWanted)
+        return;
+    m_trayHintWanted = shown;
+    scheduleRefresh();
 }
 
 void PopoverView::buildScreens()
@@ -318,6 +342,10 @@ HandOff::Notice PopoverView::handOffNotice() const
 
 void PopoverView::showExported(const QString &path)
 {
+    if (path.isEmpty())
+        m_exportNoteTimer->stop();
+    else
+        m_exportNoteTimer->start();
     if (path == m_exportedPath)
         return;
     m_exportedPath = path;
@@ -372,6 +400,11 @@ void PopoverView::refresh()
     const std::optional<Question> current = m_day.current();
     const std::optional<AnswerRecord> lookingAt = lookBackRecord();
     m_screen = chooseScreen();
+    // The export's note belongs to the screen it was made on.
+    if (!first && m_screen != previous && !m_exportedPath.isEmpty()) {
+        m_exportedPath.clear();
+        m_exportNoteTimer->stop();
+    }
 
     // The mark says what the tray icon says.
     m_header->setState(records >= 1 && !m_showHistory, m_back < records, lookingAt.has_value(),
@@ -417,6 +450,12 @@ void PopoverView::refresh()
         break;
     }
     refreshNotices();
+
+    // The icon is the tray's text: the line names it as it looks now.
+    const bool trayHint = m_trayHintWanted && records == 0;
+    if (trayHint)
+        m_trayHint->setText(tr("Pondly lives in your tray: click %1 there any time").arg(m_day.statusText()));
+    m_trayHint->setVisible(trayHint);
 
     m_footer->setState(m_loginItem.enabled(), m_showHistory, records);
 
@@ -586,7 +625,8 @@ void PopoverView::openRecord(int recordIndex)
     const qsizetype records = m_history.size();
     if (recordIndex < 0 || recordIndex >= records)
         return;
-    if (m_historyPage && m_historyPage->list()->view()->hasFocus())
+    // From the keyboard (the list, or Return in the search field).
+    if (m_historyPage && m_historyPage->isAncestorOf(QApplication::focusWidget()))
         m_focusDue = FocusDue::LinkBack;
     setShowHistory(false);
     setBack(int(records - recordIndex));

@@ -9,6 +9,7 @@
 
 class AppActions;
 class QAction;
+class QLabel;
 class BankErrorCard;
 class Clipboard;
 class DoneCard;
@@ -106,8 +107,13 @@ public:
     void setClipboard(Clipboard *clipboard);
     // What the hand-off notice says now.
     HandOff::Notice handOffNotice() const;
-    // Says where the history was exported to, until waved away.
+    // The first start's line under the header that says where Pondly lives (while there is a
+    // tray to live in); it goes with the first answer.
+    void setTrayHint(bool shown);
+    // Says where the history was exported to: a note that goes by itself after a few seconds,
+    // at the next screen, or when waved away.
     void showExported(const QString &path);
+    static constexpr int exportNoteMs = 6000;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -183,6 +189,7 @@ private:
     enum class FocusDue { None, LinkBack, HistoryList };
     FocusDue m_focusDue = FocusDue::None;
     QString m_exportedPath; // empty: no export to tell of
+    QTimer *m_exportNoteTimer;
 
     Screen m_screen = Screen::Question;
     bool m_refreshed = false; // the first refresh has run
@@ -193,6 +200,8 @@ private:
     VerdictPrompt m_verdictPrompt;
 
     HeaderRow *m_header = nullptr;
+    QLabel *m_trayHint = nullptr;
+    bool m_trayHintWanted = false;
     VerdictPromptRow *m_verdictRow = nullptr;
     ScreenStack *m_screens = nullptr;
     QuestionScreen *m_questionScreen = nullptr;

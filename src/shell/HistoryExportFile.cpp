@@ -8,11 +8,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace HistoryExportFile {
 
 namespace {
+const QString formatKey = QStringLiteral("export/format");
+
 QString suffix(HistoryExport::Format format)
 {
     switch (format) {
@@ -48,9 +51,51 @@ HistoryExport::Format formatOf(const QString &filter)
     return HistoryExport::Format::Markdown;
 }
 
+QString filterOf(HistoryExport::Format format)
+{
+    const QStringList all = filters();
+    for (const QString &filter : all) {
+        if (formatOf(filter) == format)
+            return filter;
+    }
+    return all.first();
+}
+
+std::optional<HistoryExport::Format> formatOfSuffix(const QString &path)
+{
+    const QString typed = QFileInfo(path).suffix().toLower();
+    for (const HistoryExport::Format format : {HistoryExport::Format::Markdown, HistoryExport::Format::Csv,
+                                               HistoryExport::Format::Json, HistoryExport::Format::Anki}) {
+        if (typed == suffix(format))
+            return format;
+    }
+    return std::nullopt;
+}
+
+HistoryExport::Format formatFor(const QString &path, const QString &filter)
+{
+    return formatOfSuffix(path).value_or(formatOf(filter));
+}
+
 QString withSuffix(const QString &path, HistoryExport::Format format)
 {
     return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix(format) : path;
+}
+
+HistoryExport::Format lastFormat(const QString &settingsPath)
+{
+    if (settingsPath.isEmpty())
+        return HistoryExport::Format::Markdown;
+    const QSettings settings(settingsPath, QSettings::IniFormat);
+    return HistoryExport::formatFromName(settings.value(formatKey).toString()).value_or(HistoryExport::Format::Markdown);
+}
+
+void setLastFormat(const QString &settingsPath, HistoryExport::Format format)
+{
+    if (settingsPath.isEmpty())
+        return;
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    settings.setValue(formatKey, HistoryExport::formatName(format));
 }
 
 bool write(const QList<AnswerRecord> &history, const QString &path, HistoryExport::Format format)
@@ -64,23 +109,28 @@ QString startFolder()
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-void exportWithDialog(History &history, QWidget *parent, std::function<void(const QString &path)> saved)
+void exportWithDialog(History &history, QWidget *parent, const QString &settingsPath,
+                      std::function<void(const QString &path)> saved)
 {
     const QString title = QCoreApplication::translate("HistoryExportFile", "Export your answers");
-    const QStringList choices = filters();
-    QString chosen = choices.first();
-    const QString suggested = QDir(startFolder()).filePath(QStringLiteral("pondly-answers.md"));
-    QString path = QFileDialog::getSaveFileName(parent, title, suggested, choices.join(QLatin1String(";;")), &chosen);
+    const HistoryExport::Format last = lastFormat(settingsPath);
+    QString chosen = filterOf(last);
+    const QString suggested = QDir(startFolder()).filePath(QLatin1String("pondly-answers.") + suffix(last));
+    QString path = QFileDialog::getSaveFileName(parent, title, suggested, filters().join(QLatin1String(";;")), &chosen);
     if (path.isEmpty())
         return;
-    const HistoryExport::Format format = formatOf(chosen);
+    // "mine.csv" is a CSV file, whichever filter was left selected.
+    const HistoryExport::Format format = formatFor(path, chosen);
     path = withSuffix(path, format);
-    history.whenComplete(parent, [&history, parent, title, path, format, saved = std::move(saved)] {
-        if (!write(history.records().toRecords(), path, format))
+    history.whenComplete(parent, [&history, parent, title, path, format, settingsPath, saved = std::move(saved)] {
+        if (!write(history.records().toRecords(), path, format)) {
             QMessageBox::warning(parent, title,
                                  QCoreApplication::translate("HistoryExportFile", "Could not write %1. Nothing was saved there.")
                                      .arg(QDir::toNativeSeparators(path)));
-        else if (saved)
+            return;
+        }
+        setLastFormat(settingsPath, format);
+        if (saved)
             saved(path);
     });
 }

@@ -13,6 +13,7 @@
 #include "engine/Session.h"
 #include "engine/day/DaySession.h"
 #include "engine/history/History.h"
+#include "engine/persist/StatePersistence.h"
 #include "engine/sync/SyncController.h"
 #include "KeychainSecretStore.h"
 #include "NetworkTransport.h"
@@ -56,11 +57,12 @@ PondlyApp::PondlyApp(Session &session, UpdateController &updates, Options option
     , m_actions(updates, std::move(options.quit))
     , m_trayHosts(options.trayHosts)
     , m_panelPlaceable(options.panelPlaceable)
+    , m_settingsPath(options.settingsPath)
     , m_trayAvailable(m_trayHosts ? m_trayHosts->isAvailable() : options.trayAvailable)
 {
     m_actions.setQuitGuard([this] { return mayQuit(); });
     m_actions.setExport([this] {
-        HistoryExportFile::exportWithDialog(m_session.history(), m_panel.get(),
+        HistoryExportFile::exportWithDialog(m_session.history(), m_panel.get(), m_settingsPath,
                                             [this](const QString &path) { m_view->showExported(path); });
     });
     m_actions.setSyncFolderChoice([this] { chooseSyncFolder(); });
@@ -114,6 +116,7 @@ void PondlyApp::makeTray()
         m_tray->setXEmbedStandIn(m_trayHosts->needsXEmbedStandIn());
         connect(m_trayHosts, &TrayHostWatcher::xembedStandInChanged, m_tray, &TrayItem::setXEmbedStandIn);
     }
+    m_tray->setReminder(m_reminder.get());
     connect(m_tray, &TrayItem::clicked, this, &PondlyApp::togglePanel);
     connect(m_tray, &TrayItem::openRequested, this, [this] {
         if (!m_panel->isVisible())
@@ -147,10 +150,17 @@ void PondlyApp::closeWindow()
 void PondlyApp::start()
 {
     m_started = true;
-    if (m_trayAvailable)
-        m_tray->show();
-    else
+    if (!m_trayAvailable) {
         m_panel->present();
+        return;
+    }
+    m_tray->show();
+    // The very first start: a small icon alone is easily missed, so the panel opens once and
+    // says where Pondly lives.
+    if (m_session.persistence().startedWithoutState()) {
+        m_view->setTrayHint(true);
+        m_panel->showAt(m_tray->geometry(), QCursor::pos());
+    }
 }
 
 void PondlyApp::warmUp()
@@ -186,6 +196,8 @@ void PondlyApp::setTrayAvailable(bool available)
     if (available == m_trayAvailable)
         return;
     m_trayAvailable = available;
+    // A window has no tray to point to; the tray's arrival keeps a first start's line.
+    m_view->setTrayHint(available && m_session.persistence().startedWithoutState());
     if (available) {
         makeTray();
         // The window closes; the item opens the same view, with whatever it holds.
@@ -226,6 +238,8 @@ void PondlyApp::enableReminder(const QString &settingsPath, const QDBusConnectio
     connect(m_reminder.get(), &Reminder::due, this, &PondlyApp::remind);
     connect(m_notifier, &DesktopNotifier::openRequested, this, &PondlyApp::showPanel);
     m_view->setReminder(m_reminder.get());
+    if (m_tray)
+        m_tray->setReminder(m_reminder.get());
 }
 
 void PondlyApp::enableGrader(const QString &settingsPath, std::unique_ptr<HttpTransport> transport,
@@ -340,7 +354,7 @@ bool PondlyApp::mayQuit()
     // the user decides, once.
     if (m_session.flush(quitBoundMs))
         return true;
-    return QuitPrompt::quitAnyway();
+    return QuitPrompt::quitAnyway(m_session.unsavedAnswers());
 }
 
 void PondlyApp::leave()

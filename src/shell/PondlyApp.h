@@ -41,6 +41,8 @@ public:
         // always an ordinary window, also with a tray.
         bool panelPlaceable = true;
         std::unique_ptr<Clipboard> clipboard; // the desktop's when empty
+        // Where the panel's own choices (the export's format) are kept; empty: not kept.
+        QString settingsPath;
     };
 
     PondlyApp(Session &session, UpdateController &updates, Options options, QObject *parent = nullptr);
@@ -109,6 +111,7 @@ private:
     ShellActions m_actions;
     TrayHostWatcher *m_trayHosts = nullptr;
     bool m_panelPlaceable = true;
+    QString m_settingsPath;
     bool m_trayAvailable = false;
     bool m_started = false;
     TrayItem *m_tray = nullptr;

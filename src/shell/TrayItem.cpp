@@ -7,7 +7,9 @@
 #include "engine/day/DaySession.h"
 #include "engine/login/LoginItem.h"
 #include "engine/persist/StatePersistence.h"
+#include "engine/reminder/Reminder.h"
 #include "engine/sync/SyncController.h"
+#include "popover/DateText.h"
 #include "popover/SyncStatusText.h"
 
 #include <QCursor>
@@ -72,9 +74,9 @@ void TrayItem::buildMenu()
         m_launchAtLogin->setChecked(m_loginItem.enabled());
     });
 
-    QAction *reminder = m_menu->addAction(tr("Remind me at…"));
-    reminder->setObjectName(QStringLiteral("reminderAction"));
-    connect(reminder, &QAction::triggered, this, &TrayItem::reminderSettingsRequested);
+    m_reminderItem = m_menu->addAction(tr("Remind me at…"));
+    m_reminderItem->setObjectName(QStringLiteral("reminderAction"));
+    connect(m_reminderItem, &QAction::triggered, this, &TrayItem::reminderSettingsRequested);
 
     QAction *grader = m_menu->addAction(tr("Verdict from a model…"));
     grader->setObjectName(QStringLiteral("graderAction"));
@@ -139,6 +141,16 @@ QWidget *TrayItem::xembedStandIn() const
     return m_standIn.get();
 }
 
+void TrayItem::setReminder(Reminder *reminder)
+{
+    if (m_reminder)
+        disconnect(m_reminder, nullptr, this, nullptr);
+    m_reminder = reminder;
+    if (reminder)
+        connect(reminder, &Reminder::timeChanged, this, &TrayItem::scheduleRefresh);
+    scheduleRefresh();
+}
+
 void TrayItem::showMessage(const QString &title, const QString &message)
 {
     m_tray->showMessage(title, message, m_tray->icon());
@@ -164,6 +176,11 @@ void TrayItem::refresh()
 {
     m_launchAtLogin->setChecked(m_loginItem.enabled());
     m_stopSyncing->setVisible(!m_sync.folder().isEmpty());
+    const std::optional<QTime> remindAt = m_reminder ? m_reminder->time() : std::nullopt;
+    const QLocale locale;
+    //: The tray menu's item while a daily reminder is set: "Remind me at 18:30…".
+    m_reminderItem->setText(remindAt ? tr("Remind me at %1…").arg(locale.toString(*remindAt, DateText::shortTimeFormat(locale)))
+                                     : tr("Remind me at…"));
     const QString toolTip = TrayTooltip::text(tooltipStatus());
     if (toolTip != m_tray->toolTip())
         m_tray->setToolTip(toolTip);

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QTimer>
@@ -16,6 +17,7 @@ class QSystemTrayIcon;
 class DaySession;
 class LoginItem;
 class QuestionSource;
+class Reminder;
 class Session;
 class StatePersistence;
 class SyncController;
@@ -49,6 +51,8 @@ public:
     // Shows the item through an XEmbed icon of its own too (see XEmbedTrayIcon), or no more.
     void setXEmbedStandIn(bool on);
     QWidget *xembedStandIn() const;
+    // The daily reminder whose time "Remind me at…" shows; none: the item names no time.
+    void setReminder(Reminder *reminder);
     void showMessage(const QString &title, const QString &message);
 
 Q_SIGNALS:
@@ -81,6 +85,8 @@ private:
     bool m_shown = false;
     QAction *m_launchAtLogin = nullptr;
     QAction *m_stopSyncing = nullptr;
+    QAction *m_reminderItem = nullptr;
+    QPointer<Reminder> m_reminder;
     QTimer m_refresh;
     QString m_text;
     bool m_warning = false;

@@ -165,6 +165,7 @@ int main(int argc, char **argv)
     PondlyApp::Options options;
     options.trayHosts = &trayHosts;
     options.panelPlaceable = PlatformChoice::canPlacePanel(QGuiApplication::platformName());
+    options.settingsPath = RealMachine::settingsPath();
     PondlyApp pondly(session, updates, std::move(options));
     pondly.enableReminder(RealMachine::settingsPath());
     pondly.enableGrader(RealMachine::settingsPath());

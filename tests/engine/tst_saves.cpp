@@ -3,6 +3,7 @@
 
 #include "engine/persist/StateWriter.h"
 #include "support/SessionParts.h"
+#include "engine/history/UnsavedAnswers.h"
 #include "model/StateCodec.h"
 #include "support/FakeStateWriter.h"
 #include "support/Records.h"
@@ -80,6 +81,9 @@ private Q_SLOTS:
     void everyChangeIsSavedAsOneWrite_data();
     void everyChangeIsSavedAsOneWrite();
     void persistedTellsOfEveryChange();
+    void unsavedAnswersAreTheOnesNoWriteHeld_data();
+    void unsavedAnswersAreTheOnesNoWriteHeld();
+    void unsavedAnswersLeaveOutWhatWasReadAndOtherMachines();
 };
 
 void TestSaves::burstWhileWritingIsOneWrite()
@@ -376,6 +380,72 @@ void TestSaves::persistedTellsOfEveryChange()
     value.restore({QStringLiteral("read")});
     QCOMPARE(told, 2);
     QCOMPARE(*value, QStringList{QStringLiteral("read")});
+}
+
+void TestSaves::unsavedAnswersAreTheOnesNoWriteHeld_data()
+{
+    // The steps: "ok" and "fail" finish the oldest write; anything else is answered, a
+    // minute after the one before. The first day's write is running at the start.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("unsaved");
+    QTest::newRow("every write worked") << QStringList{"ok", "one", "ok"} << QStringList{};
+    QTest::newRow("the writes after one that worked fail")
+        << QStringList{"ok", "one", "ok", "two", "fail", "three", "fail"} << QStringList{"two", "three"};
+    QTest::newRow("failing from the start") << QStringList{"fail", "one", "fail"} << QStringList{"one"};
+    QTest::newRow("a write that works after failures holds them all")
+        << QStringList{"fail", "one", "fail", "two", "ok"} << QStringList{};
+    // The running write holds "one" only; "two" waits for the next one.
+    QTest::newRow("an answer given while a write runs") << QStringList{"ok", "one", "two", "ok"} << QStringList{"two"};
+    QTest::newRow("and that next write fails") << QStringList{"ok", "one", "two", "ok", "fail"} << QStringList{"two"};
+}
+
+void TestSaves::unsavedAnswersAreTheOnesNoWriteHeld()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, unsaved);
+    Saves s;
+    Session &store = *s.store;
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("ok") || step == QLatin1String("fail")) {
+            s.finish(step == QLatin1String("fail") ? QStringLiteral("Disk quota exceeded") : QString());
+        } else {
+            s.f.clock->now += 60 * 1000;
+            if (!store.day().current())
+                store.day().askAnother();
+            QVERIFY(store.day().recordAnswer(step).recorded);
+        }
+    }
+    QStringList got;
+    for (const AnswerRecord &r : store.unsavedAnswers())
+        got.append(r.answer);
+    QCOMPARE(got, unsaved);
+    QCOMPARE(store.persistence().saves().hasUnsavedChanges(), !unsaved.isEmpty() || s.writer->pending() > 0);
+}
+
+// Answers a start read are on disk; another machine's are in its own file.
+void TestSaves::unsavedAnswersLeaveOutWhatWasReadAndOtherMachines()
+{
+    History history([] { return QDate(2025, 3, 7); });
+    RecordList read;
+    read.append(StoredRecord(AnswerRecord{"history:1", "history", "Why did Rome fall?", "read at start", 100, Verdict::None}));
+    history.load(read);
+    UnsavedAnswers unsaved;
+    unsaved.read(history);
+    QVERIFY(unsaved.in(history).isEmpty());
+
+    history.append(AnswerRecord{"physics:1", "physics", "Why is the sky blue?", "mine", 200, Verdict::None});
+    RecordList other;
+    other.append(StoredRecord(AnswerRecord{"physics:2", "physics", "What is inertia?", "theirs", 300, Verdict::None}));
+    history.merge(other, QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"), QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"));
+    QCOMPARE(history.size(), 3);
+    QStringList got;
+    for (const AnswerRecord &r : unsaved.in(history))
+        got.append(r.answer);
+    QCOMPARE(got, QStringList{"mine"});
+
+    // A write of them all: nothing is left.
+    unsaved.saved(history.records());
+    QVERIFY(unsaved.in(history).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSaves)

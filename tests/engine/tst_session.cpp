@@ -51,6 +51,8 @@ private Q_SLOTS:
 
     void dayKey_data();
     void dayKey();
+    void startedWithoutState_data();
+    void startedWithoutState();
 
     void firstLaunchChoosesAndSaves();
     void launchSameDayKeepsFileUntouched();
@@ -688,6 +690,37 @@ void TestSession::launchAtLoginUpdate()
     QCOMPARE(store.loginItem().enabled(), final);
     QCOMPARE(f.loginItems->requests, requests);
     QVERIFY(announce.count() >= 1);
+}
+
+// The very first start is the one that finds nothing: a file that does not read was somebody's.
+void TestSession::startedWithoutState_data()
+{
+    QTest::addColumn<QString>("file"); // below the data folder; empty: none
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("first");
+    QTest::newRow("nothing there") << QString() << QByteArray() << true;
+    QTest::newRow("a state file") << "Oxlet/state.json" << QByteArray(R"({"day":"2025-03-06","today":[],"answeredToday":[],"history":[]})") << false;
+    QTest::newRow("one that does not read") << "Oxlet/state.json" << QByteArray("{not json") << false;
+    QTest::newRow("the legacy place") << "Pondly/state.json" << QByteArray(R"({"day":"2025-03-06","today":[],"answeredToday":[],"history":[]})") << false;
+}
+
+void TestSession::startedWithoutState()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, first);
+    SessionFixture f;
+    f.clock->now = march7Noon;
+    f.writeBank("history", {"a?", "b?", "c?"});
+    if (!file.isEmpty())
+        QVERIFY(writeFile(f.dataFolder() + QLatin1Char('/') + file, bytes));
+    {
+        Session session(f.environment());
+        QCOMPARE(session.persistence().startedWithoutState(), first);
+    }
+    // The start that follows has the file the first one wrote.
+    Session again(f.environment());
+    QVERIFY(!again.persistence().startedWithoutState());
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -6,6 +6,7 @@
 #include "popover/Screenshots.h"
 
 #include "l10n/Translations.h"
+#include "popover/FooterRow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void subjectsDialog();
     void graderDialog_data();
     void graderDialog();
+    void footerMenu_data();
+    void footerMenu();
 
 private:
     QString m_dir;
@@ -105,6 +108,31 @@ void TestScreenshotsL10n::graderDialog()
     const std::unique_ptr<GraderDialog> dialog = Shots::graderDialog(stage, model);
     QVERIFY(dialog);
     QVERIFY(dialog->grab().toImage().save(m_dir + QLatin1String("/grader-dialog-") + locale.left(2) + QLatin1String(".png")));
+}
+
+void TestScreenshotsL10n::footerMenu_data()
+{
+    subjectsDialog_data();
+}
+
+// The footer's "⋯" menu, a window of its own, with Start at login ticked.
+void TestScreenshotsL10n::footerMenu()
+{
+    QFETCH(QString, locale);
+    const Translations translations{QLocale(locale)};
+    QLocale::setDefault(QLocale(locale));
+    Shots::Stage stage;
+    Shots::writeBank(stage.f);
+    QVERIFY(stage.f.start());
+    stage.offerReminder();
+    stage.f.store->loginItem().setEnabled(true);
+    stage.f.settle();
+    auto *footer = stage.f.find<FooterRow>("footer");
+    footer->openMenu();
+    QTRY_VERIFY(footer->menu()->isVisible());
+    QVERIFY(footer->menu()->grab().toImage().save(m_dir + QLatin1String("/panel-") + locale.left(2)
+                                                  + QLatin1String("-16-footer-menu-login-on.png")));
+    footer->menu()->close();
 }
 
 int main(int argc, char **argv)

@@ -13,9 +13,11 @@
 #include "popover/history/ProgressHeader.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QStandardPaths>
+#include <QUrlQuery>
 #include <QTest>
 
 using Screen = PopoverView::Screen;
@@ -43,6 +45,10 @@ private Q_SLOTS:
     void doneTally();
     void subjectNames_data();
     void subjectNames();
+    void oneWordForSubjects_data();
+    void oneWordForSubjects();
+    void handOffAsksForTheLanguage_data();
+    void handOffAsksForTheLanguage();
     void historyCards();
     void markdownExport_data();
     void markdownExport();
@@ -375,6 +381,86 @@ void TestTranslations::subjectNames()
     const InLanguage language{QLocale(locale)};
     QCOMPARE(SubjectNames::displayName(subject), name);
     QCOMPARE(SubjectNames::pillText(subject), pill);
+}
+
+// The subjects are called one thing in a language, wherever the panel names them together.
+void TestTranslations::oneWordForSubjects_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("allSubjects");
+    QTest::addColumn<QString>("filterName");
+    QTest::addColumn<QString>("subjectsButton");
+    QTest::addColumn<QString>("revisit");
+    QTest::newRow("German") << "de_DE" << "Alle Themen" << "Thema" << "Themen …" << "Eine wiederholen";
+    QTest::newRow("French") << "fr_FR" << "Tous les sujets" << "Sujet" << "Sujets…" << "Revoir une question";
+}
+
+void TestTranslations::oneWordForSubjects()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, allSubjects);
+    QFETCH(QString, filterName);
+    QFETCH(QString, subjectsButton);
+    QFETCH(QString, revisit);
+    const InLanguage language{QLocale(locale)};
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    QCOMPARE(f.find<PlainButton>("revisitButton")->text(), revisit);
+    QTest::mouseClick(f.find("historyButton"), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(f.view->screen(), Screen::History);
+    auto *filter = f.find<QComboBox>("historySubjectFilter");
+    QCOMPARE(filter->itemText(0), allSubjects);
+    QCOMPARE(filter->accessibleName(), filterName);
+    QCOMPARE(f.find<PlainButton>("subjectsButton")->text(), subjectsButton);
+}
+
+// The chat is asked to reply in the panel's language; in English the request is the one it
+// has always been, byte for byte.
+void TestTranslations::handOffAsksForTheLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("asks");
+    QTest::addColumn<QString>("ends");
+    QTest::newRow("German") << "de_DE" << "Antworte auf Deutsch"
+                            << "Thema: biology\n\nFrage: What do mitochondria do?\n\nMeine Antwort: 50% ATP, %1 more";
+    QTest::newRow("French") << "fr_FR" << "Réponds en français"
+                            << "Sujet\u00a0: biology\n\nQuestion\u00a0: What do mitochondria do?\n\nMa réponse\u00a0: 50% ATP, %1 more";
+    QTest::newRow("English") << "en_GB" << QString() << QString();
+}
+
+void TestTranslations::handOffAsksForTheLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, asks);
+    QFETCH(QString, ends);
+    const InLanguage language{QLocale(locale)};
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    QTest::keyClicks(f.find("answerEditor"), QStringLiteral("50% ATP, %1 more"));
+    QTRY_VERIFY(f.find("answerButton")->isEnabled());
+    QTest::mouseClick(f.find("answerButton"), Qt::LeftButton);
+    QTRY_COMPARE(f.opener.opened.size(), 1);
+    const QString prompt = QUrlQuery(f.opener.opened.first()).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+    if (asks.isEmpty()) {
+        const QByteArray english =
+            "I'm on a short work break and answered this from memory. Reply in under 150 words, with no preamble:\n"
+            "1. Verdict: one line on how close I was.\n"
+            "2. What I missed or got wrong: up to 3 bullets.\n"
+            "3. The answer: 2\xE2\x80\x93" "3 plain sentences.\n"
+            "4. Remember this: one vivid line.\n"
+            "\n"
+            "Then stop. Don't ask me anything unless I reply. If experts disagree or it's a matter of opinion, say so.\n"
+            "\n"
+            "Subject: biology\n\nQuestion: What do mitochondria do?\n\nMy answer: 50% ATP, %1 more";
+        QCOMPARE(prompt.toUtf8(), english);
+        return;
+    }
+    QVERIFY2(prompt.contains(asks), qPrintable(prompt));
+    QVERIFY2(prompt.endsWith(ends), qPrintable(prompt));
+    QVERIFY(!prompt.contains(QLatin1String("Reply in under")));
 }
 
 // The history cards name the subject in the user's language; the records keep the bank's id.

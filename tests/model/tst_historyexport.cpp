@@ -63,6 +63,8 @@ private Q_SLOTS:
     void json();
     void ankiReadsBackWithItsColumns();
     void gradeTravels();
+    void ankiNotePerQuestion_data();
+    void ankiNotePerQuestion();
 };
 
 void TestHistoryExport::isoDate_data()
@@ -313,13 +315,15 @@ print(json.dumps(rows))
     QVERIFY2(python.waitForFinished(30000), "python3 did not run");
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
     const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    // Every question once: each note's back is its one answer over its verdict and day.
     QCOMPARE(rows.size(), history.size());
     const QStringList verdicts = {"", " right", " partly", " missed", "", ""};
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QStringList row = rows[i].toVariant().toStringList();
         QCOMPARE(row.size(), 3);
         QCOMPARE(row[0], history[i].question);
-        QCOMPARE(row[1], history[i].answer);
+        QVERIFY2(row[1].startsWith(history[i].answer + QLatin1Char('\n')), qPrintable(row[1]));
+        QCOMPARE(row[1].count(QLatin1Char('\n')), history[i].answer.count(QLatin1Char('\n')) + 1);
         QCOMPARE(row[2], QString(history[i].subject).replace(' ', '_') + verdicts[i]);
     }
 }
@@ -335,8 +339,63 @@ void TestHistoryExport::gradeTravels()
     QCOMPARE(json.value("grade").toObject(),
              (QJsonObject{{"date", 5}, {"missed", "Rayleigh's name"}, {"model", "llama3.2:3b"},
                           {"remember", "Short waves scatter most."}, {"verdict", "partly"}}));
-    QVERIFY(HistoryExport::anki({r}).contains("\"Light scatters\n\nRemember: Short waves scatter most.\"\t"));
+    QVERIFY(HistoryExport::anki({r}).contains("\"Light scatters\nRemember: Short waves scatter most.\n"));
     QVERIFY(HistoryExport::markdown({r}, in("UTC")).contains("\nRemember: Short waves scatter most.\n"));
+}
+
+void TestHistoryExport::ankiNotePerQuestion_data()
+{
+    QTest::addColumn<QList<AnswerRecord>>("history");
+    QTest::addColumn<QStringList>("fronts");
+    QTest::addColumn<QStringList>("backs");
+    QTest::addColumn<QStringList>("tags");
+    const double jan3 = at("UTC", QDate(2027, 1, 3), QTime(9, 0));
+    const double jan4 = at("UTC", QDate(2027, 1, 4), QTime(9, 0));
+    const double jan8 = at("UTC", QDate(2027, 1, 8), QTime(23, 30));
+    const AnswerRecord sky{"physics:1", "physics", "Why is the sky blue?", "Scattering.", jan3, Verdict::Right};
+    const AnswerRecord skyAgain{"physics:1", "physics", "Why is the sky blue?", "Dust?", jan8, Verdict::Missed};
+    const AnswerRecord rome{"history:3", "history", "Why did Rome fall?", "Taxes.", jan4, Verdict::None};
+
+    QTest::newRow("one answer with a verdict") << QList<AnswerRecord>{sky} << QStringList{"Why is the sky blue?"}
+                                               << QStringList{"Scattering.\nGot it · 3 Jan 2027"} << QStringList{"physics right"};
+    QTest::newRow("one answer without a verdict: its day only")
+        << QList<AnswerRecord>{rome} << QStringList{"Why did Rome fall?"} << QStringList{"Taxes.\n4 Jan 2027"}
+        << QStringList{"history"};
+    QTest::newRow("a revisit: the latest first, the earlier below, the latest's verdict as its tag")
+        << QList<AnswerRecord>{sky, rome, skyAgain} << QStringList{"Why is the sky blue?", "Why did Rome fall?"}
+        << QStringList{"Dust?\nMissed · 8 Jan 2027\n\nScattering.\nGot it · 3 Jan 2027", "Taxes.\n4 Jan 2027"}
+        << QStringList{"physics missed", "history"};
+    // The bank's wording changed under the same id: Anki keys a note by its front, so two.
+    AnswerRecord reworded = skyAgain;
+    reworded.question = "Why, then, is the sky blue?";
+    QTest::newRow("the same id, reworded: a note per wording")
+        << QList<AnswerRecord>{sky, reworded} << QStringList{"Why is the sky blue?", "Why, then, is the sky blue?"}
+        << QStringList{"Scattering.\nGot it · 3 Jan 2027", "Dust?\nMissed · 8 Jan 2027"}
+        << QStringList{"physics right", "physics missed"};
+}
+
+void TestHistoryExport::ankiNotePerQuestion()
+{
+    QFETCH(QList<AnswerRecord>, history);
+    QFETCH(QStringList, fronts);
+    QFETCH(QStringList, backs);
+    QFETCH(QStringList, tags);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QList<HistoryExport::AnkiNote> notes = HistoryExport::ankiNotes(history, in("UTC"));
+    QLocale::setDefault(before);
+    QStringList gotFronts, gotBacks, gotTags;
+    for (const HistoryExport::AnkiNote &n : notes) {
+        gotFronts.append(n.front);
+        gotBacks.append(n.back);
+        gotTags.append(n.tags.join(' '));
+    }
+    QCOMPARE(gotFronts, fronts);
+    QCOMPARE(gotBacks, backs);
+    QCOMPARE(gotTags, tags);
+    // The forms for scripts keep a row per answer.
+    QCOMPARE(HistoryExport::csv(history, in("UTC")).count("\r\n"), history.size() + 1);
+    QCOMPARE(QJsonDocument::fromJson(HistoryExport::json(history, in("UTC"))).array().size(), history.size());
 }
 
 QTEST_GUILESS_MAIN(TestHistoryExport)

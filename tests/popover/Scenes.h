@@ -485,6 +485,8 @@ inline QList<Scene> scenes()
         {"24-notice-exported.png", [](Stage &s) {
              writeBank(s.f);
              QVERIFY(s.f.start());
+             // Where "Export…" is.
+             openHistory(s.f);
              s.f.view->showExported(QStringLiteral("/home/ada/Documents/pondly-answers.md"));
              QTRY_VERIFY(s.f.find("exportNotice")->isVisible());
          }},
@@ -519,6 +521,12 @@ inline QList<Scene> scenes()
              QTest::qWait(1100);
              s.f.settle();
              QVERIFY(s.f.find("gradeNotice")->isVisible());
+         }},
+        {"28-first-start.png", [](Stage &s) {
+             writeBank(s.f);
+             QVERIFY(s.f.start());
+             s.f.view->setTrayHint(true);
+             QTRY_VERIFY(s.f.find("trayHint")->isVisible());
          }},
     };
 }

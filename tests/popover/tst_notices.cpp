@@ -42,6 +42,8 @@ private Q_SLOTS:
     void aSaveThatHangsIsSaid();
     void quarantinedFileIsSaidUntilDismissed();
     void exportSaysWhereItSaved();
+    void exportNoteIsPlainAndPasses_data();
+    void exportNoteIsPlainAndPasses();
     void emptyBankShowsTheErrorCardUntilItLoads();
 
 private:
@@ -389,6 +391,51 @@ void TestNotices::quarantinedFileIsSaidUntilDismissed()
     QTRY_VERIFY(!row->isVisible());
     answer(f, QStringLiteral("life goes on"));
     QVERIFY(!row->isVisible());
+}
+
+void TestNotices::exportNoteIsPlainAndPasses_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("a few seconds pass") << "wait";
+    QTest::newRow("the next screen") << "back";
+}
+
+// Nothing went wrong: no alarm, and it does not stay to be waved away.
+void TestNotices::exportNoteIsPlainAndPasses()
+{
+    QFETCH(QString, then);
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    click(f, f.find("historyButton"));
+    QCOMPARE(f.view->screen(), Screen::History);
+    f.view->showExported(QStringLiteral("/home/ada/Documents/pondly-answers.md"));
+    f.settle();
+    auto *row = f.find<NoticeRow>("exportNotice");
+    QVERIFY(row->isVisible());
+    QCOMPARE(row->tone(), NoticeRow::Tone::Note);
+    QCOMPARE(f.find<NoticeRow>("saveNotice")->tone(), NoticeRow::Tone::Alert);
+    // Without the coral bar of a failure along its leading edge.
+    const QColor edge = row->grab().toImage().pixelColor(2, row->height() / 2);
+    QVERIFY2(edge.red() - edge.blue() < 40, qPrintable(edge.name()));
+
+    auto *timer = f.view->findChild<QTimer *>(QStringLiteral("exportNoteTimer"));
+    QVERIFY(timer && timer->isActive() && timer->isSingleShot());
+    QVERIFY(timer->interval() >= 3000 && timer->interval() <= 10000);
+    if (then == QLatin1String("wait")) {
+        timer->start(0); // its seconds, passed at once
+        QTRY_VERIFY(!row->isVisible());
+        QCOMPARE(f.view->screen(), Screen::History);
+    } else {
+        click(f, f.find("historyButton")); // "← Back"
+        QCOMPARE(f.view->screen(), Screen::Question);
+        QVERIFY(!row->isVisible());
+        QVERIFY(!timer->isActive());
+        // Nor does it come back with the history.
+        click(f, f.find("historyButton"));
+        QVERIFY(!row->isVisible());
+    }
+    QVERIFY(!f.find("notices")->isVisible());
 }
 
 void TestNotices::emptyBankShowsTheErrorCardUntilItLoads()

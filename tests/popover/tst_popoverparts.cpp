@@ -62,6 +62,8 @@ private Q_SLOTS:
     void historyDelegateCachesPerWidth();
     void historySearchFindsTheOldest_data();
     void historySearchFindsTheOldest();
+    void returnInSearchOpensTheFirstMatch_data();
+    void returnInSearchOpensTheFirstMatch();
     void progressHeaderRowsForEverySubject_data();
     void progressHeaderRowsForEverySubject();
     void subjectFilterKeepsItsWidth();
@@ -654,6 +656,46 @@ void TestPopoverParts::historySearchFindsTheOldest()
     QCOMPARE(lastShown(list->view()), -1);
     bar->setValue(bar->maximum());
     QTRY_COMPARE(lastShown(list->view()), 0);
+}
+
+void TestPopoverParts::returnInSearchOpensTheFirstMatch_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("typedAtOnce");
+    QTest::addColumn<QList<int>>("opened");
+    // Newest first: record 29 is the newest of the six that match.
+    QTest::newRow("a search, once the list is painted") << QStringLiteral("hanseatic") << false << QList<int>{29};
+    QTest::newRow("a search, before its matches are there") << QStringLiteral("hanseatic") << true << QList<int>{29};
+    QTest::newRow("no search: the newest card") << QString() << false << QList<int>{99};
+    QTest::newRow("nothing matches: nothing opens") << QStringLiteral("zeppelin") << false << QList<int>{};
+}
+
+void TestPopoverParts::returnInSearchOpensTheFirstMatch()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, typedAtOnce);
+    QFETCH(QList<int>, opened);
+    HistoryScreen screen;
+    screen.resize(380, 600);
+    screen.setState(RecordList(hundredRecords()), true, 1, QDate(2025, 3, 7), QuestionBank::subjects());
+    screen.show();
+    QSignalSpy openedSpy(&screen, &HistoryScreen::recordOpened);
+    if (!typedAtOnce) {
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QTRY_VERIFY(screen.list()->delegate()->measuredCount() > 0);
+    }
+    QLineEdit *field = screen.searchBar()->field();
+    field->setFocus();
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    if (opened.isEmpty()) {
+        QTRY_VERIFY(screen.list()->isFiltering() && screen.list()->shownCount() == 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(openedSpy.count(), 0);
+        return;
+    }
+    QTRY_COMPARE(openedSpy.count(), 1);
+    QCOMPARE(openedSpy.first().first().toInt(), opened.first());
 }
 
 void TestPopoverParts::historyListKeepsItsPlaceScrollingUp()

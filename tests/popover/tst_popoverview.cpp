@@ -45,6 +45,7 @@ private Q_SLOTS:
     void answerSurvivesLookingBackAndHistory();
     void draftWithThePanel_data();
     void draftWithThePanel();
+    void restoredDraftIsTypedOnAtItsEnd();
     void editorIsFocusedWhenQuestionComesIntoView();
     void typingAfterAClickLandsInTheEditor_data();
     void typingAfterAClickLandsInTheEditor();
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void desktopTextSize();
     void launchAtLoginItem_data();
     void launchAtLoginItem();
+    void launchAtLoginItemShowsItsCheckMark();
     void marksAndTallyAfterExtraQuestion();
     void oneRefreshPerStoreChange();
     void panelFollowsContentHeight();
@@ -317,6 +319,23 @@ void TestPopoverView::skipEmptiesTheEditor()
     QCOMPARE(f.find<QuestionCard>("questionCard")->questionText(), f.store->day().current()->text);
     QCOMPARE(historyOf(*f.store).size(), 0);
     QCOMPARE(f.view->screen(), Screen::Question);
+}
+
+void TestPopoverView::restoredDraftIsTypedOnAtItsEnd()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    {
+        Session earlier(f.environment());
+        earlier.draft().keep(QStringLiteral("Secured"));
+    } // quits: the draft is on disk
+    QVERIFY(f.start());
+    auto *editor = f.find<QPlainTextEdit>("answerEditor");
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Secured"));
+    QTRY_VERIFY(editor->hasFocus());
+    type(f, QStringLiteral(" by"));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Secured by"));
+    QCOMPARE(f.store->draft().text(), QStringLiteral("Secured by"));
 }
 
 void TestPopoverView::answerSurvivesLookingBackAndHistory()
@@ -1024,6 +1043,46 @@ void TestPopoverView::launchAtLoginItem()
         QTRY_VERIFY(!item->isChecked());
         QCOMPARE(f.loginItems->current, LoginItemStatus::NotRegistered);
     }
+}
+
+void TestPopoverView::launchAtLoginItemShowsItsCheckMark()
+{
+    PanelFixture f;
+    f.writeSmallBank();
+    QVERIFY(f.start());
+    auto *menu = f.view->findChild<QMenu *>(QStringLiteral("footerMenu"));
+    QAction *item = f.menuItem("launchAtLoginAction");
+    // The item's row as the open menu paints it.
+    const auto shown = [&] {
+        QTest::mouseClick(f.find("moreButton"), Qt::LeftButton);
+        [&] { QTRY_VERIFY(menu->isVisible()); }();
+        const QImage row = menu->grab(menu->actionGeometry(item)).toImage();
+        menu->close();
+        return row;
+    };
+    // The first column with anything drawn on the row's background.
+    const auto firstInk = [](const QImage &row) {
+        const QColor background = row.pixelColor(1, row.height() / 2);
+        for (int x = 0; x < row.width(); ++x) {
+            for (int y = 0; y < row.height(); ++y) {
+                const QColor c = row.pixelColor(x, y);
+                if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                        + std::abs(c.blue() - background.blue()) > 60)
+                    return x;
+            }
+        }
+        return -1;
+    };
+    const QImage off = shown();
+    QVERIFY(f.chooseMenuItem("launchAtLoginAction"));
+    QTRY_VERIFY(f.store->loginItem().enabled());
+    f.settle();
+    QVERIFY(item->isChecked());
+    const QImage on = shown();
+    QCOMPARE(on.size(), off.size());
+    QVERIFY2(on != off, "the checked item looks like the unchecked one");
+    // Off too shows the box that a tick goes into, where on shows it ticked.
+    QCOMPARE(firstInk(off), firstInk(on));
 }
 
 void TestPopoverView::marksAndTallyAfterExtraQuestion()

@@ -83,6 +83,13 @@ void TestScreenshots::footerMenu()
     QTRY_VERIFY(footer->menu()->isVisible());
     QVERIFY(footer->menu()->grab().toImage().save(m_dir + QLatin1String("/panel-16-footer-menu.png")));
     footer->menu()->close();
+    // Ticked.
+    stage.f.store->loginItem().setEnabled(true);
+    stage.f.settle();
+    footer->openMenu();
+    QTRY_VERIFY(footer->menu()->isVisible());
+    QVERIFY(footer->menu()->grab().toImage().save(m_dir + QLatin1String("/panel-16-footer-menu-login-on.png")));
+    footer->menu()->close();
 }
 
 // The question screen with 16 pt desktop text: everything grows in proportion.

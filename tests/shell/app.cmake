@@ -7,6 +7,8 @@ foreach(t panelplacement updatefeed updatecontroller trayitem traytooltip platfo
 endforeach()
 pondly_add_test(shell_panel SOURCES ${_here}/tst_panel.cpp LIBS pondly_shell GUI)
 pondly_add_test(shell_historyexportfile SOURCES ${_here}/tst_historyexportfile.cpp LIBS pondly_shell GUI)
+pondly_add_test(shell_quitprompt SOURCES ${_here}/tst_quitprompt.cpp LIBS pondly_shell pondly_l10n GUI)
+add_dependencies(shell_quitprompt pondly_translations pondly_translations_en)
 target_include_directories(shell_historyexportfile PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_include_directories(shell_panel PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # Starts the real build/bin/pondly.

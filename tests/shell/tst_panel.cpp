@@ -8,8 +8,10 @@
 #include "popover/PopoverView.h"
 #include "popover/ReminderRow.h"
 #include "popover/history/ProgressHeader.h"
+#include "model/HistoryExport.h"
 #include "model/StateCodec.h"
 #include "engine/login/XdgAutostartService.h"
+#include "support/FileDialogAnswerer.h"
 #include "support/SessionHistory.h"
 #include "support/TestSupport.h"
 
@@ -43,6 +45,8 @@ private Q_SLOTS:
     void escapeCloses();
     void focusLossClosesUnlessOurWindowIsActive();
     void withoutTrayAWindowOpensAtStart();
+    void firstStartOpensThePanelOnce_data();
+    void firstStartOpensThePanelOnce();
     void closingTheWindow_data();
     void closingTheWindow();
     void updatesWithoutFeedNameThePackageManager();
@@ -50,6 +54,8 @@ private Q_SLOTS:
     void quitLeavesAtOnce();
     void quitWithUnsavedAnswersAsks_data();
     void quitWithUnsavedAnswersAsks();
+    void quitSavesTheUnsavedAnswersToAFile_data();
+    void quitSavesTheUnsavedAnswersToAFile();
     void trayComesAndGoes();
     void trayMenuReachesThePanel();
     void menuOpensThePanelUnderTheIcon();
@@ -82,6 +88,14 @@ public:
     QString text;
 };
 
+// A state file of the day before without answers: Pondly has run here before.
+void writeEarlierStart(const SessionFixture &fixture)
+{
+    State state;
+    state.day = QStringLiteral("2025-03-06");
+    QVERIFY(writeFile(fixture.statePath(), StateCodec::encode(state)));
+}
+
 struct Harness
 {
     SessionFixture fixture;
@@ -92,10 +106,14 @@ struct Harness
     int quits = 0;
     std::unique_ptr<PondlyApp> app;
 
+    // firstStart: no state file yet, as for a user who never ran Pondly; otherwise one of the
+    // day before, without answers.
     explicit Harness(bool tray = true, std::shared_ptr<LoginItemService> loginItems = {},
-                     const QList<AnswerRecord> &history = {}, bool panelPlaceable = true)
+                     const QList<AnswerRecord> &history = {}, bool panelPlaceable = true, bool firstStart = false)
     {
         fixture.clock->now = march7Noon;
+        if (history.isEmpty() && !firstStart)
+            writeEarlierStart(fixture);
         if (!history.isEmpty()) {
             State state;
             state.day = QStringLiteral("2025-03-07");
@@ -131,20 +149,26 @@ struct Harness
     }
 };
 
-// Answers the quit prompt with the button of this name whenever it is up, counting how often.
+// Answers the quit prompt with the buttons of these names in turn (the last one from then on)
+// whenever it is up, counting how often.
 class QuitPromptAnswerer
 {
 public:
-    explicit QuitPromptAnswerer(const QString &button)
+    explicit QuitPromptAnswerer(const QString &button) : QuitPromptAnswerer(QStringList{button}) {}
+    explicit QuitPromptAnswerer(const QStringList &buttons)
     {
         m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, buttons] {
             QWidget *box = QApplication::activeModalWidget();
             if (!box || box->objectName() != QLatin1String("quitPrompt"))
                 return;
+            const QString button = buttons.at(std::min<qsizetype>(asked, buttons.size() - 1));
             ++asked;
             if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
                 question = label->text();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                consequence = label->text();
+            offersFile = box->findChild<QAbstractButton *>(QStringLiteral("saveToFileButton")) != nullptr;
             if (auto *b = box->findChild<QAbstractButton *>(button))
                 b->click();
         });
@@ -152,6 +176,8 @@ public:
     }
     int asked = 0;
     QString question;
+    QString consequence;
+    bool offersFile = false;
 
 private:
     QTimer m_timer;
@@ -202,6 +228,55 @@ void tst_Panel::escapeCloses_data()
     QTest::newRow("the panel") << true;
     // Native Wayland: the tray item opens an ordinary window, which Escape closes as it does the panel.
     QTest::newRow("the window a tray opens on Wayland") << false;
+}
+
+void tst_Panel::firstStartOpensThePanelOnce_data()
+{
+    QTest::addColumn<bool>("firstStart");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("saysWhere");
+    QTest::newRow("first start, a tray") << true << true << true << true;
+    QTest::newRow("a later start, a tray") << false << true << false << false;
+    // The window is open anyway, and there is no tray to point to.
+    QTest::newRow("first start, no tray") << true << false << true << false;
+}
+
+void tst_Panel::firstStartOpensThePanelOnce()
+{
+    QFETCH(bool, firstStart);
+    QFETCH(bool, tray);
+    QFETCH(bool, opens);
+    QFETCH(bool, saysWhere);
+    Harness h(tray, {}, {}, true, firstStart);
+    QCOMPARE(h.store->persistence().startedWithoutState(), firstStart);
+    PanelWindow *panel = h.app->panel();
+    h.app->start();
+    QCOMPARE(panel->isVisible(), opens);
+    auto *hint = panel->findChild<QLabel *>(QStringLiteral("trayHint"));
+    QVERIFY(hint);
+    QTRY_COMPARE(hint->isVisible(), saysWhere);
+    if (!saysWhere)
+        return;
+    QCOMPARE(hint->text(), QStringLiteral("Pondly lives in your tray: click ??? there any time"));
+    QCOMPARE(h.app->trayItem()->text(), QStringLiteral("???"));
+    // Under the header, above the question.
+    QVERIFY(hint->geometry().top() >= panel->findChild<QWidget *>(QStringLiteral("header"))->geometry().bottom());
+    QVERIFY(hint->geometry().bottom() <= panel->findChild<QWidget *>(QStringLiteral("screens"))->geometry().top());
+
+    auto *editor = panel->findChild<QPlainTextEdit *>();
+    QTest::keyClicks(editor, QStringLiteral("Proteins"));
+    auto *answer = panel->findChild<QWidget *>(QStringLiteral("answerButton"));
+    QTRY_VERIFY(answer->isEnabled());
+    QTest::mouseClick(answer, Qt::LeftButton);
+    QTRY_COMPARE(h.store->history().size(), 1);
+    QTRY_VERIFY(!hint->isVisible());
+    // Closed and opened again: it stays gone.
+    Q_EMIT h.app->trayItem()->clicked();
+    Q_EMIT h.app->trayItem()->clicked();
+    QVERIFY(panel->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(!hint->isVisible());
 }
 
 void tst_Panel::escapeCloses()
@@ -424,6 +499,10 @@ void tst_Panel::quitWithUnsavedAnswersAsks()
     h.app->actions().quitApplication();
     QCOMPARE(answerer.asked, 1);
     QCOMPARE(answerer.question, QStringLiteral("Some answers are not saved yet"));
+    // (The singular is the English catalogue's, which this test does not install.)
+    QVERIFY2(answerer.consequence.startsWith(QLatin1String("1 answer")), qPrintable(answerer.consequence));
+    QVERIFY(answerer.consequence.endsWith(QLatin1String(" will be lost if you quit now.")));
+    QVERIFY(answerer.offersFile);
     QCOMPARE(h.quits, quits);
 
     // Once the answers reach the disk, Quit leaves at once again.
@@ -432,6 +511,59 @@ void tst_Panel::quitWithUnsavedAnswersAsks()
     QCOMPARE(answerer.asked, 1);
     QCOMPARE(h.quits, quits + 1);
     QVERIFY(!h.store->persistence().saves().hasUnsavedChanges());
+}
+
+void tst_Panel::quitSavesTheUnsavedAnswersToAFile_data()
+{
+    QTest::addColumn<bool>("chooseFile"); // false: the file dialog is cancelled
+    QTest::addColumn<int>("quits");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("saved where chosen, then quits") << true << 1 << 1;
+    // Back to the question; then "Keep Pondly running".
+    QTest::newRow("cancelled: asked again") << false << 0 << 2;
+}
+
+// Another disk (a USB stick) takes what the full one cannot: only the answers not on disk.
+void tst_Panel::quitSavesTheUnsavedAnswersToAFile()
+{
+    QFETCH(bool, chooseFile);
+    QFETCH(int, quits);
+    QFETCH(int, asked);
+    Harness h;
+    h.fixture.clock->now = march7Noon - 60 * 1000;
+    QVERIFY(h.store->day().recordAnswer(QStringLiteral("on disk")).recorded);
+    QVERIFY(h.store->flush(5000));
+    h.fixture.clock->now = march7Noon;
+    h.keepAnswersFromTheDisk();
+    h.fixture.clock->now = march7Noon + 60 * 1000;
+    QVERIFY(h.store->day().recordAnswer(QStringLiteral("also only in memory")).recorded);
+    const QList<AnswerRecord> unsaved = h.store->unsavedAnswers();
+    QCOMPARE(unsaved.size(), 2);
+
+    const QString stick = h.fixture.dir.filePath(QStringLiteral("usb-stick"));
+    QVERIFY(QDir().mkpath(stick));
+    const FileDialogAnswerer files([&](QFileDialog *dialog) {
+        if (!chooseFile) {
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            return;
+        }
+        dialog->setDirectory(stick);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("answers"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    QuitPromptAnswerer answerer(QStringList{QStringLiteral("saveToFileButton"), QStringLiteral("keepRunningButton")});
+    h.app->actions().quitApplication();
+    QCOMPARE(answerer.consequence, QStringLiteral("2 answers will be lost if you quit now."));
+    QCOMPARE(files.shown, 1);
+    QCOMPARE(answerer.asked, asked);
+    QCOMPARE(h.quits, quits);
+    const QString written = stick + QLatin1String("/answers.json");
+    QCOMPARE(QFileInfo::exists(written), chooseFile);
+    if (chooseFile)
+        QCOMPARE(readFile(written), HistoryExport::json(unsaved));
 }
 
 // A tray host that appears and vanishes several times: the window and the item take turns,
@@ -540,6 +672,7 @@ void tst_Panel::unplaceablePanelIsACentredWindow()
     SessionFixture fixture;
     fixture.clock->now = march7Noon;
     fixture.writeBank(QStringLiteral("biology"), {QStringLiteral("What do ribosomes make?")});
+    writeEarlierStart(fixture);
     Session store(fixture.environment());
     UpdateController updates{QUrl(), QStringLiteral("0.1.0")};
     PondlyApp::Options options;
@@ -696,7 +829,9 @@ void tst_Panel::exportAsksWhereAndWrites_data()
     QTest::addColumn<QByteArray>("starts");
     QTest::newRow("Markdown, suffix added") << "answers" << "Markdown (*.md)" << "answers.md" << QByteArray("#");
     QTest::newRow("CSV, suffix added") << "answers" << "CSV (*.csv)" << "answers.csv" << QByteArray("date,");
-    QTest::newRow("typed suffix kept") << "answers.txt" << "JSON (*.json)" << "answers.txt" << QByteArray("[");
+    // The extension typed names the format, whichever filter is selected.
+    QTest::newRow("typed suffix decides") << "answers.txt" << "JSON (*.json)" << "answers.txt" << QByteArray("#separator:tab");
+    QTest::newRow("a suffix of no format kept") << "answers.v2" << "JSON (*.json)" << "answers.v2" << QByteArray("[");
 }
 
 // "Export…" of the panel reaches the shell, whose dialog asks where; the file holds the history.

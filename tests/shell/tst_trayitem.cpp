@@ -1,5 +1,6 @@
 #include "shell/StatusIcon.h"
 #include "shell/TrayItem.h"
+#include "engine/reminder/Reminder.h"
 #include "support/SessionParts.h"
 #include "support/TestSupport.h"
 
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void emptyDayShowsCheckMark();
     void badgeWhileSavesFail();
     void menu();
+    void reminderItemShowsTheTimeSet_data();
+    void reminderItemShowsTheTimeSet();
     void image_data();
     void image();
     void iconIsCrispOnHiDpi();
@@ -153,6 +156,43 @@ void tst_TrayItem::menu()
         tray.menu()->findChild<QAction *>(QLatin1String(c.action))->trigger();
         QVERIFY2(spy.count() == 1, c.action);
     }
+}
+
+void tst_TrayItem::reminderItemShowsTheTimeSet_data()
+{
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<QTime>("time"); // invalid: off
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no reminder offered") << false << QTime() << "en_US" << "Remind me at…";
+    QTest::newRow("off") << true << QTime() << "en_US" << "Remind me at…";
+    QTest::newRow("set, 12-hour clock") << true << QTime(18, 30) << "en_US" << "Remind me at 6:30 PM…";
+    QTest::newRow("set, 24-hour clock") << true << QTime(7, 5) << "en_GB" << "Remind me at 07:05…";
+}
+
+void tst_TrayItem::reminderItemShowsTheTimeSet()
+{
+    QFETCH(bool, offered);
+    QFETCH(QTime, time);
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    Day day;
+    TrayItem tray(*day.store);
+    Reminder reminder(day.store->day(), day.fixture.dir.filePath(QStringLiteral("settings.ini")));
+    if (offered)
+        tray.setReminder(&reminder);
+    if (time.isValid())
+        reminder.setTime(time);
+    auto *item = tray.menu()->findChild<QAction *>(QStringLiteral("reminderAction"));
+    QTRY_COMPARE(item->text(), expected);
+    if (offered) {
+        // Turned off from the panel: the time goes from the item too.
+        reminder.setTime(std::nullopt);
+        QTRY_COMPARE(item->text(), QStringLiteral("Remind me at…"));
+    }
+    QLocale::setDefault(before);
 }
 
 void tst_TrayItem::image_data()

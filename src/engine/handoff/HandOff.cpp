@@ -1,5 +1,7 @@
 #include "engine/handoff/HandOff.h"
 
+#include <QCoreApplication>
+
 namespace HandOff {
 
 bool isWhitespaceOrNewline(char32_t c)
@@ -39,18 +41,22 @@ bool isBlank(const QString &text)
 
 QString prompt(const Question &question, const QString &trimmedAnswer)
 {
-    static const QString preamble = QStringLiteral(
+    // One text, so that a language may ask for replies in itself and order the parts as it
+    // needs; English is the source. The values go in in one pass: a "%1" typed in an answer
+    // stays as typed.
+    //: The request handed to the chat. Ask for the reply in this language. %1: the subject,
+    //: %2: the question, %3: the answer. Keep the line breaks.
+    return QCoreApplication::translate("HandOff",
         "I'm on a short work break and answered this from memory. Reply in under 150 words, with no preamble:\n"
         "1. Verdict: one line on how close I was.\n"
         "2. What I missed or got wrong: up to 3 bullets.\n"
-        "3. The answer: 2\u20133 plain sentences.\n"
+        "3. The answer: 2–3 plain sentences.\n"
         "4. Remember this: one vivid line.\n"
         "\n"
         "Then stop. Don't ask me anything unless I reply. If experts disagree or it's a matter of opinion, say so.\n"
         "\n"
-        "Subject: ");
-    return preamble + question.subject + QLatin1String("\n\nQuestion: ") + question.text
-        + QLatin1String("\n\nMy answer: ") + trimmedAnswer;
+        "Subject: %1\n\nQuestion: %2\n\nMy answer: %3")
+        .arg(question.subject, question.text, trimmedAnswer);
 }
 
 QUrl address(const QString &chatUrl, const QString &prompt)

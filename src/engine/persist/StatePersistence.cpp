@@ -32,6 +32,8 @@ std::optional<StateFile::Start> StatePersistence::readForStart()
         m_options.readAhead = {}; // its bytes are the state file's now, or nobody's
     }
     std::optional<StateFile::Start> start = m_stateFile->readForStart();
+    // Not one that could not be read: that is kept aside, and its owner has been here before.
+    m_startedWithoutState = !start && !QFileInfo::exists(m_stateFile->path());
     if (start)
         m_unknownMembers = std::move(start->head.state.extra);
     return start;

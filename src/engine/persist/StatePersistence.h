@@ -43,6 +43,8 @@ public:
     // The start's read of the state file (the read-ahead when it is still the file's); nothing
     // when there is none to read. Once only.
     std::optional<StateFile::Start> readForStart();
+    // The start found no state file: Pondly's very first start for this user.
+    bool startedWithoutState() const { return m_startedWithoutState; }
     void setSource(Source source) { m_source = std::move(source); }
 
     // Where the parts' modified() go.
@@ -92,4 +94,5 @@ private:
     UnknownMembers m_unknownMembers;
     // The state the running write holds, said by saved() once it is on disk.
     std::optional<StoredState> m_writing;
+    bool m_startedWithoutState = false;
 };

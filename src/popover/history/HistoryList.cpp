@@ -480,6 +480,7 @@ void HistoryList::release()
     // (most of a file's size again): folding them anew on the next opening takes a worker
     // tens of milliseconds at 50,000 records.
     m_indexing->cancel();
+    m_openFirstDue = false;
     if (m_model->rowCount() > 0)
         m_place = m_view->place();
     m_searchIndex = {};
@@ -506,6 +507,8 @@ void HistoryList::setState(const RecordList &history, bool opened)
 
 void HistoryList::setFilter(const HistorySearch::Filter &filter)
 {
+    // A Return for another search than this one.
+    m_openFirstDue = false;
     m_filterValue = filter;
     applyFilter();
     m_view->scrollToTop();
@@ -524,6 +527,17 @@ int HistoryList::shownCount() const
 void HistoryList::prepareSearch()
 {
     indexReady();
+}
+
+void HistoryList::openFirstMatch()
+{
+    m_openFirstDue = false;
+    if (isFiltering() && !m_model->records().isEmpty() && !indexReady()) {
+        m_openFirstDue = true;
+        return;
+    }
+    if (shownCount() > 0)
+        Q_EMIT recordActivated(m_view->recordAt(0));
 }
 
 bool HistoryList::indexReady()
@@ -552,6 +566,8 @@ void HistoryList::indexBuilt()
         applyFilter();
         m_view->scrollToTop();
     }
+    if (m_openFirstDue)
+        openFirstMatch();
 }
 
 void HistoryList::applyFilter()

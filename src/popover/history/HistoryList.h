@@ -45,6 +45,8 @@ public:
     // The card Return opens while the list has the keyboard focus: the first one shown from
     // its top.
     int focusedRow() const;
+    // The record index of the card in that row, as the model shown now orders them.
+    int recordAt(int row) const;
     // "Show more" or "Show less" on a card; the cards above stay where they are.
     void toggleExpanded(int row);
 
@@ -78,7 +80,6 @@ private:
     bool measure(int row);
     // The row of a record in the model shown, or of the nearest older record listed.
     int rowOfRecord(int record) const;
-    int recordAt(int row) const;
 
     HistoryDelegate *m_delegate;
     RowHeights m_rows;
@@ -134,6 +135,9 @@ public:
     // Starts folding the texts for searching on a worker (the user is about to search, or the
     // list has just been painted), so that no keystroke waits.
     void prepareSearch();
+    // Opens the first card shown, as a click on it does; while the search still folds the
+    // texts, once its matches are there.
+    void openFirstMatch();
     // Lets go of the records (the screen was left), so that the history's next answer appends to
     // a list nobody else holds; the heights and the search's folded texts go too. The next
     // setState takes them again, and, unless opened, comes back to the same place, with the
@@ -161,6 +165,7 @@ private:
     QWidget *m_results = nullptr; // the list under the number of matches
     QLabel *m_matchCount = nullptr;
     HistorySearch::Filter m_filterValue;
+    bool m_openFirstDue = false; // Return was pressed before the matches were there
     HistorySearch::Index m_searchIndex;
     QFutureWatcher<HistorySearch::Index> *m_indexing;
     // Where the list stood when it let go of the records.

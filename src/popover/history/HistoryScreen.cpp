@@ -25,6 +25,7 @@ HistoryScreen::HistoryScreen(QWidget *parent)
     connect(m_search, &HistorySearchBar::filterChanged, this, [this] { m_list->setFilter(m_search->filter()); });
     connect(m_search, &HistorySearchBar::searchStarting, m_list, &HistoryList::prepareSearch);
     connect(m_search, &HistorySearchBar::exportRequested, this, &HistoryScreen::exportRequested);
+    connect(m_search, &HistorySearchBar::firstMatchRequested, m_list, &HistoryList::openFirstMatch);
     connect(m_list, &HistoryList::recordActivated, this, &HistoryScreen::recordOpened);
 
     // The sync row: where it stands, and the folder to sync through.

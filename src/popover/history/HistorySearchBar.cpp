@@ -176,6 +176,7 @@ HistorySearchBar::HistorySearchBar(QWidget *parent)
 
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this, &HistorySearchBar::filterChanged);
+    connect(m_field, &QLineEdit::returnPressed, this, &HistorySearchBar::firstMatchRequested);
     connect(m_subject, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
     connect(m_verdict, &QComboBox::currentIndexChanged, this, &HistorySearchBar::filterChanged);
     connect(m_export, &QAbstractButton::clicked, this, &HistorySearchBar::exportRequested);

@@ -56,6 +56,8 @@ Q_SIGNALS:
     void filterChanged();
     // The search field took the focus: a search is coming.
     void searchStarting();
+    // Return in the search field: the first card found is wanted.
+    void firstMatchRequested();
     void exportRequested();
     void subjectsRequested();
 

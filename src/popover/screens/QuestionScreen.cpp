@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 QuestionScreen::QuestionScreen(QWidget *parent)
@@ -70,8 +71,11 @@ void QuestionScreen::setState(const Question &question, const QString &answer, c
     m_card->setNote(revisitSince.isValid()
                         ? tr("Revisit · first answered %1").arg(DateText::abbreviatedDate(revisitSince.startOfDay()))
                         : QString());
-    if (m_editor->toPlainText() != answer)
+    if (m_editor->toPlainText() != answer) {
         m_editor->setPlainText(answer);
+        // A text put back (a draft of an earlier run) is typed on, not typed into.
+        m_editor->moveCursor(QTextCursor::End);
+    }
     m_editor->setPlaceholderShown(answer.isEmpty());
     const bool blank = HandOff::isBlank(answer);
     m_answer->setEnabled(!blank);
