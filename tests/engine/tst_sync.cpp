@@ -349,7 +349,8 @@ void TestSync::ownConflictCopyGoesOnlyOnceWritten()
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 10000);
     QCOMPARE(f.published().size(), 1);
     QCOMPARE(f.published().at(0).id(), QStringLiteral("history:3"));
-    QVERIFY(store.sync().status()->writeError.isEmpty());
+    // The copy goes on the writer's side; the status follows once its result is back here.
+    QTRY_VERIFY_WITH_TIMEOUT(store.sync().status()->writeError.isEmpty(), 10000);
 }
 
 void TestSync::othersConflictCopyIsLeftAlone()
