@@ -9,6 +9,7 @@ import pwd
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -23,6 +24,20 @@ class Skip(Exception):
 
 class Failure(Exception):
     pass
+
+
+def outcome(story):
+    """Runs story() and gives ctest's exit code: 0 passed, SKIP with the reason, 1 with the failure."""
+    try:
+        story()
+    except Skip as skip:
+        print("skipped: %s" % skip)
+        return SKIP
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    print("1 passed, 0 failed")
+    return 0
 
 
 def die_with_parent():

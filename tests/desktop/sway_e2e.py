@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import SKIP, Desktop, Failure, Skip, need, wait_for  # noqa: E402
+from desktop import Desktop, Failure, Skip, need, outcome, wait_for  # noqa: E402
 
 APP_ID = "org.pondly.Pondly"
 # Where the compositor rule puts the window: it finds Pondly by its app id.
@@ -203,18 +203,13 @@ def main():
     parser.add_argument("--screenshot")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
     args = parser.parse_args()
-    try:
+
+    def story():
         need("sway", "swaymsg", "waybar", "wtype", "grim", "dbus-daemon", "dbus-send")
         without_a_tray(args.build, args)
         with_waybar(args.build, args)
-    except Skip as skip:
-        print("skipped: %s" % skip)
-        return SKIP
-    except Failure as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
-        return 1
-    print("1 passed, 0 failed")
-    return 0
+
+    return outcome(story)
 
 
 if __name__ == "__main__":

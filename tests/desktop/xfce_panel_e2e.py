@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import SKIP, Desktop, Failure, Skip, need, wait_for  # noqa: E402
+from desktop import Desktop, Failure, Skip, need, outcome, wait_for  # noqa: E402
 
 XFCONFD = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"
 BAR = 30
@@ -154,16 +154,7 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
     args = parser.parse_args()
-    try:
-        run_test(args)
-    except Skip as skip:
-        print("skipped: %s" % skip)
-        return SKIP
-    except Failure as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
-        return 1
-    print("1 passed, 0 failed")
-    return 0
+    return outcome(lambda: run_test(args))
 
 
 if __name__ == "__main__":
