@@ -27,8 +27,8 @@ QStringList textsOf(const QSignalSpy &spy)
 }
 }
 
-// The first reading always tells, a later one only when a file changed; a folder that is not
-// there reads as empty.
+// The first reading always tells, a later one only when a file changed, and only then on a
+// worker; a folder that is not there reads as empty.
 void TestOwnFolderReader::readsOnAWorkerWhenTheFilesChange()
 {
     QTemporaryDir dir;
@@ -49,9 +49,10 @@ void TestOwnFolderReader::readsOnAWorkerWhenTheFilesChange()
     QCOMPARE(changed.last().at(0).value<OwnQuestions::Folder>().questions.first().id,
              QuestionKey::ownId("latin", "Amo, amas?"));
 
+    // Nothing changed: the look alone, and no worker woken (an idle minute costs no thread).
     reader.refresh();
-    QVERIFY(reader.waitForReading(10000));
     QVERIFY(!reader.isReading());
+    QVERIFY(reader.waitForReading(10000));
     QCOMPARE(changed.size(), 2);
 
     writeFile(folder + "/latin.json", R"(["Amo, amas, amat?"])");

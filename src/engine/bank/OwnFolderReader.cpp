@@ -18,17 +18,24 @@ OwnFolderReader::OwnFolderReader(QString folder, QObject *parent)
 
 OwnFolderReader::~OwnFolderReader() = default;
 
-OwnFolderReader::Reading OwnFolderReader::read(const QString &folder, const QByteArray &lastLook)
+QByteArray OwnFolderReader::look(const QString &folder)
 {
-    Reading out;
+    QByteArray out;
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo &info : files) {
-        out.look += info.fileName().toUtf8() + '\0' + QByteArray::number(info.size()) + '\0'
+        out += info.fileName().toUtf8() + '\0' + QByteArray::number(info.size()) + '\0'
             + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
     }
     // An empty folder looks like something, so that the first reading always counts.
-    if (out.look.isNull())
-        out.look = QByteArray("");
+    if (out.isNull())
+        out = QByteArray("");
+    return out;
+}
+
+OwnFolderReader::Reading OwnFolderReader::read(const QString &folder, const QByteArray &lastLook)
+{
+    Reading out;
+    out.look = look(folder);
     if (lastLook.isNull() || out.look != lastLook)
         out.folder = OwnQuestions::load(folder);
     return out;
@@ -37,6 +44,11 @@ OwnFolderReader::Reading OwnFolderReader::read(const QString &folder, const QByt
 void OwnFolderReader::refresh()
 {
     if (m_folder.isEmpty() || m_reading)
+        return;
+    // The look is a few stat calls, taken here: an idle minute with nothing changed wakes no
+    // worker. Only the files' reading, which may take longer than a frame, goes to one.
+    QByteArray now = look(m_folder);
+    if (!m_look.isNull() && now == m_look)
         return;
     auto promise = std::make_shared<QPromise<std::shared_ptr<Reading>>>();
     m_reading = std::make_unique<QFutureWatcher<std::shared_ptr<Reading>>>();
@@ -49,8 +61,8 @@ void OwnFolderReader::refresh()
     });
     promise->start();
     m_reading->setFuture(promise->future());
-    PoolTask::start([promise, folder = m_folder, look = m_look] {
-        promise->addResult(std::make_shared<Reading>(read(folder, look)));
+    PoolTask::start([promise, folder = m_folder, now = std::move(now)] {
+        promise->addResult(std::make_shared<Reading>(Reading{now, OwnQuestions::load(folder)}));
         promise->finish();
     });
 }

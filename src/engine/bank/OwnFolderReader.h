@@ -11,9 +11,9 @@
 template <typename T>
 class QFutureWatcher;
 
-// Reads the folder of the user's own questions on a worker: what its files look like (names,
-// sizes, times) and, when that changed since the last reading, their questions. A folder of
-// large files takes longer than a frame to read and to work out the questions' ids of.
+// Reads the folder of the user's own questions: what its files look like (names, sizes, times),
+// on this thread, and, when that changed since the last reading, their questions on a worker. A
+// folder of large files takes longer than a frame to read and to work out the questions' ids of.
 class OwnFolderReader : public QObject
 {
     Q_OBJECT
@@ -42,6 +42,8 @@ public:
         std::optional<OwnQuestions::Folder> folder;
     };
     static Reading read(const QString &folder, const QByteArray &lastLook);
+    // The names, sizes and times of its files.
+    static QByteArray look(const QString &folder);
 
 Q_SIGNALS:
     // The files changed: what they hold now.
