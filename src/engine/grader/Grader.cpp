@@ -52,7 +52,7 @@ Grader::Grader(std::shared_ptr<Clock> clock, const QString &settingsPath, HttpTr
     , m_transport(transport)
     , m_secrets(secrets)
 {
-    load();
+    readSettings();
 }
 
 Grader::~Grader()
@@ -62,7 +62,7 @@ Grader::~Grader()
         m_transport.abort(m_exchange->id);
 }
 
-void Grader::load()
+void Grader::readSettings()
 {
     if (m_settingsPath.isEmpty())
         return;
@@ -78,7 +78,7 @@ void Grader::load()
     m_settings.confirmedHost = s.value(QStringLiteral("grader/confirmedHost")).toString();
 }
 
-void Grader::save() const
+void Grader::writeSettings() const
 {
     if (m_settingsPath.isEmpty())
         return;
@@ -102,7 +102,7 @@ void Grader::setSettings(const Settings &settings)
     m_settings = settings;
     if (serverChanged)
         m_keys.clear();
-    save();
+    writeSettings();
     if (!m_settings.enabled) {
         m_queue.clear();
         cancel();

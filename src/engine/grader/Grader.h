@@ -143,8 +143,9 @@ private:
     void exchange(const Settings &settings, const QByteArray &body, bool models, int totalMs, QObject *context,
                   std::function<void(Failure, int status, const HttpTransport::Reply &)> done);
     void remember(const Job &job, Status status);
-    void load();
-    void save() const;
+    void readSettings();
+    // The [grader] group of settings.ini; the state file is not this part's.
+    void writeSettings() const;
 
     std::shared_ptr<Clock> m_clock;
     QString m_settingsPath;
